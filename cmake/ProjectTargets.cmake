@@ -1,0 +1,65 @@
+# Helpers that give every directory the same shape: the sources of a directory form one
+# library (found by glob, so adding a file needs no edit here), tests are one GoogleTest
+# program per test directory.
+include(GoogleTest)
+
+# Warnings for our own code only; third-party headers are included as system headers.
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE -Wall -Wextra)
+
+# add_project_library(<name> [SHARED] DIR <dir> [LIBS <targets...>] [WX])
+# Globs <dir>/*.cpp (and *.c). Headers are included from the project root, as
+# "platform/files.h", so the include directory is the source root.
+function(add_project_library name)
+  cmake_parse_arguments(ARG "SHARED;WX" "DIR" "LIBS" ${ARGN})
+  if(ARG_WX AND NOT BUILD_GUI)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  if(sources)
+    if(ARG_SHARED)
+      add_library(${name} SHARED ${sources})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE project_warnings)
+    if(ARG_WX)
+      target_link_libraries(${name} PUBLIC wx_lib)
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    if(ARG_WX)
+      target_link_libraries(${name} INTERFACE wx_lib)
+    endif()
+  endif()
+endfunction()
+
+# add_project_tests(<name> DIR <dir> [LIBS <targets...>] [LABELS <labels...>] [WX])
+# One test program per directory of *_test.cpp files. Label "core" marks tests that
+# need no display (they also run under the sanitizers); "gui" tests need an X server.
+function(add_project_tests name)
+  cmake_parse_arguments(ARG "WX" "DIR" "LIBS;LABELS" ${ARGN})
+  if(ARG_WX AND NOT BUILD_GUI)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp ${ARG_DIR}/test_*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock project_warnings)
+  if(NOT ARG_WX)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}"
+    PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

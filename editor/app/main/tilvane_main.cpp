@@ -1,0 +1,12 @@
+#include <wx/wx.h>
+
+class App : public wxApp {
+public:
+    bool OnInit() override {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Tilvane");
+        frame->Show();
+        return true;
+    }
+};
+
+wxIMPLEMENT_APP(App);
