@@ -1,0 +1,320 @@
+// Case-insensitive lookup, pattern search and failure-reporting file helpers on POSIX.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace plat {
+
+namespace {
+
+unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+// Splits at both separators, dropping empty and "." components.
+std::vector<std::string_view> SplitRelative(std::string_view relative) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = relative.size();
+        std::string_view part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The entries of a folder except "." and "..", or nullopt when it cannot be read.
+std::optional<std::vector<std::string>> ListNames(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    bool failed = errno != 0;
+    ::closedir(dir);
+    if (failed) return std::nullopt;
+    return names;
+}
+
+bool Exists(const std::filesystem::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// A new, exclusive temporary file beside `target`; the name is returned in `tempPath`.
+int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "." + target.filename().string() + ".tmp-" +
+                           std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        tempPath = target.parent_path() / name;
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Flushes a folder so that a rename inside it survives a crash.
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes whatever `fill` produces into a temporary file and renames it over `target`.
+template <class Fill>
+bool ReplaceThroughTemp(const std::filesystem::path& target, Fill fill) {
+    std::filesystem::path temp;
+    int fd = CreateTempBeside(target, temp);
+    if (fd < 0) return false;
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = fill(fd) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+        SyncFolder(target.parent_path());
+        return true;
+    }
+    ::unlink(temp.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool NameEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
+bool NameLessNoCase(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = Fold(a[i]), y = Fold(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view relative) {
+    std::filesystem::path result = base;
+    if (base.empty() && !relative.empty() && (relative[0] == '/' || relative[0] == '\\'))
+        result = "/";
+    bool found = true;  // false once a component is missing: nothing below it exists
+    for (std::string_view part : SplitRelative(relative)) {
+        if (!found || part == "..") {
+            result /= part;
+            continue;
+        }
+        std::filesystem::path exact = result / part;
+        if (Exists(exact)) {
+            result = std::move(exact);
+            continue;
+        }
+        const std::string* best = nullptr;
+        std::optional<std::vector<std::string>> names = ListNames(result);
+        if (names) {
+            for (const std::string& name : *names)
+                if (NameEqualNoCase(name, part) && (!best || NameLessNoCase(name, *best)))
+                    best = &name;
+        }
+        found = best != nullptr;
+        result /= best ? std::string_view(*best) : part;
+    }
+    return result;
+}
+
+bool IsContainedRelative(std::string_view relative) {
+    if (relative.empty()) return true;
+    if (relative[0] == '/' || relative[0] == '\\') return false;
+    if (relative.size() >= 2 && relative[1] == ':') return false;  // "C:..."
+    for (std::string_view part : SplitRelative(relative))
+        if (part == "..") return false;
+    return true;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*") return true;
+    // Iterative wildcard match with one backtrack point: linear in practice and free of
+    // the exponential blow-up of a recursive matcher on patterns like "*a*a*a*b".
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    auto charLength = [&](std::size_t i) {  // '?' is one character, not one byte
+        std::size_t len = 1;
+        while (i + len < name.size() && (static_cast<unsigned char>(name[i + len]) & 0xC0) == 0x80)
+            ++len;
+        return len;
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            n += charLength(n);
+            ++p;
+        } else if (p < pattern.size() && Fold(pattern[p]) == Fold(name[n])) {
+            ++n;
+            ++p;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starN += charLength(starN);
+            n = starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::optional<std::vector<DirEntry>> FindFiles(const std::filesystem::path& folder,
+                                               std::string_view pattern) {
+    std::optional<std::vector<std::string>> names = ListNames(folder);
+    if (!names) return std::nullopt;
+    std::vector<DirEntry> entries;
+    for (std::string& name : *names) {
+        if (!MatchesPattern(name, pattern)) continue;
+        DirEntry e;
+        struct stat st;
+        if (::stat((folder / name).c_str(), &st) == 0) {
+            e.isDirectory = S_ISDIR(st.st_mode);
+            if (S_ISREG(st.st_mode)) e.size = std::uintmax_t(st.st_size);
+        }
+        e.name = std::move(name);
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        return NameLessNoCase(a.name, b.name);
+    });
+    return entries;
+}
+
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+              ReplaceThroughTemp(to, [in](int out) {
+                  std::uint8_t buf[65536];
+                  for (;;) {
+                      ssize_t n = ::read(in, buf, sizeof buf);
+                      if (n < 0 && errno == EINTR) continue;
+                      if (n < 0) return false;
+                      if (n == 0) return true;
+                      if (!WriteAll(out, buf, std::size_t(n))) return false;
+                  }
+              });
+    ::close(in);
+    return ok;
+}
+
+bool DeleteFile(const std::filesystem::path& file) {
+    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+}
+
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                bool replaceExisting) {
+    if (replaceExisting) return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the no-replace rename: check first (not atomic, but no
+    // worse than the platform this stands in for).
+    if (Exists(to)) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MakeFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) return false;
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uintmax_t> FileSize(const std::filesystem::path& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return std::uintmax_t(st.st_size);
+}
+
+FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSize) {
+    FileBytes result;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing
+                                                              : ReadStatus::Unreadable;
+        return result;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return result;
+    }
+    if (std::uintmax_t(st.st_size) > maxSize) {
+        ::close(fd);
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
+    // The size is only a hint: the file may change while it is read, so the limit is
+    // enforced on what actually arrives.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t(st.st_size));
+    std::uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        if (bytes.size() + std::size_t(n) > maxSize) {
+            ::close(fd);
+            result.status = ReadStatus::TooLarge;
+            return result;
+        }
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    result.status = ReadStatus::Ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size) {
+    return ReplaceThroughTemp(file, [&](int fd) {
+        return WriteAll(fd, static_cast<const std::uint8_t*>(data), size);
+    });
+}
+
+}  // namespace plat

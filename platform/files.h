@@ -1,0 +1,86 @@
+// File-system access for MSTS folders.
+//
+// MSTS data comes from Windows, where names match without regard to case: a route may
+// hold "Routes\Demo\TILES\-0123ABCD_Y.RAW" while the files it names say
+// "tiles\-0123abcd_y.raw". Every open of route data goes through ResolvePath, and every
+// folder search through FindFiles, so that such routes load exactly as they do there.
+// Only ASCII letters fold; other characters match byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Orders names as the folder listing does: ASCII case folded, ties by exact bytes.
+bool NameLessNoCase(std::string_view a, std::string_view b);
+bool NameEqualNoCase(std::string_view a, std::string_view b);
+
+// Finds `relative` (components separated by '\' or '/') below `base`. Each component
+// takes the exact name when it exists, else the first name in the folder that matches
+// it without regard to case (in the order of NameLessNoCase). From the first component
+// that matches nothing on, the caller's spelling is kept, so a new file gets the
+// caller's name and an existing one is written under its own. Empty and "." components
+// are dropped; ".." is kept as it is.
+std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view relative);
+
+// True when `relative` stays inside the folder it is resolved against: no root, no
+// drive letter, no ".." component. For names read from route files.
+bool IsContainedRelative(std::string_view relative);
+
+// True when `name` matches `pattern` ('*' any run, '?' one character) without regard to
+// ASCII case. "*.*" matches every name, as it does on Windows.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+struct DirEntry {
+    std::string name;
+    std::uintmax_t size = 0;   // 0 for folders and for entries that cannot be examined
+    bool isDirectory = false;  // follows symbolic links
+};
+
+// The entries of `folder` whose names match `pattern`, sorted by NameLessNoCase, never
+// "." or "..". nullopt when the folder cannot be read; an empty vector when it can but
+// nothing matches.
+std::optional<std::vector<DirEntry>> FindFiles(const std::filesystem::path& folder,
+                                               std::string_view pattern);
+
+// Copies `from` over `to` (replacing it) through a temporary file beside `to`, so `to`
+// is never left half-written.
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes a file. A file that is already gone is not a failure.
+bool DeleteFile(const std::filesystem::path& file);
+
+// Renames `from` to `to`. With `replaceExisting` false an existing `to` makes it fail,
+// as on Windows; with true it is replaced atomically.
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                bool replaceExisting);
+
+// Creates one folder; an existing folder is success, an existing file is not.
+bool MakeFolder(const std::filesystem::path& folder);
+
+// Size of a regular file (following links); nullopt when it is missing or not a file.
+std::optional<std::uintmax_t> FileSize(const std::filesystem::path& file);
+
+enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
+struct FileBytes {
+    ReadStatus status = ReadStatus::Unreadable;
+    std::vector<std::uint8_t> bytes;  // filled only with status Ok
+};
+
+// Reads a whole regular file of at most `maxSize` bytes. "Missing" means the file (or
+// a folder on its way) does not exist; anything else that stops the read is
+// "Unreadable".
+FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSize);
+
+// Replaces `file` with `size` bytes: written to a temporary file in the same folder,
+// flushed to disk and renamed over it, so a crash leaves the old or the new file and
+// never a mix. An existing file keeps its permissions.
+bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size);
+
+}  // namespace plat

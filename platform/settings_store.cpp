@@ -1,0 +1,567 @@
+// The registry stand-in: an in-memory tree of keys and typed values, a text file that
+// holds it in the layout of a ".reg" export, and the framework's profile functions.
+#include "platform/settings_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace plat {
+
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+// Control characters would break the one-line-per-value file layout, so neither key
+// nor value names may hold them (the registry itself forbids NUL in names).
+bool HasControlChar(std::string_view s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+// A key path split at its backslashes; empty components (doubled or trailing
+// separators) are dropped as the registry API does. Empty when the path is not usable.
+std::vector<std::string_view> SplitKey(std::string_view key) {
+    std::vector<std::string_view> parts;
+    if (HasControlChar(key)) return parts;
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        std::size_t end = key.find('\\', start);
+        if (end == std::string_view::npos) end = key.size();
+        if (end > start) parts.push_back(key.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string JoinKey(const std::vector<std::string_view>& parts, std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) path += '\\';
+        path += parts[i];
+    }
+    return path;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------
+// Values
+
+RegValue RegValue::FromString(std::string_view text) {
+    RegValue v;
+    v.type = RegType::String;
+    v.data.assign(text.begin(), text.end());
+    v.data.push_back(0);
+    return v;
+}
+
+RegValue RegValue::FromDword(std::uint32_t value) {
+    RegValue v;
+    v.type = RegType::Dword;
+    for (int i = 0; i < 4; ++i) v.data.push_back(std::uint8_t(value >> (8 * i)));
+    return v;
+}
+
+RegValue RegValue::FromBinary(const void* bytes, std::size_t size) {
+    RegValue v;
+    v.type = RegType::Binary;
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    if (size) v.data.assign(p, p + size);
+    return v;
+}
+
+bool ReadRawValue(const SettingsStore& store, std::string_view key, std::string_view name,
+                  void* member, std::size_t size) {
+    std::optional<RegValue> value = store.Get(key, name);
+    if (!value) return false;
+    const std::vector<std::uint8_t>& data = value->data;
+    // A string stored without its terminator would leave the member unterminated; it
+    // gets one, and when there is no room for it the value counts as too large.
+    bool addNul = value->type == RegType::String && (data.empty() || data.back() != 0);
+    std::size_t needed = data.size() + (addNul ? 1 : 0);
+    if (needed > size) return false;
+    if (!data.empty()) std::memcpy(member, data.data(), data.size());
+    if (addNul) static_cast<std::uint8_t*>(member)[data.size()] = 0;
+    return true;
+}
+
+std::optional<std::string> ReadStringValue(const SettingsStore& store, std::string_view key,
+                                           std::string_view name) {
+    std::optional<RegValue> value = store.Get(key, name);
+    if (!value) return std::nullopt;
+    std::string text(value->data.begin(), value->data.end());
+    std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------
+// In memory
+
+MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) {
+    return const_cast<Key*>(std::as_const(*this).FindKey(key));
+}
+
+const MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) const {
+    std::vector<std::string_view> parts = SplitKey(key);
+    if (parts.empty()) return nullptr;
+    std::string path = JoinKey(parts, parts.size());
+    for (const Key& k : keys_)
+        if (EqualNoCase(k.path, path)) return &k;
+    return nullptr;
+}
+
+bool MemorySettingsStore::KeyExists(std::string_view key) const { return FindKey(key) != nullptr; }
+
+bool MemorySettingsStore::CreateKey(std::string_view key) {
+    std::vector<std::string_view> parts = SplitKey(key);
+    if (parts.empty()) return false;
+    // Each missing level is created under its parent's stored spelling, so that
+    // "HKCU\SOFTWARE\X" below an existing "HKCU\Software" becomes "HKCU\Software\X".
+    std::string path;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string wanted = path.empty() ? std::string(parts[i]) : path + '\\' + std::string(parts[i]);
+        if (const Key* found = FindKey(wanted)) {
+            path = found->path;
+        } else {
+            keys_.push_back(Key{wanted, {}});
+            path = wanted;
+        }
+    }
+    return true;
+}
+
+std::optional<RegValue> MemorySettingsStore::Get(std::string_view key,
+                                                 std::string_view name) const {
+    const Key* k = FindKey(key);
+    if (!k) return std::nullopt;
+    for (const Entry& e : k->values)
+        if (EqualNoCase(e.name, name)) return e.value;
+    return std::nullopt;
+}
+
+bool MemorySettingsStore::Set(std::string_view key, std::string_view name,
+                              const RegValue& value) {
+    if (HasControlChar(name) || !CreateKey(key)) return false;
+    Key* k = FindKey(key);
+    for (Entry& e : k->values) {
+        if (EqualNoCase(e.name, name)) {  // an existing value keeps its spelling
+            e.value = value;
+            return true;
+        }
+    }
+    k->values.push_back(Entry{std::string(name), value});
+    return true;
+}
+
+// Like deleting a registry value: true only when the value was there.
+bool MemorySettingsStore::Delete(std::string_view key, std::string_view name) {
+    Key* k = FindKey(key);
+    if (!k) return false;
+    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+        if (EqualNoCase(it->name, name)) {
+            k->values.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------
+// The text file
+//
+//   ; comment
+//   [HKCU\SOFTWARE\RAVOK]
+//   "showdem"=hex:01,00,00,00
+//   "count"=dword:0000000b
+//   "dempath"="/home/me/dem/"        (REG_SZ with exactly one NUL, at the end)
+//   "odd"=hex(1):61,62                (any other type, or a string that the quoted
+//                                      form cannot carry byte for byte)
+//   @="..."                           (the key's unnamed value)
+
+namespace {
+
+constexpr char kHeader[] = "; msts-route-tools settings, in the layout of a registry export\n";
+constexpr std::uintmax_t kMaxFileSize = 16u << 20;  // far beyond any real settings file
+
+bool IsValidUtf8(const std::vector<std::uint8_t>& d, std::size_t end) {
+    std::size_t i = 0;
+    while (i < end) {
+        std::uint8_t c = d[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n;
+        std::uint32_t cp;
+        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
+        else return false;
+        if (end - i <= n) return false;
+        for (std::size_t j = 1; j <= n; ++j) {
+            if ((d[i + j] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d[i + j] & 0x3F);
+        }
+        static const std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// The quoted form holds text with exactly one NUL, at the end, and nothing that a
+// line-based text file or an editor would change.
+bool FitsQuotedForm(const RegValue& v) {
+    if (v.type != RegType::String || v.data.empty() || v.data.back() != 0) return false;
+    std::size_t end = v.data.size() - 1;
+    for (std::size_t i = 0; i < end; ++i)
+        if (v.data[i] < 0x20 || v.data[i] == 0x7F) return false;
+    return IsValidUtf8(v.data, end);
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendHexByte(std::string& out, std::uint8_t b) {
+    static const char kDigits[] = "0123456789abcdef";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+}
+
+void AppendValue(std::string& out, const RegValue& v) {
+    if (FitsQuotedForm(v)) {
+        AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(v.data.data()),
+                                           v.data.size() - 1));
+        return;
+    }
+    if (v.type == RegType::Dword && v.data.size() == 4) {
+        std::uint32_t x = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | std::uint32_t(v.data[3]) << 24;
+        out += "dword:";
+        for (int shift = 24; shift >= 0; shift -= 8) AppendHexByte(out, std::uint8_t(x >> shift));
+        return;
+    }
+    if (v.type == RegType::Binary) {
+        out += "hex:";
+    } else {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "hex(%x):", unsigned(v.type));
+        out += buf;
+    }
+    for (std::size_t i = 0; i < v.data.size(); ++i) {
+        if (i) out += ',';
+        AppendHexByte(out, v.data[i]);
+    }
+}
+
+std::string Serialize(const MemorySettingsStore& store) {
+    std::string out = kHeader;
+    for (const MemorySettingsStore::Key& key : store.Keys()) {
+        out += "\n[" + key.path + "]\n";
+        for (const MemorySettingsStore::Entry& e : key.values) {
+            if (e.name.empty()) out += '@';
+            else AppendQuoted(out, e.name);
+            out += '=';
+            AppendValue(out, e.value);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = AsciiLower(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A quoted string at the start of `s`; on success `s` is left after the closing quote.
+bool ParseQuoted(std::string_view& s, std::string& text) {
+    if (s.empty() || s[0] != '"') return false;
+    text.clear();
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') {
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        if (c == '\\') {
+            if (++i == s.size() || (s[i] != '\\' && s[i] != '"')) return false;
+            c = s[i];
+        }
+        text += c;
+    }
+    return false;
+}
+
+bool ParseHexList(std::string_view s, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (s.empty()) return true;
+    for (std::size_t i = 0;; i += 3) {
+        if (i + 2 > s.size()) return false;
+        int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(std::uint8_t(hi * 16 + lo));
+        if (i + 2 == s.size()) return true;
+        if (s[i + 2] != ',') return false;
+    }
+}
+
+// The type prefixes are read without regard to case, as hand edits may spell them.
+bool HasPrefix(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool ParseValue(std::string_view s, RegValue& v) {
+    if (!s.empty() && s[0] == '"') {
+        std::string text;
+        if (!ParseQuoted(s, text) || !s.empty()) return false;
+        v = RegValue::FromString(text);
+        return true;
+    }
+    if (HasPrefix(s, "dword:")) {
+        s.remove_prefix(6);
+        if (s.size() != 8) return false;
+        std::uint32_t x = 0;
+        for (char c : s) {
+            int d = HexDigit(c);
+            if (d < 0) return false;
+            x = x * 16 + std::uint32_t(d);
+        }
+        v = RegValue::FromDword(x);
+        return true;
+    }
+    if (HasPrefix(s, "hex:")) {
+        v.type = RegType::Binary;
+        return ParseHexList(s.substr(4), v.data);
+    }
+    if (HasPrefix(s, "hex(")) {
+        std::size_t close = s.find("):");
+        if (close == std::string_view::npos || close == 4 || close > 12) return false;
+        std::uint32_t type = 0;
+        for (char c : s.substr(4, close - 4)) {
+            int d = HexDigit(c);
+            if (d < 0) return false;
+            type = type * 16 + std::uint32_t(d);
+        }
+        v.type = static_cast<RegType>(type);
+        return ParseHexList(s.substr(close + 2), v.data);
+    }
+    return false;
+}
+
+// False when the text is not a settings file; `store` is then left unspecified.
+bool Parse(std::string_view text, MemorySettingsStore& store) {
+    store.Clear();
+    std::string currentKey;
+    while (!text.empty()) {
+        std::size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') return false;
+            currentKey.assign(line.substr(1, line.size() - 2));
+            if (!store.CreateKey(currentKey)) return false;
+            continue;
+        }
+        if (currentKey.empty()) return false;
+        std::string name;
+        if (line[0] == '@') {
+            line.remove_prefix(1);
+        } else if (!ParseQuoted(line, name)) {
+            return false;
+        }
+        if (line.empty() || line[0] != '=') return false;
+        line.remove_prefix(1);
+        RegValue value;
+        if (!ParseValue(line, value) || !store.Set(currentKey, name, value)) return false;
+    }
+    return true;
+}
+
+// Holds an exclusive lock on "<file>.lock" for one reload-change-write cycle, so two
+// programs changing settings at the same moment cannot drop each other's change. When
+// the lock file cannot be made the cycle runs unlocked; the write reports any failure.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& file) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::string lockPath = file.string() + ".lock";
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+FileSettingsStore::FileSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path FileSettingsStore::DefaultPath() {
+    if (const char* env = std::getenv("MSTS_TOOLS_REGISTRY"); env && *env) return env;
+    std::filesystem::path config;
+    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+        config = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = ::getpwuid(::getuid());
+            home = pw ? pw->pw_dir : nullptr;
+        }
+        config = std::filesystem::path(home ? home : ".") / ".config";
+    }
+    return config / "msts-route-tools" / "registry.reg";
+}
+
+// Reads the file into the cache. A missing file is an empty store; a file that cannot be
+// read or is not a settings file answers false and leaves the cache as it was.
+bool FileSettingsStore::Reload() const {
+    FileBytes file = ReadWholeFile(file_, kMaxFileSize);
+    if (file.status == ReadStatus::Missing) {
+        cache_.Clear();
+        return true;
+    }
+    if (file.status != ReadStatus::Ok) return false;
+    MemorySettingsStore parsed;
+    if (!Parse(std::string_view(reinterpret_cast<const char*>(file.bytes.data()),
+                                file.bytes.size()),
+               parsed))
+        return false;
+    cache_ = std::move(parsed);
+    return true;
+}
+
+bool FileSettingsStore::Save() const {
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    std::string text = Serialize(cache_);
+    return WriteFileAtomic(file_, text.data(), text.size());
+}
+
+bool FileSettingsStore::KeyExists(std::string_view key) const {
+    Reload();
+    return cache_.KeyExists(key);
+}
+
+std::optional<RegValue> FileSettingsStore::Get(std::string_view key,
+                                               std::string_view name) const {
+    Reload();
+    return cache_.Get(key, name);
+}
+
+// Every change: lock, re-read (so another program's values survive), apply, replace the
+// file. A file that could not be read is never overwritten: the change is refused.
+bool FileSettingsStore::CreateKey(std::string_view key) {
+    FileLock lock(file_);
+    if (!Reload()) return false;
+    if (cache_.KeyExists(key)) return true;
+    return cache_.CreateKey(key) && Save();
+}
+
+bool FileSettingsStore::Set(std::string_view key, std::string_view name,
+                            const RegValue& value) {
+    FileLock lock(file_);
+    if (!Reload()) return false;
+    return cache_.Set(key, name, value) && Save();
+}
+
+bool FileSettingsStore::Delete(std::string_view key, std::string_view name) {
+    FileLock lock(file_);
+    if (!Reload()) return false;
+    return cache_.Delete(key, name) && Save();
+}
+
+// ---------------------------------------------------------------------------------
+// Profile functions
+
+Profile::Profile(SettingsStore& store, std::string application, std::string company)
+    : store_(store), root_("HKCU\\Software\\" + company + "\\" + application) {}
+
+std::string Profile::SectionKey(std::string_view section) const {
+    return root_ + "\\" + std::string(section);
+}
+
+// As the framework does: only a 4-byte DWORD is an integer; any other value reads
+// as absent.
+int Profile::GetProfileInt(std::string_view section, std::string_view entry,
+                           int defaultValue) const {
+    std::optional<RegValue> v = store_.Get(SectionKey(section), entry);
+    if (!v || v->type != RegType::Dword || v->data.size() != 4) return defaultValue;
+    std::uint32_t x = v->data[0] | v->data[1] << 8 | v->data[2] << 16 |
+                      std::uint32_t(v->data[3]) << 24;
+    return static_cast<int>(x);
+}
+
+std::string Profile::GetProfileString(std::string_view section, std::string_view entry,
+                                      std::string_view defaultValue) const {
+    std::optional<RegValue> v = store_.Get(SectionKey(section), entry);
+    if (!v || v->type != RegType::String) return std::string(defaultValue);
+    std::string text(v->data.begin(), v->data.end());
+    std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> Profile::GetProfileBinary(
+    std::string_view section, std::string_view entry) const {
+    std::optional<RegValue> v = store_.Get(SectionKey(section), entry);
+    if (!v || v->type != RegType::Binary) return std::nullopt;
+    return std::move(v->data);
+}
+
+bool Profile::WriteProfileInt(std::string_view section, std::string_view entry, int value) {
+    return store_.Set(SectionKey(section), entry,
+                      RegValue::FromDword(static_cast<std::uint32_t>(value)));
+}
+
+bool Profile::WriteProfileString(std::string_view section, std::string_view entry,
+                                 std::string_view value) {
+    return store_.Set(SectionKey(section), entry, RegValue::FromString(value));
+}
+
+bool Profile::WriteProfileBinary(std::string_view section, std::string_view entry,
+                                 const void* bytes, std::size_t size) {
+    return store_.Set(SectionKey(section), entry, RegValue::FromBinary(bytes, size));
+}
+
+}  // namespace plat

@@ -1,0 +1,322 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using plat::RegType;
+using plat::RegValue;
+
+namespace {
+
+constexpr const char* kRavok = "HKCU\\SOFTWARE\\RAVOK";
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() /
+                ("settings_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+RegValue Raw(RegType type, std::vector<std::uint8_t> bytes) {
+    RegValue v;
+    v.type = type;
+    v.data = std::move(bytes);
+    return v;
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+    }
+    ~EnvGuard() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+// Reads "as raw bytes of at most the member's size": each case stores one value and
+// reads it into a 9-byte member prefilled with 0xEE whose first `memberSize` bytes count.
+TEST(SettingsStore, RawReadsFollowMemberSize) {
+    struct Case {
+        const char* what;
+        std::optional<RegValue> stored;
+        std::size_t memberSize;
+        bool ok;
+        std::vector<std::uint8_t> expect;  // the member's first memberSize bytes after
+    };
+    const std::vector<std::uint8_t> untouched8(8, 0xEE), untouched4(4, 0xEE);
+    const Case cases[] = {
+        {"dword into int", RegValue::FromDword(0x01020304), 4, true, {4, 3, 2, 1}},
+        {"4-byte binary into int", Raw(RegType::Binary, {1, 0, 0, 0}), 4, true, {1, 0, 0, 0}},
+        {"4-byte string read whatever its type", Raw(RegType::String, {'a', 'b', 'c', 0}), 4, true,
+         {'a', 'b', 'c', 0}},
+        {"9 bytes into a double: ignored", Raw(RegType::Binary, std::vector<std::uint8_t>(9, 7)), 8,
+         false, untouched8},
+        {"missing value", std::nullopt, 4, false, untouched4},
+        {"shorter value fills the first bytes", Raw(RegType::Binary, {9, 8}), 4, true, {9, 8, 0xEE, 0xEE}},
+        {"string without NUL gets one", Raw(RegType::String, {'x', 'y'}), 4, true, {'x', 'y', 0, 0xEE}},
+        {"string without NUL and no room for one", Raw(RegType::String, {'w', 'x', 'y', 'z'}), 4, false,
+         untouched4},
+    };
+    for (const Case& c : cases) {
+        plat::MemorySettingsStore store;
+        if (c.stored) {
+            ASSERT_TRUE(store.Set(kRavok, "v", *c.stored));
+        }
+        std::uint8_t member[9];
+        std::memset(member, 0xEE, sizeof member);
+        EXPECT_EQ(plat::ReadRawValue(store, kRavok, "v", member, c.memberSize), c.ok) << c.what;
+        EXPECT_EQ(std::vector<std::uint8_t>(member, member + c.memberSize), c.expect) << c.what;
+        EXPECT_EQ(member[8], 0xEE) << c.what << ": wrote past the member";
+    }
+
+    plat::MemorySettingsStore store;
+    store.Set(kRavok, "east", RegValue::FromDword(1234));
+    int east = 0;
+    std::uint8_t asBinary[4] = {};
+    double offset = 2.5;
+    store.Set(kRavok, "latoffset", Raw(RegType::Binary, std::vector<std::uint8_t>(9, 1)));
+    EXPECT_TRUE(plat::ReadRawValue(store, kRavok, "east", east));
+    EXPECT_TRUE(plat::ReadRawValue(store, kRavok, "EAST", asBinary));
+    EXPECT_FALSE(plat::ReadRawValue(store, kRavok, "latoffset", offset));
+    EXPECT_EQ(east, 1234);
+    EXPECT_EQ(asBinary[0] | asBinary[1] << 8, 1234);
+    EXPECT_EQ(offset, 2.5);
+}
+
+TEST(SettingsStore, KeysCreatedWithParentsAndFoldCase) {
+    TempDir dir;
+    plat::FileSettingsStore store(dir.path() / "sub" / "registry.reg");
+    EXPECT_FALSE(store.KeyExists(kRavok));
+    ASSERT_TRUE(store.CreateKey(kRavok));
+    EXPECT_TRUE(store.KeyExists("hkcu\\software\\ravok"));
+    EXPECT_TRUE(store.KeyExists("HKCU\\Software"));
+    EXPECT_TRUE(store.KeyExists("HKCU\\\\SOFTWARE\\RAVOK\\"));  // doubled/trailing separators
+    EXPECT_FALSE(store.KeyExists("HKCU\\SOFTWARE\\RAVOK2"));
+    EXPECT_FALSE(store.CreateKey("\\\\"));
+
+    // A child created under another spelling lands below the stored parent.
+    ASSERT_TRUE(store.Set("hkcu\\software\\Other", "n", RegValue::FromDword(1)));
+    plat::FileSettingsStore again(store.Path());
+    ASSERT_TRUE(again.Get("HKCU\\SOFTWARE\\OTHER", "N"));
+    std::string text = ReadText(store.Path());
+    EXPECT_NE(text.find("[HKCU\\SOFTWARE\\Other]"), std::string::npos) << text;
+
+    // Setting a value under another spelling keeps the first spelling.
+    ASSERT_TRUE(store.Set(kRavok, "DemPath", RegValue::FromString("a")));
+    ASSERT_TRUE(store.Set(kRavok, "dempath", RegValue::FromString("b")));
+    text = ReadText(store.Path());
+    EXPECT_NE(text.find("\"DemPath\"=\"b\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"dempath\""), std::string::npos) << text;
+}
+
+// Every byte of every value must come back from the file exactly.
+TEST(SettingsStore, FileRoundTripsEveryByte) {
+    std::vector<std::uint8_t> allBytes;
+    for (int i = 0; i < 256; ++i) allBytes.push_back(std::uint8_t(i));
+    struct Case {
+        std::string name;
+        RegValue value;
+    };
+    const std::vector<Case> cases = {
+        {"plain", RegValue::FromString("C:\\MSTS\\Routes\\")},
+        {"quotes \"and\" \\slashes\\", RegValue::FromString("say \"hi\" \\ \\\\")},
+        {"utf8", RegValue::FromString("Z\xC3\xBCrich \xE6\x9D\xB1\xE4\xBA\xAC")},
+        {"newline", RegValue::FromString("two\nlines\r")},
+        {"embedded nul", Raw(RegType::String, {'a', 0, 'b', 0})},
+        {"no nul", Raw(RegType::String, {'a', 'b'})},
+        {"empty string", RegValue::FromString("")},
+        {"bare empty string", Raw(RegType::String, {})},
+        {"latin-1 byte", Raw(RegType::String, {'M', 0xFC, 'n', 0})},
+        {"all bytes", Raw(RegType::Binary, allBytes)},
+        {"empty binary", Raw(RegType::Binary, {})},
+        {"dword", RegValue::FromDword(0xDEADBEEF)},
+        {"short dword", Raw(RegType::Dword, {1, 2, 3})},
+        {"expand type", Raw(static_cast<RegType>(2), {'%', 'X', '%', 0})},
+        {"", RegValue::FromString("unnamed value")},
+        {"[brackets]=and;semi", RegValue::FromDword(5)},
+    };
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    {
+        plat::FileSettingsStore store(file);
+        for (const Case& c : cases) ASSERT_TRUE(store.Set("HKCU\\Round [trip]", c.name, c.value)) << c.name;
+    }
+    plat::FileSettingsStore reread(file);
+    for (const Case& c : cases) {
+        std::optional<RegValue> got = reread.Get("HKCU\\Round [trip]", c.name);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_EQ(got->type, c.value.type) << c.name;
+        EXPECT_EQ(got->data, c.value.data) << c.name;
+    }
+    // Names and keys that the one-line layout cannot hold are refused, not mangled.
+    plat::FileSettingsStore store(file);
+    EXPECT_FALSE(store.Set("HKCU\\Round", "bad\nname", RegValue::FromDword(1)));
+    EXPECT_FALSE(store.Set("HKCU\\Bad\nKey", "n", RegValue::FromDword(1)));
+    EXPECT_FALSE(store.KeyExists("HKCU\\Bad\nKey"));
+}
+
+TEST(SettingsStore, ReadsHandEditedFile) {
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    WriteText(file,
+              "; written by hand\r\n"
+              "[HKLM\\Software\\Microsoft\\Microsoft Games\\Train Simulator\\1.0]\r\n"
+              "\"Path\"=\"/srv/msts/\"\r\n"
+              "\r\n"
+              "[HKCU\\SOFTWARE\\RAVOK]\n"
+              "\"East\"=DWORD:0000000A\n"
+              "\"mark0\"=hex:01,00,00,00\n");
+    plat::FileSettingsStore store(file);
+    EXPECT_EQ(plat::ReadStringValue(store, plat::kMstsKey, plat::kMstsPathValue), "/srv/msts/");
+    int east = 0, mark0 = 0;
+    EXPECT_TRUE(plat::ReadRawValue(store, kRavok, "east", east));
+    EXPECT_TRUE(plat::ReadRawValue(store, kRavok, "MARK0", mark0));
+    EXPECT_EQ(east, 10);
+    EXPECT_EQ(mark0, 1);
+}
+
+// A file that cannot be read or understood must not be replaced by the little that
+// this process knows: the change is refused and the file stays as it was.
+TEST(SettingsStore, RefusesToOverwriteWhatItCannotRead) {
+    const std::string broken[] = {
+        "[HKCU\\A]\n\"x\"=dword:1\n",          // short dword
+        "\"orphan\"=dword:00000001\n",           // value before any key
+        "[HKCU\\A]\n\"x\"=hex:0g\n",             // bad hex
+        "[HKCU\\A]\n\"x\"=\"unterminated\n",     // open quote
+        "[HKCU\\A]\n\"x\"=\"bad \\q escape\"\n",  // unknown escape
+        "[HKCU\\A\n",                            // open bracket
+        "garbage\n",
+    };
+    TempDir dir;
+    for (const std::string& text : broken) {
+        fs::path file = dir.path() / "registry.reg";
+        WriteText(file, text);
+        plat::FileSettingsStore store(file);
+        EXPECT_FALSE(store.Set(kRavok, "dempath", RegValue::FromString("/x"))) << text;
+        EXPECT_FALSE(store.CreateKey(kRavok)) << text;
+        EXPECT_FALSE(store.Delete("HKCU\\A", "x")) << text;
+        EXPECT_EQ(ReadText(file), text);
+    }
+    fs::path folderInTheWay = dir.path() / "folder.reg";
+    fs::create_directory(folderInTheWay);
+    plat::FileSettingsStore store(folderInTheWay);
+    EXPECT_FALSE(store.Set(kRavok, "x", RegValue::FromDword(1)));
+    EXPECT_TRUE(fs::is_directory(folderInTheWay));
+}
+
+TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersValues) {
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    plat::FileSettingsStore editor(file), generator(file);
+    plat::Profile profile(editor, "Tilvane");
+    ASSERT_TRUE(profile.WriteProfileInt("viewsettings", "view 0", 1));
+    ASSERT_TRUE(generator.Set(kRavok, "showdem", RegValue::FromDword(0)));
+    ASSERT_TRUE(profile.WriteProfileInt("viewsettings", "view 1", 0));
+    ASSERT_TRUE(generator.Delete(kRavok, "showdem"));
+    EXPECT_FALSE(generator.Delete(kRavok, "showdem"));
+    ASSERT_TRUE(generator.Set(kRavok, "showmarkers", RegValue::FromDword(1)));
+
+    plat::FileSettingsStore third(file);
+    plat::Profile check(third, "Tilvane");
+    EXPECT_EQ(check.GetProfileInt("viewsettings", "view 0", -1), 1);
+    EXPECT_EQ(check.GetProfileInt("viewsettings", "view 1", -1), 0);
+    EXPECT_TRUE(third.Get(kRavok, "showmarkers"));
+    EXPECT_FALSE(third.Get(kRavok, "showdem"));
+    EXPECT_TRUE(editor.Get(kRavok, "showmarkers"));  // reads see the other's changes too
+
+    // No temporary files are left behind.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(e.path().filename() == "registry.reg" || e.path().filename() == "registry.reg.lock")
+            << e.path();
+}
+
+TEST(SettingsStore, DefaultPathAndIsolation) {
+    EnvGuard reg("MSTS_TOOLS_REGISTRY"), xdg("XDG_CONFIG_HOME"), home("HOME");
+    TempDir dir;
+    ::setenv("HOME", "/home/someone", 1);
+    ::unsetenv("MSTS_TOOLS_REGISTRY");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(plat::FileSettingsStore::DefaultPath(), "/home/someone/.config/msts-route-tools/registry.reg");
+    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    EXPECT_EQ(plat::FileSettingsStore::DefaultPath(), "/home/someone/.config/msts-route-tools/registry.reg");
+    ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(plat::FileSettingsStore::DefaultPath(), "/xdg/msts-route-tools/registry.reg");
+
+    fs::path isolated = dir.path() / "mine.reg";
+    ::setenv("MSTS_TOOLS_REGISTRY", isolated.c_str(), 1);
+    ASSERT_EQ(plat::FileSettingsStore::DefaultPath(), isolated);
+    plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+    EXPECT_FALSE(store.Get(plat::kMstsKey, plat::kMstsPathValue));  // missing file: empty store
+    ASSERT_TRUE(store.Set(plat::kMstsKey, plat::kMstsPathValue, RegValue::FromString("/demo")));
+    EXPECT_TRUE(fs::is_regular_file(isolated));
+    EXPECT_FALSE(fs::exists("/xdg"));
+}
+
+TEST(SettingsStore, ProfileFunctions) {
+    plat::MemorySettingsStore store;
+    plat::Profile profile(store, "Tilvane");
+    EXPECT_EQ(profile.SectionKey("generalsettings"),
+              "HKCU\\Software\\Local AppWizard-Generated Applications\\Tilvane\\generalsettings");
+    EXPECT_EQ(profile.GetProfileInt("generalsettings", "distunits", 2), 2);
+    EXPECT_EQ(profile.GetProfileString("generalsettings", "mstspath", "/default"), "/default");
+    EXPECT_FALSE(profile.GetProfileBinary("generalsettings", "sunangle"));
+
+    ASSERT_TRUE(profile.WriteProfileInt("colorsettings", "color 3", -5));
+    ASSERT_TRUE(profile.WriteProfileString("generalsettings", "mstspath", "/msts"));
+    double angle = 0.785;
+    ASSERT_TRUE(profile.WriteProfileBinary("generalsettings", "sunangle", &angle, sizeof angle));
+    EXPECT_EQ(profile.GetProfileInt("colorsettings", "color 3", 0), -5);
+    EXPECT_EQ(profile.GetProfileString("generalsettings", "mstspath"), "/msts");
+    auto bytes = profile.GetProfileBinary("generalsettings", "sunangle");
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 8u);
+    double back;
+    std::memcpy(&back, bytes->data(), 8);
+    EXPECT_EQ(back, angle);
+
+    // An integer is only a 4-byte DWORD; other values read as absent.
+    const std::string key = profile.SectionKey("colorsettings");
+    store.Set(key, "binary4", Raw(RegType::Binary, {1, 0, 0, 0}));
+    store.Set(key, "short", Raw(RegType::Dword, {1, 0}));
+    store.Set(key, "text", RegValue::FromString("7"));
+    for (const char* name : {"binary4", "short", "text"})
+        EXPECT_EQ(profile.GetProfileInt("colorsettings", name, 42), 42) << name;
+    EXPECT_EQ(profile.GetProfileString("colorsettings", "color 3", "dflt"), "dflt");
+}
