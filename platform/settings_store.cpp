@@ -279,9 +279,19 @@ void AppendValue(std::string& out, const RegValue& v) {
     }
 }
 
+// True when some key lies below `key`; reading that key back creates `key` too.
+bool HasDescendant(const MemorySettingsStore& store, const std::string& key) {
+    for (const MemorySettingsStore::Key& other : store.Keys())
+        if (other.path.size() > key.size() && other.path[key.size()] == '\\' &&
+            EqualNoCase(std::string_view(other.path).substr(0, key.size()), key))
+            return true;
+    return false;
+}
+
 std::string Serialize(const MemorySettingsStore& store) {
     std::string out = kHeader;
     for (const MemorySettingsStore::Key& key : store.Keys()) {
+        if (key.values.empty() && HasDescendant(store, key.path)) continue;
         out += "\n[" + key.path + "]\n";
         for (const MemorySettingsStore::Entry& e : key.values) {
             if (e.name.empty()) out += '@';

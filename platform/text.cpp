@@ -1,0 +1,221 @@
+// UTF-8 / UTF-16 conversion, UTF-16LE files, and numbers in the C locale.
+#include "platform/text.h"
+
+#include <locale.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace plat {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out += char16_t(cp);
+    } else {
+        cp -= 0x10000;
+        out += char16_t(0xD800 + (cp >> 10));
+        out += char16_t(0xDC00 + (cp & 0x3FF));
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// The C locale, made once; uselocale() switches only the calling thread, so the
+// program's own locale (which the GUI toolkit may set) is never disturbed.
+locale_t CLocale() {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+class CLocaleScope {
+public:
+    CLocaleScope() : old_(CLocale() ? ::uselocale(CLocale()) : locale_t(0)) {}
+    ~CLocaleScope() {
+        if (old_) ::uselocale(old_);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t old_;
+};
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += char16_t(c);
+            ++i;
+            continue;
+        }
+        std::size_t n;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
+        else { out += char16_t(kReplacement); ++i; continue; }
+        // A sequence cut short by a wrong byte or by the end yields one U+FFFD, and
+        // decoding resumes at the byte that broke it.
+        std::size_t j = 1;
+        while (j <= n && i + j < text.size() &&
+               (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80) {
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
+            ++j;
+        }
+        static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (j <= n || cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            AppendUtf16(out, kReplacement);
+        else
+            AppendUtf16(out, cp);
+        i += j;
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, kReplacement);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeUtf16Le(std::u16string_view text, bool withBom) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() * 2 + 2);
+    if (withBom) {
+        out.push_back(0xFF);
+        out.push_back(0xFE);
+    }
+    for (char16_t u : text) {
+        out.push_back(std::uint8_t(u & 0xFF));
+        out.push_back(std::uint8_t(u >> 8));
+    }
+    return out;
+}
+
+bool StartsWithUtf16LeBom(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    return size >= 2 && p[0] == 0xFF && p[1] == 0xFE;
+}
+
+std::u16string DecodeUtf16Le(const void* data, std::size_t size, bool skipBom) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t start = (skipBom && StartsWithUtf16LeBom(data, size)) ? 2 : 0;
+    std::u16string out;
+    out.reserve((size - start) / 2 + 1);
+    std::size_t i = start;
+    for (; i + 1 < size; i += 2) out += char16_t(p[i] | (p[i + 1] << 8));
+    if (i < size) out += char16_t(kReplacement);
+    return out;
+}
+
+Utf16Writer::Utf16Writer(bool withBom) {
+    if (withBom) bytes_ = {0xFF, 0xFE};
+}
+
+Utf16Writer& Utf16Writer::Write(std::u16string_view text) {
+    std::vector<std::uint8_t> encoded = EncodeUtf16Le(text, false);
+    bytes_.insert(bytes_.end(), encoded.begin(), encoded.end());
+    return *this;
+}
+
+Utf16Writer& Utf16Writer::Write(std::string_view utf8) { return Write(Utf8ToUtf16(utf8)); }
+
+bool Utf16Writer::SaveTo(const std::filesystem::path& file) const {
+    return WriteFileAtomic(file, bytes_.data(), bytes_.size());
+}
+
+std::string FormatC(const char* format, ...) {
+    CLocaleScope scope;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    char small[256];
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string out;
+    if (n >= 0 && std::size_t(n) < sizeof small) {
+        out.assign(small, std::size_t(n));
+    } else if (n >= 0) {
+        out.resize(std::size_t(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(std::size_t(n));
+    }
+    va_end(again);
+    return out;
+}
+
+int AtoI(std::string_view text) {
+    std::string copy(text);  // strtol needs a terminated string
+    locale_t c = CLocale();
+    long v = c ? ::strtol_l(copy.c_str(), nullptr, 10, c) : std::strtol(copy.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return int(v);
+}
+
+double AtoF(std::string_view text) {
+    std::string copy(text);
+    locale_t c = CLocale();
+    return c ? ::strtod_l(copy.c_str(), nullptr, c) : std::strtod(copy.c_str(), nullptr);
+}
+
+std::optional<double> ParseDouble(std::string_view text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return std::nullopt;
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc() || end != last || first == last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace plat

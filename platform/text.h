@@ -1,0 +1,63 @@
+// Text encodings and locale-independent numbers.
+//
+// MSTS text files are UTF-16LE; Linux paths and the display are UTF-8. wchar_t is 32
+// bits here, so 16-bit text lives in char16_t / std::u16string. Route files always use
+// "." for decimals whatever the user's locale, so every number that goes into or comes
+// out of a file is formatted and parsed in the C locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Conversions never fail: a malformed sequence (bad UTF-8, a lone surrogate) becomes
+// U+FFFD and the conversion goes on after it.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// UTF-16LE bytes, with the byte-order mark FF FE in front when `withBom` is set.
+std::vector<std::uint8_t> EncodeUtf16Le(std::u16string_view text, bool withBom);
+
+// Decodes UTF-16LE bytes. With `skipBom`, a leading FF FE is dropped; without it, it
+// is kept as U+FEFF. A trailing odd byte becomes U+FFFD.
+std::u16string DecodeUtf16Le(const void* data, std::size_t size, bool skipBom);
+inline std::u16string DecodeUtf16Le(const std::vector<std::uint8_t>& bytes, bool skipBom) {
+    return DecodeUtf16Le(bytes.data(), bytes.size(), skipBom);
+}
+bool StartsWithUtf16LeBom(const void* data, std::size_t size);
+
+// Collects UTF-16LE text and writes it out as one file. Line ends are written exactly
+// as given (CR LF or a lone LF), so files keep the form MSTS expects.
+class Utf16Writer {
+public:
+    explicit Utf16Writer(bool withBom = true);
+
+    Utf16Writer& Write(std::u16string_view text);
+    Utf16Writer& Write(std::string_view utf8);
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+    // Replaces `file` atomically (temporary file, flush, rename). False on failure.
+    bool SaveTo(const std::filesystem::path& file) const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// printf in the C locale: "%f" of 40.5 is "40.500000" whatever LC_NUMERIC says.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// atoi/atof in the C locale: leading blanks skipped, the longest number prefix read,
+// anything else ignored ("12.7" -> 12, "junk" -> 0). AtoI clamps to the int range.
+int AtoI(std::string_view text);
+double AtoF(std::string_view text);
+
+// The whole text as a decimal number (an optional leading '+' or '-'), nothing else.
+std::optional<double> ParseDouble(std::string_view text);
+
+}  // namespace plat

@@ -1,0 +1,229 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("files_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    void Touch(const std::string& relative, const std::string& content = "") {
+        fs::path p = root_ / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> Names(const fs::path& folder, const char* pattern = "*") {
+        std::vector<std::string> names;
+        std::optional<std::vector<plat::DirEntry>> entries = plat::FindFiles(folder, pattern);
+        EXPECT_TRUE(entries) << folder;
+        for (const plat::DirEntry& e : entries.value_or(std::vector<plat::DirEntry>{})) names.push_back(e.name);
+        return names;
+    }
+    fs::path root_;
+};
+
+TEST_F(FilesTest, ResolvesEachComponentWithoutRegardToCase) {
+    Touch("routes/Demo/tiles/-0123abcd_y.raw");
+    Touch("routes/Demo/Demo.trk");
+    Touch("dup/Readme");
+    Touch("dup/README");
+    Touch("dup/readMe");
+    struct Case {
+        const char* relative;
+        const char* expect;  // relative to the root
+    };
+    const Case cases[] = {
+        {"Routes/demo/TILES/-0123ABCD_Y.RAW", "routes/Demo/tiles/-0123abcd_y.raw"},
+        {"ROUTES\\DEMO\\tiles\\-0123abcd_y.raw", "routes/Demo/tiles/-0123abcd_y.raw"},
+        {"./routes//demo/", "routes/Demo"},
+        {"Routes/Demo/tiles/New_Y.RAW", "routes/Demo/tiles/New_Y.RAW"},   // new file: caller's name
+        {"ROUTES/Other/Tiles/x.t", "routes/Other/Tiles/x.t"},            // below a missing folder
+        {"dup/Readme", "dup/Readme"},                                     // exact match first
+        {"dup/readme", "dup/README"},                                     // else first in sorted order
+        {"routes/DEMO/../demo/demo.TRK", "routes/Demo/../Demo/Demo.trk"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::ResolvePath(root_, c.relative), root_ / c.expect) << c.relative;
+}
+
+TEST_F(FilesTest, WriteThroughResolvedPathKeepsExistingSpelling) {
+    Touch("routes/Demo/tiles/-0123abcd_y.raw", "old");
+    fs::path target = plat::ResolvePath(root_, "Routes\\DEMO\\Tiles\\-0123ABCD_Y.RAW");
+    ASSERT_TRUE(plat::WriteFileAtomic(target, "new!", 4));
+    EXPECT_EQ(Names(root_ / "routes/Demo/tiles"), std::vector<std::string>{"-0123abcd_y.raw"});
+    EXPECT_EQ(Read(root_ / "routes/Demo/tiles/-0123abcd_y.raw"), "new!");
+
+    fs::path fresh = plat::ResolvePath(root_, "ROUTES/demo/TILES/-0123ABCE_Y.RAW");
+    ASSERT_TRUE(plat::WriteFileAtomic(fresh, "", 0));
+    EXPECT_EQ(Names(root_ / "routes/Demo/tiles"),
+              (std::vector<std::string>{"-0123abcd_y.raw", "-0123ABCE_Y.RAW"}));
+}
+
+TEST_F(FilesTest, FindFilesMatchesAndSortsWithoutRegardToCase) {
+    Touch("t/b_y.raw", "12345");
+    Touch("t/A_Y.RAW", "1");
+    Touch("t/c_y.Raw");
+    Touch("t/c_n.raw");
+    Touch("t/Demo.TRK");
+    Touch("t/apple.trk");
+    Touch("t/noext");
+    Touch("t/Sub/inner_y.raw");
+    Touch("t/sub2/x");
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> expect;
+    };
+    const Case cases[] = {
+        {"*_y.raw", {"A_Y.RAW", "b_y.raw", "c_y.Raw"}},
+        {"*.trk", {"apple.trk", "Demo.TRK"}},
+        {"?_?.RAW", {"A_Y.RAW", "b_y.raw", "c_n.raw", "c_y.Raw"}},
+        {"*", {"A_Y.RAW", "apple.trk", "b_y.raw", "c_n.raw", "c_y.Raw", "Demo.TRK", "noext", "Sub", "sub2"}},
+        {"*.*", {"A_Y.RAW", "apple.trk", "b_y.raw", "c_n.raw", "c_y.Raw", "Demo.TRK", "noext", "Sub", "sub2"}},
+        {"SUB*", {"Sub", "sub2"}},
+        {"*.ace", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Names(root_ / "t", c.pattern), c.expect) << c.pattern;
+
+    auto entries = plat::FindFiles(root_ / "t", "*");
+    ASSERT_TRUE(entries);
+    for (const plat::DirEntry& e : *entries) {
+        EXPECT_EQ(e.isDirectory, e.name == "Sub" || e.name == "sub2") << e.name;
+        EXPECT_EQ(e.size, e.name == "b_y.raw" ? 5u : e.name == "A_Y.RAW" ? 1u : 0u) << e.name;
+    }
+
+    // An empty folder is an empty list; a folder that cannot be read is no list at all.
+    fs::create_directory(root_ / "empty");
+    ASSERT_TRUE(plat::FindFiles(root_ / "empty", "*"));
+    EXPECT_TRUE(plat::FindFiles(root_ / "empty", "*")->empty());
+    EXPECT_FALSE(plat::FindFiles(root_ / "missing", "*"));
+    EXPECT_FALSE(plat::FindFiles(root_ / "t/noext", "*"));
+}
+
+TEST(FilesPattern, Matches) {
+    struct Case {
+        std::string name;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"-0C4A1234_Y.RAW", "*_y.raw", true},
+        {"x_y.raw.bak", "*_y.raw", false},
+        {"_y.raw", "*_y.raw", true},
+        {"tilvane_0001.ace", "tilvane_*", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"a\xC3\xBC" "c", "a?c", true},  // '?' takes a whole UTF-8 character
+        {"\xC3\xBC", "\xC3\x9C", false},  // only ASCII folds
+        {"", "*", true},
+        {"", "?", false},
+        {std::string(200, 'a'), "*a*a*a*a*a*a*a*a*a*a*b", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST(FilesPattern, ContainedRelative) {
+    struct Case {
+        const char* relative;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"terrtex\\snow\\a.ace", true}, {"a/b", true},        {"", true},
+        {"..\\x.ace", false},            {"a/../../b", false}, {"/etc/passwd", false},
+        {"\\abs", false},                {"C:\\x", false},     {"a..b/c", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::IsContainedRelative(c.relative), c.inside) << c.relative;
+}
+
+TEST_F(FilesTest, HelpersReportFailure) {
+    Touch("a.txt", "alpha");
+    Touch("b.txt", "beta");
+
+    EXPECT_TRUE(plat::CopyFile(root_ / "a.txt", root_ / "b.txt"));  // overwrites
+    EXPECT_EQ(Read(root_ / "b.txt"), "alpha");
+    EXPECT_FALSE(plat::CopyFile(root_ / "missing", root_ / "c.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "c.txt"));
+    EXPECT_FALSE(plat::CopyFile(root_ / "a.txt", root_ / "nofolder/c.txt"));
+
+    Touch("b.txt", "beta");
+    EXPECT_FALSE(plat::RenameFile(root_ / "a.txt", root_ / "b.txt", false));
+    EXPECT_EQ(Read(root_ / "a.txt"), "alpha");
+    EXPECT_EQ(Read(root_ / "b.txt"), "beta");
+    EXPECT_TRUE(plat::RenameFile(root_ / "a.txt", root_ / "b.txt", true));
+    EXPECT_FALSE(fs::exists(root_ / "a.txt"));
+    EXPECT_EQ(Read(root_ / "b.txt"), "alpha");
+    EXPECT_TRUE(plat::RenameFile(root_ / "b.txt", root_ / "c.txt", false));
+    EXPECT_FALSE(plat::RenameFile(root_ / "b.txt", root_ / "d.txt", true));
+
+    EXPECT_TRUE(plat::DeleteFile(root_ / "c.txt"));
+    EXPECT_TRUE(plat::DeleteFile(root_ / "c.txt"));  // already gone
+    EXPECT_TRUE(plat::DeleteFile(root_ / "nofolder/x/y"));
+    fs::create_directory(root_ / "dir");
+    EXPECT_FALSE(plat::DeleteFile(root_ / "dir"));
+
+    EXPECT_TRUE(plat::MakeFolder(root_ / "new"));
+    EXPECT_TRUE(plat::MakeFolder(root_ / "new"));
+    Touch("file");
+    EXPECT_FALSE(plat::MakeFolder(root_ / "file"));
+    EXPECT_FALSE(plat::MakeFolder(root_ / "no/parent"));
+
+    Touch("five", "12345");
+    EXPECT_EQ(plat::FileSize(root_ / "five"), 5u);
+    EXPECT_FALSE(plat::FileSize(root_ / "dir"));
+    EXPECT_FALSE(plat::FileSize(root_ / "none"));
+}
+
+TEST_F(FilesTest, ReadWholeFileAndAtomicWrite) {
+    Touch("five", "12345");
+    fs::create_directory(root_ / "dir");
+    struct Case {
+        const char* name;
+        std::uintmax_t max;
+        plat::ReadStatus status;
+    };
+    const Case cases[] = {
+        {"five", 5, plat::ReadStatus::Ok},
+        {"five", 4, plat::ReadStatus::TooLarge},
+        {"none", 100, plat::ReadStatus::Missing},
+        {"none/below", 100, plat::ReadStatus::Missing},
+        {"five/below", 100, plat::ReadStatus::Missing},
+        {"dir", 100, plat::ReadStatus::Unreadable},
+    };
+    for (const Case& c : cases) {
+        plat::FileBytes got = plat::ReadWholeFile(root_ / c.name, c.max);
+        EXPECT_EQ(got.status, c.status) << c.name;
+        EXPECT_EQ(got.bytes.size(), c.status == plat::ReadStatus::Ok ? 5u : 0u) << c.name;
+    }
+
+    fs::permissions(root_ / "five", fs::perms(0640));
+    std::string big(200000, 'x');
+    ASSERT_TRUE(plat::WriteFileAtomic(root_ / "five", big.data(), big.size()));
+    EXPECT_EQ(Read(root_ / "five"), big);
+    EXPECT_EQ(fs::status(root_ / "five").permissions(), fs::perms(0640));
+    EXPECT_FALSE(plat::WriteFileAtomic(root_ / "missing/x", "a", 1));
+    EXPECT_FALSE(plat::WriteFileAtomic(root_ / "dir", "a", 1));
+    EXPECT_TRUE(fs::is_directory(root_ / "dir"));
+    EXPECT_EQ(Names(root_), (std::vector<std::string>{"dir", "five"}));  // no temporary left
+}
+
+}  // namespace
