@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "editor/model/log_file.h"
+
+namespace tilvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tilvane-log-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        saved_ = LogFilePath();
+    }
+    void TearDown() override {
+        SetLogFilePath(saved_);
+        fs::remove_all(dir_);
+    }
+    static std::string Contents(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir_;
+    fs::path saved_;
+};
+
+TEST_F(LogFileTest, HoldsTheFirstLineAndTheMessagesExactly) {
+    const fs::path log = dir_ / "tilvane.log";
+    {
+        std::ofstream old(log);
+        old << "a previous run\n";
+    }
+    SetLogFilePath(log);
+    CreateLogFile();
+    WriteLogMessage("Initialization complete\n");
+    WriteLogMessage("MSTS path:");
+    WriteLogMessage("/srv/msts");
+    WriteLogMessage("\n");
+    WriteLogMessage("");
+    WriteLogMessage("sectioncount:12 shapecount:3\n");
+    EXPECT_EQ(Contents(log),
+              "Tilvane log\nInitialization complete\nMSTS path:/srv/msts\n"
+              "sectioncount:12 shapecount:3\n");
+}
+
+TEST_F(LogFileTest, AnUnwritableLogIsSilentlySkipped) {
+    SetLogFilePath(dir_ / "no-such-folder" / "tilvane.log");
+    CreateLogFile();
+    WriteLogMessage("lost\n");
+    EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+
+    SetLogFilePath({});
+    CreateLogFile();  // no path set: nothing happens
+    WriteLogMessage("lost\n");
+}
+
+TEST_F(LogFileTest, DefaultPathIsInTheCurrentFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    const fs::path p = DefaultLogFilePath();
+    fs::current_path(before);
+    EXPECT_EQ(p.filename(), "tilvane.log");
+    EXPECT_TRUE(fs::equivalent(p.parent_path(), dir_));
+}
+
+}  // namespace
+}  // namespace tilvane
