@@ -1,0 +1,65 @@
+/* Pellux: the MSTS ACE texture reader.
+ *
+ * Nine C functions read an ACE texture (plain or zlib-compressed), decode its largest
+ * image level and deliver it as a packed bitmap in the caller's memory, as BMP or TGA
+ * files, or as an information block. Paths are 8-bit strings; results are 1 for success
+ * and 0 for failure unless said otherwise. The library keeps a little state between calls
+ * (the size last announced for a path, the format of the last decode) and is not
+ * reentrant: call it from one thread at a time.
+ *
+ * A compressed file whose data does not expand decodes as a 32 × 32 white placeholder
+ * described as "ACE : Compressed - cannot read"; that counts as success.
+ * Output files are written beside the target and renamed over it, so a target is either
+ * replaced whole (even a read-only one in a writable folder) or left as it was.
+ */
+#ifndef PELLUX_H
+#define PELLUX_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PELLUX_API __attribute__((visibility("default")))
+
+/* Byte size of the packed bitmap that _AceLoadBitmap will deliver for this path:
+ * 54 + ((3 × width + 3) rounded down to a multiple of 4) × height. 0 when the file cannot
+ * be opened or its sizes are refused (each side must be 1 to 16384). */
+PELLUX_API int _AceInitLoad(const char* acePath);
+
+/* Fills buffer with the packed bitmap: a 14-byte file header, a 40-byte information
+ * header (24 bits, uncompressed, positive height) and bottom-up BGR rows padded to 4 bytes
+ * with zeros. The buffer must hold the size _AceInitLoad last answered for this path;
+ * answers 0 without writing when there was no such call or the picture's size differs. */
+PELLUX_API int _AceLoadBitmap(const char* acePath, void* buffer);
+
+/* Writes the picture as a 24-bit BMP file. */
+PELLUX_API int _AceToBmp(const char* acePath, const char* bmpPath);
+
+/* Writes the colour BMP and an 8-bit grey BMP of the transparency (255 opaque). */
+PELLUX_API int _AceToBmps(const char* acePath, const char* colourBmpPath, const char* alphaBmpPath);
+
+/* Writes an uncompressed TGA: 32 bits with alpha for the textures that carry
+ * transparency, else 24 bits. */
+PELLUX_API int _AceToTga(const char* acePath, const char* tgaPath);
+
+/* As _AceToTga on a white square canvas whose side is the smallest power of two from 64
+ * up that holds the picture; the picture sits at its top left. */
+PELLUX_API int _AceToTgaSquare(const char* acePath, const char* tgaPath);
+
+/* Turn a pair of BMP files as _AceToBmps writes them (24-bit colour, 8-bit grey of the
+ * same size) into a TGA. The bit depth is that of the last decoded texture when it had
+ * the same size, else 32. */
+PELLUX_API int _BmpsToTga(const char* colourBmpPath, const char* alphaBmpPath, const char* tgaPath);
+PELLUX_API int _BmpsToTgaSquare(const char* colourBmpPath, const char* alphaBmpPath,
+                                const char* tgaPath);
+
+/* Decodes the texture and fills the 1024-byte buffer with its information block:
+ * int32 width at 0, height at 4, bits per pixel (24) at 8, palette count (0) at 12, 0 at
+ * 16, the NUL-terminated description at 20 (860 bytes), zeros to the end. */
+PELLUX_API int _CheckAce(const char* acePath, void* infoBlock);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PELLUX_H */
