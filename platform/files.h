@@ -26,7 +26,9 @@ bool NameEqualNoCase(std::string_view a, std::string_view b);
 // it without regard to case (in the order of NameLessNoCase). From the first component
 // that matches nothing on, the caller's spelling is kept, so a new file gets the
 // caller's name and an existing one is written under its own. Empty and "." components
-// are dropped; ".." is kept as it is.
+// are dropped, so a leading separator does not leave `base` (unless `base` is empty:
+// then the path is taken as absolute); ".." is kept as it is, so check names read from
+// route files with IsContainedRelative first.
 std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view relative);
 
 // True when `relative` stays inside the folder it is resolved against: no root, no

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -28,11 +29,26 @@ ProcessResult PosixProcessRunner::RunAndWait(const std::vector<std::string>& arg
             return ProcessResult::CannotStart(std::strerror(err));
         }
     }
+    // The child starts with no blocked signals and default handlers, whatever the GUI
+    // toolkit has set up in this process.
+    posix_spawnattr_t attr;
+    if (int err = ::posix_spawnattr_init(&attr)) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return ProcessResult::CannotStart(std::strerror(err));
+    }
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
     // glibc's posix_spawn reports a failed exec (missing program, no permission, bad
     // folder) as its own result, so such a program is "cannot start", never a child
     // that exits with 127.
     pid_t pid = 0;
-    int err = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int err = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    ::posix_spawnattr_destroy(&attr);
     ::posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return ProcessResult::CannotStart(std::strerror(err));
 

@@ -196,9 +196,9 @@ TEST(SettingsStore, ReadsHandEditedFile) {
     TempDir dir;
     fs::path file = dir.path() / "registry.reg";
     WriteText(file,
-              "; written by hand\r\n"
+              "\xEF\xBB\xBF; written by hand\r\n"
               "[HKLM\\Software\\Microsoft\\Microsoft Games\\Train Simulator\\1.0]\r\n"
-              "\"Path\"=\"/srv/msts/\"\r\n"
+              "  \"Path\"=\"/srv/msts/\" \t\r\n"
               "\r\n"
               "[HKCU\\SOFTWARE\\RAVOK]\n"
               "\"East\"=DWORD:0000000A\n"
