@@ -39,29 +39,30 @@ ArrowShape ComputeArrowShape(ArrowPoint tail, ArrowPoint head, const ArrowParams
     return s;
 }
 
-void DrawArrowLine(ArrowTarget& dc, ArrowPoint head, const ArrowParams& params) {
-    const ArrowPoint tail = dc.MoveTo(0, 0);
+void DrawArrowLine(plat::Canvas& dc, ArrowPoint head, const ArrowParams& params) {
+    const ArrowPoint tail = dc.MoveTo({0, 0});
     const ArrowShape shape = ComputeArrowShape(tail, head, params);
-    dc.MoveTo(tail.x, tail.y);
+    dc.MoveTo(tail);
     if (!shape.hasHead) {
-        dc.LineTo(head.x, head.y);
+        dc.LineTo(head);
         return;
     }
     if (params.filled != 0) {
-        dc.LineTo(head.x, head.y);
-        dc.FillPolygon({head, shape.p1, shape.p2});
+        dc.LineTo(head);
+        const ArrowPoint corners[] = {head, shape.p1, shape.p2};
+        dc.Polygon(corners);
     } else {
         // The shaft stops at the base; the head is a closed outline.
-        dc.LineTo(shape.base.x, shape.base.y);
-        dc.LineTo(shape.p1.x, shape.p1.y);
-        dc.LineTo(head.x, head.y);
-        dc.LineTo(shape.p2.x, shape.p2.y);
-        dc.LineTo(shape.base.x, shape.base.y);
+        dc.LineTo(shape.base);
+        dc.LineTo(shape.p1);
+        dc.LineTo(head);
+        dc.LineTo(shape.p2);
+        dc.LineTo(shape.base);
     }
-    dc.MoveTo(head.x, head.y);
+    dc.MoveTo(head);
 }
 
-void DrawArrowLineXY(ArrowTarget& dc, int x, int y, const ArrowParams& params) {
+void DrawArrowLineXY(plat::Canvas& dc, int x, int y, const ArrowParams& params) {
     DrawArrowLine(dc, ArrowPoint{x, y}, params);
 }
 

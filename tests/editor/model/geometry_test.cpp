@@ -4,6 +4,9 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/canvas.h"
+#include "platform/pixel_buffer.h"
+
 #include "editor/model/arrow_line.h"
 #include "editor/model/drect.h"
 #include "editor/model/matrix4.h"
@@ -257,59 +260,51 @@ TEST(DRect, ExpandToPointStartsFromAnEmptyRectangle) {
     ExpectRect(zeroWidth, 20, 30, 20.1, 30.1);
 }
 
-// Records what the arrow drawing asks of its target.
-class RecordingTarget : public ArrowTarget {
-public:
-    explicit RecordingTarget(ArrowPoint start) : position(start) {}
-    ArrowPoint MoveTo(int x, int y) override {
-        const ArrowPoint old = position;
-        position = {x, y};
-        return old;
-    }
-    void LineTo(int x, int y) override {
-        lines.push_back({x, y});
-        position = {x, y};
-    }
-    void FillPolygon(const std::array<ArrowPoint, 3>& corners) override {
-        polygons.push_back(corners);
-    }
-    ArrowPoint position;
-    std::vector<ArrowPoint> lines;
-    std::vector<std::array<ArrowPoint, 3>> polygons;
-};
+constexpr plat::Colour kWhite = plat::Rgb(255, 255, 255);
+constexpr plat::Colour kBlack = plat::Rgb(0, 0, 0);
 
-TEST(ArrowLine, OutlineHeadStopsTheShaftAtItsBase) {
-    RecordingTarget dc({0, 0});
-    dc.MoveTo(10, 20);
-    DrawArrowLine(dc, {110, 20}, ArrowParams{10, 0.7853982f, 0});
-    // width / tan(pi/4) = 10 before the head; corners 5 px either side of the shaft.
-    const std::vector<ArrowPoint> expected = {
-        {100, 20}, {100, 25}, {110, 20}, {100, 15}, {100, 20}};
-    EXPECT_EQ(dc.lines, expected);
-    EXPECT_TRUE(dc.polygons.empty());
-    EXPECT_EQ(dc.position, (ArrowPoint{110, 20}));
-}
-
-TEST(ArrowLine, FilledHeadIsATriangleAtTheHead) {
-    RecordingTarget dc({0, 100});
-    DrawArrowLineXY(dc, 0, 0, ArrowParams{10, 0.7853982f, 1});
-    ASSERT_EQ(dc.lines.size(), 1u);
-    EXPECT_EQ(dc.lines[0], (ArrowPoint{0, 0}));
-    ASSERT_EQ(dc.polygons.size(), 1u);
-    const ArrowShape s = ComputeArrowShape({0, 100}, {0, 0}, ArrowParams{10, 0.7853982f, 1});
-    EXPECT_EQ(dc.polygons[0], (std::array<ArrowPoint, 3>{ArrowPoint{0, 0}, s.p1, s.p2}));
-    EXPECT_EQ(dc.position, (ArrowPoint{0, 0}));
+TEST(ArrowLine, HeadCornersLieWidthOverTanBeforeTheHead) {
+    // width / tan(pi/4) = 10 before the head, corners 5 px either side of the shaft.
+    const ArrowShape s = ComputeArrowShape({10, 20}, {110, 20}, ArrowParams{});
+    ASSERT_TRUE(s.hasHead);
+    EXPECT_EQ(s.base, (ArrowPoint{100, 20}));
+    EXPECT_EQ(s.p1, (ArrowPoint{100, 25}));
+    EXPECT_EQ(s.p2, (ArrowPoint{100, 15}));
 }
 
 TEST(ArrowLine, CornersTruncateTowardZero) {
     // A shaft of length sqrt(5) gives fractional corners below zero, where truncation
-    // and flooring differ: k1 = 10 / sqrt(5), base (1 - 3.47.., 2 - 6.94..).
-    const ArrowShape s = ComputeArrowShape({0, 0}, {1, 2}, ArrowParams{10, 0.7853982f, 0});
+    // and flooring differ: k1 = 10 / sqrt(5), base (1 - 4.47.., 2 - 8.94..).
+    const ArrowShape s = ComputeArrowShape({0, 0}, {1, 2}, ArrowParams{});
     ASSERT_TRUE(s.hasHead);
     EXPECT_EQ(s.base, (ArrowPoint{-3, -6}));
     // k2 = 5 / sqrt(5): p1 = (-3 - 4.47.., -6 + 2.23..), p2 = (-3 + 4.47.., -6 - 2.23..).
     EXPECT_EQ(s.p1, (ArrowPoint{-7, -3}));
     EXPECT_EQ(s.p2, (ArrowPoint{1, -8}));
+}
+
+TEST(ArrowLine, OutlineAndFilledHeadsOnACanvas) {
+    struct Case {
+        std::uint8_t filled;
+        plat::Colour insideHead;  // on the shaft's line between base and head
+    };
+    for (const Case& c : {Case{0, kWhite}, Case{1, kBlack}}) {
+        plat::PixelBuffer buffer(130, 40);
+        buffer.Fill(kWhite);
+        plat::Canvas dc(buffer);
+        dc.SetBrush(plat::Brush::Solid(kBlack));
+        dc.MoveTo({10, 20});
+        DrawArrowLine(dc, {110, 20}, ArrowParams{10, 0.7853982f, c.filled});
+        const int filled = c.filled;
+        EXPECT_EQ(dc.CurrentPosition(), (ArrowPoint{110, 20})) << filled;
+        EXPECT_EQ(buffer.GetPixel(10, 20), kBlack) << filled;
+        EXPECT_EQ(buffer.GetPixel(60, 20), kBlack) << filled;
+        EXPECT_EQ(buffer.GetPixel(100, 25), kBlack) << filled;
+        EXPECT_EQ(buffer.GetPixel(100, 15), kBlack) << filled;
+        EXPECT_EQ(buffer.GetPixel(104, 20), c.insideHead) << filled;
+        EXPECT_EQ(buffer.GetPixel(60, 25), kWhite) << filled;
+        EXPECT_EQ(buffer.GetPixel(112, 20), kWhite) << filled;
+    }
 }
 
 TEST(ArrowLine, DegenerateArrowsDrawOnlyTheShaft) {
@@ -319,16 +314,21 @@ TEST(ArrowLine, DegenerateArrowsDrawOnlyTheShaft) {
     };
     const Case cases[] = {
         {{5, 5}, {5, 5}, ArrowParams{}},                // no length
-        {{0, 0}, {100, 0}, ArrowParams{10, 0.0f, 0}},    // tan 0: no finite base
-        {{0, 0}, {100, 0}, ArrowParams{10, 1e-30f, 1}},  // base beyond int range
+        {{0, 5}, {100, 5}, ArrowParams{10, 0.0f, 0}},    // tan 0: no finite base
+        {{0, 5}, {100, 5}, ArrowParams{10, 1e-30f, 1}},  // base beyond int range
     };
     for (const Case& c : cases) {
-        RecordingTarget dc(c.tail);
-        DrawArrowLine(dc, c.head, c.params);
-        ASSERT_EQ(dc.lines.size(), 1u);
-        EXPECT_EQ(dc.lines[0], c.head);
-        EXPECT_TRUE(dc.polygons.empty());
-        EXPECT_EQ(dc.position, c.head);
+        EXPECT_FALSE(ComputeArrowShape(c.tail, c.head, c.params).hasHead);
+        plat::PixelBuffer buffer(120, 12);
+        buffer.Fill(kWhite);
+        plat::Canvas dc(buffer);
+        dc.MoveTo(c.tail);
+        DrawArrowLineXY(dc, c.head.x, c.head.y, c.params);
+        EXPECT_EQ(dc.CurrentPosition(), c.head);
+        int black = 0;
+        for (int y = 0; y < buffer.Height(); ++y)
+            for (int x = 0; x < buffer.Width(); ++x) black += buffer.GetPixel(x, y) == kBlack;
+        EXPECT_EQ(black, c.head.x - c.tail.x);  // the shaft, end pixel excluded
     }
 }
 
