@@ -91,7 +91,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 // Writes whatever `fill` produces into a temporary file and renames it over `target`.
 template <class Fill>
-bool ReplaceThroughTemp(const std::filesystem::path& target, Fill fill) {
+bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill) {
+    // A symbolic link is written through, not replaced by a plain file.
+    std::filesystem::path target = file;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(file, ec)) {
+        std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
+        if (!ec) target = real;
+    }
     std::filesystem::path temp;
     int fd = CreateTempBeside(target, temp);
     if (fd < 0) return false;

@@ -220,6 +220,11 @@ TEST_F(FilesTest, ReadWholeFileAndAtomicWrite) {
     ASSERT_TRUE(plat::WriteFileAtomic(root_ / "five", big.data(), big.size()));
     EXPECT_EQ(Read(root_ / "five"), big);
     EXPECT_EQ(fs::status(root_ / "five").permissions(), fs::perms(0640));
+    fs::create_symlink("five", root_ / "link");
+    ASSERT_TRUE(plat::WriteFileAtomic(root_ / "link", "via link", 8));
+    EXPECT_TRUE(fs::is_symlink(root_ / "link"));
+    EXPECT_EQ(Read(root_ / "five"), "via link");
+    fs::remove(root_ / "link");
     EXPECT_FALSE(plat::WriteFileAtomic(root_ / "missing/x", "a", 1));
     EXPECT_FALSE(plat::WriteFileAtomic(root_ / "dir", "a", 1));
     EXPECT_TRUE(fs::is_directory(root_ / "dir"));
