@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -56,22 +57,28 @@ PangoLayout* MakeLayout(cairo_t* cr, std::string_view utf8) {
 
 }  // namespace
 
-Canvas::Canvas(PixelBuffer& target) : target_(target) { ResetClip(); }
+Canvas::Canvas(PixelBuffer& target) : target_(target) {}
 
 void Canvas::SetWindowOrigin(Point origin) { origin_ = origin; }
 
 void Canvas::SetClip(const Rect& clip) {
-    Rect c = clip.Normalized();
-    Rect device{int(std::clamp<i64>(i64(c.left) - origin_.x, 0, target_.Width())),
-                int(std::clamp<i64>(i64(c.top) - origin_.y, 0, target_.Height())),
-                int(std::clamp<i64>(i64(c.right) - origin_.x, 0, target_.Width())),
-                int(std::clamp<i64>(i64(c.bottom) - origin_.y, 0, target_.Height()))};
-    clip_ = device.IsEmpty() ? Rect{} : device;
+    const Rect c = clip.Normalized();
+    auto device = [](i64 v) { return int(std::clamp<i64>(v, INT_MIN, INT_MAX)); };
+    clip_ = {device(i64(c.left) - origin_.x), device(i64(c.top) - origin_.y),
+             device(i64(c.right) - origin_.x), device(i64(c.bottom) - origin_.y)};
+    hasClip_ = true;
 }
 
-void Canvas::ResetClip() { clip_ = {0, 0, target_.Width(), target_.Height()}; }
+void Canvas::ResetClip() { hasClip_ = false; }
 
-Rect Canvas::Clip() const { return clip_.Offset(origin_.x, origin_.y); }
+Rect Canvas::Clip() const { return DeviceClip().Offset(origin_.x, origin_.y); }
+
+// The clip cut to the buffer as it is now, so a buffer resized under the canvas is
+// never written past its end.
+Rect Canvas::DeviceClip() const {
+    const Rect whole{0, 0, target_.Width(), target_.Height()};
+    return hasClip_ ? clip_.Intersect(whole) : whole;
+}
 
 Pen Canvas::SetPen(const Pen& pen) { return std::exchange(pen_, pen); }
 Brush Canvas::SetBrush(const Brush& brush) { return std::exchange(brush_, brush); }
@@ -90,13 +97,6 @@ void Canvas::PlotBrush(int px, int py) {
     p = mode_ == DrawMode::Invert ? (p ^ kRgbMask) : PixelFromColour(brush_.colour);
 }
 
-void Canvas::FillSpan(int y, int x0, int x1, bool pen) {
-    if (y < clip_.top || y >= clip_.bottom) return;
-    x0 = std::max(x0, clip_.left);
-    x1 = std::min(x1, clip_.right);
-    for (int x = x0; x < x1; ++x) pen ? PlotPen(x, y) : PlotBrush(x, y);
-}
-
 Point Canvas::MoveTo(Point p) { return std::exchange(position_, p); }
 
 void Canvas::LineTo(Point p) {
@@ -113,7 +113,8 @@ void Canvas::Polyline(std::span<const Point> points) {
 // line far outside the buffer be clipped to the steps that can be visible, so even a
 // line across the whole int range costs no more than the buffer's size.
 void Canvas::DrawLine(Point from, Point to) {
-    if (pen_.style == PenStyle::Null || clip_.IsEmpty()) return;
+    const Rect clip = DeviceClip();
+    if (pen_.style == PenStyle::Null || clip.IsEmpty()) return;
     const i64 x0 = i64(from.x) - origin_.x, y0 = i64(from.y) - origin_.y;
     const i64 dx = i64(to.x) - from.x, dy = i64(to.y) - from.y;
     const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
@@ -124,9 +125,9 @@ void Canvas::DrawLine(Point from, Point to) {
     const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
     const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
     const i64 aMinor = xMajor ? ady : adx;
-    const i64 lo = xMajor ? clip_.left : clip_.top, hi = (xMajor ? clip_.right : clip_.bottom) - 1;
-    const i64 minorLo = xMajor ? clip_.top : clip_.left;
-    const i64 minorHi = (xMajor ? clip_.bottom : clip_.right) - 1;
+    const i64 lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
+    const i64 minorLo = xMajor ? clip.top : clip.left;
+    const i64 minorHi = (xMajor ? clip.bottom : clip.right) - 1;
     // Steps i whose major coordinate major0 + i * majorStep lies in [lo, hi].
     i64 first = majorStep > 0 ? lo - major0 : major0 - hi;
     i64 last = majorStep > 0 ? hi - major0 : major0 - lo;
@@ -144,8 +145,9 @@ void Canvas::DrawLine(Point from, Point to) {
 }
 
 bool Canvas::SetPixel(Point p, Colour c) {
+    const Rect clip = DeviceClip();
     const i64 x = i64(p.x) - origin_.x, y = i64(p.y) - origin_.y;
-    if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return false;
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return false;
     return target_.SetPixel(int(x), int(y), c);
 }
 
@@ -156,11 +158,12 @@ Colour Canvas::GetPixel(Point p) const {
 }
 
 void Canvas::FillRect(const Rect& r, Colour c) {
+    const Rect clip = DeviceClip();
     Rect n = r.Normalized();
-    const i64 l = std::max<i64>(i64(n.left) - origin_.x, clip_.left);
-    const i64 t = std::max<i64>(i64(n.top) - origin_.y, clip_.top);
-    const i64 rr = std::min<i64>(i64(n.right) - origin_.x, clip_.right);
-    const i64 b = std::min<i64>(i64(n.bottom) - origin_.y, clip_.bottom);
+    const i64 l = std::max<i64>(i64(n.left) - origin_.x, clip.left);
+    const i64 t = std::max<i64>(i64(n.top) - origin_.y, clip.top);
+    const i64 rr = std::min<i64>(i64(n.right) - origin_.x, clip.right);
+    const i64 b = std::min<i64>(i64(n.bottom) - origin_.y, clip.bottom);
     const std::uint32_t word = PixelFromColour(c);
     for (i64 y = t; y < b; ++y) {
         std::uint32_t* row = target_.Pixels32() + std::size_t(y) * target_.Width();
@@ -205,6 +208,7 @@ void DrawShape(i64 top, i64 bottom, SpanOf spanOf, bool withPen, bool withBrush,
 }  // namespace
 
 void Canvas::Rectangle(const Rect& r) {
+    const Rect clip = DeviceClip();
     const bool withPen = pen_.style != PenStyle::Null, withBrush = !brush_.null;
     if (!withPen && !withBrush) return;
     Rect n = r.Normalized();
@@ -212,12 +216,12 @@ void Canvas::Rectangle(const Rect& r) {
     i64 rr = i64(n.right) - origin_.x, b = i64(n.bottom) - origin_.y;
     if (!withPen) --rr, --b;  // GDI: no outline, one pixel less on the right and bottom
     if (rr <= l || b <= t) return;
-    // A dashed outline is not needed by the programs; rectangles draw it solid.
-    DrawShape(t, b, [&](i64) { return Span{l, rr}; }, withPen, withBrush, clip_,
+    DrawShape(t, b, [&](i64) { return Span{l, rr}; }, withPen, withBrush, clip,
               [this](int x, int y) { PlotPen(x, y); }, [this](int x, int y) { PlotBrush(x, y); });
 }
 
 void Canvas::Ellipse(const Rect& r) {
+    const Rect clip = DeviceClip();
     const bool withPen = pen_.style != PenStyle::Null, withBrush = !brush_.null;
     if (!withPen && !withBrush) return;
     Rect n = r.Normalized();
@@ -238,22 +242,23 @@ void Canvas::Ellipse(const Rect& r) {
         const i64 lim = ISqrt(i64(k / h2));  // |X| <= lim
         return {CeilDiv(l + rr - 1 - lim, 2), FloorDiv(l + rr - 1 + lim, 2) + 1};
     };
-    DrawShape(t, b, spanOf, withPen, withBrush, clip_,
+    DrawShape(t, b, spanOf, withPen, withBrush, clip,
               [this](int x, int y) { PlotPen(x, y); }, [this](int x, int y) { PlotBrush(x, y); });
 }
 
 void Canvas::Polygon(std::span<const Point> points) {
+    const Rect clip = DeviceClip();
     if (points.size() < 2) return;
     for (const Point& p : points)
         if (!InLimit(i64(p.x) - origin_.x) || !InLimit(i64(p.y) - origin_.y)) return;
-    if (!brush_.null && points.size() >= 3 && !clip_.IsEmpty()) {
+    if (!brush_.null && points.size() >= 3 && !clip.IsEmpty()) {
         i64 top = kCoordLimit, bottom = -kCoordLimit;
         for (const Point& p : points) {
             top = std::min<i64>(top, i64(p.y) - origin_.y);
             bottom = std::max<i64>(bottom, i64(p.y) - origin_.y);
         }
         std::vector<i64> cuts;
-        for (i64 y = std::max<i64>(top, clip_.top); y < std::min<i64>(bottom, clip_.bottom); ++y) {
+        for (i64 y = std::max<i64>(top, clip.top); y < std::min<i64>(bottom, clip.bottom); ++y) {
             // Pixel centres sit on the integer coordinates, as the lines' pixels do, so
             // outline and fill meet without gaps. An edge counts on rows from its upper
             // end (included) to its lower end (excluded); pixel x is inside when
@@ -272,8 +277,8 @@ void Canvas::Polygon(std::span<const Point> points) {
             }
             std::sort(cuts.begin(), cuts.end());
             for (std::size_t i = 0; i + 1 < cuts.size(); i += 2) {
-                const i64 x0 = std::max<i64>(cuts[i], clip_.left);
-                const i64 x1 = std::min<i64>(cuts[i + 1], clip_.right);
+                const i64 x0 = std::max<i64>(cuts[i], clip.left);
+                const i64 x1 = std::min<i64>(cuts[i + 1], clip.right);
                 for (i64 x = x0; x < x1; ++x) PlotBrush(int(x), int(y));
             }
         }
@@ -283,16 +288,17 @@ void Canvas::Polygon(std::span<const Point> points) {
 }
 
 void Canvas::CopyRect(Point to, const PixelBuffer& src, const Rect& from) {
+    const Rect clip = DeviceClip();
     if (from.IsEmpty() || src.Empty()) return;
     // Source part inside src, and where it lands in device pixels.
     i64 sl = std::max(from.left, 0), st = std::max(from.top, 0);
     i64 sr = std::min(from.right, src.Width()), sb = std::min(from.bottom, src.Height());
     i64 dl = i64(to.x) - origin_.x + (sl - from.left), dt = i64(to.y) - origin_.y + (st - from.top);
     // Clip the destination and move the source with it.
-    if (dl < clip_.left) sl += clip_.left - dl, dl = clip_.left;
-    if (dt < clip_.top) st += clip_.top - dt, dt = clip_.top;
-    sr = std::min<i64>(sr, sl + (clip_.right - dl));
-    sb = std::min<i64>(sb, st + (clip_.bottom - dt));
+    if (dl < clip.left) sl += clip.left - dl, dl = clip.left;
+    if (dt < clip.top) st += clip.top - dt, dt = clip.top;
+    sr = std::min<i64>(sr, sl + (clip.right - dl));
+    sb = std::min<i64>(sb, st + (clip.bottom - dt));
     if (sr <= sl || sb <= st) return;
     const std::size_t rowBytes = std::size_t(sr - sl) * PixelBuffer::kBytesPerPixel;
     std::vector<std::uint8_t> staging;
@@ -310,12 +316,18 @@ void Canvas::CopyRect(Point to, const PixelBuffer& src, const Rect& from) {
 }
 
 void Canvas::StretchCopy(const Rect& to, const PixelBuffer& src, const Rect& from) {
+    const Rect clip = DeviceClip();
     if (to.IsEmpty() || from.IsEmpty() || src.Empty()) return;
+    if (&src == &target_) {  // reading and writing one buffer: stretch from a copy
+        const PixelBuffer copy = src;
+        StretchCopy(to, copy, from);
+        return;
+    }
     const i64 dl = i64(to.left) - origin_.x, dt = i64(to.top) - origin_.y;
     const i64 dw = i64(to.right) - to.left, dh = i64(to.bottom) - to.top;
     const i64 sw = i64(from.right) - from.left, sh = i64(from.bottom) - from.top;
-    const i64 x0 = std::max<i64>(dl, clip_.left), x1 = std::min<i64>(dl + dw, clip_.right);
-    const i64 y0 = std::max<i64>(dt, clip_.top), y1 = std::min<i64>(dt + dh, clip_.bottom);
+    const i64 x0 = std::max<i64>(dl, clip.left), x1 = std::min<i64>(dl + dw, clip.right);
+    const i64 y0 = std::max<i64>(dt, clip.top), y1 = std::min<i64>(dt + dh, clip.bottom);
     if (x0 >= x1 || y0 >= y1) return;
     std::vector<i64> column(std::size_t(x1 - x0));
     for (i64 x = x0; x < x1; ++x) column[x - x0] = from.left + (x - dl) * sw / dw;
@@ -335,7 +347,8 @@ void Canvas::StretchCopy(const Rect& to, const PixelBuffer& src, const Rect& fro
 // Cairo may set the unused fourth byte of the RGB24 pixels it touches; the rest of the
 // program keeps it 0, so buffers compare equal byte for byte.
 void Canvas::FinishCairoDrawing(const Rect& area) {
-    const Rect a = area.Intersect(clip_);
+    const Rect clip = DeviceClip();
+    const Rect a = area.Intersect(clip);
     for (int y = a.top; y < a.bottom; ++y) {
         std::uint32_t* row = target_.Pixels32() + std::size_t(y) * target_.Width();
         for (int x = a.left; x < a.right; ++x) row[x] &= kRgbMask;
@@ -343,7 +356,8 @@ void Canvas::FinishCairoDrawing(const Rect& area) {
 }
 
 void Canvas::TextOut(Point p, std::string_view utf8) {
-    if (utf8.empty() || clip_.IsEmpty()) return;
+    const Rect clip = DeviceClip();
+    if (utf8.empty() || clip.IsEmpty()) return;
     const i64 px = i64(p.x) - origin_.x, py = i64(p.y) - origin_.y;
     if (!InLimit(px) || !InLimit(py)) return;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
@@ -355,7 +369,7 @@ void Canvas::TextOut(Point p, std::string_view utf8) {
     const Rect box{int(px), int(py), int(px + w), int(py + h)};
     if (!transparentText_) FillRect(box.Offset(origin_.x, origin_.y), backgroundColour_);
     if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
-        cairo_rectangle(cr, clip_.left, clip_.top, clip_.Width(), clip_.Height());
+        cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
         cairo_clip(cr);
         cairo_set_source_rgb(cr, GetRValue(textColour_) / 255.0, GetGValue(textColour_) / 255.0,
                              GetBValue(textColour_) / 255.0);
@@ -385,3 +399,10 @@ Size Canvas::TextExtent(std::string_view utf8) const {
 }
 
 }  // namespace plat
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and font caches for the life of the process and
+// never frees them; without this every program that draws text would report them as
+// leaks under LeakSanitizer.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -36,7 +36,8 @@ namespace plat {
 
 enum class PenStyle {
     Solid,
-    Dash,  // 18 pixels on, 6 off; the pattern restarts with every line
+    Dash,  // 18 pixels on, 6 off, restarting with every line; rectangle and ellipse
+           // outlines stay solid (the programs dash only lines)
     Null,  // draws nothing
 };
 
@@ -74,7 +75,8 @@ public:
     void SetWindowOrigin(Point origin);
     Point WindowOrigin() const { return origin_; }
 
-    // In logical coordinates, intersected with the buffer. ResetClip: the whole buffer.
+    // In logical coordinates; drawing is always cut to the buffer as well. ResetClip:
+    // the whole buffer, whatever its size later.
     void SetClip(const Rect& clip);
     void ResetClip();
     Rect Clip() const;
@@ -122,7 +124,8 @@ public:
     // `to`. The fixed mapping: destination pixel (dx, dy), counted from the top left of
     // `to`, takes source pixel (from.left + floor(dx * from.Width() / to.Width()),
     // from.top + floor(dy * from.Height() / to.Height())). Nothing is drawn when either
-    // rectangle is empty; pixels whose source lies outside src are left alone.
+    // rectangle is empty; pixels whose source lies outside src are left alone. src may
+    // be the target itself.
     void StretchCopy(const Rect& to, const PixelBuffer& src, const Rect& from);
 
     // UTF-8 text with the top left of its line at logical p, in the fixed UI font.
@@ -137,13 +140,13 @@ private:
     void PlotPen(int px, int py);  // device pixel, already clipped
     void PlotBrush(int px, int py);
     void DrawLine(Point from, Point to);
-    void FillSpan(int y, int x0, int x1, bool pen);  // device pixels [x0, x1) of row y
-    Rect DeviceClip() const { return clip_; }
+    Rect DeviceClip() const;
     void FinishCairoDrawing(const Rect& deviceArea);
 
     PixelBuffer& target_;
     Point origin_{};
-    Rect clip_{};  // device pixels
+    Rect clip_{};  // device pixels, as set
+    bool hasClip_ = false;
     Pen pen_{};
     Brush brush_{};
     DrawMode mode_ = DrawMode::Copy;

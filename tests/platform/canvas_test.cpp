@@ -352,6 +352,15 @@ TEST(CanvasState, WindowOriginAndClip) {
                                                }));
     c.ResetClip();
     EXPECT_EQ(c.Clip(), (Rect{100, 50, 106, 54}));
+
+    // The buffer resized under the canvas: drawing follows its new size.
+    b.Reset(2, 2);
+    c.FillRect({0, 0, 1000, 1000}, kRed);
+    EXPECT_EQ(c.Clip(), (Rect{100, 50, 102, 52}));
+    EXPECT_EQ(PixelsOf(b, kRed).size(), 4u);
+    b.Reset(8, 8);
+    c.FillRect({0, 0, 1000, 1000}, kRed);
+    EXPECT_EQ(PixelsOf(b, kRed).size(), 64u);
 }
 
 TEST(CanvasText, TransparentTextDrawsInItsColourInsideItsExtent) {
