@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "texture_reader/ace_expand.h"
 
@@ -29,6 +30,9 @@ void CopyOrFill(std::span<const std::uint8_t> from, std::uint64_t at, std::size_
 
 AceOpenResult AceSource::Open(const std::string& path) {
   if (path.empty() || path.size() >= PATH_MAX) return AceOpenResult::kCannotOpen;
+  // Folders and devices open for reading too, but are no textures.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return AceOpenResult::kCannotOpen;
   file_.open(path, std::ios::binary);
   if (!file_) return AceOpenResult::kCannotOpen;
   file_.seekg(0, std::ios::end);
