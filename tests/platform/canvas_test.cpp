@@ -203,6 +203,17 @@ TEST(CanvasShapes, EllipseStaysInsideItsBoxAndIsSymmetric) {
                                                    ".........",
                                                }));
 
+    // Without a pen the brush covers what the shape one pixel smaller would cover.
+    PixelBuffer np = Filled(9, 9, kWhite), smaller = Filled(9, 9, kWhite);
+    Canvas npc(np), sc(smaller);
+    npc.SetPen(Pen::None());
+    npc.SetBrush(Brush::Solid(kBlue));
+    npc.Ellipse({1, 1, 7, 7});
+    sc.SetPen(Pen::Solid(kBlue));
+    sc.SetBrush(Brush::Solid(kBlue));
+    sc.Ellipse({1, 1, 6, 6});
+    EXPECT_EQ(np, smaller);
+
     // A larger one: inside [2, 19) x [3, 14), touching each side, mirror-symmetric.
     PixelBuffer e = Filled(22, 17, kWhite);
     Canvas ec(e);
