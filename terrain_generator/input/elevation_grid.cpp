@@ -1,0 +1,40 @@
+#include "terrain_generator/input/elevation_grid.h"
+
+#include <limits>
+#include <new>
+
+namespace ravok {
+
+void ComputeElevationRange(ElevationGrid& grid) {
+    float maxElevation = -32768.0f;
+    float minElevation = 32768.0f;
+    for (float s : grid.samples) {
+        if (s > maxElevation) maxElevation = s;
+        if (s < minElevation && s > kRangeFloor) minElevation = s;
+    }
+    grid.maxElevation = maxElevation;
+    grid.minElevation = minElevation;
+}
+
+std::optional<std::size_t> CheckedSampleCount(std::int64_t columns, std::int64_t rows) {
+    constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+    if (columns <= 0 || rows <= 0 || columns > kMaxCount || rows > kMaxCount)
+        return std::nullopt;
+    // Both factors are below 2^31, so the product cannot overflow 64 bits.
+    const std::int64_t count = columns * rows;
+    if (count > kMaxGridSamples) return std::nullopt;
+    return static_cast<std::size_t>(count);
+}
+
+std::optional<std::vector<float>> AllocateSamples(std::int64_t columns, std::int64_t rows,
+                                                  float fill) {
+    const std::optional<std::size_t> count = CheckedSampleCount(columns, rows);
+    if (!count) return std::nullopt;
+    try {
+        return std::vector<float>(*count, fill);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace ravok
