@@ -123,7 +123,9 @@ inline PillowImage ReadWithPillow(const fs::path& file) {
       "from PIL import Image\n"
       "im = Image.open(sys.argv[1])\n"
       "if im.mode == 'P': im = im.convert('L')\n"
-      "print(im.mode, im.size[0], im.size[1], im.tobytes().hex())\n";
+      "sys.stdout.write('%s %d %d\\n' % (im.mode, im.size[0], im.size[1]))\n"
+      "sys.stdout.flush()\n"
+      "sys.stdout.buffer.write(im.tobytes())\n";
   const fs::path scriptFile = file.string() + ".read.py";
   std::ofstream(scriptFile) << script;
   const std::string command = PillowPython() + " '" + scriptFile.string() + "' '" + file.string() + "'";
@@ -135,13 +137,14 @@ inline PillowImage ReadWithPillow(const fs::path& file) {
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
   ::pclose(pipe);
   fs::remove(scriptFile);
+  const std::size_t eol = out.find('\n');
   char mode[16] = {};
-  int consumed = 0;
-  if (std::sscanf(out.c_str(), "%15s %d %d %n", mode, &image.width, &image.height, &consumed) < 3) return image;
-  image.mode = mode;
-  for (std::size_t i = static_cast<std::size_t>(consumed); i + 1 < out.size() && out[i] != '\n'; i += 2) {
-    image.bytes.push_back(static_cast<std::uint8_t>(std::stoi(out.substr(i, 2), nullptr, 16)));
+  if (eol == std::string::npos ||
+      std::sscanf(out.substr(0, eol).c_str(), "%15s %d %d", mode, &image.width, &image.height) < 3) {
+    return image;
   }
+  image.mode = mode;
+  image.bytes.assign(out.begin() + static_cast<std::ptrdiff_t>(eol + 1), out.end());
   return image;
 }
 
