@@ -1,5 +1,7 @@
 #include "platform/wx/wx_command_bridge.h"
 
+#include "platform/wx/wx_command_ids.h"
+
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -18,7 +20,7 @@ WxCommandBridge::~WxCommandBridge() {
 }
 
 void WxCommandBridge::OnMenu(wxCommandEvent& event) {
-    if (!router_.Execute(event.GetId())) event.Skip();
+    if (!router_.Execute(CommandForWxId(event.GetId()))) event.Skip();
 }
 
 void WxCommandBridge::OnUpdateUi(wxUpdateUIEvent& event) {
@@ -29,7 +31,7 @@ void WxCommandBridge::OnUpdateUi(wxUpdateUIEvent& event) {
         event.Skip();
         return;
     }
-    const CommandUi ui = router_.Update(event.GetId());
+    const CommandUi ui = router_.Update(CommandForWxId(event.GetId()));
     event.Enable(ui.enabled);
     if (ui.checked) event.Check(*ui.checked);
     if (ui.text) event.SetText(wxString::FromUTF8(*ui.text));

@@ -1,12 +1,5 @@
-#include <wx/wx.h>
+// The tilvane program: the editor's wx application and nothing else, so that GUI tests
+// can link everything but this entry point.
+#include "editor/app/wx/tilvane_wx_app.h"
 
-class App : public wxApp {
-public:
-    bool OnInit() override {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Tilvane");
-        frame->Show();
-        return true;
-    }
-};
-
-wxIMPLEMENT_APP(App);
+wxIMPLEMENT_APP(tilvane::TilvaneWxApp);

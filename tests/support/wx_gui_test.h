@@ -1,0 +1,109 @@
+// What the GUI smoke tests of both programs share: starting wx inside a GoogleTest
+// program, waiting for windows to paint, and taking screenshots of a window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace guitest {
+
+// Runs the event loop's pending work until `done` holds or the time is up.
+inline bool YieldUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+inline void YieldFor(int ms) {
+    YieldUntil([] { return false; }, ms);
+}
+
+// The window as it is on the screen (menu bar and status bar included), read back from
+// the X server.
+inline wxImage Screenshot(wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    wxScreenDC source;
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    {
+        wxMemoryDC target(bitmap);
+        target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+inline std::string SaveScreenshot(const wxImage& image, const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(PROJECT_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    return path;
+}
+
+// Number of distinct colours in a rectangle of the image (clipped to it).
+inline std::size_t DistinctColours(const wxImage& image, wxRect rect) {
+    rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    std::set<unsigned> colours;
+    for (int y = rect.y; y < rect.GetBottom() + 1; ++y)
+        for (int x = rect.x; x < rect.GetRight() + 1; ++x)
+            colours.insert((unsigned(image.GetRed(x, y)) << 16) |
+                           (unsigned(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y));
+    return colours.size();
+}
+
+// main() of a GUI test program: wx is started with the given application object
+// (not its OnInit; the tests drive start-up themselves), an event loop is active while
+// the tests run, and settings go to a throw-away file.
+template <class App>
+int RunGuiTests(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();   // no display needed
+
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("gui-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("MSTS_TOOLS_REGISTRY", (home / "registry.reg").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+
+    wxApp::SetInstance(new App);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start wx (is there an X display?)\n");
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    int result;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        result = RUN_ALL_TESTS();
+    }
+    wxEntryCleanup();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return result;
+}
+
+}  // namespace guitest
