@@ -34,6 +34,8 @@ const DecodeCase kDecodeCases[] = {
     {"Dxt1NoLevels", AceLayout::Dxt1Alpha, 16, 16, AceLevels::Level0Only, "ACE : 16x16 - DXT1 + Alpha"},
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class AceDecode : public testing::TestWithParam<std::tuple<DecodeCase, bool>> {};
 
 // The packed bitmap a caller must receive: bottom-up BGR rows, zero padding.

@@ -39,6 +39,8 @@ const BlockCase kBlocks[] = {
      {{{8, 252, 0, 255}, {0, 0, 0, 255}, {0, 168, 0, 255}, {0, 84, 0, 255}}}},
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 class Dxt1Block : public testing::TestWithParam<std::tuple<BlockCase, AceLayout>> {};
 
 // An 8 × 8 texture of four blocks: the case's block at the top right, plain blocks of

@@ -52,6 +52,8 @@ const HostileCase kHostile[] = {
     {"Dxt1MaxSideNoData", [] { auto b = Plain(AceLayout::Dxt1); PutLe32(b, 24, 16384); PutLe32(b, 28, 4); return b; }, Answer::kDecoded},
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class AceHostile : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(AceHostile, AnswersCleanly) {

@@ -26,6 +26,8 @@ const OutputCase kOutputs[] = {
     {"Placeholder", AceLayout::Rgb24, true, 24},
 };
 
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<std::uint8_t> WithAlpha(const pellux::AceImage& image) {
   std::vector<std::uint8_t> rgba;
   for (std::size_t p = 0; p < image.alpha.size(); ++p) {
