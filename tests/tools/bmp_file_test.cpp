@@ -75,10 +75,10 @@ TEST(BmpFile, RefusesInconsistentHeaders) {
         {"32-bit", [](auto& f) { f[28] = 32; }, "32 bits"},
         {"compressed", [](auto& f) { SetLe32(f, 30, 1); }, "compress"},
         {"not BM", [](auto& f) { f[0] = 'X'; }, "BM"},
-        {"truncated pixels", [](auto& f) { f.resize(f.size() - 1); }, "truncated"},
+        {"truncated pixels", [](auto& f) { f.pop_back(); }, "truncated"},
         {"pixels cut, headers agreeing",
          [](auto& f) {
-             f.resize(f.size() - 3);
+             f.erase(f.end() - 3, f.end());
              SetLe32(f, 2, std::uint32_t(f.size()));
              SetLe32(f, 34, 0);
          },
@@ -95,7 +95,7 @@ TEST(BmpFile, RefusesInconsistentHeaders) {
         {"zero height", [](auto& f) { SetLe32(f, 22, 0); }, "out of range"},
         {"most negative height", [](auto& f) { SetLe32(f, 22, 0x80000000u); }, "out of range"},
         {"two planes", [](auto& f) { f[26] = 2; }, "planes"},
-        {"header only", [](auto& f) { f.resize(30); }, "bytes"},
+        {"header only", [](auto& f) { f.erase(f.begin() + 30, f.end()); }, "bytes"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> file = good;
