@@ -1,0 +1,66 @@
+// Bringing file coordinates into the grid's frame: datum shifts of grid points to
+// WGS 84, moves between UTM zones, and resampling a raster of another zone into the
+// grid.
+//
+// A point is two doubles by reference: first the northing (metres) or latitude
+// (arc-seconds), then the easting or longitude. Geographic points are held in
+// arc-seconds and pass through degrees for the projection and datum functions.
+#pragma once
+
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid_merge.h"
+
+#include <cstdint>
+#include <span>
+
+namespace ravok {
+
+// The UTM ellipsoid row for the inverse projection of a point on `datum`: GRS 1980 for
+// NAD 83, Clarke 1866 for NAD 27, Old Hawaiian and Puerto Rico, WGS-72 for WGS 72,
+// WGS-84 for every other datum.
+int UtmEllipsoidForDatum(int datum);
+
+// The amount to add to a northing written for `fromHemisphere` so that it reads right
+// in `toHemisphere`: only the southern false northing differs, so this is exact.
+double NorthingShiftBetweenHemispheres(char fromHemisphere, char toHemisphere);
+
+// Replaces the point on `datum` by the same place on WGS 84. UTM points (isGeographic
+// 0) come back in `targetZone` with northings for `hemisphere`; `zone` is read, never
+// written. Geographic points stay in arc-seconds.
+void ShiftDemPointToWgs84(int datum, double& first, double& second, int& zone, char hemisphere,
+                          int isGeographic, int targetZone);
+
+// Replaces a WGS 84 UTM point of `zone` by its northing and easting in `targetZone`,
+// northings for `hemisphere`. A geographic point comes back as it went in (apart from
+// the round trip through degrees).
+void MoveUtmPointToZone(double& first, double& second, int& zone, char hemisphere,
+                        int isGeographic, int targetZone);
+
+// The plain latitude/longitude datum shift, reached through this module by the marker
+// tools; forwards to DatumShiftToWgs84 unchanged.
+void ShiftPointToWgs84(double latitude, double longitude, double height, double& outLatitude,
+                       double& outLongitude, double& outHeight, int datum);
+
+// The box around the four corners of `file` (in `fileZone`, northings already for the
+// grid's hemisphere) moved into the grid's zone.
+GridExtent ExtentInGridZone(const ElevationGrid& grid, const GridExtent& file, int fileZone);
+
+// A raster in another UTM zone: samples in grid order (column by column, each column
+// south to north), its south-west sample, counts and spacing. Its northings must be
+// for the grid's hemisphere (see NorthingShiftBetweenHemispheres).
+struct SourceRaster {
+    std::span<const float> samples;
+    double west = 0, south = 0;
+    std::int32_t columns = 0, rows = 0;
+    double spacing = 0;
+    int zone = 0;
+};
+
+// Overwrites each grid cell that the source covers with the bilinear interpolation of
+// its four source neighbours, moved into the source's zone; a cell with a neighbour
+// outside the source or below -20000 keeps its value. Only the cells under the source's
+// footprint are visited; the rest could not change. A source whose sizes do not agree
+// with its samples changes nothing.
+void ResampleGridToZone(ElevationGrid& grid, const SourceRaster& source);
+
+}  // namespace ravok
