@@ -6,6 +6,7 @@
 // is (re)built. The new installation is assembled beside DIR and then swapped in, so an
 // interrupted run never leaves half a demo behind under DIR's name.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +36,10 @@ bool MakeSiblingFolder(const fs::path& dir, const std::string& tag, fs::path& ma
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) return false;
     made = name.data();
+    // mkdtemp makes the folder private; the demo is an ordinary folder of the user's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(name.data(), 0777 & ~mask);
     return true;
 }
 
