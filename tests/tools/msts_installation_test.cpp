@@ -270,6 +270,7 @@ TEST(MstsInstallation, RefusesSettingsThatReachOutOrOffTheGrid) {
         {"parent route", [](auto& o) { o.routeName = ".."; }},
         {"route with separator", [](auto& o) { o.routeName = "../outside"; }},
         {"route with backslash", [](auto& o) { o.routeName = "a\\b"; }},
+        {"route with parenthesis", [](auto& o) { o.routeName = "a)b"; }},
         {"empty route", [](auto& o) { o.routeName = ""; }},
         {"no tiles", [](auto& o) { o.tilesEast = 0; }},
         {"off the grid", [](auto& o) { o.origin.reset(), o.tileX = 16383; }},
