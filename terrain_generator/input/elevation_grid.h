@@ -43,6 +43,8 @@ struct ElevationGrid {
     // A reader may have stored counts before failing to allocate; only both together
     // make a grid that may be drawn or sampled.
     bool IsLoaded() const { return columns != 0 && !samples.empty(); }
+    // Zones 0..60 are known (zone 0's meridian is -183 degrees, kept for old files).
+    bool HasUtmZone() const { return utmZone >= 0 && utmZone <= 60; }
 
     std::size_t Index(std::int32_t column, std::int32_t row) const {
         return static_cast<std::size_t>(column) * static_cast<std::size_t>(rows) +

@@ -95,6 +95,17 @@ GridExtent ExtentInGridZone(const ElevationGrid& grid, const GridExtent& file, i
     return box;
 }
 
+GridExtent FileExtentInGridFrame(const ElevationGrid& grid, const GridExtent& file, int fileZone,
+                                 char fileHemisphere) {
+    if (grid.isGeographic != 0) return file;
+    GridExtent moved = file;
+    const double shift = NorthingShiftBetweenHemispheres(fileHemisphere, grid.hemisphere);
+    moved.south += shift;
+    moved.north += shift;
+    if (fileZone == grid.utmZone) return moved;
+    return ExtentInGridZone(grid, moved, fileZone);
+}
+
 namespace {
 
 struct CellRange {

@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace ravok {
+
+inline constexpr std::string_view kStatusResampling = "Resampling to adjacent UTM zone";
 
 // The UTM ellipsoid row for the inverse projection of a point on `datum`: GRS 1980 for
 // NAD 83, Clarke 1866 for NAD 27, Old Hawaiian and Puerto Rico, WGS-72 for WGS 72,
@@ -44,6 +47,13 @@ void ShiftPointToWgs84(double latitude, double longitude, double height, double&
 // The box around the four corners of `file` (in `fileZone`, northings already for the
 // grid's hemisphere) moved into the grid's zone.
 GridExtent ExtentInGridZone(const ElevationGrid& grid, const GridExtent& file, int fileZone);
+
+// The extent of a file in the grid's frame, for the union: a UTM file's northings are
+// moved to the grid's hemisphere, and when its zone differs from the grid's, the box
+// around its four corners moved into the grid's zone is taken. Geographic files are
+// taken as they are.
+GridExtent FileExtentInGridFrame(const ElevationGrid& grid, const GridExtent& file, int fileZone,
+                                 char fileHemisphere);
 
 // A raster in another UTM zone: samples in grid order (column by column, each column
 // south to north), its south-west sample, counts and spacing. Its northings must be

@@ -30,6 +30,7 @@ inline constexpr std::string_view kMsgCoarserSpacing =
 inline constexpr std::string_view kMsgNoMemoryMerge = "Insufficient memory to merge DEMs.";
 inline constexpr std::string_view kMsgNoMemory = "Insufficient memory.";
 inline constexpr std::string_view kStatusAllocatingMerge = "Allocating new merged DEM.";
+inline constexpr std::string_view kStatusReadingTerrain = "Reading terrain data.";
 
 inline constexpr double kIndexTolerance = 1e-6;
 // Spacings that agree to this relative difference are the same spacing: a file's

@@ -80,6 +80,12 @@ TEST(ElevationGrid, LoadedNeedsBothCountsAndSamples) {
     EXPECT_TRUE(grid.IsLoaded());
     grid.At(3, 7) = 42;
     EXPECT_EQ(grid.samples[3 * 10 + 7], 42);  // column by column, south to north
+
+    for (auto [zone, known] : {std::pair{-1, false}, {0, true}, {33, true}, {60, true},
+                               {61, false}, {-100, false}}) {
+        grid.utmZone = zone;
+        EXPECT_EQ(grid.HasUtmZone(), known) << zone;
+    }
 }
 
 class DocumentTest : public testing::Test {

@@ -123,6 +123,35 @@ TEST(GridDatumShift, ExtentInGridZoneBoxesTheMovedCorners) {
     EXPECT_GT(box.west, 700000);  // zone 19's west edge lies east of zone 18's meridian
 }
 
+TEST(GridDatumShift, FileExtentInTheGridsFrame) {
+    ElevationGrid grid;
+    grid.isGeographic = 0;
+    grid.utmZone = 18;
+    grid.hemisphere = 'N';
+    const GridExtent file{700000, 9990000, 760000, 10000000 + 40000};
+    struct Case {
+        int zone;
+        char hemisphere;
+        double southShift;
+        bool moved;
+    };
+    const Case cases[] = {{18, 'N', 0, false}, {18, 'n', 0, false}, {18, 'S', -10000000, false},
+                          {19, 'N', 0, true},  {19, 's', -10000000, true}};
+    for (const Case& c : cases) {
+        const GridExtent got = FileExtentInGridFrame(grid, file, c.zone, c.hemisphere);
+        GridExtent want{file.west, file.south + c.southShift, file.east, file.north + c.southShift};
+        if (c.moved) want = ExtentInGridZone(grid, want, c.zone);
+        EXPECT_EQ(got.west, want.west) << c.zone << c.hemisphere;
+        EXPECT_EQ(got.south, want.south) << c.zone << c.hemisphere;
+        EXPECT_EQ(got.east, want.east) << c.zone << c.hemisphere;
+        EXPECT_EQ(got.north, want.north) << c.zone << c.hemisphere;
+    }
+    grid.isGeographic = 1;
+    const GridExtent same = FileExtentInGridFrame(grid, file, 19, 'S');
+    EXPECT_EQ(same.south, file.south);
+    EXPECT_EQ(same.west, file.west);
+}
+
 // The resampling as written: every cell of the grid, two projections each.
 void ResampleEveryCell(ElevationGrid& grid, const SourceRaster& src) {
     for (int c = 0; c < grid.columns; ++c)
