@@ -79,7 +79,7 @@ TEST(TileName, RefusesNamesThatDecodeToNonsense) {
         "00000000",     // no prefix
         "+00000000",    //
         "-0x1234",      //
-        std::string("-0000\0000", 9),
+        std::string("-0000\0" "000", 9),  // an embedded NUL
     };
     for (const std::string& name : cases) {
         int x = 111, z = 222;
