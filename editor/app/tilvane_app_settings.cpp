@@ -8,19 +8,19 @@
 namespace tilvane {
 
 const std::array<std::string_view, kViewLayerCount> kViewLayerNames = {
-    "Tile Borders", "Subtile Grid", "Selected Tiles", "Markers",        "Marker Names",
-    "Nodes",        "Tracks",       "Roads",          "Terrain Textures", "Terrain Relief",
-    "Water",
+    "Tile Borders", "Subtile Grid",     "Selected Tiles", "Markers",
+    "Marker Names", "Nodes",            "Tracks",         "Roads",
+    "Terrain Textures", "Terrain Relief", "Water",
 };
 
 const std::array<int, kViewLayerCount> kDefaultViewLayerShow = {1, 0, 1, 1, 1, 0,
                                                                 1, 1, 1, 1, 0};
 
 const std::array<std::string_view, kColorCount> kColorNames = {
-    "Tile Borders", "Selection Borders", "Marker Centers", "Marker Edges",
-    "Marker Text",  "Marker Text Shadows", "Roads",        "MSTS Track",
-    "Tilvane Track", "Compiled Track",   "Selected Track", "Projected Track",
-    "Background",   "Water",
+    "Tile Borders",   "Selection Borders", "Marker Centers", "Marker Edges",
+    "Marker Text",    "Marker Text Shadows", "Roads",        "MSTS Track",
+    "Tilvane Track",  "Compiled Track",    "Selected Track", "Projected Track",
+    "Background",     "Water",
 };
 
 const std::array<ColorRef, kColorCount> kDefaultColors = {
@@ -84,7 +84,8 @@ std::string ViewLayerLabel(int slot) {
 
 float DefaultTextureScale() { return std::bit_cast<float>(kDefaultScaleBits); }
 
-CTilvaneAppSettings::CTilvaneAppSettings() : colors(kDefaultColors), defaultScale(DefaultTextureScale()) {
+CTilvaneAppSettings::CTilvaneAppSettings()
+    : colors(kDefaultColors), defaultScale(DefaultTextureScale()) {
     for (int i = 0; i < kViewLayerCount; ++i) {
         viewLayers[i].show = kDefaultViewLayerShow[i];
         viewLayers[i].label = ViewLayerLabel(i);

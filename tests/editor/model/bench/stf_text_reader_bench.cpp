@@ -26,7 +26,8 @@ fs::path WriteTrackDatabase() {
         const std::string block =
             "\tTrackNode ( " + n + "\r\n\t\tTrVectorNode ( TrVectorSections ( 2 " + n +
             " 0 -6134 14954 -6134 14954 1 0 0 -1187.41 120.503 -393.29 0.00114 -2.6 0 " +
-            "\"Section Name " + n + "\" ) )\r\n\t\tTrPins ( 1 1 TrPin ( 3 1 ) TrPin ( 4 1 ) )\r\n\t)\r\n";
+            "\"Section Name " + n + "\" ) )\r\n" +
+            "\t\tTrPins ( 1 1 TrPin ( 3 1 ) TrPin ( 4 1 ) )\r\n\t)\r\n";
         text.append(block.begin(), block.end());
     }
     text += u")\r\n";
