@@ -68,13 +68,14 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) {
 }
 
 // A new, exclusive temporary file beside `target`; the name is returned in `tempPath`.
-int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath) {
+int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath,
+                     mode_t mode) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = "." + target.filename().string() + ".tmp-" +
                            std::to_string(::getpid()) + "-" + std::to_string(counter++);
         tempPath = target.parent_path() / name;
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -91,7 +92,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 // Writes whatever `fill` produces into a temporary file and renames it over `target`.
 template <class Fill>
-bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill) {
+bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t newFileMode = 0666) {
     // A symbolic link is written through, not replaced by a plain file.
     std::filesystem::path target = file;
     std::error_code ec;
@@ -100,7 +101,7 @@ bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill) {
         if (!ec) target = real;
     }
     std::filesystem::path temp;
-    int fd = CreateTempBeside(target, temp);
+    int fd = CreateTempBeside(target, temp, newFileMode);
     if (fd < 0) return false;
     struct stat old;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
@@ -318,10 +319,12 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
     return result;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size) {
-    return ReplaceThroughTemp(file, [&](int fd) {
-        return WriteAll(fd, static_cast<const std::uint8_t*>(data), size);
-    });
+bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
+                     unsigned newFileMode) {
+    return ReplaceThroughTemp(
+        file,
+        [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
+        static_cast<mode_t>(newFileMode));
 }
 
 }  // namespace plat

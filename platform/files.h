@@ -82,7 +82,9 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
 
 // Replaces `file` with `size` bytes: written to a temporary file in the same folder,
 // flushed to disk and renamed over it, so a crash leaves the old or the new file and
-// never a mix. An existing file keeps its permissions.
-bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size);
+// never a mix. An existing file keeps its permissions; `newFileMode` (less the umask)
+// applies to a file that does not exist yet.
+bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
+                     unsigned newFileMode = 0666);
 
 }  // namespace plat

@@ -490,7 +490,9 @@ bool FileSettingsStore::Save() const {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     std::string text = Serialize(cache_);
-    return WriteFileAtomic(file_, text.data(), text.size());
+    // The store names programs the editor runs (the converter's path), so no other user
+    // may change it: a new file is readable and writable by its owner only.
+    return WriteFileAtomic(file_, text.data(), text.size(), 0600);
 }
 
 bool FileSettingsStore::KeyExists(std::string_view key) const {

@@ -267,6 +267,22 @@ TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersValues) {
             << e.path();
 }
 
+// The store names the converter the editor runs, so another user must not be able to
+// change it; a file that exists already keeps the permissions its owner gave it.
+TEST(SettingsStore, NewFileIsOwnerOnly) {
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    plat::FileSettingsStore store(file);
+    ASSERT_TRUE(store.Set(kRavok, "east", RegValue::FromDword(1)));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(store.Set(kRavok, "east", RegValue::FromDword(2)));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST(SettingsStore, DefaultPathAndIsolation) {
     EnvGuard reg("MSTS_TOOLS_REGISTRY"), xdg("XDG_CONFIG_HOME"), home("HOME");
     TempDir dir;
