@@ -12,6 +12,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <unistd.h>
 
@@ -212,6 +213,29 @@ TEST_F(TarTest, MembersNeverOverwriteTheArchiveOrFollowLinks) {
     std::fclose(archive);
     EXPECT_EQ(Read(outside), "keep");
     EXPECT_EQ(ravok::TarResultMessage(ravok::TarResult::WriteError), "Error writing temp files.");
+}
+
+// Damaged archives: whatever the headers say, files appear only inside the folder.
+TEST_F(TarTest, MutatedArchivesWriteOnlyInsideTheFolder) {
+    const std::string base = Read(fs::path(TEST_SOURCE_DIR) / "tar_fixtures" / "gnu.tar");
+    std::mt19937 random(512);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = base;
+        for (int e = 0; e < 6; ++e) {
+            // Mostly inside the first headers, where names, sizes and types live.
+            const std::size_t at = random() % (e < 4 ? 4096 : bytes.size());
+            bytes[at] = e % 2 ? static_cast<char>(random()) : "/.\\0 7x"[random() % 8];
+        }
+        Extract(bytes);
+        for (const auto& name : Files(root_)) {
+            const bool inside = name == "load" || name == "load/archive.tar" || name == "load/members" ||
+                                (name.rfind("load/members/", 0) == 0 &&
+                                 name.find('/', 13) == std::string::npos);
+            ASSERT_TRUE(inside) << "round " << round << ": " << name;
+        }
+        fs::remove_all(out_);
+        fs::create_directories(out_);
+    }
 }
 
 TEST_F(TarTest, DeletingTheTemporaryFolderRemovesItAllButNothingOutside) {
