@@ -117,9 +117,10 @@ bool ReadDirectory(File& file, std::int64_t start, Leader& leader,
     const std::size_t count = (raw.size() - 1) / entrySize;
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view entry(raw.data() + i * entrySize, entrySize);
+        // A terminator inside an entry means the directory is shorter than it says.
+        if (entry.find_first_of(std::string_view("\x1e\x1f", 2)) != std::string_view::npos) return false;
         DirectoryEntry e;
         e.tag = std::string(entry.substr(0, leader.tagSize));
-        if (e.tag.find_first_of(std::string{kFt, kUt}) != std::string::npos) return false;
         auto length = Decimal(entry.substr(leader.tagSize, leader.lengthSize));
         auto position = Decimal(entry.substr(leader.tagSize + leader.lengthSize));
         if (!length || !position) return false;
