@@ -1,0 +1,561 @@
+#include "editor/model/terrain_file_reader.h"
+
+#include <cstring>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "editor/model/log_file.h"
+#include "editor/model/terrain_token_id.h"
+#include "editor/model/texture_mapping.h"
+#include "editor/model/texture_record.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace tilvane {
+namespace {
+
+using Id = TerrainTokenId;
+
+std::string Hex(std::uint32_t id) { return plat::FormatC("0x%X", unsigned(id)); }
+
+// One record as found in the file. [begin, end) is the whole record; the body starts
+// after the label.
+struct Record {
+    std::uint32_t id = 0;
+    std::size_t begin = 0;
+    std::size_t body = 0;
+    std::size_t end = 0;
+    std::u16string label;
+    std::size_t BodySize() const { return end - body; }
+};
+
+// Ids the editor knows in some place. One of them in a place where it does not belong
+// means the file is laid out differently from what the model understands.
+bool IsKnownId(std::uint32_t id) {
+    return (id >= 0x88 && id <= 0x94) || (id >= 0x97 && id <= 0xA1) || id == 0xA3 ||
+           id == 0xA4 || id == 0xFB || id == 0x119 || id == 0x11A;
+}
+
+class Parser {
+public:
+    Parser(const std::uint8_t* data, std::size_t size, CTerrainTile& tile)
+        : d_(data), size_(size), tile_(tile) {}
+
+    bool Run();
+    const std::string& Problem() const { return problem_; }
+
+private:
+    bool Fail(std::string why) {
+        if (problem_.empty()) problem_ = std::move(why);
+        return false;
+    }
+
+    std::uint32_t U32(std::size_t at) const {
+        return std::uint32_t(d_[at]) | std::uint32_t(d_[at + 1]) << 8 |
+               std::uint32_t(d_[at + 2]) << 16 | std::uint32_t(d_[at + 3]) << 24;
+    }
+    std::int32_t I32(std::size_t at) const { return std::int32_t(U32(at)); }
+    float F32(std::size_t at) const {
+        const std::uint32_t bits = U32(at);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    std::u16string Units(std::size_t at, std::size_t count) const {
+        std::u16string s(count, u'\0');
+        for (std::size_t i = 0; i < count; ++i)
+            s[i] = char16_t(d_[at + 2 * i] | (d_[at + 2 * i + 1] << 8));
+        return s;
+    }
+    std::vector<std::uint8_t> Bytes(std::size_t from, std::size_t to) const {
+        return std::vector<std::uint8_t>(d_ + from, d_ + to);
+    }
+
+    // The record starting at `at`, which must end by `limit`.
+    bool ReadRecord(std::size_t at, std::size_t limit, Record& r);
+    // Walks the records of [from, to), calling child(record) for each.
+    template <typename F>
+    bool ForEachChild(std::size_t from, std::size_t to, std::uint32_t parent, F child);
+
+    // Keeps an unknown record under its parent; refuses a known one out of place.
+    bool KeepUnknown(const Record& r, std::uint32_t parent, RecordExtras& extras);
+    bool Once(std::set<std::uint32_t>& seen, const Record& r);
+    bool Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
+                 std::uint32_t parent);
+    void KeepLabel(const Record& r, std::u16string& label) { label = r.label; }
+    void KeepTileLabel(const Record& r) {
+        if (!r.label.empty()) tile_.extras[r.id].label = r.label;
+    }
+    RecordExtras& TileExtras(std::uint32_t id) { return tile_.extras[id]; }
+
+    bool ExpectBody(const Record& r, std::size_t size) {
+        if (r.BodySize() == size) return true;
+        return Fail("record " + Hex(r.id) + " has " + std::to_string(r.BodySize()) +
+                    " bytes where " + std::to_string(size) + " belong");
+    }
+    bool Float(const Record& r, float& out) {
+        if (!ExpectBody(r, 4)) return false;
+        out = F32(r.body);
+        return true;
+    }
+    bool Int(const Record& r, std::int32_t& out) {
+        if (!ExpectBody(r, 4)) return false;
+        out = I32(r.body);
+        return true;
+    }
+    // A u16 count and that many UTF-16 units at `at`; `next` is where it ends.
+    bool String(const Record& r, std::size_t at, std::u16string& out, std::size_t& next);
+    // A leading int32 count at the body start; the children follow it.
+    bool Count(const Record& r, std::int32_t& count) {
+        if (r.BodySize() < 4) return Fail("record " + Hex(r.id) + " has no count");
+        count = I32(r.body);
+        if (count < 0) return Fail("record " + Hex(r.id) + " has a negative count");
+        return true;
+    }
+
+    bool Tile(const Record& r);
+    bool SampleDescription(const Record& r);
+    bool Shaders(const Record& r);
+    bool Shader(const Record& r, TerrainShader& shader);
+    bool Slots(const Record& r, TerrainShader& shader);
+    bool UvCalcs(const Record& r, TerrainShader& shader);
+    bool PatchSets(const Record& r);
+    bool PatchSet(const Record& r);
+    bool PatchSetBody(const Record& r);
+    bool Patches(const Record& r);
+    bool Patch(const Record& r, TerrainPatch& patch);
+    bool CheckConsistency();
+
+    const std::uint8_t* d_;
+    std::size_t size_;
+    CTerrainTile& tile_;
+    std::string problem_;
+    int declaredPatchesPerSide_ = 0;
+};
+
+bool Parser::ReadRecord(std::size_t at, std::size_t limit, Record& r) {
+    if (limit < at || limit - at < kRecordHeadSize + 1)
+        return Fail(plat::FormatC("%zu stray bytes at offset %zu", limit - at, at));
+    r.id = U32(at);
+    const std::uint32_t length = U32(at + 4);
+    if (length < 1 || length > limit - at - kRecordHeadSize)
+        return Fail("record " + Hex(r.id) + " at offset " + std::to_string(at) +
+                    " claims " + std::to_string(length) + " bytes, more than its place holds");
+    r.begin = at;
+    r.end = at + kRecordHeadSize + length;
+    const std::size_t labelUnits = d_[at + kRecordHeadSize];
+    if (labelUnits * 2 > length - 1)
+        return Fail("the label of record " + Hex(r.id) + " is longer than the record");
+    r.label = Units(at + kRecordHeadSize + 1, labelUnits);
+    r.body = at + kRecordHeadSize + 1 + labelUnits * 2;
+    return true;
+}
+
+template <typename F>
+bool Parser::ForEachChild(std::size_t from, std::size_t to, std::uint32_t parent, F child) {
+    std::size_t at = from;
+    while (at < to) {
+        Record r;
+        if (!ReadRecord(at, to, r)) {
+            problem_ += " inside record " + Hex(parent);
+            return false;
+        }
+        if (!child(r)) return false;
+        at = r.end;
+    }
+    return true;
+}
+
+bool Parser::KeepUnknown(const Record& r, std::uint32_t parent, RecordExtras& extras) {
+    if (IsKnownId(r.id))
+        return Fail("record " + Hex(r.id) + " appears inside record " + Hex(parent) +
+                    ", where it does not belong");
+    extras.unknownChildren.push_back(Bytes(r.begin, r.end));
+    return true;
+}
+
+bool Parser::Once(std::set<std::uint32_t>& seen, const Record& r) {
+    if (seen.insert(r.id).second) return true;
+    return Fail("record " + Hex(r.id) + " appears twice");
+}
+
+bool Parser::Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
+                     std::uint32_t parent) {
+    for (Id id : ids)
+        if (!seen.count(TokenValue(id)))
+            return Fail("record " + Hex(parent) + " has no record " + Hex(TokenValue(id)));
+    return true;
+}
+
+bool Parser::String(const Record& r, std::size_t at, std::u16string& out, std::size_t& next) {
+    if (r.end - at < 2) return Fail("the string of record " + Hex(r.id) + " is cut short");
+    const std::size_t units = std::size_t(d_[at] | (d_[at + 1] << 8));
+    if ((r.end - at - 2) / 2 < units)
+        return Fail("the string of record " + Hex(r.id) + " claims " + std::to_string(units) +
+                    " characters, more than the record holds");
+    out = Units(at + 2, units);
+    next = at + 2 + units * 2;
+    return true;
+}
+
+bool Parser::Run() {
+    if (size_ < kTerrainFileHeaderSize) return Fail("the file is shorter than its header");
+    if (std::memcmp(d_, "SIMISA@F", 8) == 0) return Fail("the file is compressed");
+    Record top;
+    if (!ReadRecord(kTerrainFileHeaderSize, size_, top)) return false;
+    if (top.id != TokenValue(Id::Terrain))
+        return Fail("the file does not start with a terrain record");
+    if (!Tile(top)) return false;
+    for (std::size_t at = top.end; at < size_;) {
+        Record r;
+        if (!ReadRecord(at, size_, r)) {
+            problem_ += " after the terrain record";
+            return false;
+        }
+        tile_.trailingRecords.push_back(Bytes(r.begin, r.end));
+        at = r.end;
+    }
+    return CheckConsistency();
+}
+
+bool Parser::Tile(const Record& r) {
+    KeepTileLabel(r);
+    std::set<std::uint32_t> seen;
+    bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
+        switch (Id(c.id)) {
+            case Id::Record89:
+            case Id::Record8A: {
+                if (!Once(seen, c)) return false;
+                OptionalFloat& f = c.id == TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
+                f.present = true;
+                KeepTileLabel(c);
+                return Float(c, f.value);
+            }
+            case Id::WaterLevel:
+                if (!Once(seen, c)) return false;
+                KeepTileLabel(c);
+                tile_.hasWater = true;
+                if (c.BodySize() == 4) {
+                    tile_.waterLevel.fill(F32(c.body));
+                    return true;
+                }
+                if (!ExpectBody(c, 16)) return false;
+                for (int i = 0; i < 4; ++i) tile_.waterLevel[std::size_t(i)] = F32(c.body + 4 * i);
+                return true;
+            case Id::Samples:
+                return Once(seen, c) && SampleDescription(c);
+            case Id::Shaders:
+                return Once(seen, c) && Shaders(c);
+            case Id::PatchSets:
+                return Once(seen, c) && PatchSets(c);
+            default:
+                return KeepUnknown(c, r.id, TileExtras(r.id));
+        }
+    });
+    return ok && Require(seen, {Id::Samples, Id::Shaders, Id::PatchSets}, r.id);
+}
+
+bool Parser::SampleDescription(const Record& r) {
+    KeepTileLabel(r);
+    std::set<std::uint32_t> seen;
+    bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
+        if (IsKnownId(c.id) && !Once(seen, c)) return false;
+        switch (Id(c.id)) {
+            case Id::GridCount: {
+                KeepTileLabel(c);
+                std::int32_t n = 0;
+                if (!Int(c, n)) return false;
+                if (n == 0) n = 256;  // what MSTS takes a 0 to mean
+                if (n < kMinGridCount || n > kMaxGridCount)
+                    return Fail("the tile's grid count " + std::to_string(n) + " is out of range");
+                tile_.gridCount = n;
+                return true;
+            }
+            case Id::Record8D:
+                KeepTileLabel(c);
+                tile_.record8D.present = true;
+                return Float(c, tile_.record8D.value);
+            case Id::Floor:
+                KeepTileLabel(c);
+                return Float(c, tile_.floor);
+            case Id::Scale:
+                KeepTileLabel(c);
+                return Float(c, tile_.scale);
+            case Id::GridSpacing:
+                KeepTileLabel(c);
+                return Float(c, tile_.gridSpacing);
+            case Id::Block119:
+            case Id::Block11A: {
+                // Kept whole from the label-length byte on, so the label comes back too.
+                auto& block = c.id == TokenValue(Id::Block119) ? tile_.block119 : tile_.block11A;
+                block = Bytes(c.begin + kRecordHeadSize, c.end);
+                return true;
+            }
+            case Id::SampleFile0:
+            case Id::SampleFile1:
+            case Id::SampleFile2:
+            case Id::SampleFile3: {
+                KeepTileLabel(c);
+                std::u16string text;
+                std::size_t next = 0;
+                if (!String(c, c.body, text, next)) return false;
+                if (next != c.end) return ExpectBody(c, next - c.body);
+                tile_.sampleFiles[c.id - TokenValue(Id::SampleFile0)] = TerrainString(std::move(text));
+                return true;
+            }
+            default:
+                return KeepUnknown(c, r.id, TileExtras(r.id));
+        }
+    });
+    return ok && Require(seen, {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing}, r.id);
+}
+
+bool Parser::Shaders(const Record& r) {
+    KeepTileLabel(r);
+    std::int32_t count = 0;
+    if (!Count(r, count)) return false;
+    bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
+        if (c.id != TokenValue(Id::Shader)) return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (tile_.shaders.size() >= std::size_t(count))
+            return Fail("the tile has more shaders than the " + std::to_string(count) + " it declares");
+        tile_.shaders.emplace_back();
+        return Shader(c, tile_.shaders.back());
+    });
+    if (!ok) return false;
+    if (tile_.shaders.size() != std::size_t(count))
+        return Fail("the tile declares " + std::to_string(count) + " shaders but has " +
+                    std::to_string(tile_.shaders.size()));
+    return true;
+}
+
+bool Parser::Shader(const Record& r, TerrainShader& shader) {
+    KeepLabel(r, shader.extras.label);
+    std::u16string name;
+    std::size_t next = 0;
+    if (!String(r, r.body, name, next)) return false;
+    shader.name = TerrainString(std::move(name));
+    std::set<std::uint32_t> seen;
+    bool ok = ForEachChild(next, r.end, r.id, [&](const Record& c) {
+        if (c.id == TokenValue(Id::TextureSlots)) return Once(seen, c) && Slots(c, shader);
+        if (c.id == TokenValue(Id::UvCalcs)) return Once(seen, c) && UvCalcs(c, shader);
+        return KeepUnknown(c, r.id, shader.extras);
+    });
+    return ok && Require(seen, {Id::TextureSlots, Id::UvCalcs}, r.id);
+}
+
+bool Parser::Slots(const Record& r, TerrainShader& shader) {
+    KeepLabel(r, shader.slotsExtras.label);
+    std::int32_t count = 0;
+    if (!Count(r, count)) return false;
+    bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
+        if (c.id != TokenValue(Id::TextureSlot)) return KeepUnknown(c, r.id, shader.slotsExtras);
+        if (shader.slots.size() >= std::size_t(count))
+            return Fail("a shader has more texture slots than it declares");
+        TextureSlot slot;
+        KeepLabel(c, slot.label);
+        std::u16string name;
+        std::size_t next = 0;
+        if (!String(c, c.body, name, next)) return false;
+        if (c.end - next != 8) return ExpectBody(c, next - c.body + 8);
+        slot.fileName = TerrainString(std::move(name));
+        slot.value0 = I32(next);
+        slot.value1 = I32(next + 4);
+        shader.slots.push_back(std::move(slot));
+        return true;
+    });
+    if (!ok) return false;
+    if (shader.slots.size() != std::size_t(count))
+        return Fail("a shader declares " + std::to_string(count) + " texture slots but has " +
+                    std::to_string(shader.slots.size()));
+    return true;
+}
+
+bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
+    KeepLabel(r, shader.uvCalcsExtras.label);
+    std::int32_t count = 0;
+    if (!Count(r, count)) return false;
+    bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
+        if (c.id != TokenValue(Id::UvCalc)) return KeepUnknown(c, r.id, shader.uvCalcsExtras);
+        if (shader.uvCalcs.size() >= std::size_t(count))
+            return Fail("a shader has more texture calculations than it declares");
+        if (!ExpectBody(c, 16)) return false;
+        UvCalc calc;
+        KeepLabel(c, calc.label);
+        for (int i = 0; i < 4; ++i) calc.values[std::size_t(i)] = U32(c.body + 4 * i);
+        shader.uvCalcs.push_back(std::move(calc));
+        return true;
+    });
+    if (!ok) return false;
+    if (shader.uvCalcs.size() != std::size_t(count))
+        return Fail("a shader declares " + std::to_string(count) +
+                    " texture calculations but has " + std::to_string(shader.uvCalcs.size()));
+    return true;
+}
+
+bool Parser::PatchSets(const Record& r) {
+    KeepTileLabel(r);
+    std::set<std::uint32_t> seen;
+    bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
+        if (c.id == TokenValue(Id::PatchSet)) return Once(seen, c) && PatchSet(c);
+        return KeepUnknown(c, r.id, TileExtras(r.id));
+    });
+    return ok && Require(seen, {Id::PatchSet}, r.id);
+}
+
+bool Parser::PatchSet(const Record& r) {
+    KeepTileLabel(r);
+    if (r.BodySize() < 4) return Fail("record " + Hex(r.id) + " has no value");
+    tile_.record9E = I32(r.body);
+    std::set<std::uint32_t> seen;
+    bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
+        if (c.id == TokenValue(Id::PatchSetBody)) return Once(seen, c) && PatchSetBody(c);
+        return KeepUnknown(c, r.id, TileExtras(r.id));
+    });
+    return ok && Require(seen, {Id::PatchSetBody}, r.id);
+}
+
+bool Parser::PatchSetBody(const Record& r) {
+    KeepTileLabel(r);
+    std::set<std::uint32_t> seen;
+    bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
+        switch (Id(c.id)) {
+            case Id::RecordA0:
+                KeepTileLabel(c);
+                return Once(seen, c) && Int(c, tile_.recordA0);
+            case Id::PatchesPerSide: {
+                KeepTileLabel(c);
+                std::int32_t n = 0;
+                if (!Once(seen, c) || !Int(c, n)) return false;
+                if (n < 1 || n > kMaxPatchesPerSide)
+                    return Fail("the tile's " + std::to_string(n) + " patches a side are out of range");
+                if (!tile_.patches.empty())
+                    return Fail("the patch count comes after the patches");
+                declaredPatchesPerSide_ = n;
+                return true;
+            }
+            case Id::PatchArray:
+                if (!Once(seen, c)) return false;
+                if (declaredPatchesPerSide_ == 0)
+                    return Fail("the patches come before their count");
+                return Patches(c);
+            default:
+                return KeepUnknown(c, r.id, TileExtras(r.id));
+        }
+    });
+    return ok && Require(seen, {Id::RecordA0, Id::PatchesPerSide, Id::PatchArray}, r.id);
+}
+
+bool Parser::Patches(const Record& r) {
+    KeepTileLabel(r);
+    const std::size_t expected =
+        std::size_t(declaredPatchesPerSide_) * std::size_t(declaredPatchesPerSide_);
+    bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
+        if (c.id != TokenValue(Id::Patch)) return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (tile_.patches.size() >= expected)
+            return Fail("the tile has more than the " + std::to_string(expected) + " patches of its grid");
+        tile_.patches.emplace_back();
+        return Patch(c, tile_.patches.back());
+    });
+    if (!ok) return false;
+    if (tile_.patches.size() != expected)
+        return Fail("the tile has " + std::to_string(tile_.patches.size()) + " of the " +
+                    std::to_string(expected) + " patches of its grid");
+    tile_.patchesPerSide = declaredPatchesPerSide_;
+    return true;
+}
+
+bool Parser::Patch(const Record& r, TerrainPatch& p) {
+    if (!ExpectBody(r, 60)) return false;
+    KeepLabel(r, p.label);
+    const std::size_t b = r.body;
+    p.flags = U32(b);
+    p.column = F32(b + 4);
+    p.kept1 = U32(b + 8);
+    p.row = F32(b + 12);
+    p.float1 = F32(b + 16);
+    p.kept2 = U32(b + 20);
+    p.float2 = F32(b + 24);
+    p.shaderIndex = I32(b + 28);
+    p.u = F32(b + 32);
+    p.v = F32(b + 36);
+    p.matrix.SetIdentity();
+    TexEntry(p.matrix, 0, 0) = F32(b + 40);
+    TexEntry(p.matrix, 0, 1) = F32(b + 44);
+    TexEntry(p.matrix, 1, 0) = F32(b + 48);
+    TexEntry(p.matrix, 1, 1) = F32(b + 52);
+    p.errorBias = F32(b + 56);
+    const float uv[2] = {p.u, p.v};
+    DecomposeTextureMatrix(p.matrix, uv, &p.scaleX, &p.scaleY, &p.shearX, &p.shearY, &p.rotation,
+                           &p.standardMapping);
+    return true;
+}
+
+bool Parser::CheckConsistency() {
+    const int shaders = tile_.ShaderCount();
+    // Standard tiles pair shader i with shader i + half; an odd count has no pairing.
+    if (tile_.IsStandard() && shaders % 2 != 0)
+        return Fail("the standard tile has an odd number of shaders (" + std::to_string(shaders) + ")");
+    for (std::size_t i = 0; i < tile_.patches.size(); ++i) {
+        const int s = tile_.patches[i].shaderIndex;
+        if (s < 0 || s >= shaders)
+            return Fail("patch " + std::to_string(i) + " uses shader " + std::to_string(s) +
+                        " of " + std::to_string(shaders));
+    }
+    return true;
+}
+
+// Drops everything a failed or earlier read left in the ".t" part of the tile.
+void ClearTerrainPart(CTerrainTile& tile) {
+    CTerrainTile fresh;
+    fresh.fileName = std::move(tile.fileName);
+    fresh.tileName = std::move(tile.tileName);
+    fresh.heightFile = std::move(tile.heightFile);
+    fresh.terrainFile = std::move(tile.terrainFile);
+    fresh.x = tile.x;
+    fresh.z = tile.z;
+    fresh.size = tile.size;
+    tile = std::move(fresh);
+}
+
+}  // namespace
+
+bool ParseTerrainFile(const std::uint8_t* data, std::size_t size, CTerrainTile& tile) {
+    ClearTerrainPart(tile);
+    Parser parser(data, size, tile);
+    if (parser.Run()) {
+        tile.readable = true;
+        return true;
+    }
+    const std::string problem = parser.Problem();
+    ClearTerrainPart(tile);
+    tile.readable = false;
+    tile.problem = problem;
+    return false;
+}
+
+bool ReadTerrainFile(const std::filesystem::path& file, CTerrainTile& tile) {
+    plat::FileBytes bytes = plat::ReadWholeFile(file, kMaxTerrainFileSize);
+    bool ok = false;
+    if (bytes.status == plat::ReadStatus::Ok) {
+        ok = ParseTerrainFile(bytes.bytes.data(), bytes.bytes.size(), tile);
+    } else {
+        ClearTerrainPart(tile);
+        tile.readable = false;
+        tile.problem = bytes.status == plat::ReadStatus::Missing   ? "the file is missing"
+                       : bytes.status == plat::ReadStatus::TooLarge ? "the file is too large"
+                                                                    : "the file cannot be read";
+    }
+    if (!ok)
+        WriteLogMessage("Terrain file " + file.string() + " not read: " + tile.problem +
+                        "; the tile is shown as missing and is not saved\n");
+    return ok;
+}
+
+void BindTextureRecords(CTerrainTile& tile, CTextureList& textures) {
+    for (TerrainShader& shader : tile.shaders)
+        for (TextureSlot& slot : shader.slots)
+            slot.record = textures.FindOrAddTexture(slot.fileName.utf8);
+}
+
+}  // namespace tilvane

@@ -1,0 +1,41 @@
+// Reader of a tile's terrain file (".t"): the record tree of terrain_token_id.h into a
+// CTerrainTile.
+//
+// A reader never trusts the file: every length must fit its parent, every count must
+// match the records that follow, every index must point at something, and the sizes
+// that later allocations depend on must be sane. A file that fails any check leaves the
+// tile unreadable with the reason; such a tile is never drawn, edited or written, so a
+// misread can never be saved over the route's file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "editor/model/terrain_tile.h"
+
+namespace tilvane {
+
+class CTextureList;
+
+// Limits of what a terrain file may ask for.
+inline constexpr int kMinGridCount = 2;
+inline constexpr int kMaxGridCount = 4096;
+inline constexpr int kMaxPatchesPerSide = 64;
+inline constexpr std::uintmax_t kMaxTerrainFileSize = 64u << 20;
+
+// Fills the ".t" part of `tile` from the file's bytes. True on success (tile.readable
+// set); false with tile.readable cleared and tile.problem saying why. The tile's name,
+// position and paths are left alone.
+bool ParseTerrainFile(const std::uint8_t* data, std::size_t size, CTerrainTile& tile);
+
+// Reads the file at `file` (the exact path; resolve it first). On failure the reason
+// also goes to the log.
+bool ReadTerrainFile(const std::filesystem::path& file, CTerrainTile& tile);
+
+// Points every slot of every shader at the record of its file name, creating records for
+// names not yet in the list.
+void BindTextureRecords(CTerrainTile& tile, CTextureList& textures);
+
+}  // namespace tilvane

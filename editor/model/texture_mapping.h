@@ -1,0 +1,31 @@
+// How a patch maps its main texture: a 2 × 2 matrix (entries [0][0], [0][1], [1][0],
+// [1][1] of a Matrix4) and offsets U, V. For a point at (x, y) in patch units (16 across
+// the patch, x from the west edge, y from the north edge) the texture coordinates are
+// s = U + [0][0] x + [0][1] y and t = V + [1][0] x + [1][1] y, repeating with period 1.
+//
+// Users edit scales, shears and a rotation instead; these functions turn one into the
+// other and decide the standard-mapping flag: the texture covers the patch exactly once,
+// turned by quarter turns and possibly mirrored, so the renderer may use a plain copy.
+#pragma once
+
+#include "editor/model/matrix4.h"
+
+namespace tilvane {
+
+inline constexpr double kStandardTextureScale = 0.0625;  // one texture across 16 units
+
+// Builds the matrix from the five values; sets *standard when the pointer is not null.
+// uv points at U followed by V.
+void ComposeTextureMatrix(Matrix4* matrix, const float* uv, float scaleX, float scaleY,
+                          float shearX, float shearY, float rotation, int* standard);
+
+// Fills the five values and the flag from the matrix (a copy). A mirror in X comes back
+// as a half turn with a mirror in Y; the two directions are not exact inverses.
+void DecomposeTextureMatrix(Matrix4 matrix, const float* uv, float* scaleX, float* scaleY,
+                            float* shearX, float* shearY, float* rotation, int* standard);
+
+// Element [row][col] of a texture matrix.
+inline double& TexEntry(Matrix4& m, int row, int col) { return m.m[row * 4 + col]; }
+inline double TexEntry(const Matrix4& m, int row, int col) { return m.m[row * 4 + col]; }
+
+}  // namespace tilvane

@@ -1,0 +1,60 @@
+#include "editor/model/tile_list.h"
+
+#include <algorithm>
+
+#include "editor/model/log_file.h"
+#include "editor/model/terrain_file_reader.h"
+#include "editor/model/tile_name.h"
+#include "platform/files.h"
+
+namespace tilvane {
+
+int CountMatchingFiles(const std::filesystem::path& folder, std::string_view pattern) {
+    auto found = plat::FindFiles(folder, pattern);
+    if (!found) return 0;
+    return int(std::count_if(found->begin(), found->end(),
+                             [](const plat::DirEntry& e) { return !e.isDirectory; }));
+}
+
+int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& minZ, int& maxX,
+                    int& maxZ, CTextureList& textures) {
+    tiles.clear();
+    // One search: the list is exactly what it found, however the folder changes meanwhile.
+    auto found = plat::FindFiles(tileFolder, "*_y.raw");
+    if (!found || found->empty()) return 0;
+    tiles.reserve(found->size());
+    for (const plat::DirEntry& entry : *found) {
+        if (entry.isDirectory) continue;
+        std::optional<std::string> name = TileNameOfHeightFile(entry.name);
+        if (!name) {
+            WriteLogMessage("Height file " + (tileFolder / entry.name).string() +
+                            " skipped: its name is no tile name\n");
+            continue;
+        }
+        CTerrainTile& tile = tiles.emplace_back();
+        tile.fileName = entry.name;
+        tile.tileName = *name;
+        tile.size = DecodeTileName(tile.x, tile.z, tile.tileName);
+        tile.heightFile = tileFolder / entry.name;
+        tile.terrainFile = plat::ResolvePath(tileFolder, tile.tileName + ".t");
+        if (ReadTerrainFile(tile.terrainFile, tile)) BindTextureRecords(tile, textures);
+        minX = std::min(minX, tile.x);
+        minZ = std::min(minZ, tile.z);
+        maxX = std::max(maxX, tile.x + tile.size);
+        maxZ = std::max(maxZ, tile.z + tile.size);
+    }
+    return tiles.empty() ? 0 : 1;
+}
+
+int CTileList::CountTextureUses(const std::string& name) const {
+    int count = 0;
+    for (const CTerrainTile& tile : tiles) count += tile.CountTextureUses(name);
+    return count;
+}
+
+bool IsTextureUnshared(const std::string& name, const CTileList& standardTiles,
+                       const CTileList& distantTiles) {
+    return standardTiles.CountTextureUses(name) + distantTiles.CountTextureUses(name) < 2;
+}
+
+}  // namespace tilvane
