@@ -27,13 +27,24 @@ void WxCommandBridge::OnUpdateUi(wxUpdateUIEvent& event) {
     // Child windows send update requests with their own ids too; only menu items and
     // tool buttons are commands, so a control is never disabled for lack of a handler.
     wxObject* source = event.GetEventObject();
-    if (!wxDynamicCast(source, wxMenu) && !wxDynamicCast(source, wxToolBar)) {
+    auto* menu = wxDynamicCast(source, wxMenu);
+    auto* tools = wxDynamicCast(source, wxToolBar);
+    if (!menu && !tools) {
         event.Skip();
         return;
     }
     const CommandUi ui = router_.Update(CommandForWxId(event.GetId()));
     event.Enable(ui.enabled);
-    if (ui.checked) event.Check(*ui.checked);
+    // wx refuses a check mark on a plain item; one handler serves menu and button alike,
+    // and only the checkable one shows it.
+    bool checkable = false;
+    if (menu) {
+        const wxMenuItem* item = menu->FindItem(event.GetId());
+        checkable = item && item->IsCheckable();
+    } else if (const wxToolBarToolBase* tool = tools->FindById(event.GetId())) {
+        checkable = tool->CanBeToggled();
+    }
+    if (ui.checked && checkable) event.Check(*ui.checked);
     if (ui.text) event.SetText(wxString::FromUTF8(*ui.text));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +48,10 @@ inline void YieldFor(int ms) {
 inline wxImage Screenshot(wxWindow& window) {
     const wxRect rect = window.GetScreenRect();
     wxScreenDC source;
+    // The screen's Cairo surface is shared and keeps an image of the last read; marking
+    // it dirty makes this read come from the X server again.
+    if (auto* cr = static_cast<cairo_t*>(source.GetImpl()->GetCairoContext()))
+        cairo_surface_mark_dirty(cairo_get_target(cr));
     wxBitmap bitmap(rect.width, rect.height, 24);
     {
         wxMemoryDC target(bitmap);

@@ -1,12 +1,5 @@
-#include <wx/wx.h>
+// The ravok2 program: the terrain generator's wx application and nothing else, so that
+// GUI tests can link everything but this entry point.
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
 
-class App : public wxApp {
-public:
-    bool OnInit() override {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "RAVOK");
-        frame->Show();
-        return true;
-    }
-};
-
-wxIMPLEMENT_APP(App);
+wxIMPLEMENT_APP(ravok::Ravok2WxApp);

@@ -1,0 +1,139 @@
+#include "terrain_generator/app/wx/main_frame.h"
+
+#include "platform/wx/lock_key_panes.h"
+#include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/wx/menu_resource.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/tool_bar_images.h"
+
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <string>
+
+namespace ravok {
+
+namespace {
+
+constexpr char kProgramName[] = "RAVOK";
+constexpr char kUntitled[] = "Untitled";
+
+// The prompt's two parts: the status-bar text and, after "\n", the tool tip.
+void SplitPrompt(int command, wxString& help, wxString& tip) {
+    const char* prompt = CommandPrompt(command);
+    if (!prompt) return;
+    const std::string text = prompt;
+    const std::size_t nl = text.find('\n');
+    help = wxString::FromUTF8(text.substr(0, nl));
+    tip = nl == std::string::npos ? wxString() : wxString::FromUTF8(text.substr(nl + 1));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
+    SetDocumentTitle(kUntitled);
+    CreateMenus();
+    CreateBars();
+    view_ = new CRavok2View(this);
+    // The program has one view; it stays the active one.
+    router_.SetActiveView(&view_->commands());
+    router_.SetFrame(&commands_);
+
+    // The framework's own bar toggles.
+    commands_.On(ids::kViewToolbar, [this] { ToggleToolBar(); });
+    commands_.OnUpdate(ids::kViewToolbar, [this](plat::CommandUi& ui) {
+        ui.SetCheck(GetToolBar() && GetToolBar()->IsShown());
+    });
+    commands_.On(ids::kViewStatusBar, [this] { ToggleStatusBar(); });
+    commands_.OnUpdate(ids::kViewStatusBar, [this](plat::CommandUi& ui) {
+        ui.SetCheck(GetStatusBar() && GetStatusBar()->IsShown());
+    });
+
+    bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    view_->SetFocus();
+}
+
+CMainFrame::~CMainFrame() {
+    router_.SetActiveView(nullptr);
+    bridge_.reset();
+    DestroyChildren();
+}
+
+void CMainFrame::SetDocumentTitle(const std::string& documentTitle) {
+    SetTitle(wxString::FromUTF8(documentTitle) + " - " + kProgramName);
+}
+
+void CMainFrame::CreateMenus() {
+    auto* bar = new wxMenuBar;
+    wxMenu* menu = nullptr;
+    std::string current;
+    for (const MenuItemSpec& item : MainMenuItems()) {
+        if (!menu || current != item.menu) {
+            menu = new wxMenu;
+            current = item.menu;
+            bar->Append(menu, wxString::FromUTF8(item.menu));
+        }
+        if (item.kind == ItemKind::Separator) {
+            menu->AppendSeparator();
+            continue;
+        }
+        wxString help, tip;
+        SplitPrompt(item.command, help, tip);
+        wxMenuItem* added = menu->Append(plat::WxIdForCommand(item.command), wxString::FromUTF8(item.text),
+                                         help, item.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (item.checked) added->Check(true);
+    }
+    SetMenuBar(bar);
+    // Ctrl+O comes with its menu item; Ctrl+N has none.
+    wxAcceleratorEntry keys[] = {
+        wxAcceleratorEntry(wxACCEL_CTRL, 'N', plat::WxIdForCommand(ids::kFileNew)),
+    };
+    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+}
+
+void CMainFrame::CreateBars() {
+    wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_DOCKABLE);
+    tools->SetToolBitmapSize(wxSize(16, 15));
+    for (const ToolSpec& tool : MainToolBarButtons()) {
+        if (tool.kind == ItemKind::Separator) {
+            tools->AddSeparator();
+            continue;
+        }
+        wxString help, tip;
+        SplitPrompt(tool.command, help, tip);
+        tools->AddTool(plat::WxIdForCommand(tool.command), tip, ToolBarImage(tool.command), wxNullBitmap,
+                       tool.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL, tip, help);
+    }
+    tools->Realize();
+
+    wxStatusBar* status = CreateStatusBar(4);
+    plat::SetUpLockKeyPanes(*status);
+    SetStatusText("Ready", 0);
+}
+
+void CMainFrame::ToggleToolBar() {
+    if (wxToolBar* tools = GetToolBar()) {
+        tools->Show(!tools->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::ToggleStatusBar() {
+    if (wxStatusBar* status = GetStatusBar()) {
+        status->Show(!status->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    if (wxStatusBar* bar = GetStatusBar()) plat::UpdateLockKeyPanes(*bar);
+    event.Skip();
+}
+
+}  // namespace ravok

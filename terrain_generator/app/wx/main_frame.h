@@ -1,0 +1,43 @@
+// The terrain generator's main window: the menu bar, tool bar and status bar of the
+// program's resources around the view. Commands from its menus and bar go through its
+// router: view, document, frame, application.
+#pragma once
+
+#include "platform/command_router.h"
+#include "platform/wx/wx_command_bridge.h"
+
+#include <memory>
+#include <string>
+
+#include <wx/frame.h>
+
+namespace ravok {
+
+class CRavok2View;
+
+class CMainFrame : public wxFrame {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    plat::CommandRouter& router() { return router_; }
+    plat::CommandMap& commands() { return commands_; }
+    CRavok2View* view() const { return view_; }
+
+    // The title is the document's title followed by the program's name.
+    void SetDocumentTitle(const std::string& documentTitle);
+
+private:
+    void CreateMenus();
+    void CreateBars();
+    void OnIdle(wxIdleEvent& event);
+    void ToggleToolBar();
+    void ToggleStatusBar();
+
+    plat::CommandRouter router_;
+    plat::CommandMap commands_;
+    std::unique_ptr<plat::WxCommandBridge> bridge_;
+    CRavok2View* view_ = nullptr;
+};
+
+}  // namespace ravok
