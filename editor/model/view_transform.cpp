@@ -1,0 +1,50 @@
+#include "editor/model/view_transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "editor/model/tile_coord.h"
+
+namespace tilvane {
+
+namespace {
+
+constexpr double kScreenLimit = double(1 << 30);
+
+// trunc() into an int: a huge value (a far zoom, a corrupt position) or NaN would make
+// the conversion undefined, so it is held to the limit; NaN lands at 0.
+int TruncPixel(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::trunc(std::clamp(v, -kScreenLimit, kScreenLimit)));
+}
+
+}  // namespace
+
+plat::Point WorldPointToScreen(double x, double z, const ViewTransform& view) {
+    const double mpp = view.metresPerPixel;
+    const int sx = TruncPixel(x / mpp + view.originX - view.offsetX);
+    const int sy = view.windowHeight - TruncPixel(z / mpp + view.offsetZ + view.originZ);
+    return {sx, sy};
+}
+
+plat::Rect WorldRectToScreen(const DRect& rect, const ViewTransform& view) {
+    const plat::Point a = WorldPointToScreen(rect.x0, rect.y0, view);
+    const plat::Point b = WorldPointToScreen(rect.x1, rect.y1, view);
+    return plat::Rect{a.x, a.y, b.x, b.y}.Normalized();
+}
+
+void ScreenPointToWorld(int sx, int sy, const ViewTransform& view, double& x, double& z) {
+    x = (double(sx) + view.offsetX - view.originX) * view.metresPerPixel;
+    z = (double(view.windowHeight) - view.offsetZ - sy - view.originZ) * view.metresPerPixel;
+}
+
+int TileSidePixels(int sizeInTiles, const ViewTransform& view) {
+    const double exact = double(sizeInTiles) * kTileSizeMetres / view.metresPerPixel;
+    if (!(exact > 0)) return 0;
+    const double whole = std::floor(std::min(exact, kScreenLimit));
+    const double side = exact - whole > 0.001 ? whole + 1 : whole;
+    return int(std::min(side, kScreenLimit));
+}
+
+}  // namespace tilvane
