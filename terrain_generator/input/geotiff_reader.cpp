@@ -1,0 +1,335 @@
+#include "terrain_generator/input/geotiff_reader.h"
+
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/terrain_document.h"
+
+#include <geotiffio.h>
+#include <tiffio.h>
+#include <xtiffio.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ravok {
+namespace {
+
+constexpr std::string_view kStatusLoading = "Loading DEM ...";
+constexpr std::string_view kStatusReading = "Reading terrain data.";
+
+// Far larger than any real tile; a file that claims more is refused before allocation.
+constexpr std::int64_t kMaxTileBytes = std::int64_t{1} << 28;
+
+// libtiff reports to stderr by default, and warns about every GeoTIFF tag when a file
+// is opened; the reader answers with its own message instead.
+void QuietLibTiff() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+    });
+}
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { XTIFFClose(t); }
+};
+struct GtifCloser {
+    void operator()(GTIF* g) const { GTIFFree(g); }
+};
+
+// What the reader takes from the file, in arc-seconds. The sample of scan line i
+// (0 = north) and column j lies at x = west + j * xSpacing, y = south + (length - 1 - i)
+// * ySpacing: the south-west corner of its pixel, as the grid's truncated cells see it.
+struct RasterLayout {
+    std::uint32_t width = 0, length = 0;
+    double west = 0, south = 0;
+    double xSpacing = 0, ySpacing = 0;
+    double X(std::uint32_t j) const { return west + j * xSpacing; }
+    double Y(std::uint32_t line) const { return south + (length - 1 - line) * ySpacing; }
+    double East() const { return X(width - 1); }
+    double North() const { return Y(0); }
+    double Spacing() const { return std::max(xSpacing, ySpacing); }
+};
+
+template <typename T>
+bool GetDefaulted(TIFF* tif, ttag_t tag, T& value) {
+    return TIFFGetFieldDefaulted(tif, tag, &value) == 1;
+}
+
+// The layout, or nullopt for anything but one band of 32-bit IEEE floats on a
+// geographic grid with a usable pixel scale and tie point.
+std::optional<RasterLayout> ReadLayout(TIFF* tif, GTIF* gtif) {
+    RasterLayout r;
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &r.width) != 1 ||
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &r.length) != 1 || r.width == 0 || r.length == 0)
+        return std::nullopt;
+    std::uint16_t samplesPerPixel = 0, bitsPerSample = 0, sampleFormat = 0, planar = 0;
+    if (!GetDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel) || samplesPerPixel != 1 ||
+        !GetDefaulted(tif, TIFFTAG_BITSPERSAMPLE, bitsPerSample) || bitsPerSample != 32 ||
+        !GetDefaulted(tif, TIFFTAG_SAMPLEFORMAT, sampleFormat) ||
+        sampleFormat != SAMPLEFORMAT_IEEEFP ||
+        !GetDefaulted(tif, TIFFTAG_PLANARCONFIG, planar) || planar != PLANARCONFIG_CONTIG)
+        return std::nullopt;
+
+    std::uint16_t scaleCount = 0, tieCount = 0;
+    double* scale = nullptr;
+    double* tie = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_GEOPIXELSCALE, &scaleCount, &scale) != 1 || scaleCount < 2 ||
+        !scale || TIFFGetField(tif, TIFFTAG_GEOTIEPOINTS, &tieCount, &tie) != 1 ||
+        tieCount < 6 || !tie)
+        return std::nullopt;
+
+    // Metres taken as degrees would put the raster anywhere; only geographic files.
+    unsigned short modelType = 0;
+    if (GTIFKeyGet(gtif, GTModelTypeGeoKey, &modelType, 0, 1) == 1 &&
+        modelType != ModelTypeGeographic)
+        return std::nullopt;
+    unsigned short rasterType = RasterPixelIsArea;
+    GTIFKeyGet(gtif, GTRasterTypeGeoKey, &rasterType, 0, 1);
+
+    const double sx = scale[0], sy = scale[1];
+    if (!(std::isfinite(sx) && sx > 0 && std::isfinite(sy) && sy > 0)) return std::nullopt;
+    // The tie point may name any pixel; the raster's north-west corner follows from it.
+    double cornerLongitude = tie[3] - tie[0] * sx;
+    double cornerLatitude = tie[4] + tie[1] * sy;
+    // A point raster's tie point is the first sample itself, not its pixel's corner.
+    if (rasterType == RasterPixelIsPoint) {
+        cornerLongitude -= 0.5 * sx;
+        cornerLatitude += 0.5 * sy;
+    }
+    r.xSpacing = sx * 3600.0;
+    r.ySpacing = sy * 3600.0;
+    r.west = cornerLongitude * 3600.0;
+    r.south = (cornerLatitude - r.length * sy) * 3600.0;
+    if (!std::isfinite(r.west) || !std::isfinite(r.south) || !IsValidSpacing(r.xSpacing) ||
+        !IsValidSpacing(r.ySpacing) || !std::isfinite(r.East()) || !std::isfinite(r.North()))
+        return std::nullopt;
+    return r;
+}
+
+// Delivers the scan lines from north to south, each read checked. Stripped files are
+// read a scan line at a time, forward, which every compression allows; tiled files a
+// row of tiles at a time.
+class ScanlineSource {
+public:
+    ScanlineSource(TIFF* tif, const RasterLayout& layout) : tif_(tif), layout_(layout) {}
+
+    bool Open() {
+        const std::int64_t lineBytes = std::int64_t{4} * layout_.width;
+        if (!TIFFIsTiled(tif_)) {
+            if (TIFFScanlineSize64(tif_) != static_cast<std::uint64_t>(lineBytes)) return false;
+            return Resize(line_, layout_.width);
+        }
+        if (TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth_) != 1 ||
+            TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileLength_) != 1 || tileWidth_ == 0 ||
+            tileLength_ == 0)
+            return false;
+        const std::int64_t tileBytes = std::int64_t{4} * tileWidth_ * tileLength_;
+        if (tileBytes > kMaxTileBytes || TIFFTileSize64(tif_) != static_cast<std::uint64_t>(tileBytes))
+            return false;
+        bandRows_ = std::min(tileLength_, layout_.length);
+        return Resize(tile_, static_cast<std::size_t>(tileWidth_) * tileLength_) &&
+               Resize(line_, static_cast<std::size_t>(layout_.width) * bandRows_);
+    }
+
+    // The samples of scan line `line`; lines must come in order from 0.
+    std::optional<std::span<const float>> Read(std::uint32_t line) {
+        if (!TIFFIsTiled(tif_)) {
+            if (TIFFReadScanline(tif_, line_.data(), line, 0) != 1) return std::nullopt;
+            return std::span<const float>(line_.data(), layout_.width);
+        }
+        const std::uint32_t bandTop = line - line % tileLength_;
+        if (line % tileLength_ == 0 && !ReadBand(bandTop)) return std::nullopt;
+        return std::span<const float>(
+            line_.data() + static_cast<std::size_t>(line - bandTop) * layout_.width, layout_.width);
+    }
+
+private:
+    static bool Resize(std::vector<float>& v, std::size_t n) {
+        try {
+            v.resize(n);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+
+    // Reads the row of tiles that starts at scan line `top` into the band buffer.
+    bool ReadBand(std::uint32_t top) {
+        const std::uint32_t rows = std::min(bandRows_, layout_.length - top);
+        for (std::uint32_t x0 = 0; x0 < layout_.width; x0 += tileWidth_) {
+            const tmsize_t want = static_cast<tmsize_t>(tile_.size() * sizeof(float));
+            if (TIFFReadTile(tif_, tile_.data(), x0, top, 0, 0) != want) return false;
+            const std::uint32_t cols = std::min(tileWidth_, layout_.width - x0);
+            for (std::uint32_t r = 0; r < rows; ++r)
+                std::copy_n(tile_.data() + static_cast<std::size_t>(r) * tileWidth_, cols,
+                            line_.data() + static_cast<std::size_t>(r) * layout_.width + x0);
+        }
+        return true;
+    }
+
+    TIFF* tif_;
+    RasterLayout layout_;
+    std::uint32_t tileWidth_ = 0, tileLength_ = 0, bandRows_ = 0;
+    std::vector<float> tile_;
+    std::vector<float> line_;
+};
+
+// Cell indices of every column's and every line's samples in `grid`, computed once
+// from the true positions.
+struct CellTables {
+    std::vector<std::int64_t> column, row;
+};
+CellTables MakeCellTables(const RasterLayout& layout, const ElevationGrid& grid) {
+    CellTables t;
+    t.column.resize(layout.width);
+    t.row.resize(layout.length);
+    for (std::uint32_t j = 0; j < layout.width; ++j)
+        t.column[j] = CellIndex((layout.X(j) - grid.west) / grid.spacing, CellRule::Truncated);
+    for (std::uint32_t i = 0; i < layout.length; ++i)
+        t.row[i] = CellIndex((layout.Y(i) - grid.south) / grid.spacing, CellRule::Truncated);
+    return t;
+}
+
+bool InRange(std::int64_t v, std::int32_t count) { return v >= 0 && v < count; }
+
+enum class Outcome { Ok, Failed };
+
+Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
+                plat::Prompter& prompter, plat::Progress& progress) {
+    progress.SetText(kStatusLoading);
+    const double spacing = layout.Spacing();
+    const std::optional<std::int32_t> columns = AxisSampleCount(layout.East() - layout.west, spacing);
+    const std::optional<std::int32_t> rows = AxisSampleCount(layout.North() - layout.south, spacing);
+    if (!columns || !rows) return Outcome::Failed;
+    ScanlineSource source(tif, layout);
+    if (!source.Open()) return Outcome::Failed;
+
+    std::optional<std::vector<float>> samples = AllocateSamples(*columns, *rows);
+    if (!samples) {
+        prompter.Message(kMsgNoMemory);
+        return Outcome::Failed;
+    }
+    // The cells are worked out on the new grid's frame; the grid itself changes only
+    // once every scan line has been read.
+    ElevationGrid frame;
+    frame.spacing = spacing;
+    frame.west = layout.west;
+    frame.south = layout.south;
+    const CellTables cells = MakeCellTables(layout, frame);
+    const auto rowCount = static_cast<std::size_t>(*rows);
+
+    // Every sample is stored as read; with equal scales each fills its own cell.
+    for (std::uint32_t i = 0; i < layout.length; ++i) {
+        const std::optional<std::span<const float>> line = source.Read(i);
+        if (!line) return Outcome::Failed;
+        const std::int64_t r = cells.row[i];
+        if (InRange(r, *rows)) {
+            for (std::uint32_t j = 0; j < layout.width; ++j) {
+                const std::int64_t c = cells.column[j];
+                if (InRange(c, *columns))
+                    (*samples)[static_cast<std::size_t>(c) * rowCount +
+                               static_cast<std::size_t>(r)] = (*line)[j];
+            }
+        }
+        progress.SetPos(static_cast<int>(i * 100.0 / layout.length));
+    }
+    grid.samples = std::move(*samples);
+    grid.spacing = spacing;
+    grid.west = layout.west;
+    grid.south = layout.south;
+    grid.columns = *columns;
+    grid.rows = *rows;
+    grid.isGeographic = 1;
+    grid.east = grid.west + (grid.columns - 1) * spacing;
+    grid.north = grid.south + (grid.rows - 1) * spacing;
+    return Outcome::Ok;
+}
+
+Outcome Merge(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
+              plat::Prompter& prompter, plat::Progress& progress, const ReaderSettings& settings) {
+    progress.SetText(kStatusAllocatingMerge);
+    if (grid.isGeographic != 1) {
+        prompter.Message(kMsgGeographicOnUtm);
+        return Outcome::Failed;
+    }
+    if (!CheckMergeSpacing(grid, layout.Spacing(), prompter)) return Outcome::Failed;
+
+    // The raster is read whole before the grid is widened, so an unreadable scan line
+    // leaves the grid as it was instead of half merged.
+    ScanlineSource source(tif, layout);
+    if (!source.Open()) return Outcome::Failed;
+    std::optional<std::vector<float>> raster = AllocateSamples(layout.width, layout.length);
+    if (!raster) {
+        prompter.Message(kMsgNoMemoryMerge);
+        return Outcome::Failed;
+    }
+    for (std::uint32_t i = 0; i < layout.length; ++i) {
+        const std::optional<std::span<const float>> line = source.Read(i);
+        if (!line) return Outcome::Failed;
+        std::copy(line->begin(), line->end(),
+                  raster->begin() + static_cast<std::ptrdiff_t>(i) * layout.width);
+    }
+
+    if (!WidenGridToInclude(grid, {layout.west, layout.south, layout.East(), layout.North()},
+                            prompter, &progress))
+        return Outcome::Failed;
+
+    progress.SetText(kStatusReading);
+    progress.SetPos(0);
+    const CellTables cells = MakeCellTables(layout, grid);
+    // South to north, as scan lines were placed before, so where two samples share a
+    // cell the same one wins.
+    for (std::uint32_t k = 0; k < layout.length; ++k) {
+        const std::uint32_t i = layout.length - 1 - k;
+        const std::int64_t r = cells.row[i];
+        const float* line = raster->data() + static_cast<std::size_t>(i) * layout.width;
+        if (InRange(r, grid.rows)) {
+            for (std::uint32_t j = 0; j < layout.width; ++j) {
+                const float v = line[j];
+                const std::int64_t c = cells.column[j];
+                if (!(v > kMissingInput) || !InRange(c, grid.columns)) continue;
+                if (settings.mark0 && std::fabs(v) < 0.1f) continue;
+                grid.samples[static_cast<std::size_t>(c) * static_cast<std::size_t>(grid.rows) +
+                             static_cast<std::size_t>(r)] = v;
+            }
+        }
+        progress.SetPos(static_cast<int>((k + 1) * 100.0 / layout.length));
+    }
+    return Outcome::Ok;
+}
+
+}  // namespace
+
+int ReadGeoTiffDem(const std::string& path, CRavok2Doc& doc, plat::Progress& progress,
+                   const ReaderSettings& settings) {
+    ElevationGrid& grid = doc.grid();
+    plat::Prompter& prompter = doc.prompter();
+    QuietLibTiff();
+
+    auto fail = [&] {
+        prompter.Message(kMsgTiffFailure);
+        return 0;
+    };
+    std::unique_ptr<TIFF, TiffCloser> tif(XTIFFOpen(path.c_str(), "r"));
+    if (!tif) return fail();
+    std::unique_ptr<GTIF, GtifCloser> gtif(GTIFNew(tif.get()));
+    if (!gtif) return fail();
+    const std::optional<RasterLayout> layout = ReadLayout(tif.get(), gtif.get());
+    if (!layout) return fail();
+
+    const Outcome outcome = grid.mergeMode == 1
+                                ? Merge(tif.get(), *layout, grid, prompter, progress, settings)
+                                : LoadNew(tif.get(), *layout, grid, prompter, progress);
+    if (outcome != Outcome::Ok) return fail();
+    ComputeElevationRange(grid);
+    return 1;
+}
+
+}  // namespace ravok
