@@ -78,7 +78,7 @@ std::optional<std::vector<std::string>> WxPrompter::OpenFiles(const OpenFileRequ
         wxArrayString chosen;
         dialog.GetPaths(chosen);
         for (const wxString& p : chosen) paths.push_back(ToUtf8(p));
-    } else {
+    } else if (!dialog.GetPath().empty()) {
         std::string path = ToUtf8(dialog.GetPath());
         if (!request.mustExist) path = WithDefaultExtension(path, request.defaultExtension);
         paths.push_back(std::move(path));
@@ -96,7 +96,7 @@ std::optional<std::string> WxPrompter::SaveFile(const SaveFileRequest& request) 
                             FromUtf8(WxWildcard(request.filters)), style);
         if (request.filterIndex > 0 && request.filterIndex < static_cast<int>(request.filters.size()))
             dialog.SetFilterIndex(request.filterIndex);
-        if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+        if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
         const std::string typed = ToUtf8(dialog.GetPath());
         std::string path = WithDefaultExtension(typed, request.defaultExtension);
         // The chooser asked about the name as typed; the completed name may be another

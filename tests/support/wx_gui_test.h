@@ -22,6 +22,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/debug.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -93,6 +94,13 @@ int RunGuiTests(int argc, char** argv) {
     ::setenv("MSTS_TOOLS_REGISTRY", (home / "registry.reg").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
 
+    // A failed wx assertion would open a message box and stall the run; make it a test
+    // failure instead.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str(), line)
+            << "wx assertion " << cond.utf8_str() << " in " << func.utf8_str() << ": " << msg.utf8_str();
+    });
     wxApp::SetInstance(new App);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start wx (is there an X display?)\n");

@@ -1,0 +1,226 @@
+// The wx side of the platform layer, against the real toolkit: dialogs answered through
+// wx's modal-dialog hook, the clipboard, and painting a pixel buffer.
+#include "support/wx_gui_test.h"
+
+#include "platform/wx/pixel_buffer_panel.h"
+#include "platform/wx/wx_clipboard.h"
+#include "platform/wx/wx_prompter.h"
+
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <functional>
+
+namespace {
+
+// Answers a message box and keeps what it showed.
+struct SeenMessage {
+    wxString text, caption;
+    long style = 0;
+};
+
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    ExpectMessage(int answer, SeenMessage* seen) : answer_(answer), seen_(seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        seen_->text = dlg->GetMessage();
+        seen_->caption = dlg->GetTitle();
+        seen_->style = dlg->GetMessageDialogStyle();
+        return answer_;
+    }
+
+private:
+    int answer_;
+    SeenMessage* seen_;
+};
+
+struct SeenChooser {
+    wxString wildcard, title;
+    long style = 0;
+};
+
+class ExpectChooser : public wxExpectModalBase<wxFileDialog, ExpectChooser> {
+public:
+    ExpectChooser(wxString path, SeenChooser* seen, int answer = wxID_OK)
+        : path_(std::move(path)), seen_(seen), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override {
+        seen_->wildcard = dlg->GetWildcard();
+        seen_->title = dlg->GetMessage();
+        seen_->style = dlg->GetWindowStyle();
+        dlg->SetPath(path_);
+        return answer_;
+    }
+
+private:
+    wxString path_;
+    SeenChooser* seen_;
+    int answer_;
+};
+
+// Confirms the colour chooser as it opened (GTK's chooser takes its colour from its
+// own widget, so a test cannot pick another one).
+class ExpectColour : public wxExpectModalBase<wxColourDialog, ExpectColour> {
+public:
+    explicit ExpectColour(wxColour* initial) : initial_(initial) {}
+
+protected:
+    int OnInvoked(wxColourDialog* dlg) const override {
+        *initial_ = dlg->GetColourData().GetColour();
+        return wxID_OK;
+    }
+
+private:
+    wxColour* initial_;
+};
+
+TEST(WxPrompter, MessageButtonsAnswersAndCaption) {
+    plat::WxPrompter prompter;
+    struct Case {
+        plat::MessageButtons buttons;
+        int dialogResult;
+        plat::Answer expected;
+        long mustHaveStyle;
+    };
+    const Case cases[] = {
+        {plat::MessageButtons::Ok, wxID_OK, plat::Answer::Ok, wxOK},
+        {plat::MessageButtons::OkCancel, wxID_CANCEL, plat::Answer::Cancel, wxOK | wxCANCEL},
+        {plat::MessageButtons::YesNo, wxID_YES, plat::Answer::Yes, wxYES_NO},
+        {plat::MessageButtons::YesNo, wxID_CANCEL, plat::Answer::No, wxYES_NO},   // closed by its frame
+        {plat::MessageButtons::YesNoCancel, wxID_NO, plat::Answer::No, wxYES_NO | wxCANCEL},
+        {plat::MessageButtons::YesNoCancel, wxID_CANCEL, plat::Answer::Cancel, wxYES_NO | wxCANCEL},
+    };
+    for (const Case& c : cases) {
+        SeenMessage seen;
+        plat::Answer answer = plat::Answer::Ok;
+        wxTEST_DIALOG(answer = prompter.Message("Terrain Tiles have been edited.\n Do you wish to save your changes?",
+                                                c.buttons),
+                      ExpectMessage(c.dialogResult, &seen));
+        EXPECT_EQ(answer, c.expected) << c.dialogResult;
+        EXPECT_EQ((seen.style & c.mustHaveStyle), c.mustHaveStyle);
+        EXPECT_EQ(seen.text, "Terrain Tiles have been edited.\n Do you wish to save your changes?");
+        EXPECT_EQ(seen.caption, "Tilvane") << "a plain message box has the program's name as caption";
+    }
+    SeenMessage seen;
+    wxTEST_DIALOG(prompter.Message("x", plat::MessageButtons::Ok, plat::MessageIcon::Error, "Route Stats"),
+                  ExpectMessage(wxID_OK, &seen));
+    EXPECT_EQ(seen.caption, "Route Stats");
+}
+
+// GTK's chooser hands back a name only once it has really been shown, so these check
+// how each chooser is set up; the names' completion is tested without a display.
+TEST(WxPrompter, ChoosersAreSetUpWithBothCasePatternsAndTheRightMode) {
+    plat::WxPrompter prompter;
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        const char* wildcard;
+        long mustHave, mustNotHave;
+    };
+    plat::OpenFileRequest ace;
+    ace.title = "Select ACE file";
+    ace.defaultExtension = "ACE";
+    ace.filters = plat::ParseFilterList("ACE texture files|*.ace||");
+    ace.multiSelect = true;
+    plat::OpenFileRequest marker;
+    marker.title = "Select Destination MSTS Marker File";
+    marker.defaultExtension = "MKR";
+    marker.filters = plat::ParseFilterList("MSTS Marker File|*.mkr||");
+    marker.mustExist = false;   // a name that does not exist yet: the save-mode chooser
+    plat::SaveFileRequest rvk;
+    rvk.title = "Save DEM data";
+    rvk.defaultExtension = "RVK";
+    rvk.filters = plat::ParseFilterList("RAVOK RVK data|*.RVK||");
+    plat::SaveFileRequest asking = rvk;
+    asking.askOverwrite = true;
+    const Case cases[] = {
+        {"Select ACE file", [&] { prompter.OpenFiles(ace); }, "ACE texture files|*.ace;*.ACE",
+         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxFD_SAVE},
+        {"Select Destination MSTS Marker File", [&] { prompter.OpenFiles(marker); },
+         "MSTS Marker File|*.mkr;*.MKR", wxFD_SAVE, wxFD_OVERWRITE_PROMPT | wxFD_MULTIPLE},
+        {"Save DEM data", [&] { prompter.SaveFile(rvk); }, "RAVOK RVK data|*.RVK;*.rvk", wxFD_SAVE,
+         wxFD_OVERWRITE_PROMPT},
+        {"Save DEM data", [&] { prompter.SaveFile(asking); }, "RAVOK RVK data|*.RVK;*.rvk",
+         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, 0},
+    };
+    for (const Case& c : cases) {
+        SeenChooser seen;
+        wxTEST_DIALOG(c.ask(), ExpectChooser("", &seen, wxID_CANCEL));
+        EXPECT_EQ(seen.title, c.what);
+        EXPECT_EQ(seen.wildcard, c.wildcard) << c.what;
+        EXPECT_EQ(seen.style & c.mustHave, c.mustHave) << c.what;
+        EXPECT_EQ(seen.style & c.mustNotHave, 0) << c.what;
+    }
+    // Confirmed without a name (nothing chosen): no path, never an empty one.
+    SeenChooser seen;
+    std::optional<std::vector<std::string>> opened;
+    wxTEST_DIALOG(opened = prompter.OpenFiles(marker), ExpectChooser("", &seen, wxID_OK));
+    EXPECT_FALSE(opened);
+    std::optional<std::string> saved;
+    wxTEST_DIALOG(saved = prompter.SaveFile(rvk), ExpectChooser("", &seen, wxID_OK));
+    EXPECT_FALSE(saved);
+}
+
+TEST(WxPrompter, ColourChooserKeepsTheColorrefLayout) {
+    plat::WxPrompter prompter;
+    wxColour initial;
+    std::optional<plat::Colour> chosen;
+    wxTEST_DIALOG(chosen = prompter.ChooseColour(0x00CCBBAA), ExpectColour(&initial));
+    EXPECT_EQ(initial, wxColour(0xAA, 0xBB, 0xCC)) << "red is the low byte of a COLORREF";
+    EXPECT_EQ(chosen, std::optional<plat::Colour>(0x00CCBBAA));
+}
+
+plat::PixelBuffer Quadrants(int w, int h) {
+    plat::PixelBuffer b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.SetPixel(x, y, y < h / 2 ? (x < w / 2 ? plat::Rgb(255, 0, 0) : plat::Rgb(0, 255, 0))
+                                       : (x < w / 2 ? plat::Rgb(0, 0, 255) : plat::Rgb(10, 20, 30)));
+    return b;
+}
+
+TEST(WxClipboard, PictureRoundTripsWithItsColours) {
+    plat::WxClipboard clipboard;
+    const plat::PixelBuffer picture = Quadrants(6, 4);
+    ASSERT_EQ(clipboard.PutImage(picture), plat::ClipboardStatus::Ok);
+    EXPECT_TRUE(clipboard.HasImage());
+    plat::PixelBuffer back;
+    ASSERT_EQ(clipboard.GetImage(back), plat::ClipboardStatus::Ok);
+    EXPECT_EQ(back, picture);
+    EXPECT_EQ(clipboard.PutImage(plat::PixelBuffer()), plat::ClipboardStatus::Failed);
+    EXPECT_FALSE(clipboard.HasImage()) << "a failed put must still have emptied the clipboard";
+}
+
+TEST(PixelBufferPanel, ShowsTheBufferPixelForPixel) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "pixels", wxPoint(0, 0), wxSize(200, 150));
+    auto* panel = new plat::PixelBufferPanel(frame);
+    panel->SetBackgroundColour(wxColour(200, 200, 200));
+    panel->SetBuffer(Quadrants(40, 30));
+    bool painted = false;
+    panel->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
+        painted = true;
+        e.Skip();
+    });
+    frame->Show();
+    ASSERT_TRUE(guitest::YieldUntil([&] { return painted && panel->IsShownOnScreen(); }));
+    guitest::YieldFor(100);
+    const wxImage shot = guitest::Screenshot(*panel);
+    auto at = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+    EXPECT_EQ(at(0, 0), wxColour(255, 0, 0));
+    EXPECT_EQ(at(19, 14), wxColour(255, 0, 0));
+    EXPECT_EQ(at(20, 14), wxColour(0, 255, 0));
+    EXPECT_EQ(at(19, 15), wxColour(0, 0, 255));
+    EXPECT_EQ(at(39, 29), wxColour(10, 20, 30));
+    EXPECT_EQ(at(40, 29), wxColour(200, 200, 200)) << "right of the buffer: the background";
+    EXPECT_EQ(at(39, 30), wxColour(200, 200, 200)) << "below the buffer: the background";
+    frame->Destroy();
+    guitest::YieldUntil([&] { return wxTopLevelWindows.empty(); });
+}
+
+}  // namespace
