@@ -96,7 +96,7 @@ bool PrepareMerge(ElevationGrid& grid, const DemARecord& a, const Box& box, cons
         if (p.shifted)
             ShiftDemPointToWgs84(p.datumRow, y, x, zone, grid.hemisphere, p.isGeographic,
                                  grid.utmZone);
-        else
+        else if (p.isGeographic == 0 && p.fileZone != grid.utmZone)
             MoveUtmPointToZone(y, x, zone, grid.hemisphere, p.isGeographic, grid.utmZone);
         extent.west = std::min(extent.west, x);
         extent.east = std::max(extent.east, x);

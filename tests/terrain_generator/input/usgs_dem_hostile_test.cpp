@@ -1,0 +1,180 @@
+// USGS DEMs that cannot be placed: each refused with its message and nothing
+// allocated, profiles that go wrong part way (the samples read so far stay, with their
+// own elevation range), and mutated files that must end cleanly under the sanitizers.
+#include "dem_test_support.h"
+
+#include "terrain_generator/input/grid_merge.h"
+#include "tools/fixtures/dem_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+using dem_test::Format;
+
+int Height(int i, int j) { return 500 + 10 * i + j; }
+
+fixtures::UsgsDemSpec Geographic(int columns = 4, int rows = 6) {
+    return fixtures::UsgsGridSpec(0, 0, -360000, 144000, 3, 3, columns, rows, Height);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(fixtures::UsgsDemSpec&)> change;
+    std::string_view message;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class UsgsRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(UsgsRefusals, HeaderRefusedWithItsMessage) {
+    fixtures::UsgsDemSpec spec = Geographic();
+    GetParam().change(spec);
+    dem_test::Session s;
+    EXPECT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 1);
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(GetParam().message)});
+    EXPECT_FALSE(s.grid().IsLoaded());
+}
+
+const std::string kBlank24(24, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, UsgsRefusals,
+    testing::Values(
+        RefusalCase{"LevelCodeNotANumber",
+                    [](auto& s) { s.headerPatches = {{144, "  ABCD"}}; }, ravok::kMsgNotDemFormat},
+        RefusalCase{"StatePlane",
+                    [](auto& s) { s.referenceSystem = 2; s.zone = 3101; }, ravok::kMsgNotDemFormat},
+        RefusalCase{"ReferenceSystemBlank",
+                    [](auto& s) { s.headerPatches = {{156, "      "}}; }, ravok::kMsgNotDemFormat},
+        RefusalCase{"CornerBlank",
+                    [](auto& s) { s.headerPatches = {{642, kBlank24}}; }, ravok::kMsgDemCornerMissing},
+        RefusalCase{"CornerNotANumber",
+                    [](auto& s) { s.headerPatches = {{546, "              corner-x  "}}; },
+                    ravok::kMsgDemCornerMissing},
+        RefusalCase{"XResolutionZero", [](auto& s) { s.xResolution = 0; }, ravok::kMsgDemNoSpacing},
+        RefusalCase{"YResolutionNegative",
+                    [](auto& s) { s.headerPatches = {{828, "-3.00000E+00"}}; }, ravok::kMsgDemNoSpacing},
+        RefusalCase{"ResolutionInfinite",
+                    [](auto& s) { s.headerPatches = {{816, "         inf"}}; }, ravok::kMsgDemNoSpacing},
+        RefusalCase{"ResolutionBlank",
+                    [](auto& s) { s.headerPatches = {{828, std::string(12, ' ')}}; },
+                    ravok::kMsgDemNoSpacing},
+        RefusalCase{"RandomPattern", [](auto& s) { s.pattern = 2; }, ravok::kMsgDemRandomPattern},
+        RefusalCase{"ElevationUnits", [](auto& s) { s.elevationUnits = 3; }, ravok::kMsgDemUnits},
+        RefusalCase{"TwoRowsOfProfiles", [](auto& s) { s.profileRows = 2; }, ravok::kMsgDemRectangular},
+        RefusalCase{"NoProfiles", [](auto& s) { s.profileColumns = 0; }, ravok::kMsgNotDemFormat},
+        RefusalCase{"UtmZoneBeyond60",
+                    [](auto& s) {
+                        s = fixtures::UsgsGridSpec(1, 61, 600000, 4400000, 30, 30, 3, 3, Height);
+                    },
+                    ravok::kMsgNotDemFormat},
+        RefusalCase{"CornerFarOffTheEarth", [](auto& s) { s.corners[2][0] = 1e30; },
+                    ravok::kMsgNotDemFormat},
+        RefusalCase{"CornerOverflows",
+                    [](auto& s) { s.headerPatches = {{690, "   1.000000000000000D+999"}}; },
+                    ravok::kMsgNotDemFormat},
+        RefusalCase{"TooManySamples",
+                    [](auto& s) {
+                        s.xResolution = s.yResolution = 0.0001;
+                        s.corners[2] = {-356400, 147600};
+                    },
+                    ravok::kMsgNoMemory}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(UsgsRefusals, EmptyFileHasNoFirstRecord) {
+    dem_test::Session s;
+    EXPECT_EQ(s.Read(Format::Usgs, ""), 1);
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemFirstRecord)});
+}
+
+struct ProfileCase {
+    const char* name;
+    std::function<void(fixtures::UsgsDemSpec&)> change;
+    std::function<void(std::string&)> cut;  // applied to the file's bytes
+    std::string_view message;
+    int columnsPlaced;  // whole profiles that stay in the grid
+};
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
+class UsgsProfileFailures : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(UsgsProfileFailures, KeepWhatWasPlacedAndReportFailure) {
+    const ProfileCase& c = GetParam();
+    constexpr int kRows = 200;  // two records a profile
+    fixtures::UsgsDemSpec spec = Geographic(4, kRows);
+    spec.lineEnds = fixtures::DemLineEnds::CrLf;
+    if (c.change) c.change(spec);
+    std::string bytes = fixtures::UsgsDemBytes(spec);
+    if (c.cut) c.cut(bytes);
+
+    dem_test::Session s;
+    EXPECT_EQ(s.Read(Format::Usgs, bytes), 1);
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(c.message)});
+    const ravok::ElevationGrid& g = s.grid();
+    ASSERT_EQ(g.columns, 4);
+    for (int i = 0; i < 4; ++i) {
+        const bool placed = i < c.columnsPlaced;
+        EXPECT_EQ(g.At(i, kRows - 1), placed ? Height(i, kRows - 1) : ravok::kEmptyCell) << i;
+    }
+    // The range is this grid's, not the previous one's.
+    EXPECT_EQ(g.minElevation, Height(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, UsgsProfileFailures,
+    testing::Values(
+        ProfileCase{"NumberedOneTwoFour", [](auto& s) { s.profiles[2].column = 4; }, nullptr,
+                    ravok::kMsgDemBadProfile, 2},
+        ProfileCase{"FileEndsAfterThreeProfiles",
+                    [](auto& s) { s.profiles.pop_back(); s.profileColumns = 4; }, nullptr,
+                    ravok::kMsgDemPrematureEof, 3},
+        ProfileCase{"FileEndsInsideAProfile", nullptr,
+                    [](std::string& b) { b.resize(b.size() - 1500); }, ravok::kMsgDemPrematureEof, 3},
+        ProfileCase{"ProfileStartsBelowTheFrame", [](auto& s) { s.profiles[1].y -= 6; }, nullptr,
+                    ravok::kMsgDemProfileBelow, 1}),
+    [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
+
+// Random edits of a NAD 27 UTM DEM with line ends, so that every field, the datum
+// shift and the record reader see broken input. Each read must end with a result;
+// the sanitizers watch the rest.
+TEST(UsgsFuzz, MutatedFilesEndCleanly) {
+    fixtures::UsgsDemSpec spec = fixtures::UsgsGridSpec(1, 14, 600000, 4400000, 30, 30, 4, 160, Height);
+    spec.horizontalDatum = 1;
+    spec.lineEnds = fixtures::DemLineEnds::TrimmedLf;
+    const std::string base = fixtures::UsgsDemBytes(spec);
+    std::mt19937 random(1024);
+    const char interesting[] = "0123456789 -+.DE\n\r\0";
+    dem_test::Session s;
+    ASSERT_EQ(s.Read(Format::Usgs, base), 0);
+    int loaded = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = base;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            // Most edits go to the header, where a byte decides the most.
+            const std::size_t span = random() % 3 != 0 ? std::min<std::size_t>(1024, bytes.size())
+                                                        : bytes.size();
+            const std::size_t at = random() % span;
+            switch (random() % 4) {
+                case 0: bytes[at] = static_cast<char>(random()); break;
+                case 1: bytes[at] = interesting[random() % (sizeof interesting - 1)]; break;
+                case 2: bytes.resize(at); break;
+                default: bytes.insert(at, 1, interesting[random() % (sizeof interesting - 1)]);
+            }
+            if (bytes.empty()) break;
+        }
+        const int result = s.Read(Format::Usgs, bytes);
+        ASSERT_TRUE(result == 0 || result == 1) << "round " << round;
+        if (result == 0) {
+            ++loaded;
+            ASSERT_TRUE(s.grid().IsLoaded()) << "round " << round;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
