@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,6 +89,16 @@ template <class App>
 int RunGuiTests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();   // no display needed
+
+    // GUI test programs may run in parallel on one X server; clicks, key presses and
+    // screenshots would then meet another program's windows. One at a time per display.
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
+    for (char& c : display)
+        if (c == '/' || c == ':') c = '_';
+    const std::string lockPath = (std::filesystem::temp_directory_path() /
+                                  ("msts-route-tools-gui-" + display + ".lock")).string();
+    const int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (lock >= 0) ::flock(lock, LOCK_EX);   // released when the program ends
 
     const std::filesystem::path home = std::filesystem::temp_directory_path() /
                                        ("gui-test-" + std::to_string(::getpid()));
