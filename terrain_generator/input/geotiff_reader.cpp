@@ -204,6 +204,12 @@ enum class Outcome { Ok, Failed };
 Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
                 plat::Prompter& prompter, plat::Progress& progress) {
     progress.SetText(kStatusLoading);
+    // The scan-line buffers and cell tables follow the file's own size, which may be
+    // far larger than the grid when the scales differ: the raster itself must fit.
+    if (!CheckedSampleCount(layout.width, layout.length)) {
+        prompter.Message(kMsgNoMemory);
+        return Outcome::Failed;
+    }
     const double spacing = layout.Spacing();
     const std::optional<std::int32_t> columns = AxisSampleCount(layout.East() - layout.west, spacing);
     const std::optional<std::int32_t> rows = AxisSampleCount(layout.North() - layout.south, spacing);
@@ -263,13 +269,13 @@ Outcome Merge(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
 
     // The raster is read whole before the grid is widened, so an unreadable scan line
     // leaves the grid as it was instead of half merged.
-    ScanlineSource source(tif, layout);
-    if (!source.Open()) return Outcome::Failed;
     std::optional<std::vector<float>> raster = AllocateSamples(layout.width, layout.length);
     if (!raster) {
         prompter.Message(kMsgNoMemoryMerge);
         return Outcome::Failed;
     }
+    ScanlineSource source(tif, layout);
+    if (!source.Open()) return Outcome::Failed;
     for (std::uint32_t i = 0; i < layout.length; ++i) {
         const std::optional<std::span<const float>> line = source.Read(i);
         if (!line) return Outcome::Failed;

@@ -148,6 +148,17 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
         {"NaN tie point", [=](auto& s) { s.tiepoint[3] = nan; }, failure},
         {"over the sample cap", [](auto& s) { s.width = s.length = 1 << 15; s.tiled = true; s.tileWidth = s.tileLength = 1024; s.writeData = false; },
          {std::string(kMsgNoMemory), kFailure}},
+        // Three columns of grid, but a scan line of 2^31 samples.
+        {"raster over the cap at unequal scales",
+         [](auto& s) {
+             s.width = 0x7fffffff;
+             s.length = 1;
+             s.pixelScale = {1e-9, 1.0 / 3600, 0};
+             s.tiled = true;
+             s.tileWidth = s.tileLength = 1 << 14;
+             s.writeData = false;
+         },
+         {std::string(kMsgNoMemory), kFailure}},
     };
     for (const Case& c : cases) {
         TempFolder tmp;
@@ -249,7 +260,8 @@ TEST(GeoTiffReader, RefusedMergesLeaveTheGridAsItWas) {
     ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "fine.tif", Raster(10, 10, 0.5 / 3600, 0.5 / 3600, -107)));
     // Less than 1e-10" finer: the same spacing, no question.
     ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "same.tif",
-                                       Raster(10, 10, (1.0 - 5e-11) / 3600, 1.0 / 3600, -106.001)));
+                                       Raster(10, 10, (1.0 - 5e-11) / 3600, (1.0 - 5e-11) / 3600,
+                                              -106.001)));
     struct Case {
         const char* what;
         const char* file;
