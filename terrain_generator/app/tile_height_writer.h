@@ -1,0 +1,75 @@
+// Writes the heights of the loaded elevation grid into one MSTS terrain tile: samples
+// the grid at every height sample of the tile, writes the tile's "_y.raw" with a new
+// floor and scale, patches floor, scale and every patch's height range into its ".t"
+// file, and optionally deletes the tile's derived shading files. Serves standard tiles
+// ("tiles", 256 samples a side) and distant-mountain tiles ("lo_tiles", 64), whichever
+// the tile's own ".t" file describes.
+//
+// Everything that could stop the tile half-way is checked before the first byte is
+// written: the tokens, the tile's layout (gridcount and subtilecount), and that the
+// patch records lie where the ranges will go. A refused tile keeps every one of its
+// files as it was. The height file is written to a temporary file and renamed over the
+// old one; then come the deletes, floor and scale, and the patch ranges.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "terrain_generator/input/elevation_grid.h"
+
+namespace plat {
+class Prompter;
+}
+
+namespace ravok {
+
+class CRavok2Doc;
+
+// The application settings the writer reads, named after their registry values.
+struct TileWriterSettings {
+    double latoffset = 0.0;   // degrees added to every latitude before the grid lookup
+    double longoffset = 0.0;  // degrees added to every longitude
+    std::int32_t east = 0;    // datum shift east, whole metres (8 m per sample)
+    std::int32_t north = 0;   // datum shift north, whole metres
+    std::int32_t elev = 0;    // metres added to every height taken from the grid
+    std::int32_t retaindata = 0;  // keep existing heights where the grid has none
+    std::int32_t ignore = 0;      // keep every existing height; fill only the missing ones
+    std::int32_t fillseams = 0;   // estimate missing grid samples from their neighbours
+    std::int32_t tileseams = 0;   // fill the tile's missing samples after sampling
+    std::int32_t deleteBuffers = 1;  // "delete": remove "_n.raw" and "_e.raw"
+    std::int32_t selectiveOffsetEnabled = 0;
+    float selectiveThreshold = 0;  // grid heights below this ...
+    float selectiveElevation = 0;  // ... become this
+};
+
+// The counts a terrain run reports at its end.
+struct TileRunCounters {
+    int updatedTileCount = 0;
+    int skippedTileCount = 0;
+};
+
+inline constexpr std::string_view kMsgNoGridCount = "can't find tile gridcount";
+inline constexpr std::string_view kMsgNoGridSpacing = "can't find tile gridspacing";
+inline constexpr std::string_view kMsgNoSubtileCount = "can't find tile subtilecount";
+inline constexpr std::string_view kMsgNoFloor = "can't find tile floor";
+
+// Writes one tile. `folder` is the tile folder, `fileName` the tile's height file name
+// ("<tile name>_y.raw", any case); the writer cuts the suffix off fileName, leaving the
+// tile name. isDistantMountain places the samples as for a distant-mountain tile.
+//
+// Answers 1 when the tile was written (updatedTileCount + 1) or skipped because it lies
+// outside the grid or no sample could be computed (skippedTileCount + 1, no file
+// touched); 0 after a message when the tile cannot be written: the run stops there.
+int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
+                        const ElevationGrid& grid, plat::Prompter& prompter,
+                        int isDistantMountain, const TileWriterSettings& settings,
+                        TileRunCounters& counters);
+
+// The same on the document's grid, with its prompter.
+int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
+                        CRavok2Doc& document, int isDistantMountain,
+                        const TileWriterSettings& settings, TileRunCounters& counters);
+
+}  // namespace ravok
