@@ -13,6 +13,8 @@
 #include "platform/files.h"
 #include "terrain_test_support.h"
 #include "tools/fixtures/ace_writer.h"
+#include "tools/fixtures/demo_textures.h"
+#include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/terrain_file_writer.h"
 #include "tools/fixtures/tile_names.h"
 
@@ -245,6 +247,61 @@ TEST(TerrainRouteFiles, ShortOrMissingSampleFilesFailTheLoad) {
             EXPECT_FALSE(tile.sampleProblem.empty());
         }
     }
+}
+
+}  // namespace
+}  // namespace tilvane
+
+namespace tilvane {
+namespace {
+
+// The demo installation with terrain files from the fixture writer loads whole: every
+// tile readable, its heights where the builder put them, its textures found.
+TEST(TerrainRouteFiles, DemoInstallationLoads) {
+    TempFolder temp;
+    fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+    options.textureSide = 16;
+    std::vector<std::string> names;
+    for (const fixtures::GroundTexture& t : fixtures::DemoGroundTextures(16)) names.push_back(t.fileName);
+    options.terrainFiles = fixtures::MakeTerrainFileWriter(names, 1300, 3000);
+    fixtures::Installation built;
+    std::string error;
+    ASSERT_TRUE(fixtures::BuildInstallation(temp.Path(), options, built, error)) << error;
+
+    struct Set {
+        const char* folder;
+        const std::vector<fixtures::TileSamples>* samples;
+    };
+    CTextureList textures;
+    for (const Set& set : {Set{"tiles", &built.tiles}, Set{"lo_tiles", &built.distantTiles}}) {
+        SCOPED_TRACE(set.folder);
+        CTileList list;
+        int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
+        ASSERT_EQ(list.Load(plat::ResolvePath(built.routeFolder, set.folder), minX, minZ, maxX, maxZ,
+                            textures),
+                  1);
+        ASSERT_EQ(list.Count(), set.samples->size());
+        for (CTerrainTile& tile : list.tiles) {
+            ASSERT_TRUE(tile.readable) << tile.problem;
+            ASSERT_TRUE(LoadSamples(tile, built.routeFolder, kSeasonSummer)) << tile.sampleProblem;
+        }
+        for (const fixtures::TileSamples& s : *set.samples) {
+            const double spacing = s.size * 2048.0 / s.gridCount;
+            for (int r = 0; r < s.gridCount; r += 7)
+                for (int c = 0; c < s.gridCount; c += 5) {
+                    const double x = s.x * 2048.0 + c * spacing, z = (s.z + s.size) * 2048.0 - r * spacing;
+                    double sx, sz;
+                    EXPECT_NEAR(GetTerrainSample(x, z, list, 0, 0, &sx, &sz), s.Elevation(c, r), 1e-3);
+                    EXPECT_DOUBLE_EQ(sx, x);
+                    EXPECT_DOUBLE_EQ(sz, z);
+                }
+        }
+    }
+    for (const std::string& name : names) {
+        CTextureRecord* record = textures.FindTexture(name);
+        if (record != nullptr) EXPECT_EQ(record->status[kSeasonSummer], kTextureLoaded) << name;
+    }
+    EXPECT_NE(textures.FindTexture(names[0]), nullptr);
 }
 
 }  // namespace
