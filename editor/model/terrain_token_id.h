@@ -3,7 +3,8 @@
 //
 // A record is: id (u32), length (u32, the bytes after the length field up to the end of
 // the record, children included), label length (u8, UTF-16 units of a label that
-// follows; MSTS writes 0), then the body. All numbers are little-endian.
+// follows; MSTS writes 0), then the body. All numbers are little-endian. The decimal
+// values of the single-value tokens are noted where tools name them so.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +17,11 @@ enum class TerrainTokenId : std::uint32_t {
     Record89 = 0x89,        // float, optional
     Record8A = 0x8A,        // float, optional
     Samples = 0x8B,         // container of the sample description
-    GridCount = 0x8C,       // int32 samples per side ("gridcount")
+    GridCount = 0x8C,       // (140) int32 samples per side ("gridcount")
     Record8D = 0x8D,        // float, optional
-    Floor = 0x8E,           // float: elevation of sample value 0
-    Scale = 0x8F,           // float: metres per sample unit
-    GridSpacing = 0x90,     // float
+    Floor = 0x8E,           // (142) float: elevation of sample value 0
+    Scale = 0x8F,           // (143) float: metres per sample unit
+    GridSpacing = 0x90,     // (144) float
     SampleFile0 = 0x91,     // u16 count + UTF-16 text, optional (0x91..0x94)
     SampleFile1 = 0x92,
     SampleFile2 = 0x93,
@@ -35,7 +36,7 @@ enum class TerrainTokenId : std::uint32_t {
     PatchSet = 0x9E,        // int32 value, then PatchSetBody
     PatchSetBody = 0x9F,    // container: RecordA0, PatchesPerSide, PatchArray
     RecordA0 = 0xA0,        // int32
-    PatchesPerSide = 0xA1,  // int32 n ("subtilecount")
+    PatchesPerSide = 0xA1,  // (161) int32 n ("subtilecount")
     PatchArray = 0xA3,      // n * n Patch
     Patch = 0xA4,           // 60 bytes
     WaterLevel = 0xFB,      // four floats, or one float for all corners
