@@ -1,0 +1,176 @@
+// MICRODEM files that cannot be placed are refused with their message and nothing
+// allocated; a sample block that ends early keeps what was read and reports failure;
+// mutated files end cleanly under the sanitizers.
+#include "dem_test_support.h"
+
+#include "terrain_generator/input/grid_merge.h"
+#include "tools/fixtures/dem_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+namespace {
+
+using dem_test::Format;
+
+std::int16_t Height(int k, int j) { return static_cast<std::int16_t>(200 + 10 * k + j); }
+
+fixtures::MicrodemSpec Good(int columns = 10, int rows = 10) {
+    fixtures::MicrodemSpec s;
+    s.columns = static_cast<std::int16_t>(columns);
+    s.rows = static_cast<std::int16_t>(rows);
+    s.xSpacing = s.ySpacing = 30;
+    s.west = 500000;
+    s.south = 4000000;
+    s.zone = 33;
+    for (int k = 0; k < columns; ++k)
+        for (int j = 0; j < rows; ++j) s.samples.push_back(Height(k, j));
+    return s;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<std::string()> bytes;
+    std::string_view message;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class MicrodemRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(MicrodemRefusals, RefusedWithItsMessage) {
+    dem_test::Session s;
+    EXPECT_EQ(s.Read(Format::Microdem, GetParam().bytes()), 1);
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(GetParam().message)});
+    EXPECT_FALSE(s.grid().IsLoaded());
+}
+
+std::string With(const std::function<void(fixtures::MicrodemSpec&)>& change) {
+    fixtures::MicrodemSpec s = Good();
+    change(s);
+    return fixtures::MicrodemBytes(s);
+}
+
+std::string Cut(std::string bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, MicrodemRefusals,
+    testing::Values(
+        RefusalCase{"EmptyFile", [] { return std::string(); }, ravok::kMsgDemFirstRecord},
+        RefusalCase{"ShortFirstLine", [] { return With([](auto& s) { s.firstLine = "MICRODEM\n"; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"DataOffsetBeyondTheLine",
+                    [] { return With([](auto& s) { s.firstLine = "MICRODEM DEM     64\n"; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"HeaderOffsetNotANumber",
+                    [] {
+                        return With([](auto& s) {
+                            s.firstLine = "MICRODEM DEM  abcde                  192\n";
+                        });
+                    },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"NegativeHeaderOffset", [] { return With([](auto& s) { s.headerOffset = -5; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"HeaderBeyondTheEnd", [] { return Cut(With([](auto&) {}), 64 + 40); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"HeaderFarBeyondTheEnd",
+                    [] { return Cut(With([](auto& s) { s.headerOffset = 30000; }), 400); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"NoColumns", [] { return With([](auto& s) { s.columns = 0; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"NegativeRows", [] { return With([](auto& s) { s.rows = -10; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"NegativeSpacing", [] { return With([](auto& s) { s.ySpacing = -30; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"FloatSpacingNotANumber",
+                    [] {
+                        return With([](auto& s) {
+                            s.xSpacing = s.ySpacing = 0;
+                            s.xFloatSpacing = std::numeric_limits<float>::quiet_NaN();
+                            s.yFloatSpacing = 30;
+                        });
+                    },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"FloatSpacingZero", [] { return With([](auto& s) { s.xSpacing = s.ySpacing = 0; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"CornerOffTheEarth", [] { return With([](auto& s) { s.west = 2000000000; }); },
+                    ravok::kMsgNotMicrodemFormat},
+        RefusalCase{"ElevationUnits", [] { return With([](auto& s) { s.elevationUnits = 2; }); },
+                    ravok::kMsgMicrodemElevationUnits},
+        RefusalCase{"UtmSpacingInDegrees", [] { return With([](auto& s) { s.spacingUnits = 7; }); },
+                    ravok::kMsgMicrodemSpacing},
+        RefusalCase{"GeographicSpacingInMetres",
+                    [] { return With([](auto& s) { s.kind = 1; s.spacingUnits = 0; }); },
+                    ravok::kMsgMicrodemSpacing},
+        RefusalCase{"TooManySamples",
+                    [] { return With([](auto& s) { s.columns = s.rows = 32767; s.xSpacing = s.ySpacing = 1; }); },
+                    ravok::kMsgNoMemory}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(MicrodemShortBlock, StopsKeepsWhatWasPlacedAndFails) {
+    fixtures::MicrodemSpec spec = Good();
+    spec.samples.resize(45);  // four columns and half of the fifth
+    dem_test::Session s;
+    EXPECT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(spec)), 1);
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+    const ravok::ElevationGrid& g = s.grid();
+    ASSERT_EQ(g.columns, 11);
+    for (int c = 0; c < 11; ++c)
+        for (int r = 0; r < 11; ++r) {
+            const bool read = c * 10 + r < 45 && r < 10;
+            EXPECT_EQ(g.At(c, r), read ? Height(c, r) : ravok::kEmptyCell) << c << "," << r;
+        }
+    EXPECT_EQ(g.minElevation, Height(0, 0));
+    EXPECT_EQ(g.maxElevation, Height(4, 4));
+}
+
+TEST(MicrodemShortBlock, DataOffsetBeyondTheEnd) {
+    fixtures::MicrodemSpec spec = Good();
+    spec.samples.clear();
+    spec.dataOffset = 5000;
+    dem_test::Session s;
+    EXPECT_EQ(s.Read(Format::Microdem, Cut(fixtures::MicrodemBytes(spec), 300)), 1);
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+}
+
+TEST(MicrodemFuzz, MutatedFilesEndCleanly) {
+    fixtures::MicrodemSpec spec = Good(12, 9);
+    spec.kind = 1;
+    spec.spacingUnits = 1;
+    spec.west = -360000;
+    spec.south = 144000;
+    const std::string base = fixtures::MicrodemBytes(spec);
+    dem_test::Session s;
+    ASSERT_EQ(s.Read(Format::Microdem, base), 0);
+    std::mt19937 random(799);
+    int loaded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string bytes = base;
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits && !bytes.empty(); ++e) {
+            // The first line and the header decide everything; samples only values.
+            const std::size_t at = random() % std::min<std::size_t>(bytes.size(), 192);
+            switch (random() % 4) {
+                case 0: bytes[at] = static_cast<char>(random()); break;
+                case 1: bytes[at] = "0123456789 -\n\0\x7f\x80"[random() % 16]; break;
+                case 2: bytes.resize(at); break;
+                default: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+            }
+        }
+        const int result = s.Read(Format::Microdem, bytes);
+        ASSERT_TRUE(result == 0 || result == 1) << "round " << round;
+        if (result == 0) {
+            ++loaded;
+            ASSERT_TRUE(s.grid().IsLoaded()) << "round " << round;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
