@@ -54,7 +54,7 @@ TEST(MicrodemLoad, UtmGridHasOneEmptyColumnAndRowMore) {
     for (int c = 0; c < 11; ++c)
         for (int r = 0; r < 11; ++r)
             EXPECT_EQ(g.At(c, r), c < 10 && r < 10 ? Height(c, r) : ravok::kEmptyCell) << c << "," << r;
-    EXPECT_EQ(s.progress.texts.back(), "Reading Elevation Data");
+    EXPECT_EQ(s.progress.text(), "Reading Elevation Data");
 }
 
 struct FrameCase {
@@ -190,7 +190,7 @@ TEST(MicrodemMerge, NextZoneIsResampled) {
                                       [](int, int) { return std::int16_t{555}; });
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(file), true), 0)
         << testing::PrintToString(s.Messages());
-    EXPECT_EQ(s.progress.texts.back(), "Resampling to adjacent UTM zone");
+    EXPECT_EQ(s.progress.text(), "Resampling to adjacent UTM zone");
     EXPECT_EQ(s.grid().utmZone, 32);
     int replaced = 0;
     for (float v : s.grid().samples) replaced += v == 555.0f;

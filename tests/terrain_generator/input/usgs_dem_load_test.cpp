@@ -72,7 +72,7 @@ TEST_P(UsgsLayouts, EverySampleLandsInItsCell) {
     EXPECT_EQ(g.minElevation, Height(0, 0));
     EXPECT_EQ(std::string(s.header.fileName.data(), 11), "FIXTURE DEM");
     EXPECT_EQ(s.header.profileColumns, kColumns);
-    EXPECT_EQ(s.progress.texts.back(), "Reading Elevation Data");
+    EXPECT_EQ(s.progress.text(), "Reading Elevation Data");
     EXPECT_EQ(s.progress.position(), 100);
 }
 

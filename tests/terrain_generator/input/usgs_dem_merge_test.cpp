@@ -107,7 +107,7 @@ TEST(UsgsMerge, NextZoneIsResampledIntoTheGrid) {
                      true),
               0)
         << testing::PrintToString(s.Messages());
-    EXPECT_EQ(s.progress.texts.back(), "Resampling to adjacent UTM zone");
+    EXPECT_EQ(s.progress.text(), "Resampling to adjacent UTM zone");
     const ravok::ElevationGrid& g = s.grid();
     EXPECT_EQ(g.utmZone, 14);
     int replaced = 0, kept = 0;
