@@ -172,6 +172,30 @@ TEST(TileHeightWriter, ATileOutsideTheGridIsSkippedWithItsFilesUntouched) {
     }
 }
 
+TEST(TileHeightWriter, AUtmGridMeetingOnlyTheTilesSouthEastCornerIsUsed) {
+    // East of the zone's central meridian the meridians lean towards it going north, so
+    // the largest easting of a tile lies at its south-east corner, not at the corner of
+    // largest latitude and longitude. A grid beginning just east of the latter still
+    // holds some of the tile.
+    const TilePlace t = TileAt(9.6, 46.6, false);  // zone 32, central meridian 9
+    const GeoBox b = TileGeoBox(t);
+    double nNE = 0, eNE = 0, nSE = 0, eSE = 0;
+    ravok::LatLongToUtm(ravok::kUtmWgs84, b.north, b.east, nNE, eNE, 32);
+    ravok::LatLongToUtm(ravok::kUtmWgs84, b.south, b.east, nSE, eSE, 32);
+    ASSERT_GT(eSE, eNE + 10);
+    const auto grid = MakeGrid(false, eNE + 2, nSE - 100, 1.0, 200, 3000, UtmPlane);
+    terrain_test::TempFolder dir("utmcorner");
+    const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+    TileRunCounters counters;
+    auto prompter = QuietPrompter();
+    ASSERT_EQ(Write(f, grid, t, {}, counters, prompter), 1);
+    EXPECT_EQ(counters.updatedTileCount, 1);
+    const ReadBack rb = ReadTile(f);
+    EXPECT_GT(rb.Raw(t.n, 1), 0);      // the south-east sample
+    EXPECT_EQ(rb.Raw(t.n, t.n), 0);    // the north-east one lies west of the grid
+    EXPECT_EQ(rb.Raw(1, 1), 0);
+}
+
 // A tile whose grid covers only its western part (or only its south-west corner).
 struct PartialCase {
     const char* name;
