@@ -5,6 +5,7 @@
 #pragma once
 
 #include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/status_windows.h"
 
 #include <functional>
 #include <string>
@@ -44,6 +45,11 @@ public:
 
     void SetFileLoader(ElevationFileLoader loader) { loader_ = std::move(loader); }
 
+    // The height-unit question and the status window that loads and long commands
+    // show. Not owned; null (the default) gives the silent windows.
+    void SetStatusWindows(StatusWindows* windows) { windows_ = windows; }
+    StatusWindows& statusWindows() { return windows_ ? *windows_ : silent_; }
+
     // The state in which no grid is loaded.
     bool OnNewDocument();
 
@@ -65,6 +71,8 @@ private:
     plat::Prompter& prompter_;
     ElevationGrid grid_;
     ElevationFileLoader loader_;
+    StatusWindows* windows_ = nullptr;
+    SilentStatusWindows silent_;
 };
 
 }  // namespace ravok
