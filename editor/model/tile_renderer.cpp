@@ -158,8 +158,9 @@ int PatchSidePixels(int tileSide, int n) {
 
 plat::Rect TileScreenRect(const CTerrainTile& tile, const ViewTransform& view) {
     const plat::Rect r = WorldRectToScreen(tile.GetWorldRect(), view);
-    const int p = TileSidePixels(tile.size, view);
-    return {r.left, r.top, r.left + p, r.top + p};
+    const std::int64_t p = TileSidePixels(tile.size, view);
+    auto end = [p](int start) { return int(std::min<std::int64_t>(start + p, INT32_MAX)); };
+    return {r.left, r.top, end(r.left), end(r.top)};
 }
 
 void DrawTerrainTile(CTerrainTile& tile, const TileDrawContext& context) {
