@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "editor/model/marker_file_reader.h"
@@ -50,6 +51,25 @@ TEST(MarkerFile, ReadsRecordsUntilOneIsIncomplete) {
     EXPECT_EQ(r[0].latitude, 2.25);
     // Without anything before the first record the whole first token is skipped.
     EXPECT_TRUE(ParseMarkerText(u"Marker(1 2 a b c").empty());
+}
+
+TEST(MarkerFile, ArbitraryTextNeverReadsPastItsEnd) {
+    // Texts made of the characters the scanner reacts to, cut at every length: every
+    // record found is complete and the scan stays inside the text (the sanitizers watch).
+    const std::u16string alphabet = u"(( )\n\r\t-+.e5E0x\"";
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text;
+        const int length = int(random() % 60);
+        for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::u16string piece = text.substr(0, cut);
+            for (const MarkerFileRecord& r : ParseMarkerText(piece)) {
+                EXPECT_FALSE(r.name.empty());
+                EXPECT_LE(r.name.size(), piece.size());
+            }
+        }
+    }
 }
 
 TEST(MarkerList, LoadsNamesAndGoodePositions) {
