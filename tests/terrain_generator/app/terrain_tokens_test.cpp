@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "terrain_file_builder.h"
+#include "tools/fixtures/terrain_file_writer.h"
 
 namespace {
 
@@ -138,6 +139,83 @@ TEST(TokenAccess, OnlyTheFiveValuesAreFoundAndMissingFilesAnswerZero) {
     EXPECT_EQ(WriteTerrainToken(dir.path() / "absent.t", Id::Floor, &f, &i), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "absent.t"));
     EXPECT_EQ(ReadTerrainToken(dir.path(), Id::Floor, &f, &i), 0);  // a folder
+}
+
+TEST(TokenAccess, AgreesWithTheIndependentFixtureWriter) {
+    struct Case {
+        const char* name;
+        void (*change)(fixtures::TerrainFileSpec&);
+        bool floorFound;
+    };
+    // A subtilecount record with a wrong value, hidden in the bodies of records the walk
+    // must step over; a kept block's bytes start with its label-length byte.
+    static const std::vector<std::uint8_t> decoyBytes = terrain_test::DecoyRecord(Id::PatchesPerSide, 99);
+    static std::vector<std::uint8_t> decoyBlock;
+    decoyBlock = decoyBytes;
+    decoyBlock.insert(decoyBlock.begin(), 0);
+    const Case cases[] = {
+        {"Plain", [](fixtures::TerrainFileSpec&) {}, true},
+        {"EveryOptional",
+         [](fixtures::TerrainFileSpec& s) {
+             s.record89 = 1;
+             s.record8A = 2;
+             s.record8D = 3;
+             s.shortWaterRecord = true;
+             s.waterLevel = std::array<float, 4>{5, 5, 5, 5};
+             s.block119 = std::vector<std::uint8_t>{0, 1, 2};
+             s.block11A = decoyBlock;
+             s.sampleFiles[0] = "a_y.raw";
+             s.sampleFiles[3] = "a_n.raw";
+         },
+         true},
+        {"LabelledContainers",
+         [](fixtures::TerrainFileSpec& s) {
+             s.labels[0x88] = u"tile";
+             s.labels[0x8B] = u"s";
+             s.labels[0x9F] = u"patches";
+         },
+         true},
+        {"UnknownRecordsHidingDecoys",
+         [](fixtures::TerrainFileSpec& s) {
+             s.extraRecords.push_back({0x8B, 0x96, decoyBytes});
+             s.extraRecords.push_back({0x9F, 0xA2, decoyBytes});
+             s.extraRecords.push_back({0x88, 0x95, decoyBytes});
+         },
+         true},
+        {"LabelledFloor", [](fixtures::TerrainFileSpec& s) { s.labels[0x8E] = u"f"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TerrainFileSpec spec;
+        spec.gridCount = 64;
+        spec.patchesPerSide = 4;
+        spec.floor = -12.5f;
+        spec.scale = 0.125f;
+        spec.gridSpacing = 64;
+        c.change(spec);
+        const auto bytes = fixtures::EncodeTerrainFile(spec);
+        auto value = [&](Id id) -> std::optional<std::uint32_t> {
+            const auto at = FindTerrainTokenValue(bytes, id);
+            if (!at) return std::nullopt;
+            std::uint32_t v = 0;
+            std::memcpy(&v, bytes.data() + *at, 4);
+            return v;
+        };
+        auto bits = [](float f) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, &f, 4);
+            return v;
+        };
+        EXPECT_EQ(value(Id::GridCount), 64u);
+        EXPECT_EQ(value(Id::PatchesPerSide), 4u);
+        EXPECT_EQ(value(Id::Scale), bits(0.125f));
+        EXPECT_EQ(value(Id::GridSpacing), bits(64));
+        if (c.floorFound) {
+            EXPECT_EQ(value(Id::Floor), bits(-12.5f));
+        } else {
+            EXPECT_FALSE(value(Id::Floor));
+        }
+    }
 }
 
 TEST(TokenAccess, ARecordLengthPastTheEndStopsTheWalk) {

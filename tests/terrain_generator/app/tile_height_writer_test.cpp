@@ -248,6 +248,12 @@ TEST_P(PartialGrid, WritesWhereTheGridHasDataAndReadsNothingOutsideIt) {
         }
     EXPECT_GT(covered, 1000);
     EXPECT_GT(uncovered, 1000);
+    if (!pc.retaindata && !pc.fillseams) {
+        // The north-east patch has no height at all: middle at the floor, no extent.
+        const auto& ne = rb.tile.patches[std::size_t(t.p - 1)];
+        EXPECT_EQ(ReadBack::Bits(ne.kept1), rb.tile.floor);
+        EXPECT_EQ(ReadBack::Bits(ne.kept2), 0.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
