@@ -299,7 +299,9 @@ TEST(TerrainRouteFiles, DemoInstallationLoads) {
     }
     for (const std::string& name : names) {
         CTextureRecord* record = textures.FindTexture(name);
-        if (record != nullptr) EXPECT_EQ(record->status[kSeasonSummer], kTextureLoaded) << name;
+        if (record != nullptr) {
+            EXPECT_EQ(record->status[kSeasonSummer], kTextureLoaded) << name;
+        }
     }
     EXPECT_NE(textures.FindTexture(names[0]), nullptr);
 }
