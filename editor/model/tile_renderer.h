@@ -51,7 +51,9 @@ struct TileDrawContext {
 void DrawTileList(CTileList& list, const TileDrawContext& context);
 
 // Draws one tile (loading its samples first when needed). A tile whose samples do not
-// load is not drawn; the next paint tries again.
+// load is not drawn; the next paint tries again. A patch whose texture file is missing
+// or unreadable, or that is 3000 pixels or more across, stays black; a patch that has no
+// texture at all shows a white cross.
 void DrawTerrainTile(CTerrainTile& tile, const TileDrawContext& context);
 
 // A patch's side in pixels for a tile `tileSide` pixels across with n patches a side:
