@@ -1,0 +1,74 @@
+// Cost of reading a one-degree DEM of 1201 x 1201 samples: a USGS ASCII DEM on WGS 84
+// (placed as read), the same on NAD 27 (every sample goes through the datum shift),
+// and a MICRODEM file of the same size.
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/microdem_reader.h"
+#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/usgs_dem_reader.h"
+#include "tools/fixtures/dem_fixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kSize = 1201;
+
+int Height(int i, int j) { return (i * 7 + j * 13) % 3000; }
+
+std::filesystem::path WriteTemp(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+template <typename Reader>
+void ReadFile(benchmark::State& state, const std::filesystem::path& file, Reader read) {
+    plat::ScriptedPrompter prompter([](const std::string&) {});
+    plat::RecordingProgress progress;
+    for (auto _ : state) {
+        ravok::CRavok2Doc doc(prompter);
+        ravok::DemARecord header;
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        const int result = read(f, header, doc, progress, ravok::ReaderSettings{});
+        std::fclose(f);
+        if (result != 0) state.SkipWithError("the DEM did not load");
+        benchmark::DoNotOptimize(doc.grid().samples.data());
+    }
+    state.counters["samples"] = static_cast<double>(kSize) * kSize;
+    std::filesystem::remove(file);
+}
+
+void UsgsOneDegree(benchmark::State& state) {
+    fixtures::UsgsDemSpec spec =
+        fixtures::UsgsGridSpec(0, 0, -100 * 3600.0, 40 * 3600.0, 3, 3, kSize, kSize, Height);
+    spec.horizontalDatum = state.range(0) == 0 ? 3 : 1;
+    spec.lineEnds = fixtures::DemLineEnds::Lf;
+    ReadFile(state, WriteTemp("usgs_bench.dem", fixtures::UsgsDemBytes(spec)), ravok::ReadUsgsAsciiDem);
+}
+BENCHMARK(UsgsOneDegree)->ArgName("nad27")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void MicrodemOneDegree(benchmark::State& state) {
+    fixtures::MicrodemSpec spec;
+    spec.columns = spec.rows = kSize;
+    spec.xSpacing = spec.ySpacing = 3;
+    spec.kind = 1;
+    spec.spacingUnits = 1;
+    spec.west = -100 * 3600;
+    spec.south = 40 * 3600;
+    for (int k = 0; k < kSize; ++k)
+        for (int j = 0; j < kSize; ++j) spec.samples.push_back(static_cast<std::int16_t>(Height(k, j)));
+    ReadFile(state, WriteTemp("microdem_bench.dem", fixtures::MicrodemBytes(spec)), ravok::ReadMicrodemDem);
+}
+BENCHMARK(MicrodemOneDegree)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
