@@ -71,7 +71,7 @@ std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::in
 
 bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
                       const std::vector<PatchRange>& ranges) {
-    const int fd = ::open(terrainFile.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(terrainFile.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

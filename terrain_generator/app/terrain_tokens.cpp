@@ -147,7 +147,7 @@ int ReadTerrainToken(const std::filesystem::path& file, TerrainTokenId id, float
                      std::int32_t* intValue) {
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
-    Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return 0;
     const auto size = RegularFileSize(f.fd);
     if (!size) return 0;
@@ -168,7 +168,7 @@ int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id,
                       const float* floatValue, const std::int32_t* intValue) {
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
-    Fd f{::open(file.c_str(), O_RDWR | O_CLOEXEC)};
+    Fd f{::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return 0;
     const auto size = RegularFileSize(f.fd);
     if (!size) return 0;
