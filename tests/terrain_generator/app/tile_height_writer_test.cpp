@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/model/height_samples.h"
+#include "editor/model/texture_record.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/route_check_stamp.h"
 #include "terrain_generator/app/terrain_tokens.h"
@@ -70,8 +72,12 @@ TEST_P(PlanarGrid, HeightsReadBackMatchThePlaneWithinOneStep) {
     EXPECT_EQ(counters.updatedTileCount, 1);
     EXPECT_EQ(counters.skippedTileCount, 0);
 
-    const ReadBack rb = ReadTile(f);
+    ReadBack rb = ReadTile(f);
     ASSERT_EQ(rb.n, t.n);
+    // The editor loads the same samples (its shading file was kept).
+    rb.tile.heightFile = f.height;
+    ASSERT_TRUE(tilvane::LoadSamples(rb.tile, dir.path(), tilvane::kSeasonSummer)) << rb.tile.sampleProblem;
+    ASSERT_EQ(rb.tile.heights, rb.raw);
     const double step = rb.tile.scale;
     double lo = 1e9, hi = -1e9;
     for (int row = 1; row <= t.n; ++row)
