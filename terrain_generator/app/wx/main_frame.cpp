@@ -3,8 +3,11 @@
 #include "platform/wx/lock_key_panes.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/wx/options_dialog.h"
 #include "terrain_generator/app/wx/menu_resource.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "terrain_generator/app/wx/tool_bar_images.h"
 
 #include <wx/accel.h>
@@ -54,8 +57,11 @@ CMainFrame::CMainFrame()
         ui.SetCheck(GetStatusBar() && GetStatusBar()->IsShown());
     });
 
+    commands_.On(ids::kOptions, [this] { OnOptions(); });
+
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     view_->SetFocus();
 }
 
@@ -129,6 +135,28 @@ void CMainFrame::ToggleStatusBar() {
         status->Show(!status->IsShown());
         SendSizeEvent();
     }
+}
+
+void CMainFrame::OnOptions() {
+    Ravok2WxApp* app = GetRavok2WxApp();
+    if (!app) return;
+    COptionsDlg dialog(this, app->state(), app->settings());
+    dialog.ShowModal();
+    view_->Refresh();
+}
+
+bool CMainFrame::TryBefore(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_MENU && TheApp().busy()) return true;
+    return wxFrame::TryBefore(event);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    // The running command works on the grid and the route lists until it ends.
+    if (TheApp().busy() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {

@@ -27,10 +27,19 @@ public:
     // The title is the document's title followed by the program's name.
     void SetDocumentTitle(const std::string& documentTitle);
 
+    // Runs the Options dialog, then repaints the view whether it ended with OK or not.
+    void OnOptions();
+
+protected:
+    // While a long command runs, menu and tool-bar commands are refused (their windows
+    // are disabled too, but a command may already be queued).
+    bool TryBefore(wxEvent& event) override;
+
 private:
     void CreateMenus();
     void CreateBars();
     void OnIdle(wxIdleEvent& event);
+    void OnClose(wxCloseEvent& event);
     void ToggleToolBar();
     void ToggleStatusBar();
 

@@ -1,26 +1,91 @@
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 
 #include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/elevation_file_open.h"
+#include "terrain_generator/app/ravok2_app_settings.h"
 #include "terrain_generator/app/wx/main_frame.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+
+#include <filesystem>
+#include <system_error>
 
 #include <wx/msgdlg.h>
 
 namespace ravok {
 
+namespace {
+
+constexpr char kUntitled[] = "Untitled";
+
+// The title part of a path: its name after the last separator of either kind.
+std::string DocumentTitle(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string CurrentFolder() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
 Ravok2WxApp::Ravok2WxApp() {
     SetAppName("RAVOK");
     SetAppDisplayName("RAVOK");
+    commands_.On(ids::kFileNew, [this] { OnFileNew(); });
+    commands_.On(ids::kFileOpen, [this] { OnFileOpen(); });
     commands_.On(ids::kAppAbout, [this] { OnAppAbout(); });
     commands_.On(ids::kAppExit, [this] { OnAppExit(); });
+}
+
+Ravok2WxApp::~Ravok2WxApp() {
+    if (&TheApp() == &state_) SetTheApp(nullptr);
+}
+
+plat::SettingsStore& Ravok2WxApp::settings() {
+    if (!store_) {
+        fileStore_ = std::make_unique<plat::FileSettingsStore>(plat::FileSettingsStore::DefaultPath());
+        store_ = fileStore_.get();
+    }
+    return *store_;
+}
+
+void Ravok2WxApp::UsePrompter(plat::Prompter* prompter) {
+    prompter_ = prompter ? prompter : &wxPrompter_;
 }
 
 bool Ravok2WxApp::OnInit() {
     // No wxApp::OnInit: a file named on the command line is elevation data to open, and
     // wx's parser would take an absolute path for one of its own options.
-    return CreateMainFrame() != nullptr;
+    SetTheApp(&state_);
+    document_.SetStatusWindows(&statusWindows_);
+    LoadStartUpSettings(state_, settings(), prompter(), CurrentFolder());
+
+    CMainFrame* frame = CreateMainFrame();
+    if (!frame) return false;
+    const std::optional<std::string> file = CommandLineFile(CommandLineArguments());
+    if (!file) {
+        NewDocument();
+        return true;
+    }
+    // Declining the file's question ends the start, as a document that cannot be
+    // opened from the command line does.
+    if (!OpenDocumentFile(*file)) {
+        frame->Destroy();
+        return false;
+    }
+    return true;
 }
 
-int Ravok2WxApp::OnExit() { return wxApp::OnExit(); }
+int Ravok2WxApp::OnExit() {
+    // The route's records belong to the application and go with it.
+    state_.routeTiles.clear();
+    state_.distantTiles.clear();
+    state_.markers.clear();
+    return wxApp::OnExit();
+}
 
 CMainFrame* Ravok2WxApp::CreateMainFrame() {
     auto* frame = new CMainFrame();
@@ -33,6 +98,38 @@ CMainFrame* Ravok2WxApp::CreateMainFrame() {
 CMainFrame* Ravok2WxApp::mainFrame() const { return dynamic_cast<CMainFrame*>(GetTopWindow()); }
 
 Ravok2WxApp* GetRavok2WxApp() { return dynamic_cast<Ravok2WxApp*>(wxTheApp); }
+
+std::vector<std::string> Ravok2WxApp::CommandLineArguments() const {
+    if (commandLine_) return *commandLine_;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i].utf8_str());
+    return arguments;
+}
+
+bool Ravok2WxApp::OpenDocumentFile(const std::string& path) {
+    if (!document_.OnOpenDocument(path)) return false;
+    if (CMainFrame* frame = mainFrame()) {
+        frame->SetDocumentTitle(DocumentTitle(path));
+        frame->view()->Refresh();
+    }
+    return true;
+}
+
+void Ravok2WxApp::NewDocument() {
+    document_.OnNewDocument();
+    if (CMainFrame* frame = mainFrame()) {
+        frame->SetDocumentTitle(kUntitled);
+        frame->view()->Refresh();
+    }
+}
+
+void Ravok2WxApp::OnFileOpen() {
+    const std::optional<std::string> path =
+        ChooseElevationFile(state_, prompter(), settings(), CurrentFolder());
+    if (path) OpenDocumentFile(*path);
+}
+
+void Ravok2WxApp::OnFileNew() { NewDocument(); }
 
 void Ravok2WxApp::OnAppAbout() {
     wxMessageBox("RAVOK\nTerrain generator for MSTS routes", "About RAVOK",

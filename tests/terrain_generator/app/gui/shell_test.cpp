@@ -1,5 +1,7 @@
 #include "support/wx_gui_test.h"
 
+#include "terrain_generator/app/gui/ravok2_test_start.h"
+
 #include "platform/wx/wx_command_ids.h"
 #include "platform/wx/wx_progress_dialog.h"
 #include "terrain_generator/app/command_ids.h"
@@ -24,7 +26,7 @@ using ravok::CMainFrame;
 namespace ids = ravok::ids;
 
 CMainFrame* StartProgram() {
-    ravok::Ravok2WxApp* app = ravok::GetRavok2WxApp();
+    ravok::Ravok2WxApp* app = ravok::testing::PrepareStart();
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
     if (!frame) return nullptr;
@@ -146,7 +148,7 @@ TEST(Ravok2Shell, KeyboardShortcutsReachTheRouter) {
 // progress window must repaint, but a command the user gives meanwhile (here one that
 // was already queued) waits until the run is over, and the close box does nothing.
 TEST(ProgressDialog, PumpPaintsButHoldsCommandsAndTheCloseBoxUntilTheRunEnds) {
-    ravok::Ravok2WxApp* app = ravok::GetRavok2WxApp();
+    ravok::Ravok2WxApp* app = ravok::testing::PrepareStart();
     ASSERT_TRUE(app && app->OnInit());
     wxWeakRef<ravok::CMainFrame> frame(app->mainFrame());
     ASSERT_TRUE(frame);

@@ -1,0 +1,51 @@
+// "Ravok OPTIONS": the datum shift, the tile writer's options and the selective offset.
+// Opening it shows the application's settings; OK applies and stores them (see
+// options_dialog_data.h); Cancel changes nothing.
+#pragma once
+
+#include "terrain_generator/app/options_dialog_data.h"
+
+#include <wx/dialog.h>
+
+class wxCheckBox;
+class wxTextCtrl;
+
+namespace plat {
+class SettingsStore;
+}
+
+namespace ravok {
+
+class CRavok2App;
+
+class COptionsDlg : public wxDialog {
+public:
+    COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore& store);
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+private:
+    wxTextCtrl* AddField(wxWindow* box, wxSizer* grid, int id, const char* label, const char* unit);
+    wxCheckBox* AddCheck(wxWindow* parent, wxSizer* sizer, int id, const char* label);
+
+    CRavok2App& app_;
+    plat::SettingsStore& store_;
+    wxTextCtrl* east_ = nullptr;
+    wxTextCtrl* north_ = nullptr;
+    wxTextCtrl* elev_ = nullptr;
+    wxTextCtrl* longOffset_ = nullptr;
+    wxTextCtrl* latOffset_ = nullptr;
+    wxTextCtrl* threshold_ = nullptr;
+    wxTextCtrl* elevation_ = nullptr;
+    wxCheckBox* mark0_ = nullptr;
+    wxCheckBox* fillseams_ = nullptr;
+    wxCheckBox* ignore_ = nullptr;
+    wxCheckBox* delete_ = nullptr;
+    wxCheckBox* retaindata_ = nullptr;
+    wxCheckBox* tileseams_ = nullptr;
+    wxCheckBox* backup_ = nullptr;
+    wxCheckBox* selective_ = nullptr;
+};
+
+}  // namespace ravok

@@ -1,0 +1,348 @@
+#include "support/wx_gui_test.h"
+
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
+#include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/gui/ravok2_test_start.h"
+#include "terrain_generator/app/options_dialog_data.h"
+#include "terrain_generator/app/ravok2_app_settings.h"
+#include "terrain_generator/app/wx/height_scale_dialog.h"
+#include "terrain_generator/app/wx/main_frame.h"
+#include "terrain_generator/app/wx/options_dialog.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include "terrain_generator/app/wx/status_dialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ravok;
+using ravok::testing::PrepareStart;
+using ravok::testing::TestSettings;
+
+plat::ScriptedPrompter Prompter() {
+    return plat::ScriptedPrompter([](const std::string& m) { ADD_FAILURE() << m; });
+}
+
+void WaitShown(wxWindow& window) {
+    // The flag outlives this call: the handler stays bound to the window.
+    auto painted = std::make_shared<bool>(false);
+    window.Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
+        *painted = true;
+        e.Skip();
+    });
+    window.Refresh();
+    guitest::YieldUntil([&] { return *painted && window.IsShownOnScreen(); });
+    guitest::YieldFor(150);
+}
+
+void CloseFrame(wxWeakRef<CMainFrame>& frame) {
+    if (frame) frame->Destroy();
+    guitest::YieldUntil([&] { return !frame; });
+}
+
+// The dialog of that class that is running modally.
+template <class Dialog>
+Dialog* FindModal() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsModal()) return d;
+    return nullptr;
+}
+
+// Presses a dialog's button as a click does.
+void Press(wxDialog& dialog, int id) {
+    wxWindow* button = dialog.FindWindow(id);
+    ASSERT_TRUE(button) << id;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+template <class Control>
+Control* Child(wxWindow& dialog, int id) {
+    auto* control = dynamic_cast<Control*>(dialog.FindWindow(id));
+    EXPECT_TRUE(control) << "no control " << id;
+    return control;
+}
+
+std::int32_t StoredInt(const char* name) {
+    std::int32_t v = -777;
+    EXPECT_TRUE(plat::ReadRawValue(TestSettings(), kRavokKey, name, v)) << name;
+    return v;
+}
+
+TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
+    Ravok2WxApp* app = PrepareStart();
+    ASSERT_TRUE(app);
+    TestSettings().Clear();
+    plat::ScriptedPrompter prompter = Prompter();
+    prompter.ExpectMessage(plat::Answer::Ok);
+    app->UsePrompter(&prompter);
+    ASSERT_TRUE(app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    WaitShown(*frame);
+
+    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{std::string(kMsgNoMstsEntry)}));
+    EXPECT_TRUE(TestSettings().KeyExists(kRavokKey)) << "the settings key is created at start";
+    EXPECT_EQ(&TheApp(), &app->state());
+    EXPECT_EQ(app->state().mstsPath, "");
+    EXPECT_EQ(app->state().deleteBuffers, 1);
+    EXPECT_EQ(app->state().startFolder, CurrentFolder());
+    EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
+    EXPECT_TRUE(frame->IsShownOnScreen());
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_started_without_msts.png");
+    app->UsePrompter(nullptr);
+    CloseFrame(frame);
+}
+
+// A file on the command line goes to the document's loader, under the status window.
+TEST(Ravok2Start, TheCommandLineFileIsOpenedThroughTheDocument) {
+    Ravok2WxApp* app = PrepareStart("/opt/msts");
+    ASSERT_TRUE(app);
+    app->UseCommandLine({"-sync", "/data/dem/n40w105.hgt"});
+    std::vector<std::string> opened;
+    std::string statusText;
+    bool busyDuringLoad = false;
+    app->document().SetFileLoader([&](CRavok2Doc& doc, const std::string& path) {
+        opened.push_back(path);
+        std::unique_ptr<plat::Progress> status = doc.statusWindows().OpenStatus(kStatusBeginning);
+        if (auto* dialog = dynamic_cast<CStatusDlg*>(status.get())) statusText = dialog->text();
+        busyDuringLoad = TheApp().busy();
+        ElevationGrid& grid = doc.grid();
+        grid.columns = grid.rows = 2;
+        grid.spacing = 3;
+        grid.samples.assign(4, 1500.0f);
+        return LoadOutcome::Loaded;
+    });
+    ASSERT_TRUE(app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/data/dem/n40w105.hgt"}));
+    EXPECT_EQ(statusText, "Beginning");
+    EXPECT_TRUE(busyDuringLoad);
+    EXPECT_FALSE(TheApp().busy());
+    EXPECT_TRUE(app->document().grid().IsLoaded());
+    EXPECT_EQ(frame->GetTitle(), "n40w105.hgt - RAVOK");
+    EXPECT_EQ(app->state().mstsPath, "/opt/msts");
+
+    // File New empties the grid again.
+    frame->GetMenuBar()->GetMenu(0)->SendEvent(plat::WxIdForCommand(ids::kFileNew));
+    EXPECT_FALSE(app->document().grid().IsLoaded());
+    EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
+    app->document().SetFileLoader({});
+    CloseFrame(frame);
+}
+
+TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
+    Ravok2WxApp* app = PrepareStart();
+    ASSERT_TRUE(app && app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    std::vector<std::string> opened;
+    app->document().SetFileLoader([&](CRavok2Doc&, const std::string& path) {
+        opened.push_back(path);
+        return LoadOutcome::Failed;
+    });
+    plat::ScriptedPrompter prompter = Prompter();
+    prompter.ExpectOpen({"/data/n40w105.hgt"});
+    prompter.ExpectMessage(plat::Answer::Ok);  // the failed load's message
+    app->UsePrompter(&prompter);
+    frame->GetMenuBar()->GetMenu(0)->SendEvent(wxID_OPEN);
+
+    EXPECT_EQ(opened, (std::vector<std::string>{"/data/n40w105.hgt"}));
+    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"Loading DEM data failed"}));
+    EXPECT_EQ(app->state().dempath, "/data/");
+    EXPECT_EQ(plat::ReadStringValue(TestSettings(), kRavokKey, "dempath"), "/data/");
+    EXPECT_EQ(frame->GetTitle(), "n40w105.hgt - RAVOK") << "a failed load keeps the document open";
+    app->UsePrompter(nullptr);
+    app->document().SetFileLoader({});
+    CloseFrame(frame);
+}
+
+TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
+    Ravok2WxApp* app = PrepareStart();
+    ASSERT_TRUE(app && app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    WaitShown(*frame);
+    app->state().latoffset = -0.25;
+
+    bool checked = false;
+    // The dialog is modal: it is filled in and confirmed from inside its own loop.
+    wxTheApp->CallAfter([&] {
+        COptionsDlg* dialog = FindModal<COptionsDlg>();
+        ASSERT_TRUE(dialog) << "Options did not open its dialog";
+        WaitShown(*dialog);
+        EXPECT_EQ(dialog->GetTitle(), "Ravok OPTIONS");
+        namespace id = options_ids;
+        EXPECT_EQ(Child<wxTextCtrl>(*dialog, id::kEastOffset)->GetValue(), "0");
+        EXPECT_EQ(Child<wxTextCtrl>(*dialog, id::kLatOffset)->GetValue(), "0.25");
+        EXPECT_EQ(Child<wxTextCtrl>(*dialog, id::kLongOffset)->GetValue(), "0") << "not -0";
+        EXPECT_TRUE(Child<wxCheckBox>(*dialog, id::kDeleteBuffers)->GetValue());
+        const std::pair<int, const char*> labels[] = {
+            {id::kMark0, "Mark 0 elevations as missing data"},
+            {id::kFillSeams, "Fill Seams"},
+            {id::kIgnore, "Ignore Current Data"},
+            {id::kDeleteBuffers, "Delete Terrain Buffer Files"},
+            {id::kRetainData, "Retain Existing Data at edges"},
+            {id::kTileSeams, "Fill tile seams after extraction"},
+            {id::kBackup, "Backup Tiles"},
+            {id::kSelectiveEnable, "Enable"},
+        };
+        for (const auto& [checkId, label] : labels)
+            EXPECT_EQ(Child<wxCheckBox>(*dialog, checkId)->GetLabel(), label);
+
+        Child<wxTextCtrl>(*dialog, id::kEastOffset)->SetValue("12.7");
+        Child<wxTextCtrl>(*dialog, id::kNorthOffset)->SetValue("none");
+        Child<wxTextCtrl>(*dialog, id::kLatOffset)->SetValue("0.001");
+        Child<wxCheckBox>(*dialog, id::kIgnore)->SetValue(true);
+        Child<wxCheckBox>(*dialog, id::kRetainData)->SetValue(true);
+        Child<wxCheckBox>(*dialog, id::kFillSeams)->SetValue(true);
+        Child<wxCheckBox>(*dialog, id::kTileSeams)->SetValue(true);
+        Child<wxCheckBox>(*dialog, id::kSelectiveEnable)->SetValue(true);
+        Child<wxTextCtrl>(*dialog, id::kSelectiveThreshold)->SetValue("5");
+        guitest::YieldFor(400);  // let the check boxes' animation finish
+        const wxImage shot = guitest::Screenshot(*dialog);
+        guitest::SaveScreenshot(shot, "ravok2_options.png");
+        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())), 4u);
+        checked = true;
+        Press(*dialog, wxID_OK);
+    });
+    frame->GetMenuBar()->GetMenu(1)->SendEvent(plat::WxIdForCommand(ids::kOptions));
+    ASSERT_TRUE(checked);
+
+    const CRavok2App& s = app->state();
+    EXPECT_EQ(s.east, 12);
+    EXPECT_EQ(StoredInt("east"), 12);
+    EXPECT_EQ(StoredInt("north"), 0);
+    EXPECT_EQ(StoredInt("ignore"), 1);
+    EXPECT_EQ(StoredInt("retaindata"), 0);
+    EXPECT_EQ(StoredInt("fillseams"), 1);
+    EXPECT_EQ(StoredInt("tileseams"), 0);
+    double lat = 0;
+    EXPECT_TRUE(plat::ReadRawValue(TestSettings(), kRavokKey, "latoffset", lat));
+    EXPECT_EQ(lat, -0.001);
+    EXPECT_EQ(s.selectiveOffsetEnabled, 1);
+    EXPECT_EQ(s.selectiveThreshold, 5.0f);
+    EXPECT_FALSE(TestSettings().Get(kRavokKey, "selectiveThreshold"));
+
+    // Cancel keeps everything, even what was typed.
+    wxTheApp->CallAfter([&] {
+        COptionsDlg* dialog = FindModal<COptionsDlg>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(Child<wxTextCtrl>(*dialog, options_ids::kLatOffset)->GetValue(), "0.001");
+        Child<wxTextCtrl>(*dialog, options_ids::kEastOffset)->SetValue("99");
+        Press(*dialog, wxID_CANCEL);
+    });
+    frame->OnOptions();
+    EXPECT_EQ(s.east, 12);
+    EXPECT_EQ(StoredInt("east"), 12);
+    CloseFrame(frame);
+}
+
+TEST(HeightScaleDialogGui, StartsAtMetersAndAnswersTheChosenUnit) {
+    CHeightScaleDlg dialog(nullptr);
+    EXPECT_EQ(dialog.GetTitle(), "Dialog");
+    const char* labels[] = {"Meters", "Decimeters", "Centimeters", "Feet"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Child<wxRadioButton>(dialog, kHeightScaleFirstId + i)->GetLabel(), labels[i]);
+    dialog.Show();
+    WaitShown(dialog);
+    EXPECT_TRUE(Child<wxRadioButton>(dialog, 1002)->GetValue());
+    guitest::SaveScreenshot(guitest::Screenshot(dialog), "ravok2_height_scale.png");
+    Child<wxRadioButton>(dialog, 1005)->SetValue(true);
+    ASSERT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_EQ(dialog.selection(), kHeightFeet);
+    dialog.Hide();
+
+    // Through the document's question: confirming untouched answers metres, Cancel none.
+    CRavok2App app;
+    WxStatusWindows windows(app);
+    for (int button : {wxID_OK, wxID_CANCEL}) {
+        wxTheApp->CallAfter([button] {
+            CHeightScaleDlg* asked = FindModal<CHeightScaleDlg>();
+            ASSERT_TRUE(asked);
+            Press(*asked, button);
+        });
+        const std::optional<std::int32_t> unit = windows.AskHeightScale();
+        if (button == wxID_OK) {
+            EXPECT_EQ(unit, kHeightMetres);
+        } else {
+            EXPECT_EQ(unit, std::nullopt);
+        }
+    }
+}
+
+// While the status window is up the program is busy: the other windows are disabled,
+// closing the main window is refused and commands do not run.
+TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
+    Ravok2WxApp* app = PrepareStart();
+    ASSERT_TRUE(app && app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    WaitShown(*frame);
+    int selects = 0;
+    frame->view()->commands().On(ids::kSelectRoute, [&] { ++selects; });
+    const auto sendSelectRoute = [&] {
+        wxCommandEvent menu(wxEVT_MENU, plat::WxIdForCommand(ids::kSelectRoute));
+        frame->ProcessWindowEvent(menu);
+    };
+
+    {
+        std::unique_ptr<plat::Progress> run = app->document().statusWindows().OpenStatus("Beginning");
+        auto* status = dynamic_cast<CStatusDlg*>(run.get());
+        ASSERT_TRUE(status) << "the program's document shows the program's status window";
+        wxWindow* window = status->window();
+        EXPECT_EQ(window->GetLabel(), "Ravok STATUS");
+        EXPECT_TRUE(window->IsShown());
+        EXPECT_TRUE(dynamic_cast<wxGauge*>(window->FindWindow(kStatusProgressBarId)));
+        EXPECT_TRUE(dynamic_cast<wxStaticText*>(window->FindWindow(kStatusTextId)));
+        EXPECT_EQ(status->text(), "Beginning");
+        EXPECT_EQ(status->position(), 0);
+
+        EXPECT_TRUE(TheApp().busy());
+        EXPECT_FALSE(frame->IsEnabled()) << "the main window takes no input during a run";
+        sendSelectRoute();
+        EXPECT_EQ(selects, 0) << "a command ran in the middle of the run";
+        frame->Close();
+        guitest::YieldFor(50);
+        EXPECT_TRUE(frame) << "the main window closed under the run";
+        window->Close();
+        run->Pump();
+        EXPECT_TRUE(window->IsShown()) << "the close box ended the status window";
+
+        for (int step = 0; step <= 40; ++step) {
+            run->SetText("Reading terrain data.");
+            run->SetPos(step);
+            wxMilliSleep(3);
+        }
+        run->Pump();
+        EXPECT_EQ(status->position(), 40);
+        WaitShown(*window);
+        const wxImage shot = guitest::Screenshot(*window);
+        guitest::SaveScreenshot(shot, "ravok2_status.png");
+        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())), 3u);
+    }
+    EXPECT_FALSE(TheApp().busy());
+    EXPECT_TRUE(frame->IsEnabled());
+    sendSelectRoute();
+    EXPECT_EQ(selects, 1);
+    frame->Close();
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; })) << "closing works again after the run";
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Starting the terrain generator inside a GUI test: settings in memory, with an MSTS
+// entry unless a test wants none, so that no start-up message waits for an answer.
+#pragma once
+
+#include "platform/settings_store.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
+
+#include <string>
+
+namespace ravok::testing {
+
+inline plat::MemorySettingsStore& TestSettings() {
+    static plat::MemorySettingsStore store;
+    return store;
+}
+
+// Fresh settings holding only an MSTS entry, and an empty command line.
+inline Ravok2WxApp* PrepareStart(const std::string& mstsFolder = "/tmp/msts") {
+    Ravok2WxApp* app = GetRavok2WxApp();
+    if (!app) return nullptr;
+    TestSettings().Clear();
+    TestSettings().Set(plat::kMstsKey, plat::kMstsPathValue, plat::RegValue::FromString(mstsFolder));
+    app->UseSettingsStore(&TestSettings());
+    app->UseCommandLine({});
+    app->UsePrompter(nullptr);
+    return app;
+}
+
+}  // namespace ravok::testing
