@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 
 namespace {
@@ -216,6 +217,27 @@ TEST(UsgsHeader, FortranExponentsAndBlankFields) {
     EXPECT_EQ(s.header.revisionDate[0], 2001);
     EXPECT_EQ(s.header.horizontalDatum, 3);
     EXPECT_EQ(s.header.dataEdition, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that installs a locale with a decimal comma must read the same DEM.
+TEST(UsgsHeader, DecimalCommaLocaleReadsTheSame) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale installed";
+    fixtures::UsgsDemSpec spec = fixtures::UsgsGridSpec(1, 14, 600000.5, 4400000.25, 30, 30, 2, 2, Height);
+    spec.zResolution = 0.5;
+    dem_test::Session s;
+    const int result = s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(s.grid().west, 600000.5);
+    EXPECT_EQ(s.grid().south, 4400000.25);
+    EXPECT_EQ(s.grid().At(1, 1), Height(1, 1) * 0.5f);
 }
 
 }  // namespace
