@@ -1,0 +1,51 @@
+// Offset Markers: every marker of a marker file moved from another horizontal datum to
+// WGS 84 and then by an offset in degrees, written to a new marker file. The old
+// destination is kept as "<destination>.ravok.bak".
+#pragma once
+
+#include "terrain_generator/input/datum_shift.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ravok {
+
+// The datums the marker dialog offers, in its list order.
+inline constexpr std::string_view kMarkerDatumEntries[] = {"WGS84", "WGS72", "NAD83", "NAD27",
+                                                           "OS GRID"};
+// The DatumTable row of a list index of the marker dialog; any other index is WGS 84.
+int MarkerDatumRow(int listIndex);
+
+// The name of the file the new markers are written to first, in the destination's
+// folder.
+inline constexpr std::string_view kMarkerTempName = "ravoktempaaa.mkr";
+inline constexpr std::string_view kMarkerBackupSuffix = ".ravok.bak";
+
+struct MarkerShift {
+    int datum = kDatumWgs84;  // DatumTable row of the source's positions
+    double east = 0.0;        // degrees subtracted from every longitude after the shift
+    double north = 0.0;       // degrees subtracted from every latitude
+};
+
+struct OffsetMarkersResult {
+    enum class Status {
+        Written,           // the destination holds the moved markers
+        SourceUnreadable,  // not an MSTS Unicode text file: nothing written
+        WriteFailed,       // destination unchanged (or back from its backup), temp file kept
+    };
+    Status status = Status::SourceUnreadable;
+    int count = 0;  // markers written
+    std::filesystem::path tempFile;
+};
+
+// Reads every top-level "marker" block of `source` (longitude, latitude, name, fourth
+// value), writes them shifted into the temporary file beside `destination`, then
+// replaces `destination`: the old file becomes the backup first (a backup left by an
+// earlier run is replaced), and only once it has, or when there was no old file, does
+// the temporary file take the destination's name. `source` may be `destination`.
+OffsetMarkersResult OffsetMarkerFile(const std::filesystem::path& source,
+                                     const std::filesystem::path& destination,
+                                     const MarkerShift& shift);
+
+}  // namespace ravok

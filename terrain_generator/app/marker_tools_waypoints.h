@@ -1,0 +1,34 @@
+// Create USAPhotoMaps Markers: the waypoints of a USAPhotoMaps waypoint file written as
+// markers into a new marker file, or appended to an existing one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace ravok {
+
+// Waypoint files larger than this are not read (they would be no waypoint file).
+inline constexpr std::uintmax_t kWaypointFileLimit = std::uintmax_t(1) << 30;
+
+struct WaypointMarkersResult {
+    enum class Status {
+        Created,      // a new marker file holds the markers
+        Appended,     // the markers were added to the end of the existing file
+        NotUtf16,     // the existing file is not UTF-16LE: left as it was
+        WriteFailed,  // nothing could be written; an existing file is as it was
+    };
+    Status status = Status::WriteFailed;
+    int count = 0;              // markers written
+    bool waypointsRead = false; // false: the waypoint file could not be read
+};
+
+// Writes a marker for every waypoint of `waypointFile` at longitude - longOffset and
+// latitude - latOffset. A missing marker file is created with the signature line; an
+// existing one is appended to, but only when it is UTF-16LE (FF FE and an even length),
+// so no file ever mixes encodings. Either way the markers follow a line holding only LF.
+// An append that fails part way is cut back to the file's old length.
+WaypointMarkersResult WriteWaypointMarkers(const std::filesystem::path& waypointFile,
+                                           const std::filesystem::path& markerFile,
+                                           double latOffset, double longOffset);
+
+}  // namespace ravok
