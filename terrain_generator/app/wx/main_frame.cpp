@@ -137,6 +137,20 @@ void CMainFrame::ToggleStatusBar() {
     }
 }
 
+void CMainFrame::SetRecentFileItems(const std::vector<std::string>& texts) {
+    wxMenuBar* bar = GetMenuBar();
+    wxMenu* file = nullptr;
+    wxMenuItem* first = bar ? bar->FindItem(wxID_FILE1, &file) : nullptr;
+    if (!first || !file) return;
+    for (int id = wxID_FILE2; id <= wxID_FILE9; ++id)
+        if (file->FindChildItem(id)) file->Destroy(id);
+    first->SetItemLabel(texts.empty() ? wxString("Recent File") : wxString::FromUTF8(texts[0]));
+    size_t at = 0;
+    file->FindChildItem(wxID_FILE1, &at);
+    for (std::size_t i = 1; i < texts.size() && i < 9; ++i)
+        file->Insert(at + i, wxID_FILE1 + static_cast<int>(i), wxString::FromUTF8(texts[i]));
+}
+
 void CMainFrame::OnOptions() {
     Ravok2WxApp* app = GetRavok2WxApp();
     if (!app) return;

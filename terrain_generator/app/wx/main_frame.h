@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 
@@ -26,6 +27,10 @@ public:
 
     // The title is the document's title followed by the program's name.
     void SetDocumentTitle(const std::string& documentTitle);
+
+    // The File menu's recent-file entries, newest first; none shows the greyed
+    // "Recent File" placeholder.
+    void SetRecentFileItems(const std::vector<std::string>& texts);
 
     // Runs the Options dialog, then repaints the view whether it ended with OK or not.
     void OnOptions();

@@ -38,6 +38,13 @@ Ravok2WxApp::Ravok2WxApp() {
     commands_.On(ids::kFileOpen, [this] { OnFileOpen(); });
     commands_.On(ids::kAppAbout, [this] { OnAppAbout(); });
     commands_.On(ids::kAppExit, [this] { OnAppExit(); });
+    const int lastRecent = kFirstRecentFileCommand + static_cast<int>(kRecentFileCount) - 1;
+    commands_.OnRange(kFirstRecentFileCommand, lastRecent, [this](int id) { OnOpenRecentFile(id); });
+    commands_.OnUpdateRange(kFirstRecentFileCommand, lastRecent, [this](int id, plat::CommandUi& ui) {
+        const std::size_t index = static_cast<std::size_t>(id - kFirstRecentFileCommand);
+        // An empty list shows the greyed placeholder, as the framework's list does.
+        ui.Enable(index < recent_.files().size());
+    });
 }
 
 Ravok2WxApp::~Ravok2WxApp() {
@@ -62,9 +69,12 @@ bool Ravok2WxApp::OnInit() {
     SetTheApp(&state_);
     document_.SetStatusWindows(&statusWindows_);
     LoadStartUpSettings(state_, settings(), prompter(), CurrentFolder());
+    recent_ = RecentFileList(recentIni_ ? *recentIni_ : RecentFileList::DefaultIniPath());
+    recent_.Load();
 
     CMainFrame* frame = CreateMainFrame();
     if (!frame) return false;
+    ShowRecentFiles();
     const std::optional<std::string> file = CommandLineFile(CommandLineArguments());
     if (!file) {
         NewDocument();
@@ -108,6 +118,8 @@ std::vector<std::string> Ravok2WxApp::CommandLineArguments() const {
 
 bool Ravok2WxApp::OpenDocumentFile(const std::string& path) {
     if (!document_.OnOpenDocument(path)) return false;
+    recent_.Add(path);
+    ShowRecentFiles();
     if (CMainFrame* frame = mainFrame()) {
         frame->SetDocumentTitle(DocumentTitle(path));
         frame->view()->Refresh();
@@ -130,6 +142,26 @@ void Ravok2WxApp::OnFileOpen() {
 }
 
 void Ravok2WxApp::OnFileNew() { NewDocument(); }
+
+void Ravok2WxApp::OnOpenRecentFile(int command) {
+    const std::size_t index = static_cast<std::size_t>(command - kFirstRecentFileCommand);
+    if (index >= recent_.files().size()) return;
+    const std::string path = recent_.files()[index];
+    // As the framework does, an entry that could not be opened leaves the list.
+    if (!OpenDocumentFile(path)) {
+        recent_.Remove(index);
+        ShowRecentFiles();
+    }
+}
+
+void Ravok2WxApp::ShowRecentFiles() {
+    CMainFrame* frame = mainFrame();
+    if (!frame) return;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < recent_.files().size(); ++i)
+        texts.push_back(RecentFileList::MenuText(i, recent_.files()[i]));
+    frame->SetRecentFileItems(texts);
+}
 
 void Ravok2WxApp::OnAppAbout() {
     wxMessageBox("RAVOK\nTerrain generator for MSTS routes", "About RAVOK",

@@ -9,9 +9,11 @@
 #include "platform/settings_store.h"
 #include "platform/wx/wx_prompter.h"
 #include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/recent_file_list.h"
 #include "terrain_generator/app/wx/status_dialog.h"
 #include "terrain_generator/input/terrain_document.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +52,13 @@ public:
     void UsePrompter(plat::Prompter* prompter);
     void UseSettingsStore(plat::SettingsStore* store) { store_ = store; }
     void UseCommandLine(std::vector<std::string> arguments) { commandLine_ = std::move(arguments); }
+    // The recent-file list's file instead of the one beside the settings file.
+    void UseRecentFileIni(std::filesystem::path ini) { recentIni_ = std::move(ini); }
+    const RecentFileList& recentFiles() const { return recent_; }
 
     // The framework's open road: the document reads the file; when it stays open the
-    // title names the file and the view repaints. False when the user cancelled.
+    // title names the file, the file heads the recent-file list and the view repaints.
+    // False when the user cancelled.
     bool OpenDocumentFile(const std::string& path);
     // No grid loaded, "Untitled".
     void NewDocument();
@@ -82,6 +88,8 @@ private:
 
     std::vector<std::string> CommandLineArguments() const;
     void OnFileOpen();
+    void OnOpenRecentFile(int command);
+    void ShowRecentFiles();
     void OnFileNew();
     void OnAppAbout();
     void OnAppExit();
@@ -93,6 +101,8 @@ private:
     std::unique_ptr<plat::FileSettingsStore> fileStore_;
     plat::SettingsStore* store_ = nullptr;
     std::optional<std::vector<std::string>> commandLine_;
+    std::optional<std::filesystem::path> recentIni_;
+    RecentFileList recent_{std::filesystem::path()};
     CRavok2App state_;
     WxStatusWindows statusWindows_{state_};
     CRavok2Doc document_{documentPrompter_};

@@ -168,6 +168,27 @@ TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
     EXPECT_EQ(app->state().dempath, "/data/");
     EXPECT_EQ(plat::ReadStringValue(TestSettings(), kRavokKey, "dempath"), "/data/");
     EXPECT_EQ(frame->GetTitle(), "n40w105.hgt - RAVOK") << "a failed load keeps the document open";
+
+    // The file heads the recent-file list; choosing the entry opens it again, and an
+    // entry whose open is declined leaves the list.
+    wxMenuBar* bar = frame->GetMenuBar();
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(bar->FindItem(wxID_FILE1)->GetItemLabel(), "&1 /data/n40w105.hgt");
+    EXPECT_TRUE(bar->IsEnabled(wxID_FILE1));
+    EXPECT_EQ(app->recentFiles().files(), (std::vector<std::string>{"/data/n40w105.hgt"}));
+    app->document().SetFileLoader([&](CRavok2Doc&, const std::string& path) {
+        opened.push_back(path);
+        return opened.size() == 2 ? LoadOutcome::Loaded : LoadOutcome::Cancelled;
+    });
+    bar->GetMenu(0)->SendEvent(wxID_FILE1);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(app->recentFiles().files().size(), 1u);
+    bar->GetMenu(0)->SendEvent(wxID_FILE1);
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_TRUE(app->recentFiles().files().empty());
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(bar->FindItem(wxID_FILE1)->GetItemLabel(), "Recent File");
+    EXPECT_FALSE(bar->IsEnabled(wxID_FILE1));
     app->UsePrompter(nullptr);
     app->document().SetFileLoader({});
     CloseFrame(frame);

@@ -5,6 +5,9 @@
 #include "platform/settings_store.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 namespace ravok::testing {
@@ -14,7 +17,8 @@ inline plat::MemorySettingsStore& TestSettings() {
     return store;
 }
 
-// Fresh settings holding only an MSTS entry, and an empty command line.
+// Fresh settings holding only an MSTS entry, an empty recent-file list and an empty
+// command line.
 inline Ravok2WxApp* PrepareStart(const std::string& mstsFolder = "/tmp/msts") {
     Ravok2WxApp* app = GetRavok2WxApp();
     if (!app) return nullptr;
@@ -23,6 +27,10 @@ inline Ravok2WxApp* PrepareStart(const std::string& mstsFolder = "/tmp/msts") {
     app->UseSettingsStore(&TestSettings());
     app->UseCommandLine({});
     app->UsePrompter(nullptr);
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("ravok2-test-" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(ini);
+    app->UseRecentFileIni(ini);
     return app;
 }
 
