@@ -196,7 +196,13 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
     const std::string records = "SIMISA@@@@@@@@@@JINX0I0t______\r\nMarker ( 5 6 \"a\" 2 )\r\n";
     const Bytes newFile = NewMarkerFile() + Le(u"Marker ( 5.000000 6.000000 \"a\" 2  )\r\n");
     const Bytes old = MstsText("old destination");
-    enum class Road { SourceNotUnicode, SourceMissing, NoDestinationFolder, BackupBlocked };
+    enum class Road {
+        SourceNotUnicode,
+        SourceMissing,
+        NoDestinationFolder,
+        BackupBlocked,
+        BackupNameTooLong,
+    };
     struct Case {
         const char* what;
         Road road;
@@ -208,6 +214,8 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
         {"a destination folder that does not exist", Road::NoDestinationFolder,
          "An error occured creating marker file."},
         {"a backup that cannot be made", Road::BackupBlocked,
+         "An error occured creating marker file."},
+        {"a backup name too long for the file system", Road::BackupNameTooLong,
          "An error occured creating marker file."},
     };
     for (const Case& c : cases) {
@@ -229,6 +237,13 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
             fs::create_directories(folder / "out.mkr.ravok.bak/inside");
             left = {"in.mkr", "out.mkr", "out.mkr.ravok.bak", "ravoktempaaa.mkr"};
             break;
+        case Road::BackupNameTooLong: {
+            WriteBytes(source, MstsText(records));
+            const std::string longName = std::string(250, 'd') + ".mkr";
+            destination = folder / longName;
+            left = {"in.mkr", longName, "ravoktempaaa.mkr"};
+            break;
+        }
         }
         if (c.road != Road::NoDestinationFolder) WriteBytes(destination, old);
 
@@ -245,7 +260,7 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
         if (c.road != Road::NoDestinationFolder) {
             EXPECT_EQ(ReadBytes(destination), old);
         }
-        if (c.road == Road::BackupBlocked) {
+        if (c.road == Road::BackupBlocked || c.road == Road::BackupNameTooLong) {
             EXPECT_EQ(ReadBytes(folder / "ravoktempaaa.mkr"), newFile) << "the new markers are kept";
         }
     }
