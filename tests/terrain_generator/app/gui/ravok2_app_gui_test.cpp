@@ -15,16 +15,23 @@
 #include "terrain_generator/app/wx/status_dialog.h"
 
 #include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
+
+#include <cairo.h>
+#include <dlfcn.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -82,6 +89,99 @@ std::int32_t StoredInt(const char* name) {
     std::int32_t v = -777;
     EXPECT_TRUE(plat::ReadRawValue(TestSettings(), kRavokKey, name, v)) << name;
     return v;
+}
+
+// The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's. The
+// test finds them through GTK itself (looked up at run time, as the program links GTK
+// only through wx), reads their text, takes their picture and answers them with OK.
+struct NativeMessageBox {
+    std::string text;
+    wxRect rect;
+};
+
+std::optional<NativeMessageBox> AnswerNativeMessageBox(const std::string& screenshot) {
+    struct GList {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    auto listToplevels = reinterpret_cast<GList* (*)()>(sym("gtk_window_list_toplevels"));
+    auto listFree = reinterpret_cast<void (*)(GList*)>(sym("g_list_free"));
+    auto typeName = reinterpret_cast<const char* (*)(void*)>(sym("g_type_name_from_instance"));
+    auto objectGet = reinterpret_cast<void (*)(void*, const char*, ...)>(sym("g_object_get"));
+    auto freeText = reinterpret_cast<void (*)(void*)>(sym("g_free"));
+    auto position = reinterpret_cast<void (*)(void*, int*, int*)>(sym("gtk_window_get_position"));
+    auto size = reinterpret_cast<void (*)(void*, int*, int*)>(sym("gtk_window_get_size"));
+    auto respond = reinterpret_cast<void (*)(void*, int)>(sym("gtk_dialog_response"));
+    if (!listToplevels || !listFree || !typeName || !objectGet || !freeText || !position || !size ||
+        !respond)
+        return std::nullopt;
+
+    std::optional<NativeMessageBox> found;
+    GList* windows = listToplevels();
+    for (GList* w = windows; w && !found; w = w->next) {
+        if (std::string(typeName(w->data)) != "GtkMessageDialog") continue;
+        NativeMessageBox box;
+        for (const char* property : {"text", "secondary-text"}) {
+            char* text = nullptr;
+            objectGet(w->data, property, &text, nullptr);
+            if (text) box.text += text;
+            freeText(text);
+        }
+        int x = 0, y = 0, width = 0, height = 0;
+        position(w->data, &x, &y);
+        size(w->data, &width, &height);
+        box.rect = wxRect(x, y, width, height);
+        if (width > 0 && height > 0) {
+            wxScreenDC screen;
+            if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
+                cairo_surface_mark_dirty(cairo_get_target(cr));
+            wxBitmap bitmap(width, height, 24);
+            {
+                wxMemoryDC target(bitmap);
+                target.Blit(0, 0, width, height, &screen, x, y);
+            }
+            guitest::SaveScreenshot(bitmap.ConvertToImage(), screenshot);
+        }
+        constexpr int kGtkResponseOk = -5;
+        respond(w->data, kGtkResponseOk);
+        found = box;
+    }
+    listFree(windows);
+    return found;
+}
+
+// The real program's start: the message box is on the screen before the main window.
+TEST(Ravok2Start, WithoutAnMstsEntryTheMessageBoxAppearsAndTheProgramRunsOn) {
+    Ravok2WxApp* app = PrepareStart();
+    ASSERT_TRUE(app);
+    TestSettings().Clear();
+    std::optional<NativeMessageBox> box;
+    int ticks = 0;
+    bool framePresent = true;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // Let the box be drawn for a few ticks before answering it.
+        if (++ticks < 5) return;
+        framePresent = app->mainFrame() != nullptr;
+        box = AnswerNativeMessageBox("ravok2_msts_missing_message.png");
+        if (box || ticks > 100) timer.Stop();
+    });
+    timer.Start(50);
+    ASSERT_TRUE(app->OnInit());
+    timer.Stop();
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(box) << "no message box was shown";
+    EXPECT_NE(box->text.find("Can't locate the MSTS Registry Entry."), std::string::npos) << box->text;
+    EXPECT_NE(box->text.find("You will need to manually locate your routes when selecting."),
+              std::string::npos)
+        << box->text;
+    EXPECT_FALSE(framePresent) << "the message comes before the main window";
+    WaitShown(*frame);
+    EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
+    CloseFrame(frame);
 }
 
 TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
