@@ -1,0 +1,70 @@
+#include "terrain_generator/input/gzip_expand.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace ravok {
+namespace {
+
+constexpr unsigned kChunk = 256 * 1024;
+
+// zlib would copy a non-gzip file through unchanged (and an empty one counts as an
+// empty gzip stream), so the magic bytes are checked before zlib sees the file.
+bool HasGzipMagic(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char magic[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(magic), 2);
+    return in.gcount() == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+}
+
+struct GzCloser {
+    void operator()(gzFile_s* f) const {
+        if (f) gzclose(f);
+    }
+};
+
+GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!HasGzipMagic(from)) return GunzipResult::NotGzip;
+    std::unique_ptr<gzFile_s, GzCloser> in(gzopen(from.c_str(), "rb"));
+    if (!in) return GunzipResult::NotGzip;
+    gzbuffer(in.get(), kChunk);
+    if (gzdirect(in.get())) return GunzipResult::NotGzip;
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(to.c_str(), "wb"), &std::fclose);
+    if (!out) return GunzipResult::WriteError;
+
+    std::vector<unsigned char> buffer(kChunk);
+    for (;;) {
+        const int got = gzread(in.get(), buffer.data(), kChunk);
+        if (got < 0) return GunzipResult::Damaged;
+        if (got == 0) break;
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), out.get()) !=
+            static_cast<std::size_t>(got))
+            return GunzipResult::WriteError;
+    }
+    // A member cut short ends the reads quietly; zlib keeps the error for gzerror and
+    // reports it again from gzclose.
+    int error = Z_OK;
+    gzerror(in.get(), &error);
+    if (error != Z_OK) return GunzipResult::Damaged;
+    if (gzclose(in.release()) != Z_OK) return GunzipResult::Damaged;
+    if (std::fclose(out.release()) != 0) return GunzipResult::WriteError;
+    return GunzipResult::Ok;
+}
+
+}  // namespace
+
+GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const GunzipResult result = Expand(from, to);
+    std::error_code ec;
+    if (result != GunzipResult::Ok && !std::filesystem::is_directory(std::filesystem::symlink_status(to, ec)))
+        std::filesystem::remove(to, ec);
+    return result;
+}
+
+}  // namespace ravok

@@ -1,0 +1,240 @@
+#include "terrain_generator/input/xyz_reader.h"
+
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/terrain_document.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ravok {
+namespace {
+
+struct Point {
+    double x = 0, y = 0, z = 0;
+};
+
+// No line of three numbers is this long; a longer one is not XYZ text (a binary file
+// given the wrong name), and it is not gathered up in memory.
+constexpr std::size_t kMaxLine = 4096;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// One number of the C locale (whatever locale the program runs in): the whole field must
+// be the number, and it must be finite.
+bool ParseNumber(std::string_view field, double& value) {
+    // from_chars takes no leading '+', which "%lf" does.
+    if (!field.empty() && field.front() == '+') {
+        field.remove_prefix(1);
+        if (!field.empty() && (field.front() == '+' || field.front() == '-')) return false;
+    }
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size() && std::isfinite(value);
+}
+
+// The points of the file, front to back.
+class PointReader {
+public:
+    explicit PointReader(const std::filesystem::path& path)
+        : file_(std::fopen(path.c_str(), "rb"), &std::fclose), buffer_(64 * 1024) {}
+
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // The next point; false at the end of the file and at the first line that does not
+    // begin with three numbers. Lines of blanks only are passed over.
+    bool Next(Point& point) {
+        if (stopped_) return false;
+        std::string_view line;
+        do {
+            if (!NextLine(line)) return Stop();
+            while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+        } while (line.empty());
+        double* values[3] = {&point.x, &point.y, &point.z};
+        for (double* value : values) {
+            while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+            std::size_t length = 0;
+            while (length < line.size() && !IsBlank(line[length])) ++length;
+            if (!ParseNumber(line.substr(0, length), *value)) return Stop();
+            line.remove_prefix(length);
+        }
+        return true;
+    }
+
+private:
+    bool Stop() {
+        stopped_ = true;
+        return false;
+    }
+
+    // The next line without its line feed; false at the end of the file, on a read error
+    // and for a line longer than kMaxLine.
+    bool NextLine(std::string_view& line) {
+        line_.clear();
+        for (;;) {
+            if (pos_ == end_) {
+                if (eof_) break;
+                end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+                pos_ = 0;
+                if (end_ < buffer_.size()) eof_ = true;
+                if (end_ == 0) break;
+            }
+            const char* start = buffer_.data() + pos_;
+            const void* feed = std::memchr(start, '\n', end_ - pos_);
+            const std::size_t take =
+                feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : end_ - pos_;
+            if (line_.size() + take > kMaxLine) return false;
+            line_.append(start, take);
+            pos_ += take;
+            if (feed) {
+                ++pos_;
+                line = line_;
+                return true;
+            }
+        }
+        line = line_;
+        return !line_.empty();
+    }
+
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    bool eof_ = false;
+    bool stopped_ = false;
+    std::string line_;
+};
+
+// The y step of the first pair of points (read two at a time) that lie in one column
+// with y increasing; 0 when no pair does.
+double ScanSpacing(PointReader& points) {
+    Point first, second;
+    while (points.Next(first) && points.Next(second))
+        if (second.x == first.x && second.y - first.y > 0) return second.y - first.y;
+    return 0;
+}
+
+struct Bounds {
+    GridExtent extent{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                      -std::numeric_limits<double>::infinity(),
+                      -std::numeric_limits<double>::infinity()};
+    std::int64_t points = 0;
+};
+
+// Steps the bar once per 100 points; like the window's own step, it starts over past
+// the end.
+Bounds ScanBounds(PointReader& points, plat::Progress& progress) {
+    Bounds b;
+    Point p;
+    int position = 0;
+    while (points.Next(p)) {
+        b.extent.west = std::min(b.extent.west, p.x);
+        b.extent.east = std::max(b.extent.east, p.x);
+        b.extent.south = std::min(b.extent.south, p.y);
+        b.extent.north = std::max(b.extent.north, p.y);
+        if (++b.points % 100 == 0) {
+            position = position >= 100 ? 0 : position + 1;
+            progress.SetPos(position);
+            progress.Pump();
+        }
+    }
+    return b;
+}
+
+}  // namespace
+
+double HeightUnitDivisor(std::int32_t heightUnits) {
+    switch (heightUnits) {
+    case 1: return 10.0;
+    case 2: return 100.0;
+    case 3: return 3.2808;
+    default: return 1.0;
+    }
+}
+
+int ReadXyzFile(const std::filesystem::path& path, CRavok2Doc& doc, plat::Progress& progress,
+                const ReaderSettings& settings) {
+    ElevationGrid& grid = doc.grid();
+    plat::Prompter& prompter = doc.prompter();
+
+    double spacing = 0;
+    {
+        PointReader points(path);
+        if (!points.IsOpen()) return 0;
+        spacing = ScanSpacing(points);
+    }
+    if (!IsValidSpacing(spacing)) {
+        prompter.Message(kMsgInvalidXyz);
+        return 0;
+    }
+    if (grid.mergeMode == 1) {
+        if (!CheckMergeSpacing(grid, spacing, prompter)) return 0;
+    } else {
+        grid.spacing = spacing;
+    }
+
+    progress.SetText(kStatusScanningBounds);
+    Bounds bounds;
+    {
+        PointReader points(path);
+        if (!points.IsOpen()) return 0;
+        bounds = ScanBounds(points, progress);
+    }
+    if (bounds.points == 0) {  // the file changed since the first pass
+        prompter.Message(kMsgInvalidXyz);
+        return 0;
+    }
+
+    if (grid.mergeMode == 1) {
+        if (!WidenGridToInclude(grid, bounds.extent, prompter, &progress, WidenMode::Always))
+            return 0;
+    } else {
+        grid.west = bounds.extent.west;
+        grid.south = bounds.extent.south;
+        grid.east = bounds.extent.east;
+        grid.north = bounds.extent.north;
+        grid.utmZone = -100;
+        const auto columns = AxisSampleCount(grid.east - grid.west, grid.spacing);
+        const auto rows = AxisSampleCount(grid.north - grid.south, grid.spacing);
+        std::optional<std::vector<float>> samples;
+        if (columns && rows) {
+            grid.columns = *columns;
+            grid.rows = *rows;
+            samples = AllocateSamples(*columns, *rows);
+        }
+        if (!samples) {
+            prompter.Message(kMsgNoMemory);
+            return 0;
+        }
+        grid.samples = std::move(*samples);
+    }
+
+    const double divisor = HeightUnitDivisor(grid.heightUnits);
+    const double increment = 100.0 / static_cast<double>(bounds.points);
+    progress.SetText(kStatusReadingTerrain);
+    progress.SetPos(0);
+    PointReader points(path);
+    if (!points.IsOpen()) return 0;
+    Point p;
+    for (std::int64_t count = 1; points.Next(p); ++count) {
+        if (count % 100 == 0) {
+            progress.SetPos(static_cast<int>(std::min(100.0, std::trunc(count * increment))));
+            progress.Pump();
+        }
+        if (settings.mark0 && std::fabs(p.z) < 0.1) continue;
+        const double height = p.z / divisor;
+        // A height no float can hold is no height.
+        if (!(std::fabs(height) <= std::numeric_limits<float>::max())) continue;
+        PlaceSample(grid, p.x, p.y, static_cast<float>(height), CellRule::Truncated, false);
+    }
+    ComputeElevationRange(grid);
+    return 1;
+}
+
+}  // namespace ravok
