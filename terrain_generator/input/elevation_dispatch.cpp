@@ -50,7 +50,9 @@ fs::path ExpandedName(const fs::path& gz) {
 int LoadDemByContent(const fs::path& file, CRavok2Doc& doc, plat::Progress& progress,
                      const ReaderSettings& settings, std::optional<PrivateTempFolder>& temp) {
     plat::Prompter& prompter = doc.prompter();
-    std::FILE* raw = std::fopen(file.c_str(), "rb");
+    // A pipe or device given as input would wait forever.
+    std::error_code ec;
+    std::FILE* raw = fs::is_regular_file(file, ec) ? std::fopen(file.c_str(), "rb") : nullptr;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(raw, &std::fclose);
     std::array<unsigned char, kDemClassifyBytes> head{};
     if (!in || std::fread(head.data(), 1, head.size(), in.get()) != head.size() ||

@@ -15,7 +15,10 @@ constexpr unsigned kChunk = 256 * 1024;
 
 // zlib would copy a non-gzip file through unchanged (and an empty one counts as an
 // empty gzip stream), so the magic bytes are checked before zlib sees the file.
+// Only a regular file is read: a pipe or device given as input would wait forever.
 bool HasGzipMagic(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     unsigned char magic[2] = {0, 0};
     in.read(reinterpret_cast<char*>(magic), 2);

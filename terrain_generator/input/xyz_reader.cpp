@@ -26,6 +26,11 @@ struct Point {
 // given the wrong name), and it is not gathered up in memory.
 constexpr std::size_t kMaxLine = 4096;
 
+bool IsRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // One number of the C locale (whatever locale the program runs in): the whole field must
@@ -43,8 +48,10 @@ bool ParseNumber(std::string_view field, double& value) {
 // The points of the file, front to back.
 class PointReader {
 public:
+    // Only regular files are opened: a pipe or device given as input would wait forever.
     explicit PointReader(const std::filesystem::path& path)
-        : file_(std::fopen(path.c_str(), "rb"), &std::fclose), buffer_(64 * 1024) {}
+        : file_(IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr, &std::fclose),
+          buffer_(64 * 1024) {}
 
     bool IsOpen() const { return file_ != nullptr; }
 

@@ -19,6 +19,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 namespace ravok {
 namespace {
 
@@ -309,8 +311,16 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
         App app;
         EXPECT_EQ(app.Open(tmp / missing, 2), (std::vector<std::string>{open, kLoadFailed})) << missing;
     }
+    // Pipes are never waited on.
+    for (const char* pipe : {"pipe.dem", "pipe.sdts.tar.gz"}) {
+        ASSERT_EQ(::mkfifo((tmp / pipe).c_str(), 0600), 0);
+        App app;
+        EXPECT_EQ(app.Open(tmp / pipe, 2), (std::vector<std::string>{open, kLoadFailed})) << pipe;
+    }
+    ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
     App app;
-    EXPECT_EQ(app.Open(tmp / "missing.txt", 1), std::vector<std::string>{kLoadFailed});
+    EXPECT_EQ(app.Open(tmp / "pipe.txt", 1), std::vector<std::string>{kLoadFailed});
+    EXPECT_EQ(app.Open(tmp / "missing.txt", 1), (std::vector<std::string>{kLoadFailed, kLoadFailed}));
     EXPECT_TRUE(fs::exists(tmp / "ravok_temp" / "cut.dem"));  // a user's folder of that name is left alone
 }
 
