@@ -16,9 +16,8 @@ void SplitPattern(std::string_view full, std::string& folder, std::string& patte
         pattern = std::string(full);
         return;
     }
-    folder = std::string(full.substr(0, cut));
+    folder = cut == 0 ? std::string(1, '/') : std::string(full.substr(0, cut));
     pattern = std::string(full.substr(cut + 1));
-    if (folder.empty()) folder = "/";
 }
 
 // The folder found without regard to case, as on the installation's own system.
@@ -69,8 +68,9 @@ bool ManualSelectRoute(RouteChooserState& state, plat::Prompter& prompter,
     if (!picked || picked->empty() || picked->front().empty()) return false;
     const std::string& path = picked->front();
     const std::size_t cut = path.find_last_of("/\\");
-    state.chosenFolder = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-    if (state.chosenFolder.empty()) state.chosenFolder = "/";
+    state.chosenFolder = cut == std::string::npos ? std::string(1, '.')
+                         : cut == 0                 ? std::string(1, '/')
+                                                    : path.substr(0, cut);
     state.manualSelection = 1;
     EndRouteChooserWithOk(state);
     return true;
