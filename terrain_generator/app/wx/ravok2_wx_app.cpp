@@ -5,6 +5,7 @@
 #include "terrain_generator/app/ravok2_app_settings.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/input/elevation_dispatch.h"
 
 #include <filesystem>
 #include <system_error>
@@ -34,6 +35,7 @@ std::string CurrentFolder() {
 Ravok2WxApp::Ravok2WxApp() {
     SetAppName("RAVOK");
     SetAppDisplayName("RAVOK");
+    InstallFileLoader();
     commands_.On(ids::kFileNew, [this] { OnFileNew(); });
     commands_.On(ids::kFileOpen, [this] { OnFileOpen(); });
     commands_.On(ids::kAppAbout, [this] { OnAppAbout(); });
@@ -57,6 +59,12 @@ plat::SettingsStore& Ravok2WxApp::settings() {
         store_ = fileStore_.get();
     }
     return *store_;
+}
+
+void Ravok2WxApp::InstallFileLoader() {
+    // Every open, merge and command-line file reads through the dispatch by name and
+    // contents, with the readers' settings as they are at the time of the load.
+    document_.SetFileLoader(MakeElevationFileLoader([this] { return state_.readerSettings(); }));
 }
 
 void Ravok2WxApp::UsePrompter(plat::Prompter* prompter) {

@@ -52,6 +52,9 @@ public:
     void UsePrompter(plat::Prompter* prompter);
     void UseSettingsStore(plat::SettingsStore* store) { store_ = store; }
     void UseCommandLine(std::vector<std::string> arguments) { commandLine_ = std::move(arguments); }
+    // Gives the document the program's own file loader (the dispatch to the readers),
+    // as construction does; tests that put in a loader of their own restore it so.
+    void InstallFileLoader();
     // The recent-file list's file instead of the one beside the settings file.
     void UseRecentFileIni(std::filesystem::path ini) { recentIni_ = std::move(ini); }
     const RecentFileList& recentFiles() const { return recent_; }

@@ -13,6 +13,7 @@
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "terrain_generator/app/wx/status_dialog.h"
+#include "tools/fixtures/elevation_fixtures.h"
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -28,6 +29,10 @@
 
 #include <cairo.h>
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <functional>
 #include <memory>
@@ -243,8 +248,41 @@ TEST(Ravok2Start, TheCommandLineFileIsOpenedThroughTheDocument) {
     frame->GetMenuBar()->GetMenu(0)->SendEvent(plat::WxIdForCommand(ids::kFileNew));
     EXPECT_FALSE(app->document().grid().IsLoaded());
     EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
-    app->document().SetFileLoader({});
+    app->InstallFileLoader();
     CloseFrame(frame);
+}
+
+// The program's own loader reads a real file named on the command line.
+TEST(Ravok2Start, TheCommandLineFileIsReadByTheProgramsReaders) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("ravok2-cmdline-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    fixtures::RvkFields rvk;
+    rvk.spacing = 3.0;
+    rvk.west = -378000.0;
+    rvk.south = 144000.0;
+    rvk.columns = 3;
+    rvk.rows = 2;
+    rvk.samples = {1500, 1510, 1520, 1530, 1540, 1550};
+    const std::string bytes = fixtures::RvkBytes(rvk);
+    std::ofstream((dir / "small.rvk").string(), std::ios::binary).write(bytes.data(),
+                                                                       static_cast<std::streamsize>(bytes.size()));
+
+    Ravok2WxApp* app = PrepareStart();
+    ASSERT_TRUE(app);
+    app->UseCommandLine({(dir / "small.rvk").string()});
+    ASSERT_TRUE(app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    const ElevationGrid& grid = app->document().grid();
+    EXPECT_TRUE(grid.IsLoaded());
+    EXPECT_EQ(grid.columns, 3);
+    EXPECT_EQ(grid.rows, 2);
+    EXPECT_EQ(grid.maxElevation, 1550.0f);
+    EXPECT_EQ(frame->GetTitle(), "small.rvk - RAVOK");
+    EXPECT_FALSE(TheApp().busy());
+    CloseFrame(frame);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
@@ -290,7 +328,7 @@ TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
     EXPECT_EQ(bar->FindItem(wxID_FILE1)->GetItemLabel(), "Recent File");
     EXPECT_FALSE(bar->IsEnabled(wxID_FILE1));
     app->UsePrompter(nullptr);
-    app->document().SetFileLoader({});
+    app->InstallFileLoader();
     CloseFrame(frame);
 }
 
