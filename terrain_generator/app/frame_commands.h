@@ -1,0 +1,37 @@
+// The main window's own commands without their window: Show DEM, the two mouse tools
+// (reached from the tool bar only) and where the help page is found.
+#pragma once
+
+#include "platform/command_router.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace plat {
+class SettingsStore;
+}
+
+namespace ravok {
+
+class CRavok2App;
+
+inline constexpr std::string_view kHelpPageName = "ravok.htm";
+
+// Show DEM: the view draws nothing at all while it is off. Toggles "showdem" and
+// stores it at once; the caller repaints.
+void ShowDemCommand(CRavok2App& app, plat::SettingsStore& store);
+
+// The tools: the zoom tool shows its own cursor over the view, the tile-selection tool
+// the arrow; once either has been chosen the window's own areas show the arrow.
+void SelectZoomTool(CRavok2App& app);
+void SelectTileTool(CRavok2App& app);
+
+// Check marks of Show DEM and the two tools.
+void RegisterFrameCommandStates(plat::CommandMap& map, const CRavok2App& app);
+
+// The help page: the one in the folder the program was started in, else the one that
+// ships beside the program. Empty when neither exists.
+std::filesystem::path FindHelpPage(const std::filesystem::path& startFolder,
+                                   const std::filesystem::path& programFolder);
+
+}  // namespace ravok
