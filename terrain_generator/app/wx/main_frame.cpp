@@ -3,19 +3,30 @@
 #include "platform/wx/lock_key_panes.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/create_terrain_commands.h"
+#include "terrain_generator/app/frame_commands.h"
+#include "terrain_generator/app/grid_cursor_readout.h"
+#include "terrain_generator/app/grid_file_commands.h"
+#include "terrain_generator/app/grid_view_geometry.h"
+#include "terrain_generator/app/marker_tools.h"
 #include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/wx/marker_offset_dialog.h"
 #include "terrain_generator/app/wx/options_dialog.h"
 #include "terrain_generator/app/wx/menu_resource.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/wx/tool_bar_images.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/stdpaths.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
+#include <filesystem>
 #include <string>
 
 namespace ravok {
@@ -58,6 +69,11 @@ CMainFrame::CMainFrame()
     });
 
     commands_.On(ids::kOptions, [this] { OnOptions(); });
+    CreateFrameCommands();
+    CreateDocumentCommands();
+    helpOpener_ = [](const std::string& page) {
+        return wxLaunchDefaultApplication(wxString::FromUTF8(page));
+    };
 
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
@@ -67,6 +83,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() {
     router_.SetActiveView(nullptr);
+    router_.SetDocument(nullptr);
     bridge_.reset();
     DestroyChildren();
 }
@@ -151,12 +168,101 @@ void CMainFrame::SetRecentFileItems(const std::vector<std::string>& texts) {
         file->Insert(at + i, wxID_FILE1 + static_cast<int>(i), wxString::FromUTF8(texts[i]));
 }
 
+void CMainFrame::CreateFrameCommands() {
+    Ravok2WxApp* app = GetRavok2WxApp();
+    if (!app) return;
+    view_->SetDocument(&app->document(), &app->state());
+    view_->SetReadoutSink([this](const GridCursorReadout& r) { OnCursorReadout(r); });
+    view_->SetUpdateAllViews(
+        [this](int hint, const plat::HintObject& object) { UpdateAllViews(hint, object); });
+
+    CRavok2App& state = app->state();
+    RegisterFrameCommandStates(commands_, state);
+    commands_.On(ids::kShowDem, [this, app] {
+        ShowDemCommand(app->state(), app->settings());
+        UpdateAllViews(0);
+    });
+    commands_.On(ids::kZoomTool, [this, &state] {
+        SelectZoomTool(state);
+        ShowToolCursors();
+    });
+    commands_.On(ids::kTileSelectTool, [this, &state] {
+        SelectTileTool(state);
+        ShowToolCursors();
+    });
+    commands_.On(ids::kHelpTopics, [this] { OnHelpTopics(); });
+
+    // The marker commands ask through the document's prompter, which follows the
+    // program's (or a test's) current one.
+    commands_.On(ids::kOffsetMarkers, [this, app] {
+        OffsetMarkersCommand(app->state(), app->document().prompter(),
+                             [this](MarkerOffsetDialogData& data) { return RunMarkerOffsetDialog(this, data); });
+    });
+    commands_.On(ids::kCreateUsaPhotoMapsMarkers, [app] {
+        CreateUsaPhotoMapsMarkersCommand(app->state(), app->document().prompter(), app->settings(),
+                                         CurrentFolder());
+    });
+    commands_.On(ids::kShowMarkers, [this, app] {
+        ShowMarkersCommand(app->state(), app->settings());
+        UpdateAllViews(0);
+    });
+    commands_.OnUpdate(ids::kShowMarkers,
+                       [&state](plat::CommandUi& ui) { ui.SetCheck(state.showmarkers != 0); });
+}
+
+void CMainFrame::CreateDocumentCommands() {
+    Ravok2WxApp* app = GetRavok2WxApp();
+    if (!app) return;
+    chooser_ = std::make_unique<WxRouteChooser>(app->state(), app->document().prompter(), this);
+    terrainCommands_ = std::make_unique<CTerrainCommands>(
+        app->state(), app->document(), *chooser_,
+        TerrainCommandHooks{[this](int hint) { UpdateAllViews(hint); }, [this] { Close(); }});
+    terrainCommands_->Register(documentCommands_);
+    // After a merge the grid may have grown: the scroll size follows it, as after a
+    // change of scale, so the merged part can be scrolled to.
+    gridFileCommands_ = std::make_unique<CGridFileCommands>(
+        app->state(), app->document(), app->settings(),
+        GridFileHooks{[this] { UpdateAllViews(kHintScaleChanged); }, [] { return CurrentFolder(); }});
+    gridFileCommands_->Register(documentCommands_);
+    router_.SetDocument(&documentCommands_);
+}
+
+void CMainFrame::ShowToolCursors() {
+    // Once a tool is chosen the window's own areas show the arrow; the view shows the
+    // tool's cursor (and takes it at once, before the mouse moves).
+    if (GetToolBar()) GetToolBar()->SetCursor(wxCursor(wxCURSOR_ARROW));
+    if (GetStatusBar()) GetStatusBar()->SetCursor(wxCursor(wxCURSOR_ARROW));
+    SetCursor(wxCursor(wxCURSOR_ARROW));
+    const ToolCursor tool = TheApp().toolCursor;
+    view_->SetCursor(wxCursor(tool == ToolCursor::Zoom ? wxCURSOR_MAGNIFIER : wxCURSOR_ARROW));
+}
+
+void CMainFrame::UpdateAllViews(int hint, const plat::HintObject& object) {
+    if (view_) view_->OnUpdate(nullptr, hint, object);
+}
+
+void CMainFrame::OnCursorReadout(const GridCursorReadout& readout) {
+    wxStatusBar* status = GetStatusBar();
+    if (!status) return;
+    status->SetStatusText(wxString::FromUTF8(FormatCursorReadout(readout)), 0);
+    status->Update();
+}
+
+void CMainFrame::OnHelpTopics() {
+    const std::filesystem::path programFolder =
+        std::filesystem::path(std::string(wxStandardPaths::Get().GetExecutablePath().utf8_str()))
+            .parent_path();
+    const std::filesystem::path page = FindHelpPage(TheApp().startFolder, programFolder);
+    // As before, a page that cannot be found or opened is not reported.
+    if (!page.empty() && helpOpener_) helpOpener_(page.string());
+}
+
 void CMainFrame::OnOptions() {
     Ravok2WxApp* app = GetRavok2WxApp();
     if (!app) return;
     COptionsDlg dialog(this, app->state(), app->settings());
     dialog.ShowModal();
-    view_->Refresh();
+    UpdateAllViews(0);
 }
 
 bool CMainFrame::TryBefore(wxEvent& event) {
@@ -165,8 +271,10 @@ bool CMainFrame::TryBefore(wxEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // The running command works on the grid and the route lists until it ends.
-    if (TheApp().busy() && event.CanVeto()) {
+    // The running command works on the grid and the route lists until it ends; a
+    // terrain run remembers the request and closes the program once it is done.
+    const bool runGoingOn = terrainCommands_ ? !terrainCommands_->QueryClose() : TheApp().busy();
+    if ((runGoingOn || TheApp().busy()) && event.CanVeto()) {
         event.Veto();
         return;
     }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "platform/command_router.h"
+#include "platform/document_hints.h"
 #include "platform/wx/wx_command_bridge.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,11 @@
 
 namespace ravok {
 
+class CGridFileCommands;
 class CRavok2View;
+class CTerrainCommands;
+class WxRouteChooser;
+struct GridCursorReadout;
 
 class CMainFrame : public wxFrame {
 public:
@@ -35,6 +41,18 @@ public:
     // Runs the Options dialog, then repaints the view whether it ended with OK or not.
     void OnOptions();
 
+    // The document's update of all views (the program has the one view).
+    void UpdateAllViews(int hint, const plat::HintObject& object = {});
+
+    // The status bar's message pane shows the readout at once.
+    void OnCursorReadout(const GridCursorReadout& readout);
+
+    // Help Topics opens the help page with the desktop's opener for it; tests put in
+    // one of their own. The opener answers whether the page could be handed over.
+    using HelpOpener = std::function<bool(const std::string& page)>;
+    void SetHelpOpener(HelpOpener opener) { helpOpener_ = std::move(opener); }
+    void OnHelpTopics();
+
 protected:
     // While a long command runs, menu and tool-bar commands are refused (their windows
     // are disabled too, but a command may already be queued).
@@ -47,11 +65,20 @@ private:
     void OnClose(wxCloseEvent& event);
     void ToggleToolBar();
     void ToggleStatusBar();
+    void CreateDocumentCommands();
+    void CreateFrameCommands();
+    void ShowToolCursors();
 
     plat::CommandRouter router_;
     plat::CommandMap commands_;
     std::unique_ptr<plat::WxCommandBridge> bridge_;
     CRavok2View* view_ = nullptr;
+    // The document's commands, in the document's place of the routing.
+    plat::CommandMap documentCommands_;
+    std::unique_ptr<WxRouteChooser> chooser_;
+    std::unique_ptr<CTerrainCommands> terrainCommands_;
+    std::unique_ptr<CGridFileCommands> gridFileCommands_;
+    HelpOpener helpOpener_;
 };
 
 }  // namespace ravok

@@ -130,7 +130,7 @@ bool Ravok2WxApp::OpenDocumentFile(const std::string& path) {
     ShowRecentFiles();
     if (CMainFrame* frame = mainFrame()) {
         frame->SetDocumentTitle(DocumentTitle(path));
-        frame->view()->Refresh();
+        frame->view()->OnInitialUpdate();
     }
     return true;
 }
@@ -139,7 +139,7 @@ void Ravok2WxApp::NewDocument() {
     document_.OnNewDocument();
     if (CMainFrame* frame = mainFrame()) {
         frame->SetDocumentTitle(kUntitled);
-        frame->view()->Refresh();
+        frame->view()->OnInitialUpdate();
     }
 }
 

@@ -1,0 +1,32 @@
+// "Marker Offset": the source datum of a marker file and the offsets in degrees that
+// Offset Markers adds after moving the markers to WGS 84. Shows and takes back the
+// display-free dialog data of marker_tools.h.
+#pragma once
+
+#include "terrain_generator/app/marker_tools.h"
+
+#include <wx/dialog.h>
+
+class wxChoice;
+class wxTextCtrl;
+
+namespace ravok {
+
+class CMarkerOffsetDlg : public wxDialog {
+public:
+    CMarkerOffsetDlg(wxWindow* parent, MarkerOffsetDialogData& data);
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+private:
+    MarkerOffsetDialogData& data_;
+    wxChoice* datum_ = nullptr;
+    wxTextCtrl* east_ = nullptr;
+    wxTextCtrl* north_ = nullptr;
+};
+
+// Runs the dialog modally over the data; true when it ended with OK.
+bool RunMarkerOffsetDialog(wxWindow* parent, MarkerOffsetDialogData& data);
+
+}  // namespace ravok
