@@ -32,6 +32,7 @@ void CRavok2View::SetDocument(CRavok2Doc* document, CRavok2App* app) {
 }
 
 void CRavok2View::SetScrollSize(int width, int height) {
+    scrollSize_ = wxSize(width, height);
     SetVirtualSize(width, height);
 }
 

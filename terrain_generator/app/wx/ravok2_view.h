@@ -42,6 +42,9 @@ public:
     // scale first; any other hint repaints everything.
     void OnUpdate(plat::HintObserver* sender, int hint, const plat::HintObject& object) override;
 
+    // The scroll size last set (the window may be larger than it).
+    wxSize scrollSize() const { return scrollSize_; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
@@ -57,6 +60,7 @@ private:
     CRavok2App* app_ = nullptr;
     std::function<void(const GridCursorReadout&)> readoutSink_;
     std::function<void(int, const plat::HintObject&)> updateAllViews_;
+    wxSize scrollSize_;
 };
 
 }  // namespace ravok

@@ -1,0 +1,277 @@
+// The terrain generator's view and main window on the screen: an elevation grid
+// opened through File Open, a route chosen in the route chooser, tiles toggled with
+// the tile tool, the zoom tool, Show DEM, the cursor readout in the status bar and
+// Help Topics. Screenshots go to the build tree's "screenshots" folder.
+#include "support/wx_gui_test.h"
+
+#include "terrain_generator/app/gui/ravok2_test_start.h"
+
+#include "platform/prompts.h"
+#include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/grid_view_geometry.h"
+#include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/ravok2_app_settings.h"
+#include "terrain_generator/app/route_loading.h"
+#include "terrain_generator/app/wx/main_frame.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include "terrain_generator/app/wx/route_chooser_dialog.h"
+#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/msts_installation.h"
+
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+#include <wx/weakref.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = ravok::ids;
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("ravok_view_gui_" + std::to_string(::getpid()));
+    TempDir() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// Answers the route chooser from inside its modal loop once it is on the screen.
+class ChooseRouteWhenShown {
+public:
+    explicit ChooseRouteWhenShown(std::string route) : route_(std::move(route)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* d = dynamic_cast<ravok::CRouteChooserDlg*>(w);
+                if (!d || !d->IsModal() || !d->IsShownOnScreen() || ++ticks_ < 4) continue;
+                d->routeList()->SetStringSelection(wxString::FromUTF8(route_));
+                timer_.Stop();
+                d->EndModal(d->Validate() && d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL);
+                return;
+            }
+        });
+        timer_.Start(50);
+    }
+
+private:
+    std::string route_;
+    wxTimer timer_;
+    int ticks_ = 0;
+};
+
+void SendCommand(ravok::CMainFrame& frame, int command) {
+    const int id = plat::WxIdForCommand(command);
+    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(event);
+}
+
+bool MenuEnabled(ravok::CMainFrame& frame, int command) {
+    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuItem* item = frame.GetMenuBar()->FindItem(plat::WxIdForCommand(command));
+    return item && item->IsEnabled();
+}
+
+// A mouse event at a view point (unscrolled pixels), delivered as the window would.
+void Mouse(ravok::CRavok2View& view, wxEventType type, wxPoint viewPoint) {
+    wxMouseEvent event(type);
+    event.SetEventObject(&view);
+    const wxPoint p = view.CalcScrolledPosition(viewPoint);
+    event.m_x = p.x;
+    event.m_y = p.y;
+    view.GetEventHandler()->ProcessEvent(event);
+}
+
+// The view as it is on the screen, and a pixel of it at a view point.
+struct ViewShot {
+    wxImage image;
+    wxPoint at;  // the view's top left inside the frame's screenshot
+    ravok::CRavok2View* view = nullptr;
+    wxColour Pixel(wxPoint viewPoint) const {
+        const wxPoint p = view->CalcScrolledPosition(viewPoint) + at;
+        return wxColour(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));
+    }
+};
+ViewShot ShootFrame(ravok::CMainFrame& frame, const std::string& name) {
+    frame.view()->Refresh();
+    frame.view()->Update();
+    guitest::YieldFor(300);
+    ViewShot shot;
+    shot.image = guitest::Screenshot(frame);
+    shot.at = frame.view()->GetScreenPosition() - frame.GetScreenPosition();
+    shot.view = frame.view();
+    guitest::SaveScreenshot(shot.image, name);
+    return shot;
+}
+
+const wxColour kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
+
+TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
+    TempDir dir;
+    fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+    options.textures = false;
+    options.globalTsection = false;
+    fixtures::Installation inst;
+    std::string error;
+    ASSERT_TRUE(fixtures::BuildInstallation(dir.path / "MSTS", options, inst, error)) << error;
+
+    // An RVK grid of half arc-seconds reaching 40" beyond the route's tiles: a valley
+    // running north-east between two ridges.
+    double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
+    for (const ravok::RouteTile& t : ravok::ListTileFolder(inst.routeFolder / "tiles").tiles)
+        for (int k = 0; k < 4; ++k) {
+            minLon = std::min(minLon, t.cornerLongitude[k]), maxLon = std::max(maxLon, t.cornerLongitude[k]);
+            minLat = std::min(minLat, t.cornerLatitude[k]), maxLat = std::max(maxLat, t.cornerLatitude[k]);
+        }
+    ASSERT_LT(minLon, maxLon);
+    fixtures::RvkFields rvk;
+    rvk.spacing = 0.5;
+    rvk.west = std::floor(minLon * 3600 - 40);
+    rvk.south = std::floor(minLat * 3600 - 40);
+    rvk.columns = int((maxLon - minLon) * 7200 + 160);
+    rvk.rows = int((maxLat - minLat) * 7200 + 160);
+    for (int c = 0; c < rvk.columns; ++c)
+        for (int r = 0; r < rvk.rows; ++r) {
+            const double u = (c - r) / 60.0, v = (c + r) / 90.0;
+            rvk.samples.push_back(float(1500 + 700 * std::abs(std::sin(u)) + 120 * std::sin(v)));
+        }
+    const fs::path gridFile = dir.path / "urseren.rvk";
+    std::ofstream(gridFile, std::ios::binary) << fixtures::RvkBytes(rvk);
+
+    ravok::Ravok2WxApp* app = ravok::testing::PrepareStart(inst.root.string());
+    ASSERT_TRUE(app);
+    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
+    app->UsePrompter(&prompter);
+    ASSERT_TRUE(app->OnInit());
+    ravok::CRavok2App& state = app->state();
+    state.latoffset = state.longoffset = 0;
+    state.showdem = state.showmarkers = 1;
+    state.currentTool = ravok::kToolTileSelect;
+    state.toolCursor = state.arrowCursor = ravok::ToolCursor::None;
+    state.routeTiles.clear();
+    state.distantTiles.clear();
+    state.markers.clear();
+    state.routeMinLongitude = state.routeMaxLongitude = state.routeMinLatitude = state.routeMaxLatitude = 0;
+    wxWeakRef<ravok::CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    frame->SetSize(900, 700);
+    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+    ravok::CRavok2View& view = *frame->view();
+
+    // Before a grid: nothing to save or merge.
+    EXPECT_FALSE(MenuEnabled(*frame, ids::kSaveAs));
+    EXPECT_FALSE(MenuEnabled(*frame, ids::kMergeDem));
+
+    // File Open through the program's own readers.
+    prompter.ExpectOpen({gridFile.string()});
+    SendCommand(*frame, ids::kFileOpen);
+    const ravok::ElevationGrid& grid = app->document().grid();
+    ASSERT_TRUE(grid.IsLoaded()) << "the grid did not load";
+    EXPECT_EQ(frame->GetTitle(), "urseren.rvk - RAVOK");
+    EXPECT_EQ(view.scrollSize(), wxSize(rvk.columns, rvk.rows));
+    EXPECT_TRUE(MenuEnabled(*frame, ids::kSaveAs));
+    EXPECT_TRUE(MenuEnabled(*frame, ids::kMergeDem));
+    EXPECT_FALSE(MenuEnabled(*frame, ids::kCreateRouteTerrain)) << "no route yet";
+    ViewShot loaded = ShootFrame(*frame, "ravok2_grid_loaded.png");
+    EXPECT_EQ(loaded.Pixel({5, 0}), kBlue) << "no grid row above the northern one";
+    EXPECT_GE(guitest::DistinctColours(loaded.image, wxRect(loaded.at, wxSize(200, 200))), 40u)
+        << "no grey picture of the grid on the screen";
+
+    // Select Route: the route's tiles outlined over the grid, all selected.
+    {
+        ChooseRouteWhenShown choose("Demo");
+        SendCommand(*frame, ids::kSelectRoute);
+    }
+    ASSERT_EQ(state.routeTileCount(), 4);
+    EXPECT_TRUE(MenuEnabled(*frame, ids::kCreateRouteTerrain));
+    ViewShot routed = ShootFrame(*frame, "ravok2_route_selected.png");
+    std::vector<wxRect> boxes;
+    for (const ravok::RouteTile& tile : state.routeTiles) {
+        const plat::HintRect b = ravok::TileBox(ravok::ProjectTile(grid, state, tile));
+        boxes.emplace_back(wxPoint(b.left, b.top), wxPoint(b.right, b.bottom));
+        const ravok::ProjectedTile p = ravok::ProjectTile(grid, state, tile);
+        EXPECT_EQ(routed.Pixel({p.corner[0].pixel.x, p.corner[0].pixel.y}), kRed) << tile.fileName;
+    }
+    const wxPoint centre0(boxes[0].x + boxes[0].width / 2, boxes[0].y + boxes[0].height / 2);
+
+    // The readout of the point under the mouse, in the status bar at once.
+    Mouse(view, wxEVT_MOTION, centre0);
+    const std::string readout(frame->GetStatusBar()->GetStatusText(0).utf8_str());
+    EXPECT_EQ(readout.rfind("Lat:46.", 0), 0u) << readout;
+    EXPECT_NE(readout.find(" meters Tile:" + state.routeTiles[0].fileName), std::string::npos) << readout;
+
+    // The tile tool: a click inside the first tile deselects it, and only it.
+    SendCommand(*frame, ids::kTileSelectTool);
+    Mouse(view, wxEVT_LEFT_DOWN, centre0);
+    EXPECT_EQ(state.routeTiles[0].selected, 0);
+    EXPECT_EQ(state.routeTiles[1].selected, 1);
+    ViewShot toggled = ShootFrame(*frame, "ravok2_tiles_toggled.png");
+    EXPECT_NE(toggled.Pixel(centre0), kRed) << "the deselected tile keeps its cross";
+    const wxPoint centre1(boxes[1].x + boxes[1].width / 2, boxes[1].y + boxes[1].height / 2);
+    EXPECT_EQ(toggled.Pixel(centre1), kRed) << "a selected tile lost its cross";
+    // On the top edge of the northern tiles' boxes, which no box strictly contains.
+    Mouse(view, wxEVT_LEFT_DOWN, {centre0.x, boxes[0].y});
+    for (std::size_t i = 0; i < state.routeTiles.size(); ++i)
+        EXPECT_EQ(state.routeTiles[i].selected, i == 0 ? 0 : 1) << i;
+
+    // The zoom tool: left click zooms in (scroll size follows), right click out (kept).
+    SendCommand(*frame, ids::kZoomTool);
+    EXPECT_EQ(state.currentTool, ravok::kToolZoom);
+    EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Zoom);
+    Mouse(view, wxEVT_LEFT_DOWN, {10, 10});
+    EXPECT_DOUBLE_EQ(grid.viewScale, 0.5);
+    EXPECT_EQ(view.scrollSize(), wxSize(2 * rvk.columns, 2 * rvk.rows));
+    ShootFrame(*frame, "ravok2_zoomed_in.png");
+    Mouse(view, wxEVT_RIGHT_DOWN, {10, 10});
+    EXPECT_DOUBLE_EQ(grid.viewScale, 1.0);
+    EXPECT_EQ(view.scrollSize(), wxSize(2 * rvk.columns, 2 * rvk.rows));
+    SendCommand(*frame, ids::kTileSelectTool);
+    EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Arrow);
+
+    // Show DEM off: the view shows nothing of the grid, the route or the markers.
+    SendCommand(*frame, ids::kShowDem);
+    EXPECT_EQ(state.showdem, 0);
+    ViewShot blank = ShootFrame(*frame, "ravok2_show_dem_off.png");
+    EXPECT_EQ(guitest::DistinctColours(blank.image, wxRect(blank.at + wxPoint(2, 2), wxSize(150, 150))), 1u);
+    EXPECT_EQ(blank.Pixel({20, 20}), kWhite);
+    SendCommand(*frame, ids::kShowDem);
+    std::int32_t stored = -1;
+    EXPECT_TRUE(plat::ReadRawValue(ravok::testing::TestSettings(), ravok::kRavokKey, "showdem", stored));
+    EXPECT_EQ(stored, 1);
+
+    // Help Topics: the page in the start folder, handed to the desktop's opener.
+    fs::copy_file(fs::path(TEST_SOURCE_DIR) / "../../../../terrain_generator/app/ravok.htm",
+                  dir.path / "ravok.htm");
+    state.startFolder = dir.path.string();
+    std::vector<std::string> opened;
+    frame->SetHelpOpener([&](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    });
+    SendCommand(*frame, ids::kHelpTopics);
+    EXPECT_EQ(opened, std::vector<std::string>{(dir.path / "ravok.htm").string()});
+
+    EXPECT_EQ(prompter.remaining(), 0u);
+    frame->Destroy();
+    guitest::YieldUntil([&] { return !frame; });
+    app->UsePrompter(nullptr);
+    state.routeTiles.clear();
+    state.distantTiles.clear();
+    state.markers.clear();
+    state.routeFolder.clear();
+}
+
+}  // namespace
