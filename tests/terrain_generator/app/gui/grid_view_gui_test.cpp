@@ -190,6 +190,27 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     EXPECT_GE(guitest::DistinctColours(loaded.image, wxRect(loaded.at, wxSize(200, 200))), 40u)
         << "no grey picture of the grid on the screen";
 
+    // Merge DEM: a file that is no grid is refused with one "Merging DEM data failed",
+    // the next widens the grid to the east, and the scroll size follows.
+    const fs::path notAGrid = dir.path / "broken.rvk";
+    std::ofstream(notAGrid, std::ios::binary) << "not a grid at all";
+    fixtures::RvkFields east = rvk;
+    east.west = rvk.west + rvk.columns * rvk.spacing;
+    east.columns = 40;
+    east.samples.assign(std::size_t(east.columns) * std::size_t(east.rows), 3000.0f);
+    const fs::path eastFile = dir.path / "east.rvk";
+    std::ofstream(eastFile, std::ios::binary) << fixtures::RvkBytes(east);
+    prompter.ExpectOpen({notAGrid.string(), eastFile.string()});
+    prompter.ExpectMessage(plat::Answer::Ok);
+    prompter.ExpectMessage(plat::Answer::Ok);
+    SendCommand(*frame, ids::kMergeDem);
+    EXPECT_EQ(prompter.MessageTexts(),
+              (std::vector<std::string>{"Not a valid RVK file.", "Merging DEM data failed"}));
+    EXPECT_EQ(grid.columns, rvk.columns + 40);
+    EXPECT_EQ(grid.mergeMode, 0);
+    EXPECT_EQ(view.scrollSize(), wxSize(rvk.columns + 40, rvk.rows));
+    ShootFrame(*frame, "ravok2_grid_merged.png");
+
     // Select Route: the route's tiles outlined over the grid, all selected.
     {
         ChooseRouteWhenShown choose("Demo");
@@ -233,11 +254,11 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Zoom);
     Mouse(view, wxEVT_LEFT_DOWN, {10, 10});
     EXPECT_DOUBLE_EQ(grid.viewScale, 0.5);
-    EXPECT_EQ(view.scrollSize(), wxSize(2 * rvk.columns, 2 * rvk.rows));
+    EXPECT_EQ(view.scrollSize(), wxSize(2 * grid.columns, 2 * rvk.rows));
     ShootFrame(*frame, "ravok2_zoomed_in.png");
     Mouse(view, wxEVT_RIGHT_DOWN, {10, 10});
     EXPECT_DOUBLE_EQ(grid.viewScale, 1.0);
-    EXPECT_EQ(view.scrollSize(), wxSize(2 * rvk.columns, 2 * rvk.rows));
+    EXPECT_EQ(view.scrollSize(), wxSize(2 * grid.columns, 2 * rvk.rows));
     SendCommand(*frame, ids::kTileSelectTool);
     EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Arrow);
 
