@@ -57,7 +57,7 @@ grep -q '^Driver: ADRG/' "$(gdalinfo TRANSH01.THF >"$work/thf" && echo "$work/th
 OGR_S57_OPTIONS=RETURN_PRIMITIVES=ON,RETURN_LINKAGES=ON ogrinfo -ro -al test.000 >"$work/s57"
 
 {
-    sed -n '2,/^set -eu$/p' "$0" | sed '$d'
+    sed -n '2,/^set -eu$/p' "$(basename "$0")" | sed '$d'
 
     # ADRG: the data set name, scale and zone, the origin, the pixel size (360 degrees over
     # ARV and BRV pixels) and the size (of the one tile), on the general information record
