@@ -4,12 +4,14 @@
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/command_ids.h"
 #include "terrain_generator/app/create_terrain_commands.h"
+#include "terrain_generator/app/distant_mountain_steps_commands.h"
 #include "terrain_generator/app/frame_commands.h"
 #include "terrain_generator/app/grid_cursor_readout.h"
 #include "terrain_generator/app/grid_file_commands.h"
 #include "terrain_generator/app/grid_view_geometry.h"
 #include "terrain_generator/app/marker_tools.h"
 #include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/route_check.h"
 #include "terrain_generator/app/wx/marker_offset_dialog.h"
 #include "terrain_generator/app/wx/options_dialog.h"
 #include "terrain_generator/app/wx/menu_resource.h"
@@ -216,8 +218,16 @@ void CMainFrame::CreateDocumentCommands() {
     chooser_ = std::make_unique<WxRouteChooser>(app->state(), app->document().prompter(), this);
     terrainCommands_ = std::make_unique<CTerrainCommands>(
         app->state(), app->document(), *chooser_,
-        TerrainCommandHooks{[this](int hint) { UpdateAllViews(hint); }, [this] { Close(); }});
+        TerrainCommandHooks{[this](int hint) { UpdateAllViews(hint); }, [this] {
+                                closeAfterRun_ = false;
+                                Close();
+                            }});
     terrainCommands_->Register(documentCommands_);
+    distantMountainCommands_ = std::make_unique<CDistantMountainCommands>(
+        app->state(), app->document(), *chooser_, app->settings(), [this] { CloseIfAskedDuringRun(); });
+    distantMountainCommands_->Register(documentCommands_);
+    RegisterRouteCheck(documentCommands_, app->state(), app->document(), *chooser_,
+                       [this] { CloseIfAskedDuringRun(); });
     // After a merge the grid may have grown: the scroll size follows it, as after a
     // change of scale, so the merged part can be scrolled to.
     gridFileCommands_ = std::make_unique<CGridFileCommands>(
@@ -225,6 +235,12 @@ void CMainFrame::CreateDocumentCommands() {
         GridFileHooks{[this] { UpdateAllViews(kHintScaleChanged); }, [] { return CurrentFolder(); }});
     gridFileCommands_->Register(documentCommands_);
     router_.SetDocument(&documentCommands_);
+}
+
+void CMainFrame::CloseIfAskedDuringRun() {
+    if (!closeAfterRun_ || TheApp().busy()) return;
+    closeAfterRun_ = false;
+    Close();
 }
 
 void CMainFrame::ShowToolCursors() {
@@ -271,10 +287,11 @@ bool CMainFrame::TryBefore(wxEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // The running command works on the grid and the route lists until it ends; a
-    // terrain run remembers the request and closes the program once it is done.
-    const bool runGoingOn = terrainCommands_ ? !terrainCommands_->QueryClose() : TheApp().busy();
-    if ((runGoingOn || TheApp().busy()) && event.CanVeto()) {
+    // The running command works on the grid and the route lists until it ends; the
+    // program closes once it is done.
+    if (TheApp().busy() && event.CanVeto()) {
+        if (terrainCommands_) terrainCommands_->QueryClose();  // remembered by its run
+        closeAfterRun_ = true;
         event.Veto();
         return;
     }
@@ -282,6 +299,9 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
+    // Whatever the run was (a load, a merge, a terrain run), a close asked for during it
+    // happens once nothing runs any more.
+    CloseIfAskedDuringRun();
     if (wxStatusBar* bar = GetStatusBar()) plat::UpdateLockKeyPanes(*bar);
     event.Skip();
 }

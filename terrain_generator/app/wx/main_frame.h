@@ -16,6 +16,7 @@
 
 namespace ravok {
 
+class CDistantMountainCommands;
 class CGridFileCommands;
 class CRavok2View;
 class CTerrainCommands;
@@ -68,6 +69,7 @@ private:
     void CreateDocumentCommands();
     void CreateFrameCommands();
     void ShowToolCursors();
+    void CloseIfAskedDuringRun();
 
     plat::CommandRouter router_;
     plat::CommandMap commands_;
@@ -78,6 +80,9 @@ private:
     std::unique_ptr<WxRouteChooser> chooser_;
     std::unique_ptr<CTerrainCommands> terrainCommands_;
     std::unique_ptr<CGridFileCommands> gridFileCommands_;
+    std::unique_ptr<CDistantMountainCommands> distantMountainCommands_;
+    // Closing was asked for while a long command ran: the program closes once it ends.
+    bool closeAfterRun_ = false;
     HelpOpener helpOpener_;
 };
 

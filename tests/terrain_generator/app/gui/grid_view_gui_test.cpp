@@ -185,6 +185,7 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     EXPECT_TRUE(MenuEnabled(*frame, ids::kSaveAs));
     EXPECT_TRUE(MenuEnabled(*frame, ids::kMergeDem));
     EXPECT_FALSE(MenuEnabled(*frame, ids::kCreateRouteTerrain)) << "no route yet";
+    EXPECT_TRUE(MenuEnabled(*frame, ids::kCheckRoute)) << "the route check is always there";
     ViewShot loaded = ShootFrame(*frame, "ravok2_grid_loaded.png");
     EXPECT_EQ(loaded.Pixel({5, 0}), kBlue) << "no grid row above the northern one";
     EXPECT_GE(guitest::DistinctColours(loaded.image, wxRect(loaded.at, wxSize(200, 200))), 40u)
@@ -293,6 +294,20 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     state.distantTiles.clear();
     state.markers.clear();
     state.routeFolder.clear();
+}
+
+TEST(GridViewGui, ClosingDuringALongCommandWaitsForItsEnd) {
+    ravok::Ravok2WxApp* app = ravok::testing::PrepareStart();
+    ASSERT_TRUE(app && app->OnInit());
+    wxWeakRef<ravok::CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    {
+        ravok::LongCommandScope run(app->state());
+        frame->Close();
+        guitest::YieldFor(200);
+        EXPECT_TRUE(frame) << "the window closed under a running command";
+    }
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; })) << "the close was forgotten";
 }
 
 }  // namespace
