@@ -138,7 +138,7 @@ bool ReadDirectory(File& file, std::int64_t start, Leader& leader,
 // The field controls of levels 2 and 3, then what follows them.
 bool SplitControls(const File& file, std::string_view data, std::string& controls,
                    std::string_view& rest) {
-    const std::size_t size = static_cast<std::size_t>(file.level == 1 ? 0 : 6);
+    const std::size_t size = static_cast<std::size_t>(file.level == 1 ? 0 : file.controlLength);
     if (data.size() < size) return false;
     controls = std::string(data.substr(0, size));
     if (controls.find(kFt) != std::string::npos) return false;
@@ -220,8 +220,13 @@ bool ParseDdr(File& file) {
     auto level = Digit(raw[5], 1, 3);
     auto controlLength = Decimal({raw + 10, 2});
     if (!level || raw[6] != 'L' || !controlLength) return false;
-    if (*controlLength != (*level == 1 ? 0 : 6)) return false;
+    // Six characters of field controls at levels 2 and 3; S-57 files add a three-character
+    // truncated escape sequence at level 3.
+    const bool controlsFit = *level == 1 ? *controlLength == 0
+                                         : *controlLength == 6 || (*level == 3 && *controlLength == 9);
+    if (!controlsFit) return false;
     file.level = *level;
+    file.controlLength = static_cast<int>(*controlLength);
     file.inlineCodeExtension = raw[7];
     file.version = raw[8];
     file.applicationIndicator = raw[9];
@@ -263,12 +268,24 @@ bool DirectoryOrderIsValid(const File& file) {
     return true;
 }
 
+// True when what is left after a record is too short for a leader and holds nothing but
+// field terminators, as GDAL's ADRG writer leaves one after its image record. The
+// stream stays where it was.
+bool OnlyTerminatorsLeft(File& file, std::int64_t start) {
+    const std::int64_t left = file.fileSize - start;
+    if (left <= 0 || left >= static_cast<std::int64_t>(kLeaderSize)) return false;
+    char tail[kLeaderSize];
+    const bool read = ReadExact(file.stream, tail, static_cast<std::size_t>(left));
+    std::fseek(file.stream, start, SEEK_SET);
+    return read && std::all_of(tail, tail + left, [](char c) { return c == kFt; });
+}
+
 bool ReadRecordBody(File& file, std::int32_t& status) {
     status = kIso8211Failure;
     const std::int64_t start = std::ftell(file.stream);
     if (start < 0) return false;
     file.recordOffsets.push_back(start);
-    if (AtEndOfFile(file.stream)) {
+    if (AtEndOfFile(file.stream) || (!file.reuseLeader && OnlyTerminatorsLeft(file, start))) {
         status = kIso8211EndOfFile;
         return false;
     }

@@ -79,6 +79,13 @@ private:
         if (Peek() == '(') return Group(element.group, depth + 1);
         if (!IsLetter(Peek())) return false;
         element.type = text_[at_++];
+        // "bST": binary of sign/kind S and T bytes (b11 … b24), as S-57 writes them.
+        if (element.type == 'b' && IsDigit(Peek()) && at_ + 1 < text_.size() &&
+            IsDigit(text_[at_ + 1])) {
+            element.subtype = text_[at_++];
+            element.width = 8 * (text_[at_++] - '0');
+            return element.width > 0;
+        }
         if (Peek() != '(') return true;
         ++at_;
         if (IsDigit(Peek())) {
@@ -366,7 +373,7 @@ bool CutField(const File& file, DataField& field, const unsigned char* data, std
     if (array) {
         if (!d.fixedDimensions.empty())
             field.dimensions = d.fixedDimensions;
-        else if (!ReadDimensions(cursor, field.dimensions))
+        else if (d.labelSets.empty() && !ReadDimensions(cursor, field.dimensions))
             return false;
     }
 
@@ -423,6 +430,7 @@ std::string LabelOf(const FieldDescription& d, std::size_t labelIndex) {
 
 std::string FormatText(const Format& f) {
     std::string text(1, f.type);
+    if (f.type == 'b' && f.subtype) return text + f.subtype + std::to_string(f.width / 8);
     if (f.delimiter)
         text += std::string("(") + f.delimiter + ")";
     else if (f.width > 0)

@@ -27,7 +27,8 @@ struct Format {
     std::vector<Format> group;  // the elements of a group
 
     bool IsGroup() const { return type == 0; }
-    bool IsBinary() const { return type == 'B'; }
+    bool IsBinary() const { return type == 'B' || type == 'b'; }
+    char subtype = 0;
 };
 
 struct FieldDescription {
@@ -87,6 +88,7 @@ struct File {
     bool ddrParsed = false;
     std::int64_t ddrLength = 0;
     int level = 0;
+    int controlLength = 6;
     char inlineCodeExtension = ' ';
     char version = ' ';
     char applicationIndicator = ' ';

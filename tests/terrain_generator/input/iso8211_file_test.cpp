@@ -78,7 +78,9 @@ TEST(Iso8211File, DdrLeaderAndTagOrderRules) {
         l.identifier = 'L';
         l.level = level;
         l.fieldControlLength = fcl;
-        std::string controls = level == 1 ? "" : "1600;&";
+        // S-57 files carry three more characters of controls (a truncated escape
+        // sequence) at level 3.
+        std::string controls = level == 1 ? "" : fcl == 9 ? "1600;&   " : "1600;&";
         std::string zero = level == 1 ? "TITLE" : "0000;&TITLE";
         std::string one = level == 1 ? "RECORD ID" : "0100;&RECORD ID";
         return fixtures::Iso8211Record({{"0000", zero + kFt},
@@ -105,7 +107,8 @@ TEST(Iso8211File, DdrLeaderAndTagOrderRules) {
         {"level 2, control length 6", ddr(2, 6), true},
         {"level 1, control length 6", ddr(1, 6), false},
         {"level 2, control length 0", ddr(2, 0), false},
-        {"level 3, control length 9", ddr(3, 9), false},
+        {"level 3, control length 9", ddr(3, 9), true},
+        {"level 2, control length 9", ddr(2, 9), false},
         {"identifier not L", withLeader(ddr(2, 6), 6, "D"), false},
         {"level 0", withLeader(ddr(2, 6), 5, "0"), false},
         {"level 4", withLeader(ddr(2, 6), 5, "4"), false},

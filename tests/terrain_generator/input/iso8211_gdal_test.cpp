@@ -191,7 +191,7 @@ void ExpectWalkWithGdalsValues(const GdalFile& f) {
 // GDAL's ADRG writer leaves after the image record for a broken leader. Enable it with
 // the reader change that takes these files; the test expects that change to report a
 // "b" format as written ("b14": unsigned, 4 bytes, least significant first).
-TEST(Iso8211Gdal, DISABLED_GdalWrittenFilesWalkToTheEndWithGdalsValues) {
+TEST(Iso8211Gdal, GdalWrittenFilesWalkToTheEndWithGdalsValues) {
     const GdalFile files[] = {
         {"ABCDEF01.GEN", 3},  // data set, overview and general information records
         {"TRANSH01.THF", 3},  // transmittal header, security and data set file names
