@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/fixtures/demo_elevation.h"
 #include "tools/fixtures/msts_installation.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,8 @@ namespace {
 
 constexpr char kStampName[] = ".make-demo-msts";
 constexpr char kStampText[] = "Demo MSTS installation made by make-demo-msts.\n";
+// Elevation data of the demo landscape for the terrain generator to read.
+constexpr char kElevationFile[] = "Elevation/demo_urseren.rvk";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "make-demo-msts: %s\n", message.c_str());
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
     options.converter = converter;
     fixtures::Installation installation;
     std::string error;
-    bool built = fixtures::BuildInstallation(building, options, installation, error);
+    bool built = fixtures::BuildInstallation(building, options, installation, error) &&
+                 fixtures::WriteDemoElevationFile(installation, building / kElevationFile, error);
     if (built) {
         std::ofstream stamp(building / kStampName);
         stamp << kStampText;
