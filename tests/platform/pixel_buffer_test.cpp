@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace plat {
 namespace {
 
@@ -87,13 +89,8 @@ TEST(PixelBuffer, ResetReportsFailureAndEmpties) {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pixels_test_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    test_support::TempFolder folder_{"pixels_test"};
+    const std::filesystem::path dir_ = folder_.path();
 };
 
 using PngFile = TempDir;

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using plat::RegType;
 using plat::RegValue;
@@ -17,22 +19,7 @@ namespace {
 
 constexpr const char* kRavok = "HKCU\\SOFTWARE\\RAVOK";
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("settings_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = test_support::TempFolder;
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

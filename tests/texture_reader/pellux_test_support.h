@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "texture_reader/ace_image.h"
+#include "support/temp_folder.h"
 #include "tools/fixtures/ace_writer.h"
 
 namespace pellux_test {
@@ -21,25 +22,7 @@ using fixtures::AceLayout;
 using fixtures::AceLevels;
 using fixtures::RgbImage;
 
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("pellux-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = test_support::TempFolder;
 
 inline bool IsDxt(AceLayout layout) {
   return layout == AceLayout::Dxt1 || layout == AceLayout::Dxt1Alpha;

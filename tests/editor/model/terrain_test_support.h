@@ -14,28 +14,17 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/temp_folder.h"
 
 namespace terrain_test {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
+// These tests spell the folder's path Path().
+class TempFolder : public test_support::TempFolder {
 public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                ("terrain_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempFolder() : test_support::TempFolder("terrain_test") {}
+    const fs::path& Path() const { return path(); }
 };
 
 inline void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/text.h"
+#include "support/temp_folder.h"
 
 #include <unistd.h>
 
@@ -18,26 +19,7 @@ namespace marker_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Folder {
-public:
-    explicit Folder(const std::string& tag) {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("ravok_markers_" + tag + "_" + std::to_string(::getpid()) + "_" +
-                 std::to_string(++counter));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using Folder = test_support::TempFolder;
 
 inline Bytes ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

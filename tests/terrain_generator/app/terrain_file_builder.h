@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "editor/model/terrain_token_id.h"
+#include "support/temp_folder.h"
 
 namespace terrain_test {
 
@@ -250,23 +251,6 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
 }
 
 // A temporary folder of its own, removed with the object.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& tag) {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("ravok_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = test_support::TempFolder;
 
 }  // namespace terrain_test

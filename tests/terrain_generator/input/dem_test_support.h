@@ -4,6 +4,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
+#include "support/temp_folder.h"
 #include "terrain_generator/input/dem_a_record.h"
 #include "terrain_generator/input/elevation_grid.h"
 #include "terrain_generator/input/microdem_reader.h"
@@ -24,27 +25,7 @@
 
 namespace dem_test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("dem_reader_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-        const std::filesystem::path file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = test_support::TempFolder;
 
 enum class Format { Usgs, Microdem };
 

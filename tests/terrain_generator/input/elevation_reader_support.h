@@ -5,6 +5,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
+#include "support/temp_folder.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/reader_settings.h"
 #include "terrain_generator/input/terrain_document.h"
@@ -27,30 +28,7 @@ namespace fs = std::filesystem;
 
 inline const fs::path kElevationFiles = fs::path(TEST_SOURCE_DIR) / "elevation_files";
 
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("ravok_elevation_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-    fs::path Write(const std::string& name, const std::string& bytes) const {
-        const fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-
-private:
-    fs::path path_;
-};
+using TempFolder = test_support::TempFolder;
 
 using Reader = std::function<int(const std::string&, CRavok2Doc&, plat::Progress&,
                                  const ReaderSettings&)>;

@@ -4,6 +4,7 @@
 
 #include "terrain_generator/input/iso8211_reader.h"
 #include "tools/fixtures/iso8211_writer.h"
+#include "support/temp_folder.h"
 
 #include <atomic>
 #include <filesystem>
@@ -13,28 +14,14 @@
 
 namespace iso8211_test {
 
-class TempFolder {
+// Write() here fails loudly, so a fixture that could not be written is not read as a bad file.
+class TempFolder : public test_support::TempFolder {
 public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("ravok_iso8211_test_" + std::to_string(::getpid()) + "_" +
-                 std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
+    TempFolder() : test_support::TempFolder("ravok_iso8211_test") {}
     std::string Write(const std::string& name, const std::string& bytes) const {
-        fixtures::WriteBytes(path_ / name, bytes);
-        return (path_ / name).string();
+        fixtures::WriteBytes(path() / name, bytes);
+        return (path() / name).string();
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 struct Subfield {
