@@ -6,6 +6,7 @@
 #include "terrain_generator/input/elevation_dispatch.h"
 
 #include "elevation_reader_support.h"
+#include "gzip_test_support.h"
 #include "sdts_test_support.h"
 #include "terrain_generator/input/rvk_file.h"
 #include "terrain_generator/input/tar_extract.h"
@@ -24,6 +25,8 @@
 namespace ravok {
 namespace {
 
+using testing::GzipMember;
+using testing::ReadAll;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
@@ -98,25 +101,6 @@ struct App {
     ReaderSettings settings;
     bool opened = false;
 };
-
-std::string Gzip(const std::string& data) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -214,8 +198,8 @@ TEST(DispatchFileOpen, EveryReaderIsReachedByNameAndContentsPlainOrGzipped) {
         } variants[] = {
             {f.name, f.bytes},
             {Upper(f.name), f.bytes},
-            {f.name + ".gz", Gzip(f.bytes)},
-            {Upper(f.name) + ".GZ", Gzip(f.bytes)},
+            {f.name + ".gz", GzipMember(f.bytes)},
+            {Upper(f.name) + ".GZ", GzipMember(f.bytes)},
         };
         for (const auto& v : variants) {
             if (!f.gzipped && &v - variants > 1) break;
@@ -269,7 +253,7 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
     InFolder here(tmp.path());
     const std::string dem = fixtures::UsgsDemBytes(
         fixtures::UsgsGridSpec(0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4, [](int, int) { return 1; }));
-    const std::string demGz = Gzip(dem);
+    const std::string demGz = GzipMember(dem);
     std::string badCrc = demGz;
     badCrc[badCrc.size() - 6] ^= 0x40;
     std::vector<fixtures::TarMember> cut{{"1234CATD.DDF", "x"}};
@@ -326,7 +310,7 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
 
 TEST(DispatchFileOpen, DeclinedHeightUnitReadsNothing) {
     TempFolder tmp;
-    const fs::path file = tmp.Write("area.xyz.gz", Gzip("0 0 1\n0 1 2\n"));
+    const fs::path file = tmp.Write("area.xyz.gz", GzipMember("0 0 1\n0 1 2\n"));
     App app;
     app.windows.units = {std::nullopt};
     EXPECT_EQ(app.Open(file), std::vector<std::string>{});

@@ -4,33 +4,17 @@
 #include "terrain_generator/input/gzip_expand.h"
 
 #include "elevation_reader_support.h"
+#include "gzip_test_support.h"
 
 #include <zlib.h>
 
 namespace ravok {
 namespace {
 
+using testing::GzipMember;
+using testing::ReadAll;
 using testing::TempFolder;
 namespace fs = std::filesystem;
-
-std::string GzipMember(const std::string& data) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Noise(std::size_t n) {
     std::string s(n, '\0');
