@@ -7,21 +7,14 @@
 #include <random>
 #include <sstream>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("files_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
-        fs::create_directories(root_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     void Touch(const std::string& relative, const std::string& content = "") {
         fs::path p = root_ / relative;
         fs::create_directories(p.parent_path());
@@ -40,7 +33,8 @@ protected:
         for (const plat::DirEntry& e : entries.value_or(std::vector<plat::DirEntry>{})) names.push_back(e.name);
         return names;
     }
-    fs::path root_;
+    test_support::TempFolder folder_{"files_test"};
+    const fs::path root_ = folder_.path();
 };
 
 TEST_F(FilesTest, ResolvesEachComponentWithoutRegardToCase) {
