@@ -60,7 +60,8 @@ public:
             WriteBytes(Tiles() / (Upper(names_[i]) + "_Y.RAW"), Heights(std::uint16_t(10 * (i + 1))));
             WriteBytes(Tiles() / (Upper(names_[i]) + "_N.RAW"), std::vector<std::uint8_t>(kGrid * kGrid, 7));
             auto t = fixtures::EncodeTerrainFile(spec);
-            if (i == 1) t.resize(t.size() - 10);
+            // The middle tile's file is cut short by ten bytes.
+            if (i == 1) t.erase(t.end() - std::min<std::ptrdiff_t>(10, std::ssize(t)), t.end());
             WriteBytes(Tiles() / (names_[i] + ".t"), t);
         }
         const auto ace = [](std::uint8_t r) {
