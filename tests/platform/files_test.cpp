@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

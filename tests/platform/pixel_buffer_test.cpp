@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace plat {
 namespace {

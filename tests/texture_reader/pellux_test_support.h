@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "texture_reader/ace_image.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tools/fixtures/ace_writer.h"
 
 namespace pellux_test {

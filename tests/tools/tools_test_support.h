@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 

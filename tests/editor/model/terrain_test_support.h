@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace terrain_test {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/text.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <unistd.h>
 

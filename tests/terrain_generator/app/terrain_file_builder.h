@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "editor/model/terrain_token_id.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace terrain_test {
 

@@ -4,7 +4,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "terrain_generator/input/dem_a_record.h"
 #include "terrain_generator/input/elevation_grid.h"
 #include "terrain_generator/input/microdem_reader.h"

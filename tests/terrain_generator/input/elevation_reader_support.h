@@ -5,7 +5,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/reader_settings.h"
 #include "terrain_generator/input/terrain_document.h"

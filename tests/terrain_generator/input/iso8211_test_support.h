@@ -4,7 +4,7 @@
 
 #include "terrain_generator/input/iso8211_reader.h"
 #include "tools/fixtures/iso8211_writer.h"
-#include "support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <atomic>
 #include <filesystem>
