@@ -159,32 +159,8 @@ int CloneDistantMountainTile(const fs::path& folder, std::string& fileName, cons
 
     // Everything the writes below rely on, before the first of them.
     if (!oldFloor || !oldScale) return Refuse(prompter, kMsgNoFloor);
-    if (!HasPatchRecordsAtEnd(tFile, *p))
-        return Refuse(prompter, "can't use tile " + *tileName +
-                                    ": its patch records are not at the end of " + terrainFile.string());
-
-    const HeightQuantisation q = QuantisationForRange(min, max);
-    ApplyRouteCheckStamp(buffer, *tileName, q);
-    if (settings.tileseams == 1) FillTileSeams(buffer);
-
-    const std::vector<std::uint8_t> heights = EncodeHeightFile(buffer, q);
-    if (!plat::WriteFileAtomic(heightFile, heights.data(), heights.size()))
-        return Refuse(prompter, "can't write tile heights to " + heightFile.string());
-
-    if (settings.deleteBuffers == 1) {
-        plat::DeleteFile(plat::ResolvePath(folder, *tileName + "_n.raw"));
-        plat::DeleteFile(plat::ResolvePath(folder, *tileName + "_e.raw"));
-    }
-
-    const float newFloor = static_cast<float>(q.floor);
-    if (!WriteTerrainToken(terrainFile, Id::Floor, &newFloor, nullptr) ||
-        !WriteTerrainToken(terrainFile, Id::Scale, &q.scale, nullptr))
-        return Refuse(prompter, kMsgNoFloor);
-    if (!WritePatchRanges(terrainFile, tFile.size(), ComputePatchRanges(buffer, *p, q)))
-        return Refuse(prompter, "can't write the patch ranges of " + terrainFile.string());
-
-    ++counters.updatedTileCount;
-    return 1;
+    return WriteTileFiles(folder, *tileName, heightFile, terrainFile, tFile, *p, buffer, min, max,
+                          settings, prompter, counters);
 }
 
 }  // namespace ravok

@@ -197,13 +197,24 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
 
     // Everything the writes below rely on, before the first of them.
     if (!oldFloor || !oldScale) return Refuse(prompter, kMsgNoFloor);
-    if (!HasPatchRecordsAtEnd(tFile, *p))
-        return Refuse(prompter, "can't use tile " + *tileName +
+    return WriteTileFiles(folder, *tileName, heightFile, terrainFile, tFile, *p, buffer, min, max,
+                          settings, prompter, counters);
+}
+
+int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileName,
+                   const std::filesystem::path& heightFile,
+                   const std::filesystem::path& terrainFile,
+                   std::span<const std::uint8_t> terrainBytes, std::int32_t patchesPerSide,
+                   TileWorkBuffer& buffer, double min, double max,
+                   const TileWriterSettings& settings, plat::Prompter& prompter,
+                   TileRunCounters& counters) {
+    if (!HasPatchRecordsAtEnd(terrainBytes, patchesPerSide))
+        return Refuse(prompter, "can't use tile " + tileName +
                                     ": its patch records are not at the end of " +
                                     terrainFile.string());
 
     const HeightQuantisation q = QuantisationForRange(min, max);
-    ApplyRouteCheckStamp(buffer, *tileName, q);
+    ApplyRouteCheckStamp(buffer, tileName, q);
     if (settings.tileseams == 1) FillTileSeams(buffer);
 
     const std::vector<std::uint8_t> heights = EncodeHeightFile(buffer, q);
@@ -211,8 +222,8 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
         return Refuse(prompter, "can't write tile heights to " + heightFile.string());
 
     if (settings.deleteBuffers == 1) {
-        plat::DeleteFile(plat::ResolvePath(folder, *tileName + "_n.raw"));
-        plat::DeleteFile(plat::ResolvePath(folder, *tileName + "_e.raw"));
+        plat::DeleteFile(plat::ResolvePath(folder, tileName + "_n.raw"));
+        plat::DeleteFile(plat::ResolvePath(folder, tileName + "_e.raw"));
     }
 
     const float newFloor = static_cast<float>(q.floor);
@@ -220,7 +231,8 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
         !WriteTerrainToken(terrainFile, Id::Scale, &q.scale, nullptr))
         return Refuse(prompter, kMsgNoFloor);
 
-    if (!WritePatchRanges(terrainFile, tFile.size(), ComputePatchRanges(buffer, *p, q)))
+    if (!WritePatchRanges(terrainFile, terrainBytes.size(),
+                          ComputePatchRanges(buffer, patchesPerSide, q)))
         return Refuse(prompter, "can't write the patch ranges of " + terrainFile.string());
 
     ++counters.updatedTileCount;

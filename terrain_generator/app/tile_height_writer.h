@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,22 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
                         const ElevationGrid& grid, plat::Prompter& prompter,
                         int isDistantMountain, const TileWriterSettings& settings,
                         TileRunCounters& counters);
+
+class TileWorkBuffer;
+
+// The closing steps of both tile writers, once every sample of `buffer` is known and
+// the tile's floor and scale were found: checks that the patch records end the terrain
+// file (`terrainBytes`, as read), quantises and stamps the heights, joins the seams when
+// asked, writes the height file through a temporary file, deletes the shading files
+// when asked, then patches floor, scale and the patch ranges. 1 with updatedTileCount
+// + 1, or 0 after a message.
+int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileName,
+                   const std::filesystem::path& heightFile,
+                   const std::filesystem::path& terrainFile,
+                   std::span<const std::uint8_t> terrainBytes, std::int32_t patchesPerSide,
+                   TileWorkBuffer& buffer, double min, double max,
+                   const TileWriterSettings& settings, plat::Prompter& prompter,
+                   TileRunCounters& counters);
 
 // The same on the document's grid, with its prompter.
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
