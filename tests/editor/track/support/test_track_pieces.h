@@ -10,6 +10,7 @@
 
 #include "editor/track/track_chain.h"
 #include "editor/track/track_piece.h"
+#include "editor/track/track_property_sink.h"
 
 namespace test_support {
 
