@@ -6,6 +6,17 @@ plat::Colour HalvedColour(plat::Colour c) {
     return plat::Rgb(plat::GetRValue(c) / 2, plat::GetGValue(c) / 2, plat::GetBValue(c) / 2);
 }
 
+plat::Colour TrackSelectionColour(int state, const TrackColours& colours) {
+    switch (state) {
+        case 1:
+            return colours.selectedTrack;
+        case 2:
+            return HalvedColour(colours.selectedTrack);
+        default:
+            return colours.tilvaneTrack;
+    }
+}
+
 const GlobalTrackTables& TrackEnvironment::GlobalTables() const {
     static const GlobalTrackTables kEmpty;
     return global_ != nullptr ? *global_ : kEmpty;

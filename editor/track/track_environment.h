@@ -27,6 +27,10 @@ struct TrackColours {
 // selected piece's group.
 plat::Colour HalvedColour(plat::Colour c);
 
+// The plan colour of a piece laid in the editor by its selection state: 0 "Tilvane
+// Track", 1 "Selected Track", 2 the halved "Selected Track".
+plat::Colour TrackSelectionColour(int state, const TrackColours& colours);
+
 class TrackEnvironment {
 public:
     using ElevationSource = std::function<double(double x, double z)>;
