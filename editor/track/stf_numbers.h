@@ -7,25 +7,25 @@
 #include <cstddef>
 #include <string_view>
 
-#include "editor/model/stf_text_reader.h"
+#include "msts/stf_text_reader.h"
 
 namespace tilvane {
 
 // Integers: an optional sign and decimal digits; "12.7" is 12; clamped to the int range.
 int ParseStfInt(std::string_view token);
-// Reals: the decimal forms of strtod; infinities and NaN read as 0.
+// Reals: the decimal forms of strtod in the C locale; infinities and NaN read as 0.
 double ParseStfReal(std::string_view token);
 
-int ReadStfInt(StfTextReader& reader);
-double ReadStfReal(StfTextReader& reader);
+int ReadStfInt(msts::StfTextReader& reader);
+double ReadStfReal(msts::StfTextReader& reader);
 
 // True when the next token would be the ")" of the current block or the text ends, so
 // a reader can stop taking values where a block really ends whatever its counts say.
-bool AtStfBlockEnd(const StfTextReader& reader);
+bool AtStfBlockEnd(const msts::StfTextReader& reader);
 
 // The number of code units from the cursor to the ")" that ends the current block (to
 // the end of the text when it has none); the reader itself is left as it was. A block
 // of n units cannot hold more than n / 2 + 1 tokens, which bounds counts read from it.
-std::size_t StfBlockUnitsLeft(StfTextReader& reader);
+std::size_t StfBlockUnitsLeft(msts::StfTextReader& reader);
 
 }  // namespace tilvane

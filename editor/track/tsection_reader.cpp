@@ -16,7 +16,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 // Real files declare the highest record number as a table's size ("TrackSections (
 // 40000"), so the declared number itself is a valid place. The arrays grow to the
 // highest record stored, keeping memory in step with what the file holds.
-int DeclaredCount(StfTextReader& r) {
+int DeclaredCount(msts::StfTextReader& r) {
     const int declared = ReadStfInt(r);
     if (declared < 0) return 0;
     return std::min(declared, kMaxTrackTableCount);
@@ -29,14 +29,14 @@ void StoreAt(std::vector<T>& table, std::size_t index, T&& record) {
 }
 
 // A count read inside a block, bounded by the tokens the rest of the block can hold.
-int BoundedCount(StfTextReader& r, int count) {
+int BoundedCount(msts::StfTextReader& r, int count) {
     if (count <= 0) return 0;
     const std::size_t most = StfBlockUnitsLeft(r) / 2 + 1;
     return int(std::min<std::size_t>(std::size_t(count), most));
 }
 
 // One "tracksection" record of the global file, its block entered.
-void ReadGlobalSection(StfTextReader& r, GlobalTrackTables& t) {
+void ReadGlobalSection(msts::StfTextReader& r, GlobalTrackTables& t) {
     const std::size_t recordStart = r.cursor;
     const int number = ReadStfInt(r);
     TrackSection section;
@@ -63,7 +63,7 @@ void ReadGlobalSection(StfTextReader& r, GlobalTrackTables& t) {
 
 // One path of a shape, its "sectionidx" block entered: a count, the start point, the
 // heading in degrees, then the section numbers. Values stop at the block's end.
-void ReadShapePath(StfTextReader& r, TrackShapePath& path) {
+void ReadShapePath(msts::StfTextReader& r, TrackShapePath& path) {
     const int count = BoundedCount(r, ReadStfInt(r));
     double* const start[] = {&path.start.x, &path.start.y, &path.start.z};
     for (double* v : start)
@@ -76,7 +76,7 @@ void ReadShapePath(StfTextReader& r, TrackShapePath& path) {
 }
 
 // One "trackshape" record, its block entered. False when memory runs out.
-bool ReadGlobalShape(StfTextReader& r, GlobalTrackTables& t) {
+bool ReadGlobalShape(msts::StfTextReader& r, GlobalTrackTables& t) {
     // Every field is searched from the shape block's own start, remembered here: a
     // rewind to the innermost search start would land before the block when a field is
     // missing, and leaving from there would skip every later shape.
@@ -125,7 +125,7 @@ bool ReadGlobalShape(StfTextReader& r, GlobalTrackTables& t) {
 
 }  // namespace
 
-int ReadGlobalTrackSections(StfTextReader& r, GlobalTrackTables& t) {
+int ReadGlobalTrackSections(msts::StfTextReader& r, GlobalTrackTables& t) {
     t.Free();
     try {
         r.cursor = 0;
@@ -152,14 +152,14 @@ int ReadGlobalTrackSections(StfTextReader& r, GlobalTrackTables& t) {
 }
 
 int LoadGlobalTrackSections(const std::filesystem::path& mstsFolder, GlobalTrackTables& tables) {
-    StfTextReader text;
+    msts::StfTextReader text;
     if (!LoadStfText(plat::ResolvePath(mstsFolder, "global/tsection.dat"), text)) return 0;
     const int result = ReadGlobalTrackSections(text, tables);
     FreeStfText(text);
     return result;
 }
 
-int ReadRouteTrackSections(StfTextReader& r, int globalSectionCount, RouteTrackSections& route) {
+int ReadRouteTrackSections(msts::StfTextReader& r, int globalSectionCount, RouteTrackSections& route) {
     route.Free();
     route.firstRouteSectionId = globalSectionCount;
     try {
@@ -202,7 +202,7 @@ int ReadRouteTrackSections(StfTextReader& r, int globalSectionCount, RouteTrackS
 
 int LoadRouteTrackSections(const std::filesystem::path& routeFolder, int globalSectionCount,
                            RouteTrackSections& route) {
-    StfTextReader text;
+    msts::StfTextReader text;
     if (!LoadStfText(plat::ResolvePath(routeFolder, "tsection.dat"), text)) {
         route.Free();
         route.firstRouteSectionId = globalSectionCount;

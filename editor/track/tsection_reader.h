@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-#include "editor/model/stf_text_reader.h"
+#include "msts/stf_text_reader.h"
 #include "editor/track/track_section.h"
 
 namespace tilvane {
@@ -25,7 +25,7 @@ inline constexpr int kMaxTrackTableCount = 1000000;
 // tables as they were, or when memory runs out, leaving what was read so far.
 int LoadGlobalTrackSections(const std::filesystem::path& mstsFolder, GlobalTrackTables& tables);
 // The same on a loaded text (its cursor and blocks are reset first).
-int ReadGlobalTrackSections(StfTextReader& text, GlobalTrackTables& tables);
+int ReadGlobalTrackSections(msts::StfTextReader& text, GlobalTrackTables& tables);
 
 // Reads "tsection.dat" in the route folder, found without regard to case, into `route`
 // (emptied first). The first section number starts as `globalSectionCount` and becomes
@@ -33,6 +33,6 @@ int ReadGlobalTrackSections(StfTextReader& text, GlobalTrackTables& tables);
 // route without sections and is not a failure: 0 only when memory runs out.
 int LoadRouteTrackSections(const std::filesystem::path& routeFolder, int globalSectionCount,
                            RouteTrackSections& route);
-int ReadRouteTrackSections(StfTextReader& text, int globalSectionCount, RouteTrackSections& route);
+int ReadRouteTrackSections(msts::StfTextReader& text, int globalSectionCount, RouteTrackSections& route);
 
 }  // namespace tilvane

@@ -308,7 +308,7 @@ TEST(TrackGroup, AReversedMasterPlacesItsSlavesFromItsEndTurnedAbout) {
         "TrackSections ( 5 TrackSection ( 1 SectionSize ( 1.5 10 ) ) )\r\n"
         "TrackShapes ( 5 TrackShape ( 3 NumPaths ( 2 ) MainRoute ( 0 )"
         " SectionIdx ( 1 0 0 0 0 1 ) SectionIdx ( 1 2 0 0 0 1 ) ) )");
-    StfTextReader text;
+    msts::StfTextReader text;
     ASSERT_EQ(LoadStfTextFromMemory(bytes.data(), bytes.size(), text), 1);
     GlobalTrackTables tables;
     ASSERT_EQ(ReadGlobalTrackSections(text, tables), 1);

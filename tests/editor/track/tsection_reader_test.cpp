@@ -19,15 +19,15 @@ namespace fs = std::filesystem;
 
 constexpr double kPi = 3.14159265358979323846;
 
-StfTextReader Text(const std::string& utf8) {
+msts::StfTextReader Text(const std::string& utf8) {
     const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(utf8);
-    StfTextReader r;
+    msts::StfTextReader r;
     EXPECT_EQ(LoadStfTextFromMemory(bytes.data(), bytes.size(), r), 1);
     return r;
 }
 
 GlobalTrackTables ReadGlobal(const std::string& utf8) {
-    StfTextReader r = Text(utf8);
+    msts::StfTextReader r = Text(utf8);
     GlobalTrackTables t;
     EXPECT_EQ(ReadGlobalTrackSections(r, t), 1);
     return t;
@@ -319,7 +319,7 @@ TEST(TrackShapePath, EndsAndMainRouteLengths) {
 }
 
 TEST(RouteTrackSections, ExtendTheGlobalNumbering) {
-    StfTextReader r = Text(
+    msts::StfTextReader r = Text(
         "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
         "TrackSections ( 4\r\n"
         "\tTrackSection ( SectionCurve ( 0 ) 40000 12.5 )\r\n"
@@ -378,7 +378,7 @@ TEST(RouteTrackSections, BadCountsAndMissingBlocks) {
         {"first number decides", "TrackSections ( 2 TrackSection ( SectionCurve ( 0 ) 50 5 ) )", 2, 50, 1},
     };
     for (const Case& c : cases) {
-        StfTextReader r = Text(c.text);
+        msts::StfTextReader r = Text(c.text);
         RouteTrackSections route;
         route.routeSections.resize(7);  // left over from another route
         ASSERT_EQ(ReadRouteTrackSections(r, 123, route), 1) << c.what;
