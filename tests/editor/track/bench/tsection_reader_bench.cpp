@@ -1,5 +1,6 @@
 // How fast the global tsection.dat reader takes a file of real size: 5,000 sections and
-// 3,000 shapes of one to three paths, with comments, in UTF-16 (a few MB).
+// 3,000 shapes of one to three paths, with comments and fields the reader skips,
+// in UTF-16 (about 2 MB).
 // Run: build/tests/editor/track/bench/tsection_reader_bench
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,9 @@ std::string SyntheticGlobalTsection() {
         t += "\tTrackShape ( " + std::to_string(s) + "\r\n\t\tFileName ( A1t" +
              std::to_string(s) + "mStrt.s )\r\n\t\tNumPaths ( " + std::to_string(paths) + " )\r\n";
         if (paths > 1) t += "\t\tMainRoute ( 0 )\r\n";
+        // Real shape records carry fields the editor does not read, and comments.
+        t += "\t\tClearanceDist ( 2.5 )\r\n\t\tcomment ( " + std::to_string(paths) +
+             "-way shape, 1.435 m gauge, \"standard\" ballast )\r\n";
         for (int p = 0; p < paths; ++p)
             t += "\t\tSectionIdx ( 3 " + std::to_string(p * 2.5) + " 0 0 " +
                  std::to_string(p) + " " + std::to_string(1 + s % 4000) + " " +
