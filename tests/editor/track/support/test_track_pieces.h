@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "editor/track/track_chain.h"
@@ -111,5 +112,20 @@ public:
         return bounds;
     }
 };
+
+// A chain of test straights laid end to end northwards from `from`.
+inline std::unique_ptr<tilvane::CTrackChain> StraightChain(const tilvane::TrackEnvironment& env,
+                                                           std::vector<double> lengths,
+                                                           tilvane::Vec3 from = {}) {
+    auto chain = std::make_unique<tilvane::CTrackChain>();
+    tilvane::Vec3 at = from;
+    for (double length : lengths) {
+        auto* p = new TestStraightPiece(env, length, at, {0, 3.14159265358979323846, 0});
+        at = p->End();
+        chain->AppendPiece(p);
+    }
+    chain->Recompute();
+    return chain;
+}
 
 }  // namespace test_support
