@@ -12,11 +12,8 @@
 namespace tilvane {
 namespace {
 
-using test_support::TestStraightPiece;
 using test_support::TrackNetworkFaults;
 using test_support::TrackNetworkIsSound;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Two chains meeting at a node, each with an open end: the smallest sound network.
 struct SmallNetwork {
