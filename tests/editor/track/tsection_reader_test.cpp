@@ -130,6 +130,7 @@ const char* const kGlobalShapes =
     "\tTrackShape ( 10 FileName ( negk.s ) NumPaths ( 1 ) SectionIdx ( -2 0 0 0 0 1 2 ) )\r\n"
     "\tTrackShape ( 11 FileName ( cut.s ) NumPaths ( 1 ) SectionIdx ( 3 1 2 ) )\r\n"
     "\t_Skip ( TrackShape ( 12 FileName ( skipped.s ) ) )\r\n"
+    "\tTrackShape ( 13 FileName ( \"Weiche_\xC3\xBC_30\xC2\xB0.s\" ) )\r\n"
     "\tTrackShape ( 40000 FileName ( last.s ) )\r\n"
     "\tTrackShape ( 40001 FileName ( beyond.s ) )\r\n"
     ")\r\n";
@@ -160,6 +161,7 @@ TEST(GlobalTrackSections, ReadsShapesWhateverTheirFieldsLookLike) {
         {"negative section count", 10, "negk.s", 1, 0, 0, false, {{}}},
         {"start point cut short", 11, "cut.s", 1, 0, 0, false, {{}}},
         {"inside _Skip", 12, nullptr, 0, 0, 0, false, {}},
+        {"non-ASCII name kept as UTF-8", 13, "Weiche_\xC3\xBC_30\xC2\xB0.s", 0, 0, 0, false, {}},
         {"the declared highest number", 40000, "last.s", 0, 0, 0, false, {}},
     };
     for (const Case& c : cases) {
