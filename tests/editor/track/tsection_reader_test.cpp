@@ -193,6 +193,23 @@ TEST(GlobalTrackSections, ReadsShapesWhateverTheirFieldsLookLike) {
     EXPECT_EQ(t.FindShape(40001), nullptr);
 }
 
+// A file cut off anywhere (a copy that ended early) still reads to its end: every
+// loop makes progress, nothing is read past the text, and what was whole is kept.
+TEST(GlobalTrackSections, FilesCutAnywhereStillRead) {
+    const std::string whole = std::string(kGlobalSections) + kGlobalShapes;
+    for (std::size_t cut = 0; cut < whole.size(); cut += 5) {
+        const GlobalTrackTables t = ReadGlobal(whole.substr(0, cut));
+        EXPECT_LE(t.trackSections.size(), std::size_t(kMaxTrackTableCount) + 1) << cut;
+        for (const TrackShape& shape : t.trackShapes)
+            for (const TrackShapePath& path : shape.paths) EXPECT_LE(path.sectionCount(), 5) << cut;
+    }
+    msts::StfTextReader r = Text(whole.substr(0, whole.find("TrackShape ( 4")));
+    GlobalTrackTables t;
+    ASSERT_EQ(ReadGlobalTrackSections(r, t), 1);
+    ASSERT_NE(t.FindShape(3), nullptr);
+    EXPECT_EQ(*t.FindShape(3)->fileName, "after_nameless.s");
+}
+
 TEST(GlobalTrackSections, RefusesNegativeAndCapsHugeCounts) {
     struct Case {
         const char* header;
