@@ -54,7 +54,8 @@ void CMstsSegmentPiece::Points(std::vector<Vec3>& points) const {
     const TrackSection* s = Section();
     if (s == nullptr || !(GetLength() > 0)) return;
     if (s->length > 0) {
-        points = {start, PlaceLocal({0, 0, s->length})};
+        points.push_back(start);
+        points.push_back(PlaceLocal({0, 0, s->length}));
         return;
     }
     SampleArc(start, orientation, s->radius, s->angle, ArcSampleCount(s->angle, 100), points);
@@ -65,8 +66,13 @@ DRect CMstsSegmentPiece::ComputeBounds() {
     std::vector<Vec3> points;
     Points(points);
     elevationMin = elevationMax = start.y;
+    plan_.clear();
     if (points.empty()) return bounds;  // no geometry: an empty rectangle
-    for (const Vec3& p : points) bounds.Include(p.x, p.z);
+    plan_.reserve(points.size());
+    for (const Vec3& p : points) {
+        bounds.Include(p.x, p.z);
+        plan_.push_back(Plan(p));
+    }
     // In this order and not sorted: the chain takes in both values.
     elevationMin = start.y;
     elevationMax = points.back().y;
@@ -75,14 +81,13 @@ DRect CMstsSegmentPiece::ComputeBounds() {
 
 double CMstsSegmentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
                                        PlanPoint& snapped) {
-    std::vector<Vec3> points;
-    Points(points);
+    const std::vector<PlanPoint>& points = plan_;
     double best = threshold;
     bool found = false;
     PlanPoint bestFoot;
     for (std::size_t i = 1; i < points.size(); ++i) {
         LineFoot f;
-        if (NearestOnChord(Plan(points[i - 1]), Plan(points[i]), p, 0.0, f) && f.distance < best) {
+        if (NearestOnChord(points[i - 1], points[i], p, 0.0, f) && f.distance < best) {
             best = f.distance;
             bestFoot = f.foot;
             found = true;
@@ -90,7 +95,7 @@ double CMstsSegmentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint&
     }
     if (!found) return kNotFound;
     // A click snaps to the nearer end; the start when the end is not strictly nearer.
-    const PlanPoint a = Plan(points.front()), b = Plan(points.back());
+    const PlanPoint a = points.front(), b = points.back();
     foot = bestFoot;
     snapped = PlanDistance(b, bestFoot) < PlanDistance(a, bestFoot) ? b : a;
     return best;
@@ -129,15 +134,9 @@ plat::Colour CMstsSegmentPiece::PlanColour() const {
 
 void CMstsSegmentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
     DRect overlap;
-    if (!DRect::Intersect(overlap, bounds, viewRect) || !view.Usable()) return;
-    std::vector<Vec3> points;
-    Points(points);
-    if (points.empty()) return;
+    if (plan_.empty() || !DRect::Intersect(overlap, bounds, viewRect) || !view.Usable()) return;
     ScopedPen pen(dc, plat::Pen::Solid(PlanColour()));
-    std::vector<PlanPoint> plan;
-    plan.reserve(points.size());
-    for (const Vec3& v : points) plan.push_back(Plan(v));
-    DrawPlanPolyline(dc, view, viewRect, plan);
+    DrawPlanPolyline(dc, view, viewRect, plan_);
 }
 
 int CMstsSegmentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,

@@ -59,6 +59,9 @@ private:
     void Points(std::vector<Vec3>& points) const;
 
     Table table_;
+    // The plan points as the last ComputeBounds laid them, for drawing and picking:
+    // a repaint draws many segments and should not lay them again.
+    std::vector<PlanPoint> plan_;
 };
 
 }  // namespace tilvane

@@ -52,15 +52,31 @@ Vec3 ArcLocalPoint(double radius, double angle, double theta) {
     return {side * (r - r * std::cos(theta)), 0, r * std::sin(theta)};
 }
 
+PlacementFrame::PlacementFrame(const Vec3& start, const Vec3& o) : start_(start) {
+    constexpr double kPi = 3.14159265358979323846;
+    matrix_.SetTranslation(start.x, start.y, start.z);
+    matrix_.RotateY(o.y + kPi);
+    matrix_.RotateX(-o.x);
+    matrix_.RotateZ(-o.z);
+    matrix_.TranslateBack(start);
+}
+
+Vec3 PlacementFrame::Apply(const Vec3& local) const {
+    Vec3 in;
+    start_.Sum(in, local);
+    Vec3 out;
+    matrix_.TransformPoint(out, in);
+    return out;
+}
+
 void SampleArc(const Vec3& start, const Vec3& orientation, double radius, double angle, int n,
                std::vector<Vec3>& points) {
     points.clear();
     points.reserve(std::size_t(n) + 1);
     points.push_back(start);
     const double a = std::fabs(angle);
-    for (int i = 1; i <= n; ++i)
-        points.push_back(CTrackPiece::PlaceLocal(start, orientation,
-                                                 ArcLocalPoint(radius, angle, a * i / n)));
+    const PlacementFrame frame(start, orientation);
+    for (int i = 1; i <= n; ++i) points.push_back(frame.Apply(ArcLocalPoint(radius, angle, a * i / n)));
 }
 
 }  // namespace tilvane

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "editor/model/matrix4.h"
 #include "editor/model/vec3.h"
 #include "editor/track/track_piece.h"
 
@@ -40,6 +41,18 @@ int ArcSampleCount(double angle, double perRadian);
 // (s (R - R cos theta), 0, R sin theta), R = |radius|, s = +1 for a right turn
 // (angle > 0), else -1.
 Vec3 ArcLocalPoint(double radius, double angle, double theta);
+
+// The placement frame of a start and orientation, built once for many points: the
+// same steps and so the same results as CTrackPiece::PlaceLocal.
+class PlacementFrame {
+public:
+    PlacementFrame(const Vec3& start, const Vec3& orientation);
+    Vec3 Apply(const Vec3& local) const;
+
+private:
+    Vec3 start_;
+    Matrix4 matrix_;
+};
 
 // The start and the n arc points at theta_i = |angle| i / n, in world coordinates, laid
 // from `start` with `orientation`.
