@@ -142,7 +142,9 @@ int CCurvePiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& 
                              int direction) const {
     const double total = GetLength();
     const int turn = GetTurnDirection();
-    if (!ProfileSpanVisible(frame, g, total, direction)) return 0;
+    // Outside the clip nothing is drawn, but the turn is still this curve's: the next
+    // piece's band steps from it.
+    if (!ProfileSpanVisible(frame, g, total, direction)) return turn;
     DrawProfileBand(dc, frame, g, g + total * direction, previousTurn, turn);
 
     const double r = std::fabs(radius);

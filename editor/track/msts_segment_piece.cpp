@@ -146,7 +146,7 @@ int CMstsSegmentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Ca
     // Without geometry there is nothing to draw and no turn of its own.
     if (s == nullptr || !(total > 0)) return previousTurn;
     const int turn = GetTurnDirection();
-    if (!ProfileSpanVisible(frame, g, total, direction)) return 0;
+    if (!ProfileSpanVisible(frame, g, total, direction)) return turn;  // as a curve does
     DrawProfileBand(dc, frame, g, g + total * direction, previousTurn, turn);
     const bool selected = GetSelectionState() != kSelectionNone;
     const TrackEnvironment& env = Environment();

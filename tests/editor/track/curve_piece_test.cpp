@@ -302,6 +302,10 @@ TEST(CurvePiece, ProfileBandSitsBelowForRightAndAboveForLeft) {
         EXPECT_EQ(buffer.GetPixel(140, 40), kProfileTrackColour) << c.what;
         EXPECT_EQ(buffer.GetPixel(100, 45), kProfileTerrainColour) << c.what;
         EXPECT_EQ(buffer.GetPixel(151, 40), bg) << c.what;
+        // Beyond the clip nothing is drawn, and the turn is still the curve's.
+        buffer.Fill(bg);
+        EXPECT_EQ(curve.DrawProfile(400, frame, dc, c.previousTurn, 1), c.angle > 0 ? 1 : -1) << c.what;
+        EXPECT_EQ(buffer.GetPixel(299, c.bandY), bg) << c.what;
     }
 }
 
