@@ -1,12 +1,16 @@
 // The bytes of an ACE file as the decoders see them: the file itself, or, for a compressed
 // file, its expanded form held in memory behind the plain 16-byte signature.
+//
+// The expanded form of the last compressed file stays in memory with the file's size and
+// modification time, so the next call for the same unchanged file (the editor asks for
+// the size first, then for the picture) expands nothing again.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "texture_reader/ace_buffer.h"
 
 namespace pellux {
 
@@ -18,6 +22,11 @@ enum class AceOpenResult {
 
 class AceSource {
  public:
+  AceSource() = default;
+  AceSource(const AceSource&) = delete;
+  AceSource& operator=(const AceSource&) = delete;
+  ~AceSource();
+
   AceOpenResult Open(const std::string& path);
 
   // True when the file was compressed and has been expanded.
@@ -26,20 +35,21 @@ class AceSource {
 
   // Bytes [offset, offset + length) as far as the file has them: the answer is shorter,
   // possibly empty, near or past the end. Readers treat every missing byte as 0xFF.
-  // The span stays valid until the next call.
+  // The span stays valid until the next call of Span.
   std::span<const std::uint8_t> Span(std::uint64_t offset, std::uint64_t length);
 
   // Four bytes, least significant first; missing bytes read as 0xFF.
   std::uint32_t Le32(std::uint64_t offset);
 
  private:
-  bool ExpandCompressed(std::uint32_t declaredLength);
+  // Reads up to n bytes at offset into out; answers the count read.
+  std::size_t ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* out);
+  void ExpandCompressed(std::uint32_t declaredLength);
 
-  std::ifstream file_;
+  int fd_ = -1;
   std::uint64_t size_ = 0;
   bool expanded_ = false;
-  std::vector<std::uint8_t> memory_;  // the expanded file
-  std::vector<std::uint8_t> window_;  // the last span read from the file
+  const std::uint8_t* memory_ = nullptr;  // the expanded file, when expanded_
 };
 
 // Copies n bytes from `from` starting at `at` into out, 0xFF where `from` has none.
