@@ -8,21 +8,21 @@
 namespace pellux {
 namespace {
 
-ByteBuffer scratchBlocks;  // module state: the library is not reentrant
-
-// A block's four colours in the target's byte order, and their alpha.
+// A block's four colours as 24-bit values in the target's byte order (lowest byte
+// first), and their alpha.
 struct BlockPalette {
-  std::uint8_t colour[4][3];
+  std::uint32_t colour[4];
   std::uint8_t alpha[4];
 };
 
 // Components stay in their own bit widths for the blends, then widen by shifting only.
 // Bright pure green is the colour key: black and transparent. Every pixel comes from the
 // palette, so keying the palette keys the picture.
-void MakePalette(std::uint16_t c0, std::uint16_t c1, bool bgr, BlockPalette& p) {
-  const int r0 = c0 >> 11, g0 = (c0 >> 5) & 63, b0 = c0 & 31;
-  const int r1 = c1 >> 11, g1 = (c1 >> 5) & 63, b1 = c1 & 31;
-  int r[4] = {r0, r1, 0, 0}, g[4] = {g0, g1, 0, 0}, b[4] = {b0, b1, 0, 0};
+template <bool kBgr>
+void MakePalette(std::uint32_t c0, std::uint32_t c1, BlockPalette& p) {
+  const std::uint32_t r0 = c0 >> 11, g0 = (c0 >> 5) & 63, b0 = c0 & 31;
+  const std::uint32_t r1 = c1 >> 11, g1 = (c1 >> 5) & 63, b1 = c1 & 31;
+  std::uint32_t r[4] = {r0, r1, 0, 0}, g[4] = {g0, g1, 0, 0}, b[4] = {b0, b1, 0, 0};
   if (c1 < c0) {
     r[2] = (2 * r0 + r1) / 3; g[2] = (2 * g0 + g1) / 3; b[2] = (2 * b0 + b1) / 3;
     r[3] = (2 * r1 + r0) / 3; g[3] = (2 * g1 + g0) / 3; b[3] = (2 * b1 + b0) / 3;
@@ -31,53 +31,76 @@ void MakePalette(std::uint16_t c0, std::uint16_t c1, bool bgr, BlockPalette& p) 
     r[3] = 0; g[3] = 63; b[3] = 0;  // pure green: keyed below
   }
   for (int i = 0; i < 4; ++i) {
-    auto red = static_cast<std::uint8_t>(r[i] << 3), green = static_cast<std::uint8_t>(g[i] << 2),
-         blue = static_cast<std::uint8_t>(b[i] << 3);
-    const bool key = red == 0 && blue == 0 && green >= 241;
-    if (key) green = 0;
+    // 6-bit green of 61 or more is 244 or more once widened: at least 241.
+    const bool key = r[i] == 0 && b[i] == 0 && g[i] >= 61;
+    const std::uint32_t red = r[i] << 3, green = key ? 0 : g[i] << 2, blue = b[i] << 3;
     p.alpha[i] = key ? 0 : 255;
-    p.colour[i][0] = bgr ? blue : red;
-    p.colour[i][1] = green;
-    p.colour[i][2] = bgr ? red : blue;
+    p.colour[i] = kBgr ? (blue | green << 8 | red << 16) : (red | green << 8 | blue << 16);
   }
 }
 
-}  // namespace
+void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
-void DecodeDxt1(AceSource& source, const AceLayout& layout, const PixelTarget& target) {
+// The four pixels of one block row, picked by the row's index byte, as three 32-bit words.
+[[gnu::always_inline]] inline void PutFourPixels(std::uint8_t* out, const std::uint32_t* colour, unsigned bits) {
+  const std::uint32_t a = colour[bits & 3], b = colour[(bits >> 2) & 3], c = colour[(bits >> 4) & 3],
+                      d = colour[bits >> 6];
+  Store32(out, a | b << 24);
+  Store32(out + 4, b >> 8 | c << 16);
+  Store32(out + 8, c >> 16 | d << 8);
+}
+
+template <bool kBgr>
+void DecodeBlocks(AceSource& source, const AceLayout& layout, const PixelTarget& target) {
   const int w = layout.width, h = layout.height;
   const std::size_t blocksWide = (static_cast<std::size_t>(w) + 3) / 4;
   const std::size_t blocksHigh = (static_cast<std::size_t>(h) + 3) / 4;
+  const std::size_t fullBlocks = static_cast<std::size_t>(w) / 4;
   const std::size_t rowBlockBytes = blocksWide * 8;
-  const auto level = source.Span(layout.level0, layout.level0Bytes);
   BlockPalette palette;
+  std::uint32_t lastColours = 0xFFFFFFFFu;  // no block has been decoded yet
+  bool havePalette = false;
   for (std::size_t by = 0; by < blocksHigh; ++by) {
-    const std::uint64_t at = by * rowBlockBytes;
-    const std::uint8_t* blocks = nullptr;
-    if (at + rowBlockBytes <= level.size()) {
-      blocks = level.data() + at;
-    } else {
-      scratchBlocks.Resize(rowBlockBytes);
-      CopyOrFill(level, at, rowBlockBytes, scratchBlocks.data());
-      blocks = scratchBlocks.data();
-    }
+    const std::uint8_t* blocks = source.Bytes(layout.level0 + by * rowBlockBytes, rowBlockBytes);
     const int rows = static_cast<int>(std::min<std::size_t>(4, h - by * 4));
-    std::uint8_t* out[4];
+    std::uint8_t* out[4] = {};
     std::uint8_t* alpha[4] = {};
-    for (int j = 0; j < rows; ++j) {
-      out[j] = target.Row(static_cast<int>(by * 4) + j);
-      if (target.alphaTop) alpha[j] = target.AlphaRow(static_cast<int>(by * 4) + j);
+    for (int j = 0; j < rows; ++j) out[j] = target.Row(static_cast<int>(by * 4) + j);
+    if (target.alphaTop) {
+      for (int j = 0; j < rows; ++j) alpha[j] = target.AlphaRow(static_cast<int>(by * 4) + j);
     }
     for (std::size_t bx = 0; bx < blocksWide; ++bx, blocks += 8) {
-      MakePalette(static_cast<std::uint16_t>(blocks[0] | blocks[1] << 8),
-                  static_cast<std::uint16_t>(blocks[2] | blocks[3] << 8), target.bgr, palette);
+      // Neighbouring blocks of a texture often share their two colours.
+      std::uint32_t colours;
+      std::memcpy(&colours, blocks, 4);
+      if (!havePalette || colours != lastColours) {
+        MakePalette<kBgr>(colours & 0xFFFF, colours >> 16, palette);
+        lastColours = colours;
+        havePalette = true;
+      }
       const std::size_t x0 = bx * 4;
-      const int cols = static_cast<int>(std::min<std::size_t>(4, w - x0));
-      for (int j = 0; j < rows; ++j) {
-        const unsigned bits = blocks[4 + j];
-        std::uint8_t* o = out[j] + 3 * x0;
-        for (int k = 0; k < cols; ++k, o += 3) std::memcpy(o, palette.colour[(bits >> (2 * k)) & 3], 3);
-        if (alpha[j]) {
+      if (bx < fullBlocks && rows == 4) {
+        PutFourPixels(out[0] + 3 * x0, palette.colour, blocks[4]);
+        PutFourPixels(out[1] + 3 * x0, palette.colour, blocks[5]);
+        PutFourPixels(out[2] + 3 * x0, palette.colour, blocks[6]);
+        PutFourPixels(out[3] + 3 * x0, palette.colour, blocks[7]);
+      } else {
+        const int cols = static_cast<int>(std::min<std::size_t>(4, w - x0));
+        for (int j = 0; j < rows; ++j) {
+          const unsigned bits = blocks[4 + j];
+          std::uint8_t* o = out[j] + 3 * x0;
+          for (int k = 0; k < cols; ++k, o += 3) {
+            const std::uint32_t c = palette.colour[(bits >> (2 * k)) & 3];
+            o[0] = static_cast<std::uint8_t>(c);
+            o[1] = static_cast<std::uint8_t>(c >> 8);
+            o[2] = static_cast<std::uint8_t>(c >> 16);
+          }
+        }
+      }
+      if (alpha[0]) {
+        const int cols = static_cast<int>(std::min<std::size_t>(4, w - x0));
+        for (int j = 0; j < rows; ++j) {
+          const unsigned bits = blocks[4 + j];
           for (int k = 0; k < cols; ++k) alpha[j][x0 + k] = palette.alpha[(bits >> (2 * k)) & 3];
         }
       }
@@ -85,6 +108,16 @@ void DecodeDxt1(AceSource& source, const AceLayout& layout, const PixelTarget& t
     if (target.padding > 0) {
       for (int j = 0; j < rows; ++j) std::memset(out[j] + 3 * static_cast<std::size_t>(w), 0, target.padding);
     }
+  }
+}
+
+}  // namespace
+
+void DecodeDxt1(AceSource& source, const AceLayout& layout, const PixelTarget& target) {
+  if (target.bgr) {
+    DecodeBlocks<true>(source, layout, target);
+  } else {
+    DecodeBlocks<false>(source, layout, target);
   }
 }
 

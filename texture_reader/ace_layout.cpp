@@ -45,9 +45,7 @@ std::uint64_t Dxt1Level0(AceSource& source, const AceLayout& layout) {
 
 bool ReadAceLayout(AceSource& source, AceLayout& layout) {
   layout = AceLayout{};
-  std::uint8_t sign[4];
-  CopyOrFill(source.Span(6, 4), 0, 4, sign);
-  if (std::memcmp(sign, "@@@@", 4) != 0) {
+  if (std::memcmp(source.Bytes(6, 4), "@@@@", 4) != 0) {
     layout.kind = AceKind::kUnreadable;
     layout.width = layout.height = kPlaceholderSide;
     return true;

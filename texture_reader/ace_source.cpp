@@ -29,6 +29,8 @@ struct ExpandedFile {
   ByteBuffer bytes;  // plain signature, then the expanded stream
 };
 
+constexpr std::size_t kWindowBytes = 256 * 1024;
+
 ByteBuffer window;
 ExpandedFile lastExpanded;
 
@@ -37,14 +39,6 @@ bool SameTime(const timespec& a, const timespec& b) {
 }
 
 }  // namespace
-
-void CopyOrFill(std::span<const std::uint8_t> from, std::uint64_t at, std::size_t n,
-                std::uint8_t* out) {
-  std::size_t have = 0;
-  if (at < from.size()) have = static_cast<std::size_t>(std::min<std::uint64_t>(n, from.size() - at));
-  if (have > 0) std::memcpy(out, from.data() + at, have);
-  if (have < n) std::memset(out + have, 0xFF, n - have);
-}
 
 AceSource::~AceSource() {
   if (fd_ >= 0) ::close(fd_);
@@ -94,6 +88,7 @@ void AceSource::ExpandCompressed(std::uint32_t declaredLength) {
   const std::uint64_t streamBytes = size_ > kCompressedHeader ? size_ - kCompressedHeader : 0;
   window.Resize(static_cast<std::size_t>(streamBytes));
   const std::size_t got = ReadAt(kCompressedHeader, window.size(), window.data());
+  windowEnd_ = windowStart_;  // the window now holds the stream, not file bytes
   last.bytes.Resize(16);
   std::memcpy(last.bytes.data(), kPlainSignature, 16);
   last.ok = ExpandZlib({window.data(), got}, declaredLength, 16, last.bytes);
@@ -111,23 +106,41 @@ std::size_t AceSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t*
   return done;
 }
 
-std::span<const std::uint8_t> AceSource::Span(std::uint64_t offset, std::uint64_t length) {
-  if (offset >= size_) return {};
-  const auto n = static_cast<std::size_t>(std::min(length, size_ - offset));
-  if (expanded_) return {memory_ + offset, n};
-  window.Resize(n);
-  return {window.data(), ReadAt(offset, n, window.data())};
+const std::uint8_t* AceSource::Bytes(std::uint64_t offset, std::size_t n) {
+  const std::uint64_t end = offset + n;
+  if (expanded_ && end <= size_) return memory_ + offset;
+  if (!expanded_ && offset >= windowStart_ && end <= windowEnd_) {
+    return window.data() + (offset - windowStart_);
+  }
+  // Fill the window from offset on; what the file lacks becomes 0xFF.
+  const std::size_t length = std::max(n, kWindowBytes);
+  window.Resize(length);
+  std::size_t got = 0;
+  if (expanded_) {
+    if (offset < size_) {
+      got = static_cast<std::size_t>(size_ - offset);
+      std::memcpy(window.data(), memory_ + offset, got);
+    }
+  } else {
+    got = offset < size_ ? ReadAt(offset, static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)), window.data()) : 0;
+  }
+  std::memset(window.data() + got, 0xFF, length - got);
+  windowStart_ = offset;
+  windowEnd_ = offset + length;
+  if (expanded_) windowEnd_ = windowStart_;  // the window held a one-off copy
+  return window.data();
 }
 
 std::uint32_t AceSource::Le32(std::uint64_t offset) {
   std::uint8_t b[4];
   std::size_t got = 0;
   if (expanded_) {
-    CopyOrFill(Span(offset, 4), 0, 4, b);
+    got = offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(4, size_ - offset)) : 0;
+    if (got > 0) std::memcpy(b, memory_ + offset, got);
   } else {
     got = offset < size_ ? ReadAt(offset, 4, b) : 0;
-    if (got < 4) std::memset(b + got, 0xFF, 4 - got);
   }
+  if (got < 4) std::memset(b + got, 0xFF, 4 - got);
   return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }

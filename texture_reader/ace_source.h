@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "texture_reader/ace_buffer.h"
@@ -33,10 +32,11 @@ class AceSource {
   bool expanded() const { return expanded_; }
   std::uint64_t size() const { return size_; }
 
-  // Bytes [offset, offset + length) as far as the file has them: the answer is shorter,
-  // possibly empty, near or past the end. Readers treat every missing byte as 0xFF.
-  // The span stays valid until the next call of Span.
-  std::span<const std::uint8_t> Span(std::uint64_t offset, std::uint64_t length);
+  // The n bytes at offset, 0xFF where the file has none (near or past its end). The
+  // pointer stays valid until the next call. Reads go through a window of a few hundred
+  // kilobytes that stays in the processor's cache, so rows read in file order cost one
+  // system call per window.
+  const std::uint8_t* Bytes(std::uint64_t offset, std::size_t n);
 
   // Four bytes, least significant first; missing bytes read as 0xFF.
   std::uint32_t Le32(std::uint64_t offset);
@@ -50,10 +50,8 @@ class AceSource {
   std::uint64_t size_ = 0;
   bool expanded_ = false;
   const std::uint8_t* memory_ = nullptr;  // the expanded file, when expanded_
+  std::uint64_t windowStart_ = 0;  // the file bytes now in the window
+  std::uint64_t windowEnd_ = 0;
 };
-
-// Copies n bytes from `from` starting at `at` into out, 0xFF where `from` has none.
-void CopyOrFill(std::span<const std::uint8_t> from, std::uint64_t at, std::size_t n,
-                std::uint8_t* out);
 
 }  // namespace pellux
