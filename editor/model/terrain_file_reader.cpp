@@ -203,7 +203,7 @@ bool Parser::Run() {
     for (std::size_t at = top.end; at < size_;) {
         // A few bytes too short for a record, as other tools may leave them: no record
         // to read or to write back.
-        if (size_ - at < kRecordHeadSize + 1) break;
+        if (size_ - at < msts::kRecordHeadSize + 1) break;
         Record r;
         if (!ReadRecord(at, size_, r)) {
             problem_ += " after the terrain record";
