@@ -15,6 +15,11 @@ struct BlockPalette {
   std::uint8_t alpha[4];
 };
 
+template <bool kBgr>
+std::uint32_t Pack(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  return kBgr ? (blue | green << 8 | red << 16) : (red | green << 8 | blue << 16);
+}
+
 // Components stay in their own bit widths for the blends, then widen by shifting only.
 // Bright pure green is the colour key: black and transparent. Every pixel comes from the
 // palette, so keying the palette keys the picture.
@@ -23,19 +28,25 @@ void MakePalette(std::uint32_t c0, std::uint32_t c1, BlockPalette& p) {
   const std::uint32_t r0 = c0 >> 11, g0 = (c0 >> 5) & 63, b0 = c0 & 31;
   const std::uint32_t r1 = c1 >> 11, g1 = (c1 >> 5) & 63, b1 = c1 & 31;
   std::uint32_t r[4] = {r0, r1, 0, 0}, g[4] = {g0, g1, 0, 0}, b[4] = {b0, b1, 0, 0};
-  if (c1 < c0) {
+  const bool fourColours = c1 < c0;
+  if (fourColours) {
     r[2] = (2 * r0 + r1) / 3; g[2] = (2 * g0 + g1) / 3; b[2] = (2 * b0 + b1) / 3;
     r[3] = (2 * r1 + r0) / 3; g[3] = (2 * g1 + g0) / 3; b[3] = (2 * b1 + b0) / 3;
   } else {
     r[2] = (r0 + r1) >> 1; g[2] = (g0 + g1) >> 1; b[2] = (b0 + b1) >> 1;
     r[3] = 0; g[3] = 63; b[3] = 0;  // pure green: keyed below
   }
+  for (int i = 0; i < 4; ++i) p.colour[i] = Pack<kBgr>(r[i] << 3, g[i] << 2, b[i] << 3);
+  std::memset(p.alpha, 255, 4);
+  // Green of 61 or more (244 and up once widened, so at least 241) needs an end that has
+  // it: most blocks cannot hold the key and skip the test.
+  const bool mayKey = !fourColours || std::max(g0, g1) >= 61;
+  if (!mayKey) return;
   for (int i = 0; i < 4; ++i) {
-    // 6-bit green of 61 or more is 244 or more once widened: at least 241.
-    const bool key = r[i] == 0 && b[i] == 0 && g[i] >= 61;
-    const std::uint32_t red = r[i] << 3, green = key ? 0 : g[i] << 2, blue = b[i] << 3;
-    p.alpha[i] = key ? 0 : 255;
-    p.colour[i] = kBgr ? (blue | green << 8 | red << 16) : (red | green << 8 | blue << 16);
+    if (r[i] == 0 && b[i] == 0 && g[i] >= 61) {
+      p.colour[i] = 0;
+      p.alpha[i] = 0;
+    }
   }
 }
 
