@@ -1,0 +1,217 @@
+// The property tree on a real display, driven by real mouse and key events: a page with
+// every kind of row, check-box clicks, the edit and unit-value editors' commits, and a
+// unit picked from the drop-down list.
+#include "support/wx_gui_test.h"
+
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
+
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+namespace tilvane {
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// A frame whose tree holds one row of every kind; it records the notifications.
+class PageFrame : public wxFrame {
+public:
+    PageFrame() : wxFrame(nullptr, wxID_ANY, "Properties", wxPoint(40, 40), wxSize(420, 560)) {
+        tree = new PropertyTreeWindow(this, 7);
+        Bind(EVT_PROPERTY_TREE, [this](PropertyTreeEvent& e) { codes.push_back(e.GetCode()); });
+        CPropertyTreeCtrl& t = tree->Tree();
+
+        CPropertyItem* track = t.InsertItem(std::make_unique<CPropertyItem>());
+        track->SetLabelText("Track Section");
+        track->Expand();
+        section = Add<CStaticPropertyItem>(track, "Kind", "The kind of the selected piece");
+        section->SetValue(PropertyValue::Text("Curve"));
+        visible = Add<CStaticPropertyItem>(track, "Visible", "Draw the piece");
+        visible->SetCheckBox();
+        visible->SetCheckState(kIndeterminate);
+        show = Add<CCheckSetPropertyItem>(track, "Show", "Layers");
+        show->AddOption(1, "Tracks");
+        show->AddOption(2, "Roads");
+        colour = Add<CColorPropertyItem>(track, "Rail colour", "Colour of the rails");
+        colour->SetValue(PropertyValue::Colour(plat::Rgb(200, 40, 40)));
+        season = Add<CComboPropertyItem>(track, "Season", "Textures shown");
+        season->CreateComboBox(kComboDropDownList);
+        season->AddString("Summer", 0);
+        season->AddString("Snow", 1);
+        season->SetValue(PropertyValue::Int(0));
+        name = Add<CEditPropertyItem>(track, "Name", "The piece's name");
+        name->SetValue(PropertyValue::Text("Up main"));
+        count = Add<CEditPropertyItem>(track, "Count", "Number of tracks");
+        count->SetValueFormat(CEditPropertyItem::kInteger);
+        count->SetValue(PropertyValue::Int(2));
+        length = Add<CUnitValuePropertyItem>(track, "Length", "Length of the piece");
+        length->CreateComboBox();
+        length->SetQuantity(kQuantityLength, kUnitMetres);
+        length->SetValue(PropertyValue::Double(12));
+        curve = Add<CUnitValuePropertyItem>(track, "Radius", "Radius or degree of curve");
+        curve->CreateComboBox();
+        curve->SetQuantity(kQuantityCurvature, kUnitDegrees);
+        curve->SetValue(PropertyValue::Double(1746.4));
+        angle = Add<CUnitValuePropertyItem>(track, "Angle", "Angle of the curve");
+        angle->CreateComboBox();
+        angle->SetQuantity(kQuantityAngle, kUnitDms);
+        angle->SetValue(PropertyValue::Double(-0.0087266));
+        file = Add<CFilePropertyItem>(track, "Converter", "The texture converter");
+        file->SetValue(PropertyValue::Text("/usr/local/bin/makeace"));
+        CPropertyItem* more = t.InsertItem(std::make_unique<CPropertyItem>());
+        more->SetLabelText("Terrain");
+        Add<CStaticPropertyItem>(more, "Tile", "")->SetValue(PropertyValue::Text("-6073 14937"));
+        Show();
+    }
+
+    template <class T>
+    T* Add(CPropertyItem* parent, const char* label, const char* info) {
+        T* item = tree->Tree().Insert(std::make_unique<T>(), parent);
+        item->SetLabelText(label);
+        item->SetInfoText(info);
+        return item;
+    }
+
+    // A point of an item's row in screen coordinates: x pixels into its value area, or
+    // (x negative) that many pixels from the left edge of the list.
+    wxPoint ValuePoint(CPropertyItem* item, int x = 20) {
+        const plat::Rect& r = item->GetValueRect();
+        return tree->GetListWindow()->ClientToScreen(wxPoint(r.left + x, r.top + r.Height() / 2));
+    }
+    wxPoint LabelPoint(CPropertyItem* item) {
+        const plat::Rect& r = item->GetValueRect();
+        return tree->GetListWindow()->ClientToScreen(wxPoint(40, r.top + r.Height() / 2));
+    }
+    int Count(int code) const { return int(std::count(codes.begin(), codes.end(), code)); }
+
+    PropertyTreeWindow* tree;
+    std::vector<int> codes;
+    CStaticPropertyItem *section, *visible;
+    CCheckSetPropertyItem* show;
+    CColorPropertyItem* colour;
+    CComboPropertyItem* season;
+    CEditPropertyItem *name, *count;
+    CUnitValuePropertyItem *length, *curve, *angle;
+    CFilePropertyItem* file;
+};
+
+class PropertyTreeGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new PageFrame;
+        ASSERT_TRUE(guitest::YieldUntil([&] { return frame->IsShownOnScreen(); }));
+        guitest::YieldFor(300);
+        frame->codes.clear();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        guitest::YieldFor(100);
+    }
+    void Click(wxPoint screen) {
+        sim.MouseMove(screen);
+        guitest::YieldFor(60);
+        sim.MouseClick();
+        guitest::YieldFor(150);
+    }
+    wxWindow* ChildOf(CPropertyItem* item) {
+        return frame->tree->GetListWindow()->FindWindow(item->GetID());
+    }
+
+    PageFrame* frame = nullptr;
+    wxUIActionSimulator sim;
+};
+
+TEST_F(PropertyTreeGui, EveryKindOfRowIsShown) {
+    frame->tree->Tree().SetFocusedItem(frame->curve);
+    frame->curve->Select(true);
+    frame->tree->Refresh();
+    guitest::YieldFor(300);
+    const wxImage shot = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(shot, "property_tree_every_kind.png");
+    // The swatch of the colour row shows the colour.
+    const plat::Rect& r = frame->colour->GetValueRect();
+    const wxPoint swatch = frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 6, r.top + 8)) -
+                           frame->GetScreenPosition();
+    EXPECT_EQ(shot.GetRed(swatch.x, swatch.y), 200);
+    EXPECT_EQ(shot.GetGreen(swatch.x, swatch.y), 40);
+    EXPECT_EQ(frame->angle->GetValueText(), "-0 deg 30' 0\"");
+}
+
+TEST_F(PropertyTreeGui, IndeterminateCheckBoxClickUnchecksAndNotifies) {
+    const plat::Rect& r = frame->visible->GetValueRect();
+    // The check box sits 5 pixels into the row, after the 16-pixel margin.
+    Click(frame->tree->GetListWindow()->ClientToScreen(wxPoint(16 + 5 + 6, r.top + 8)));
+    EXPECT_EQ(frame->visible->GetCheckState(), kUnchecked);
+    EXPECT_EQ(frame->codes, (std::vector<int>{PTCN_CHECKCLICK, PTCN_ITEMCHANGED}));
+}
+
+TEST_F(PropertyTreeGui, EnterThenFocusLossCommitsTheEditOnce) {
+    Click(frame->ValuePoint(frame->name));
+    wxWindow* edit = ChildOf(frame->name);
+    ASSERT_TRUE(edit && edit->IsShown());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return wxWindow::FindFocus() == edit; }, 2000));
+    sim.Text("Down loop");
+    guitest::YieldFor(100);
+    sim.Char(WXK_RETURN);
+    guitest::YieldFor(150);
+    Click(frame->LabelPoint(frame->section));  // the focus moves away as well
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_EQ(frame->name->GetValue(), PropertyValue::Text("Down loop"));
+    EXPECT_FALSE(edit->IsShown());
+}
+
+TEST_F(PropertyTreeGui, UnchangedUnitValueCommitsSilently) {
+    Click(frame->ValuePoint(frame->length));
+    wxWindow* combo = ChildOf(frame->length);
+    ASSERT_TRUE(combo && combo->IsShown());
+    Click(frame->LabelPoint(frame->section));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !combo->IsShown(); }, 2000));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
+    EXPECT_FALSE(frame->length->Model().modified);
+    EXPECT_FALSE(frame->length->IsActive());
+
+    // Typing a new length notifies once.
+    Click(frame->ValuePoint(frame->length));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("3 km");
+    guitest::YieldFor(100);
+    Click(frame->LabelPoint(frame->section));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !combo->IsShown(); }, 2000));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_EQ(frame->length->GetValue(), PropertyValue::Double(3000));
+    EXPECT_EQ(frame->length->GetValueText(), "3000.000 m");
+}
+
+TEST_F(PropertyTreeGui, PickingAUnitSwitchesTheShownUnit) {
+    Click(frame->ValuePoint(frame->length));
+    auto* combo = dynamic_cast<CTilvaneeditcontrol*>(ChildOf(frame->length));
+    ASSERT_TRUE(combo && combo->IsShown());
+    // Open the list with the keyboard, as a user would, and pick "feet", the first entry.
+    sim.KeyDown(WXK_DOWN, wxMOD_ALT);
+    sim.KeyUp(WXK_DOWN, wxMOD_ALT);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return combo->IsListOpen(); }, 2000));
+    guitest::YieldFor(200);
+    ASSERT_EQ(combo->GetCount(), 4u);
+    sim.Char(WXK_HOME);
+    guitest::YieldFor(100);
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->length->Model().displayUnit == kUnitFeet; }, 2000));
+    guitest::YieldFor(200);
+    EXPECT_EQ(frame->length->GetValueText(), "39.370 ft");
+    EXPECT_DOUBLE_EQ(frame->length->Model().value, 12);
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);  // the value did not change
+}
+
+}  // namespace
+}  // namespace tilvane
+
+int main(int argc, char** argv) { return guitest::RunGuiTests<tilvane::TestApp>(argc, argv); }
