@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/combobox.h>
+#include <wx/font.h>
 #include <wx/dcclient.h>
 #include <wx/popupwin.h>
 #include <wx/textctrl.h>
@@ -28,6 +29,9 @@ wxRect EditorRect(const plat::Rect& r, int extraHeight = 0) {
     return {r.left, r.top, r.Width() + 1, r.Height() + extraHeight};
 }
 
+// The tree's normal font, so an open editor shows its value as the row did.
+wxFont NormalFont() { return wxFont(wxFontInfo(8.25f).FaceName("DejaVu Sans")); }  // 11 px at 96 dpi
+
 // True while the keyboard focus is in `window` or one of its children.
 bool HoldsFocus(wxWindow* window) {
     for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
@@ -44,6 +48,7 @@ public:
                      wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxBORDER_NONE | (password ? wxTE_PASSWORD : 0)),
           item(item), password(password) {
         Hide();
+        SetFont(NormalFont());
         Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Commit(); });
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
             if (e.GetKeyCode() == WXK_TAB) Commit();
@@ -112,6 +117,7 @@ public:
                      style == kComboDropDownList ? wxCB_READONLY : wxCB_DROPDOWN),
           item(item) {
         Hide();
+        SetFont(NormalFont());
         Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
             if (this->item && this->item->IsActive()) this->item->OnEditorSelect(GetSelection());
         });
@@ -182,6 +188,7 @@ public:
     WxUnitValueEditor(wxWindow* list, CUnitValuePropertyItem& item)
         : list_(list), item_(&item), ctrl_(new CTilvaneeditcontrol(list, item.GetID(), &item.Model())) {
         ctrl_->Hide();
+        ctrl_->SetFont(NormalFont());
         ctrl_->onDone = [this] {
             if (item_ && item_->IsActive()) item_->OnEditorDone();
         };

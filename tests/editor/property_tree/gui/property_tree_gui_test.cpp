@@ -8,6 +8,8 @@
 #include "editor/property_tree/wx/unit_value_combo.h"
 
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/testing.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -161,6 +163,7 @@ TEST_F(PropertyTreeGui, EnterThenFocusLossCommitsTheEditOnce) {
     ASSERT_TRUE(guitest::YieldUntil([&] { return wxWindow::FindFocus() == edit; }, 2000));
     sim.Text("Down loop");
     guitest::YieldFor(100);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_edit_open.png");
     sim.Char(WXK_RETURN);
     guitest::YieldFor(150);
     Click(frame->LabelPoint(frame->section));  // the focus moves away as well
@@ -201,6 +204,7 @@ TEST_F(PropertyTreeGui, PickingAUnitSwitchesTheShownUnit) {
     ASSERT_TRUE(guitest::YieldUntil([&] { return combo->IsListOpen(); }, 2000));
     guitest::YieldFor(200);
     ASSERT_EQ(combo->GetCount(), 4u);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_unit_list.png");
     sim.Char(WXK_HOME);
     guitest::YieldFor(100);
     sim.Char(WXK_RETURN);
@@ -209,6 +213,52 @@ TEST_F(PropertyTreeGui, PickingAUnitSwitchesTheShownUnit) {
     EXPECT_EQ(frame->length->GetValueText(), "39.370 ft");
     EXPECT_DOUBLE_EQ(frame->length->Model().value, 12);
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);  // the value did not change
+}
+
+TEST_F(PropertyTreeGui, ColourPopupPicksASwatchWithRealClicks) {
+    Click(frame->ValuePoint(frame->colour));
+    ASSERT_TRUE(frame->colour->IsActive());
+    guitest::YieldFor(200);
+    // Swatch 13 of the popup, which opens at the value area's top left.
+    const plat::Rect& r = frame->colour->GetValueRect();
+    const plat::Rect s13 = CColorPropertyItem::SwatchRect(13);
+    const wxPoint popup = frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left, r.top));
+    const wxImage open = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(open, "property_tree_colour_popup.png");
+    Click(popup + wxPoint(s13.left + 5, s13.top + 5));
+    EXPECT_EQ(frame->colour->GetValue(), PropertyValue::Colour(plat::Rgb(0, 0, 255)));
+    EXPECT_FALSE(frame->colour->IsActive());
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+}
+
+TEST_F(PropertyTreeGui, CheckSetBoxesToggleUnderTheClick) {
+    const plat::Rect& r = frame->show->GetValueRect();
+    const plat::Rect box = frame->show->GetBoxRect(1);  // "Roads", greyed
+    Click(frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + box.left + 6, r.top + 7)));
+    EXPECT_EQ(frame->show->GetValue(), PropertyValue::Int(0x1 | 0x4));  // both checked, none greyed
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_FALSE(frame->show->IsActive());
+}
+
+// Answers the file dialog with Cancel.
+class CancelChooser : public wxExpectModalBase<wxFileDialog, CancelChooser> {
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override {
+        title = dlg->GetMessage();
+        return wxID_CANCEL;
+    }
+
+public:
+    mutable wxString title;
+};
+
+TEST_F(PropertyTreeGui, CancelledFileDialogRestoresTheDefaultPath) {
+    frame->file->SetDefaultPath("/opt/makeace");
+    CancelChooser cancel;
+    wxTEST_DIALOG(Click(frame->ValuePoint(frame->file)), cancel);
+    EXPECT_EQ(cancel.title, "Select file");
+    EXPECT_EQ(frame->file->GetValue(), PropertyValue::Text("/opt/makeace"));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
 }
 
 }  // namespace
