@@ -3,6 +3,7 @@
 #include "platform/wx/wx_pixels.h"
 
 #include <wx/dcclient.h>
+#include <wx/font.h>
 #include <wx/popupwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -41,7 +42,7 @@ public:
             List().OnMouseMove(At(e));
             UpdateCursor(At(e));
         });
-        Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { List().OnMouseLeave(); });
+        Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { OnLeave(); });
         Bind(wxEVT_MOUSEWHEEL, &ListWindow::OnWheel, this);
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
             if (List().IsDragging()) List().OnLButtonUp({List().DragX(), 0});
@@ -57,8 +58,35 @@ public:
             Bind(t, &ListWindow::OnScroll, this);
     }
 
+    // The tooltip shows over the row under the pointer; what the pointer does there
+    // belongs to the list window (which held the mouse for it in the first design).
+    void ForwardFromTooltip(wxMouseEvent& e, wxWindow* tooltip) {
+        const wxPoint p = ScreenToClient(tooltip->ClientToScreen(e.GetPosition()));
+        const plat::Point at{p.x, p.y};
+        const wxEventType t = e.GetEventType();
+        if (t == wxEVT_MOTION) {
+            List().OnMouseMove(at);
+        } else if (t == wxEVT_LEFT_DOWN) {
+            List().OnLButtonDown(at);
+        } else if (t == wxEVT_LEFT_UP) {
+            List().OnLButtonUp(at);
+        } else if (t == wxEVT_LEFT_DCLICK) {
+            List().OnLButtonDblClk(at);
+        } else if (t == wxEVT_LEAVE_WINDOW) {
+            OnLeave();
+        }
+    }
+
 private:
     CPropertyListWnd& List() { return owner_->tree_.List(); }
+    bool PointerOver(wxWindow* w) const {
+        return w && w->IsShown() && w->GetScreenRect().Contains(wxGetMousePosition());
+    }
+    void OnLeave() {
+        // Leaving into the tooltip that we show over the row is not leaving.
+        if (PointerOver(owner_->tooltip_) || PointerOver(this)) return;
+        List().OnMouseLeave();
+    }
     static plat::Point At(const wxMouseEvent& e) { return {e.GetX(), e.GetY()}; }
 
     void OnPaint(wxPaintEvent&) {
@@ -166,6 +194,10 @@ PropertyTreeWindow::PropertyTreeWindow(wxWindow* parent, wxWindowID id, bool not
     tooltip_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
     tooltipText_ = new wxStaticText(tooltip_, wxID_ANY, "This is your ToolTip string.", wxPoint(2, 1));
     tooltipText_->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    tooltipText_->SetFont(wxFont(wxFontInfo(8.25f).FaceName("DejaVu Sans")));  // the tree's 11 px
+    for (wxWindow* w : {static_cast<wxWindow*>(tooltip_), static_cast<wxWindow*>(tooltipText_)})
+        for (const auto& t : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEAVE_WINDOW})
+            w->Bind(t, [this, w](wxMouseEvent& e) { list_->ForwardFromTooltip(e, w); });
     editors_ = std::make_unique<WxPropertyEditorFactory>(list_);
 
     ReadSystemColours();

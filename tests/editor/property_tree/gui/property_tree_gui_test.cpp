@@ -240,6 +240,40 @@ TEST_F(PropertyTreeGui, CheckSetBoxesToggleUnderTheClick) {
     EXPECT_FALSE(frame->show->IsActive());
 }
 
+TEST_F(PropertyTreeGui, DraggingTheDividerMovesTheColumn) {
+    wxWindow* list = frame->tree->GetListWindow();
+    const int column = frame->tree->Tree().GetColumn();
+    const plat::Rect& r = frame->count->GetValueRect();
+    sim.MouseMove(list->ClientToScreen(wxPoint(column + 1, r.top + 8)));
+    guitest::YieldFor(60);
+    sim.MouseDown();
+    guitest::YieldFor(60);
+    for (int dx = 10; dx <= 60; dx += 10) {
+        sim.MouseMove(list->ClientToScreen(wxPoint(column + 1 + dx, r.top + 8)));
+        guitest::YieldFor(30);
+    }
+    EXPECT_TRUE(frame->tree->Tree().List().IsDragging());
+    sim.MouseUp();
+    guitest::YieldFor(150);
+    EXPECT_FALSE(frame->tree->Tree().List().IsDragging());
+    EXPECT_EQ(frame->tree->Tree().GetColumn(), column + 61);
+    EXPECT_EQ(frame->codes, std::vector<int>{PTCN_COLUMNCLICK});
+}
+
+TEST_F(PropertyTreeGui, ClippedLabelShowsTheTrackingTooltip) {
+    frame->section->SetLabelText("The kind of track piece that is selected");
+    frame->tree->Refresh();
+    guitest::YieldFor(100);
+    sim.MouseMove(frame->LabelPoint(frame->section));
+    guitest::YieldFor(30);
+    sim.MouseMove(frame->LabelPoint(frame->section) + wxPoint(3, 0));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->tree->IsTooltipShown(); }, 2000));
+    guitest::YieldFor(100);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_tooltip.png");
+    sim.MouseMove(frame->LabelPoint(frame->count));  // "Count" fits: no tooltip
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !frame->tree->IsTooltipShown(); }, 2000));
+}
+
 // Answers the file dialog with Cancel.
 class CancelChooser : public wxExpectModalBase<wxFileDialog, CancelChooser> {
 protected:
