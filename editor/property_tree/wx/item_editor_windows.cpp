@@ -20,9 +20,14 @@ namespace {
 // deleted once the event is over.
 void Retire(wxWindow* window) {
     if (!window) return;
+    // While the tree window itself goes, its children go with it now: a window left
+    // for later would be deleted twice.
+    if (window->IsBeingDeleted() || !wxTheApp) {
+        delete window;
+        return;
+    }
     window->Hide();
-    if (wxTheApp) wxTheApp->ScheduleForDestruction(window);
-    else delete window;
+    wxTheApp->ScheduleForDestruction(window);
 }
 
 wxRect EditorRect(const plat::Rect& r, int extraHeight = 0) {
@@ -200,6 +205,7 @@ public:
     }
     void Open(const plat::Rect& r) override {
         ctrl_->ShowValue();
+        ctrl_->FillList();
         ctrl_->SetSize(r.left, r.top, r.Width() + 1, wxDefaultCoord);
         ctrl_->Show();
         ctrl_->SetFocus();

@@ -215,6 +215,7 @@ PropertyTreeWindow::PropertyTreeWindow(wxWindow* parent, wxWindowID id, bool not
 PropertyTreeWindow::~PropertyTreeWindow() {
     // The items' editor windows are children of the list window: delete the items
     // first, with the windows still there, and tell no one.
+    SendDestroyEvent();  // marks the window as going, so the editors go at once
     tree_.SetHost(nullptr);
     tree_.SetNotify(false);
     tree_.DeleteAllItems();
@@ -222,7 +223,9 @@ PropertyTreeWindow::~PropertyTreeWindow() {
 
 int PropertyTreeWindow::Notify(const PropertyTreeNotify& n) {
     wxWindow* parent = GetParent();
-    if (!parent) return 0;
+    // A window on its way out (an open editor loses the focus as its frame closes)
+    // has no one left to tell.
+    if (!parent || IsBeingDeleted()) return 0;
     PropertyTreeEvent event(EVT_PROPERTY_TREE, GetId(), n.code, n.item);
     event.SetEventObject(this);
     parent->GetEventHandler()->ProcessEvent(event);
@@ -318,6 +321,16 @@ bool PropertyTreeWindow::IsTreeEnabled() { return IsEnabled(); }
 
 void PropertyTreeWindow::EnableParent(bool enable) {
     if (GetParent()) GetParent()->Enable(enable);
+    InvalidateList();
+    InvalidatePane();
+}
+
+bool PropertyTreeWindow::Enable(bool enable) {
+    const bool changed = wxWindow::Enable(enable);
+    // A disabled tree paints its labels grey and its list in button face.
+    InvalidateList();
+    InvalidatePane();
+    return changed;
 }
 
 }  // namespace tilvane

@@ -33,6 +33,7 @@ public:
     // Dialogs of the colour and file rows; the default owns them by the top window.
     void SetPrompter(plat::Prompter* prompter) { tree_.SetPrompter(prompter ? prompter : &prompter_); }
     bool IsTooltipShown() const;
+    bool Enable(bool enable = true) override;
 
 private:
     static constexpr int kSmallestWidth = 40;

@@ -35,10 +35,12 @@ public:
     void OnEnter(wxCommandEvent& event);
 
     bool IsListOpen() const { return listOpen_; }
+    // Rebuilds a stale list now. GTK misdraws a list whose entries change while it
+    // opens, so the owner fills it before the user can open it.
+    void FillList();
 
 private:
     void PullText();
-    void FillList();
 
     UnitValueEdit own_;
     UnitValueEdit* model_;

@@ -274,6 +274,32 @@ TEST_F(PropertyTreeGui, ClippedLabelShowsTheTrackingTooltip) {
     ASSERT_TRUE(guitest::YieldUntil([&] { return !frame->tree->IsTooltipShown(); }, 2000));
 }
 
+TEST_F(PropertyTreeGui, TheOwnerMayRebuildThePageOnAChange) {
+    // As the editor's pages do: every change rebuilds the page from the model.
+    frame->Bind(EVT_PROPERTY_TREE, [this](PropertyTreeEvent& e) {
+        e.Skip();
+        if (e.GetCode() != PTCN_ITEMCHANGED) return;
+        CPropertyTreeCtrl& t = frame->tree->Tree();
+        t.DeleteAllItems();
+        CPropertyItem* cat = t.InsertItem(std::make_unique<CPropertyItem>());
+        cat->SetLabelText("Rebuilt");
+        cat->Expand();
+        auto* edit = t.Insert(std::make_unique<CEditPropertyItem>(), cat);
+        edit->SetLabelText("Name");
+        edit->SetValue(PropertyValue::Text("again"));
+    });
+    Click(frame->ValuePoint(frame->name));
+    sim.Text("x");
+    sim.Char(WXK_RETURN);
+    guitest::YieldFor(200);
+    CPropertyItem* rebuilt = frame->tree->Tree().FindItem(2);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetValue(), PropertyValue::Text("again"));
+    // An editor open on the new page goes with the window.
+    Click(frame->ValuePoint(rebuilt));
+    EXPECT_TRUE(rebuilt->IsActive());
+}
+
 // Answers the file dialog with Cancel.
 class CancelChooser : public wxExpectModalBase<wxFileDialog, CancelChooser> {
 protected:
