@@ -1,6 +1,6 @@
 // The seven item kinds: how each shows and hands back its value, and how its editor
 // commits.
-#include "tree_test_support.h"
+#include "tests/editor/property_tree/tree_test_support.h"
 
 #include "platform/prompts.h"
 

@@ -1,6 +1,6 @@
 // The tree's model rules: ids, hit tests, the divider, focus moves, removal with its
 // veto, the commit guard, and the list window's clicks, keys and scrolling.
-#include "tree_test_support.h"
+#include "tests/editor/property_tree/tree_test_support.h"
 
 #include <gtest/gtest.h>
 
