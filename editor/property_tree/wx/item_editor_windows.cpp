@@ -168,9 +168,7 @@ public:
         ctrl_->SetSize(EditorRect(r).x, EditorRect(r).y, r.Width() + 1, wxDefaultCoord);
         ctrl_->Show();
         ctrl_->SetFocus();
-        if (dropDown) ctrl_->CallAfter([c = ctrl_] {
-                if (c->IsShown()) c->Popup();
-            });
+        if (dropDown) ctrl_->Popup();
     }
     void Move(const plat::Rect& r) override { ctrl_->SetSize(r.left, r.top, r.Width() + 1, wxDefaultCoord); }
     void Hide() override {

@@ -240,6 +240,27 @@ TEST_F(PropertyTreeGui, CheckSetBoxesToggleUnderTheClick) {
     EXPECT_FALSE(frame->show->IsActive());
 }
 
+TEST_F(PropertyTreeGui, ComboRowDropsItsListAndCommitsThePickOnce) {
+    Click(frame->ValuePoint(frame->season));
+    auto* combo = dynamic_cast<wxComboBox*>(ChildOf(frame->season));
+    ASSERT_TRUE(combo && combo->IsShown());
+    // Opening the list moves the focus into it on GTK: that must not end the edit.
+    guitest::YieldFor(400);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_combo_open.png");
+    EXPECT_TRUE(frame->season->IsActive());
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
+    sim.Char(WXK_DOWN);
+    guitest::YieldFor(100);
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !frame->season->IsActive(); }, 2000));
+    guitest::YieldFor(200);
+    Click(frame->LabelPoint(frame->section));
+    EXPECT_EQ(frame->season->GetStoredData(), 1);
+    EXPECT_EQ(frame->season->GetValue(), PropertyValue::Text("Snow"));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_FALSE(combo->IsShown());
+}
+
 TEST_F(PropertyTreeGui, DraggingTheDividerMovesTheColumn) {
     wxWindow* list = frame->tree->GetListWindow();
     const int column = frame->tree->Tree().GetColumn();
