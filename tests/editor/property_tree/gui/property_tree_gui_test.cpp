@@ -321,6 +321,52 @@ TEST_F(PropertyTreeGui, TheOwnerMayRebuildThePageOnAChange) {
     EXPECT_TRUE(rebuilt->IsActive());
 }
 
+TEST_F(PropertyTreeGui, KeysMoveTheFocusAndScrollItIntoView) {
+    CPropertyTreeCtrl& t = frame->tree->Tree();
+    CPropertyItem* rows = t.InsertItem(std::make_unique<CPropertyItem>());
+    rows->SetLabelText("Many");
+    rows->Expand();
+    CPropertyItem* last = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        last = frame->Add<CStaticPropertyItem>(rows, "Row", "");
+        last->SetValue(PropertyValue::Text(std::to_string(i)));
+    }
+    frame->tree->Refresh();
+    guitest::YieldFor(200);
+    Click(frame->LabelPoint(frame->section));
+    sim.Char(WXK_END);  // the last visible row, far below the window
+    guitest::YieldFor(200);
+    EXPECT_EQ(t.GetFocusedItem(), last);
+    EXPECT_GT(t.GetScrollOffset(), 0);
+    EXPECT_EQ(frame->tree->GetListWindow()->GetScrollPos(wxVERTICAL), t.GetScrollOffset());
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_scrolled.png");
+    sim.Char(WXK_UP);
+    guitest::YieldFor(100);
+    EXPECT_EQ(t.GetFocusedItem()->GetSibling(), last);
+    // The row under the pointer after scrolling is the one the tree reports.
+    EXPECT_EQ(t.FindItemAt({40, last->GetValueRect().top + 5}), last);
+}
+
+TEST_F(PropertyTreeGui, StandaloneUnitValueComboTakesTypedText) {
+    auto* combo = new CTilvaneeditcontrol(frame, wxID_ANY, nullptr, wxPoint(200, 450), wxSize(180, -1));
+    combo->Model().kind = kQuantityAngle;
+    combo->Model().displayUnit = kUnitDegrees;
+    combo->Model().value = 0.5;
+    combo->RefreshFromValue();
+    EXPECT_EQ(combo->GetValue(), "28.648 deg");
+    int done = 0;
+    combo->onDone = [&] { ++done; };
+    Click(combo->GetScreenPosition() + wxPoint(40, combo->GetSize().y / 2));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("-12d 30");
+    guitest::YieldFor(100);
+    Click(frame->LabelPoint(frame->section));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return done > 0; }, 2000));
+    EXPECT_NEAR(combo->Model().value, -12.5 * 0.0174532925199, 1e-9);
+    EXPECT_TRUE(combo->Model().modified);
+    EXPECT_EQ(combo->GetValue(), "-12.500 deg");
+}
+
 // Answers the file dialog with Cancel.
 class CancelChooser : public wxExpectModalBase<wxFileDialog, CancelChooser> {
 protected:
