@@ -1,7 +1,6 @@
 #include "support/wx_gui_test.h"
 
 #include "editor/app/about_box.h"
-#include "editor/app/command_ids.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/hyperlink.h"
 #include "editor/app/wx/about_dialog.h"
@@ -10,9 +9,7 @@
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
-#include "platform/wx/wx_command_ids.h"
 
-#include <wx/menu.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -117,9 +114,18 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
             guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
             stillOpenAfterOk = d.IsModal();
         });
-        // As the user picks Help > About Tilvane...
-        frame->GetMenuBar()->GetMenu(1)->SendEvent(plat::WxIdForCommand(tilvane::ids::kAppAbout));
-        EXPECT_TRUE(look.ran());
+        // Help > About Tilvane... from the keyboard: F10 opens the menu bar on "File",
+        // Right moves to "Help", Down reaches its item and Return picks it.
+        wxUIActionSimulator sim;
+        guitest::ClickAt(sim, guitest::CentreOf(*frame->mapView()));
+        sim.Char(WXK_F10);
+        guitest::YieldFor(150);
+        sim.Char(WXK_RIGHT);
+        guitest::YieldFor(150);
+        sim.Char(WXK_DOWN);
+        guitest::YieldFor(150);
+        sim.Char(WXK_RETURN);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return look.ran(); }, 5000)) << "Help > About showed no About box";
     }
     EXPECT_FALSE(stillOpenAfterOk);
     EXPECT_EQ(title, "About Tilvane");

@@ -27,10 +27,19 @@ public:
     explicit WhileModal(std::function<void(Dialog&)> step) : step_(std::move(step)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             Dialog* dialog = OpenModal<Dialog>();
-            if (done_ || !dialog || !dialog->IsShownOnScreen() || ++ticks_ < 4) return;
-            done_ = true;
-            timer_.Stop();
+            if (running_) return;   // the step's own waiting lets the timer in again
+            if (done_) {
+                // A step that failed half-way must not leave the test waiting for ever.
+                if (dialog && ++ticksAfter_ > 40) {
+                    ADD_FAILURE() << "the dialog was still open after the test's step";
+                    dialog->EndModal(wxID_CANCEL);
+                }
+                return;
+            }
+            if (!dialog || !dialog->IsShownOnScreen() || ++ticks_ < 4) return;
+            done_ = running_ = true;
             step_(*dialog);
+            running_ = false;
         });
         timer_.Start(50);
     }
@@ -41,7 +50,9 @@ private:
     std::function<void(Dialog&)> step_;
     wxTimer timer_;
     int ticks_ = 0;
+    int ticksAfter_ = 0;
     bool done_ = false;
+    bool running_ = false;
 };
 
 inline wxPoint CentreOf(wxWindow& w) {
