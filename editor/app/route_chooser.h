@@ -28,17 +28,6 @@ inline constexpr std::string_view kMsgCantLocateRoutes = "  Can't locate routes.
 // The pattern that lists the installation's routes: "<mstsPath>/Routes/*".
 std::string RouteSearchPattern(std::string_view mstsPath);
 
-struct RouteFolderListing {
-    bool readable = false;            // false: the folder is missing or cannot be read
-    std::vector<std::string> routes;  // sorted without regard to case
-};
-
-// The sub-folders matching `searchPattern` ("folder/pattern"; the folder is found
-// without regard to case, as on the installation's own system). Files and names
-// beginning with "." are not routes. An empty but readable folder is readable with no
-// routes.
-RouteFolderListing ListRouteFolders(std::string_view searchPattern);
-
 // One showing of the chooser.
 struct RouteChooserState {
     std::string searchPattern;        // set by the caller; never changed
@@ -47,9 +36,11 @@ struct RouteChooserState {
     std::string selectedRoute;        // the edit field's text when the chooser ended with OK
 };
 
-// Opening: fills the list and selects its first entry. When the folder cannot be read,
-// shows the pattern followed by kMsgCantLocateRoutes and answers false; the chooser
-// still opens, empty, and the user may type a name or cancel.
+// Opening: fills the list with the route folders (msts::ListRouteFolders: folders only,
+// no names beginning with ".", sorted without regard to case) and selects its first
+// entry. When the folder cannot be read, shows the pattern followed by
+// kMsgCantLocateRoutes and answers false; the chooser still opens, empty, and the user
+// may type a name or cancel.
 bool OpenRouteChooser(RouteChooserState& state, plat::Prompter& prompter);
 
 // Shows the chooser over `searchPattern`: the name chosen or typed when it ended with

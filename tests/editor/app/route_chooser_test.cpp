@@ -10,7 +10,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tilvane::ListRouteFolders;
 using tilvane::OpenRouteChooser;
 using tilvane::RouteChooserState;
 using tilvane::RouteSearchPattern;
@@ -78,14 +77,6 @@ TEST(RouteChooser, SaysSoOnlyWhenTheFolderCannotBeRead) {
         }
     }
     ::chmod((root / "Locked" / "Routes").c_str(), 0755);
-}
-
-TEST(RouteChooser, ListingHonoursThePatternAndFindsTheFolderWithoutCase) {
-    test_support::TempFolder root("tilvane_chooser");
-    for (const char* name : {"Demo", "DemoTwo", "Other"}) fs::create_directories(root / "Routes" / name);
-    EXPECT_EQ(ListRouteFolders((root / "routes" / "demo*").string()).routes,
-              (std::vector<std::string>{"Demo", "DemoTwo"}));
-    EXPECT_FALSE(ListRouteFolders((root / "Routes" / "Demo" / "x" / "*").string()).readable);
 }
 
 }  // namespace
