@@ -40,7 +40,8 @@ void DrawAboutPicture(plat::PixelBuffer& picture) {
         for (int y = 0; y < h; ++y) {
             plat::Colour c;
             if (y >= valleyTop) c = valley;
-            else if (y >= nearLine) c = Mix(nearHill, valley, double(y - nearLine) / std::max(1, valleyTop - nearLine));
+            else if (y >= nearLine)
+                c = Mix(nearHill, valley, double(y - nearLine) / std::max(1, valleyTop - nearLine));
             else if (y >= farLine) c = y < farLine + h / 14 ? snow : farRock;
             else c = Mix(skyTop, skyLow, double(y) / std::max(1, farLine));
             picture.SetPixel(x, y, c);
@@ -50,7 +51,8 @@ void DrawAboutPicture(plat::PixelBuffer& picture) {
     plat::Canvas dc(picture);
     const int railY = valleyTop + (h - valleyTop) / 2;
     dc.FillRect({0, railY - 3, w, railY + 4}, plat::Rgb(150, 140, 125));
-    for (int x = 2; x < w; x += 6) dc.FillRect({x, railY - 3, x + 3, railY + 4}, plat::Rgb(90, 60, 40));
+    for (int x = 2; x < w; x += 6)
+        dc.FillRect({x, railY - 3, x + 3, railY + 4}, plat::Rgb(90, 60, 40));
     dc.FillRect({0, railY - 2, w, railY - 1}, plat::Rgb(60, 60, 60));
     dc.FillRect({0, railY + 2, w, railY + 3}, plat::Rgb(60, 60, 60));
     dc.SetTransparentText(true);

@@ -53,7 +53,8 @@ std::string HyperlinkErrorText(int code) {
         case 11: return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
         case 26: return "A sharing violation occurred. ";
         case 27: return "The filename association is\nincomplete or invalid.";
-        case 28: return "The DDE transaction could not\nbe completed because the request timed out.";
+        case 28:
+            return "The DDE transaction could not\nbe completed because the request timed out.";
         case 29: return "The DDE transaction failed.";
         case 30:
             return "The DDE transaction could not\nbe completed because other DDE transactions\n"

@@ -70,10 +70,12 @@ void DrawWaterOverlay(const CTerrainTile& tile, const plat::Rect& tileScreen, in
             const double west = Lerp(fz, level[kSouthWest], level[kNorthWest]);
             const double east = Lerp(fz, level[kSouthEast], level[kNorthEast]);
             terrain.ElevationRow(z, columns, ground.data());
-            std::uint32_t* row = target.Pixels32() + std::size_t(sy - origin.y) * std::size_t(target.Width()) +
+            std::uint32_t* row = target.Pixels32() +
+                                 std::size_t(sy - origin.y) * std::size_t(target.Width()) +
                                  std::size_t(visit.left - origin.x);
             for (std::size_t i = 0; i < ground.size(); ++i)
-                if (ground[i] > kLowestTerrain && ground[i] < Lerp(fx[i], west, east)) row[i] = waterPixel;
+                if (ground[i] > kLowestTerrain && ground[i] < Lerp(fx[i], west, east))
+                    row[i] = waterPixel;
         }
     }
 }

@@ -27,7 +27,8 @@ CTilvaneAboutDlg::CTilvaneAboutDlg(wxWindow* parent, LinkOpener* opener, plat::P
     auto* version = new wxStaticText(this, wxID_ANY, Text(kAboutVersionText));
     auto* line1 = new wxStaticText(this, wxID_ANY, Text(kAboutLine1));
     auto* line2 = new wxStaticText(this, wxID_ANY, Text(kAboutLine2));
-    link_ = new CHyperlinkCtrl(this, kAboutLinkId, Text(kAboutLinkText), std::string(kAboutLinkAddress));
+    link_ = new CHyperlinkCtrl(this, kAboutLinkId, Text(kAboutLinkText),
+                               std::string(kAboutLinkAddress));
     link_->SetLinkOpener(opener);
     link_->SetPrompter(prompter);
     auto* ok = new wxButton(this, wxID_OK, "OK");
