@@ -48,6 +48,15 @@ bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& view
     const double margin = kMarginPixels * view.metresPerPixel;
     DRect r = viewRect;
     r.Normalize();
+    // The canvas's own clip bounds what can show too, whatever rectangle the caller
+    // passed.
+    const plat::Rect clip = dc.Clip();
+    double cx0, cz0, cx1, cz1;
+    ScreenPointToWorld(clip.left, clip.bottom, view, cx0, cz0);
+    ScreenPointToWorld(clip.right, clip.top, view, cx1, cz1);
+    r = {std::max(r.x0, std::min(cx0, cx1)), std::max(r.y0, std::min(cz0, cz1)),
+         std::min(r.x1, std::max(cx0, cx1)), std::min(r.y1, std::max(cz0, cz1))};
+    if (r.x0 > r.x1 || r.y0 > r.y1) return false;
     double t0 = 0, t1 = 1;
     if (!ClipSegment(a.x, a.z, b.x, b.z, r.x0 - margin, r.y0 - margin, r.x1 + margin, r.y1 + margin,
                      t0, t1))

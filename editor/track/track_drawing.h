@@ -20,8 +20,8 @@ bool ClipSegment(double ax, double ay, double bx, double by, double xmin, double
                  double xmax, double ymax, double& t0, double& t1);
 
 // Draws the world line a -> b (plan x, z) with the canvas's pen, through the view
-// transform, clipped against the world rectangle `viewRect` (grown by two pixels so a
-// line leaving the view keeps its last pixels). A dashed line clipped at its start is
+// transform, clipped against the world rectangle `viewRect` and the canvas's clip
+// (grown by two pixels so a line leaving the view keeps its last pixels). A dashed line clipped at its start is
 // started a whole dash period before the view, so the dashes stay in place as the view
 // moves. False when nothing of it lies in the view.
 bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,

@@ -70,6 +70,16 @@ TEST(TrackDrawing, ALineEndingFarAwayDrawsOnlyInsideTheClipAlongTheTrueLine) {
         if (ideal >= 41 && ideal < 259) ++columns;
     }
     EXPECT_GE(int(px.size()), columns - 1);
+
+    // A caller passing the whole world as its rectangle gets the same pixels, even for
+    // a line running on 1000 km, beyond what pixel coordinates can hold: the canvas's
+    // clip bounds the line as well.
+    PlanView whole(12345678.25, 9876543.5, 0.0005, 400, 300);
+    whole.dc.SetClip({50, 40, 350, 260});
+    whole.dc.SetPen(plat::Pen::Solid(kInk));
+    const PlanPoint far{a.x + 800000, a.z + 600000};
+    ASSERT_TRUE(DrawPlanLine(whole.dc, whole.view, DRect{-3e7, -3e7, 3e7, 3e7}, a, far));
+    EXPECT_TRUE(whole.buffer == v.buffer);
 }
 
 TEST(TrackDrawing, AShortLineDrawsExactlyAsTheCanvasWould) {
