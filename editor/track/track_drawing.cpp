@@ -42,11 +42,13 @@ bool ClipSegment(double ax, double ay, double bx, double by, double xmin, double
     return true;
 }
 
-bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
-                  PlanPoint a, PlanPoint b) {
+namespace {
+
+// The world rectangle a line may show in: the caller's, cut to the canvas's clip, and
+// grown by the margin. False when nothing can show.
+bool PlanClipRect(const plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect, DRect& r) {
     if (!view.Usable()) return false;
-    const double margin = kMarginPixels * view.metresPerPixel;
-    DRect r = viewRect;
+    r = viewRect;
     r.Normalize();
     // The canvas's own clip bounds what can show too, whatever rectangle the caller
     // passed.
@@ -54,13 +56,15 @@ bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& view
     double cx0, cz0, cx1, cz1;
     ScreenPointToWorld(clip.left, clip.bottom, view, cx0, cz0);
     ScreenPointToWorld(clip.right, clip.top, view, cx1, cz1);
-    r = {std::max(r.x0, std::min(cx0, cx1)), std::max(r.y0, std::min(cz0, cz1)),
-         std::min(r.x1, std::max(cx0, cx1)), std::min(r.y1, std::max(cz0, cz1))};
-    if (r.x0 > r.x1 || r.y0 > r.y1) return false;
+    const double margin = kMarginPixels * view.metresPerPixel;
+    r = {std::max(r.x0, std::min(cx0, cx1)) - margin, std::max(r.y0, std::min(cz0, cz1)) - margin,
+         std::min(r.x1, std::max(cx0, cx1)) + margin, std::min(r.y1, std::max(cz0, cz1)) + margin};
+    return r.x0 <= r.x1 && r.y0 <= r.y1;
+}
+
+bool DrawClipped(plat::Canvas& dc, const ViewTransform& view, const DRect& r, PlanPoint a, PlanPoint b) {
     double t0 = 0, t1 = 1;
-    if (!ClipSegment(a.x, a.z, b.x, b.z, r.x0 - margin, r.y0 - margin, r.x1 + margin, r.y1 + margin,
-                     t0, t1))
-        return false;
+    if (!ClipSegment(a.x, a.z, b.x, b.z, r.x0, r.y0, r.x1, r.y1, t0, t1)) return false;
     if (t0 > 0 && dc.GetPen().style == plat::PenStyle::Dash) {
         // The pixels along the major axis from the true start to the clipped one, cut
         // back to a whole number of dash periods.
@@ -75,10 +79,19 @@ bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& view
     return true;
 }
 
+}  // namespace
+
+bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
+                  PlanPoint a, PlanPoint b) {
+    DRect r;
+    return PlanClipRect(dc, view, viewRect, r) && DrawClipped(dc, view, r, a, b);
+}
+
 void DrawPlanPolyline(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
                       std::span<const PlanPoint> points) {
-    for (std::size_t i = 1; i < points.size(); ++i)
-        DrawPlanLine(dc, view, viewRect, points[i - 1], points[i]);
+    DRect r;
+    if (points.size() < 2 || !PlanClipRect(dc, view, viewRect, r)) return;
+    for (std::size_t i = 1; i < points.size(); ++i) DrawClipped(dc, view, r, points[i - 1], points[i]);
 }
 
 void DrawPixelLine(plat::Canvas& dc, const plat::Rect& clip, double x0, double y0, double x1,

@@ -80,7 +80,10 @@ void StrokeSegments(benchmark::State& state, bool chained) {
         for (const auto& s : segments) s->DrawPlan(v.rect, v.dc, v.view);
         benchmark::DoNotOptimize(v.buffer.Pixels32());
     }
+    double metres = 0;
+    for (const auto& s : segments) metres += s->GetLength();
     state.counters["segments"] = double(segments.size());
+    state.counters["pixels"] = metres / v.view.metresPerPixel;  // stroked per repaint, about
 }
 
 void BM_HundredThousandSegmentsChained(benchmark::State& state) { StrokeSegments(state, true); }
