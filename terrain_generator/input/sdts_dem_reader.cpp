@@ -27,8 +27,10 @@ SdtsRasterOrigin OriginOf(const SdtsTransfer& t) {
     SdtsRasterOrigin o;
     o.datumRow = SdtsDatumRow(t);
     if (t.upperLeft) {
-        o.x0 = t.upperLeft->x;
-        o.y0 = t.upperLeft->y - (*t.rows - 1) * *t.yResolution;
+        // A sample stands at its cell's centre; a corner address is half a cell off it.
+        const bool topLeft = t.intracellReference.starts_with("TL");
+        o.x0 = t.upperLeft->x + (topLeft ? 0.5 * *t.xResolution : 0.0);
+        o.y0 = t.upperLeft->y - (topLeft ? 0.5 * *t.yResolution : 0.0) - (*t.rows - 1) * *t.yResolution;
     } else {
         o.x0 = std::min(t.corners[0]->x, t.corners[1]->x);
         o.y0 = std::min(t.corners[0]->y, t.corners[3]->y);
