@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -250,6 +251,21 @@ TEST(TrackDatabaseReader, FilesCutOffAnywhereStillRead) {
         ASSERT_LE(db.connectNodes.size(), 4u) << size;
         for (const TrackDatabaseVectorNode& v : db.vectorNodes) ASSERT_LE(v.sections.size(), 2u);
     }
+}
+
+TEST(TrackDatabaseReader, NumbersReadTheSameInACommaDecimalLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
+        std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no German locale installed";
+    const TrackDatabase db = Read(kDatabase);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    const TrackDatabaseVectorNode* two = Vector(db, 2);
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->sections.size(), 2u);
+    EXPECT_DOUBLE_EQ(two->sections[0].y, 107.26);
+    EXPECT_DOUBLE_EQ(two->sections[1].ay, 0.914332653589793);
 }
 
 TEST(TrackDatabaseReader, FilesAreFoundWithoutRegardToCase) {
