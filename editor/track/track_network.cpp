@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "editor/track/track_environment.h"
 #include "editor/track/track_property_sink.h"
@@ -407,16 +408,25 @@ void CTrackNetwork::FillProperties(CTrackPiece* piece, TrackPropertySink& tree) 
 bool CTrackNetwork::AddDatabase(const TrackDatabase& db, const SegmentFactory& makeSegment) {
     CTrackChain* building = nullptr;
     try {
+        // The chains first, one after another, and their pieces afterwards: a hit test
+        // walks every chain of the list, and chains that lie together in memory keep
+        // that walk fast on a network of tens of thousands of them.
+        std::vector<CTrackChain*> made;
+        made.reserve(db.vectorNodes.size());
         for (const TrackDatabaseVectorNode& vector : db.vectorNodes) {
-            building = new CTrackChain();
-            building->databaseId = vector.id;
-            building->fromDatabase = 1;
-            LinkChainAtHead(building);
+            CTrackChain* chain = new CTrackChain();
+            chain->databaseId = vector.id;
+            chain->fromDatabase = 1;
+            LinkChainAtHead(chain);
+            made.push_back(chain);
+        }
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            building = made[i];
             CTrackPiece* last = nullptr;
-            for (const TrackDatabaseSection& section : vector.sections) {
-                std::unique_ptr<CTrackPiece> made = makeSegment ? makeSegment(section) : nullptr;
-                if (made == nullptr) continue;
-                CTrackPiece* p = made.release();
+            for (const TrackDatabaseSection& section : db.vectorNodes[i].sections) {
+                std::unique_ptr<CTrackPiece> piece = makeSegment ? makeSegment(section) : nullptr;
+                if (piece == nullptr) continue;
+                CTrackPiece* p = piece.release();
                 p->start = section.WorldStart();
                 p->orientation = section.Orientation();
                 p->flags = (p->flags & ~kTrackFlagCompiledMask) | kTrackFlagCompiledMsts;
