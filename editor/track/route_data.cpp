@@ -9,14 +9,12 @@ CRouteData::CRouteData(const TrackEnvironment& environment) : tracks(environment
     auto forget = [this](const CTrackChain& chain) {
         if (ChainHoldsPiece(chain, selectedPiece)) selectedPiece = nullptr;
     };
-    tracks.SetChainFreedListener(forget);
-    roads.SetChainFreedListener(forget);
+    tracks.AddChainFreedListener(forget);
+    roads.AddChainFreedListener(forget);
 }
 
 CRouteData::~CRouteData() {
     Reset();
-    tracks.SetChainFreedListener(nullptr);
-    roads.SetChainFreedListener(nullptr);
 }
 
 void CRouteData::Reset() {

@@ -77,8 +77,18 @@ bool ChainHoldsPiece(const CTrackChain& chain, const CTrackPiece* piece) {
 CTrackNetwork::CTrackNetwork(const TrackEnvironment& environment) : environment_(&environment) {}
 
 CTrackNetwork::~CTrackNetwork() {
-    chainFreed_ = nullptr;
+    chainFreed_.clear();
     Clear();
+}
+
+int CTrackNetwork::AddChainFreedListener(ChainFreedListener listener) {
+    const int id = nextListenerId_++;
+    chainFreed_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void CTrackNetwork::RemoveChainFreedListener(int id) {
+    std::erase_if(chainFreed_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void CTrackNetwork::SetRoad(bool road) {
@@ -86,7 +96,8 @@ void CTrackNetwork::SetRoad(bool road) {
 }
 
 void CTrackNetwork::DeleteChain(CTrackChain* chain) {
-    if (chainFreed_) chainFreed_(*chain);
+    for (const auto& [id, listener] : chainFreed_)
+        if (listener) listener(*chain);
     delete chain;  // deletes its pieces
 }
 

@@ -70,7 +70,10 @@ public:
     void Clear();
     bool IsRoad() const { return (flags & kNetworkFlagRoad) != 0; }
     void SetRoad(bool road);
-    void SetChainFreedListener(ChainFreedListener listener) { chainFreed_ = std::move(listener); }
+    // Listeners are told in the order they were added; the id removes one again (a
+    // holder that goes away before the network).
+    int AddChainFreedListener(ChainFreedListener listener);
+    void RemoveChainFreedListener(int id);
 
     // The first chain of the list with the database id; null when none.
     CTrackChain* FindChainById(std::int32_t id) const;
@@ -145,7 +148,8 @@ private:
     void DeleteChain(CTrackChain* chain);
 
     const TrackEnvironment* environment_;
-    ChainFreedListener chainFreed_;
+    std::vector<std::pair<int, ChainFreedListener>> chainFreed_;
+    int nextListenerId_ = 1;
 };
 
 // Whether the piece is one of the chain's pieces, or a child of one of them.

@@ -270,18 +270,22 @@ TEST(TrackNetworkStructure, RemovingAChainTakesItsLinksAndTellsTheHolders) {
     CTrackChain* a = b.Chain(10);
     CTrackChain* c = b.Chain(10);
     CTrackNode* n = b.Join(a, c);
-    std::vector<const CTrackChain*> told;
-    b.net.SetChainFreedListener([&](const CTrackChain& chain) { told.push_back(&chain); });
+    std::vector<const CTrackChain*> told, toldOther;
+    b.net.AddChainFreedListener([&](const CTrackChain& chain) { told.push_back(&chain); });
+    const int other = b.net.AddChainFreedListener([&](const CTrackChain& chain) { toldOther.push_back(&chain); });
     b.net.propertyPiece = c->firstPiece;
     b.net.RemoveChain(c);
     EXPECT_TRUE(Sound(b.net));
     EXPECT_EQ(told, (std::vector<const CTrackChain*>{c}));
+    EXPECT_EQ(toldOther, told);
+    b.net.RemoveChainFreedListener(other);
     EXPECT_EQ(b.net.propertyPiece, nullptr);
     EXPECT_TRUE(n->outPins.empty());
     EXPECT_EQ(n->inPins.size(), 1u);
     EXPECT_EQ(b.net.chains, a);
     b.net.Clear();
     EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(toldOther.size(), 1u);
     EXPECT_EQ(b.net.chains, nullptr);
     EXPECT_EQ(b.net.nodes, nullptr);
 }
