@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "editor/model/drect.h"
 #include "editor/track/track_chain.h"
@@ -139,6 +141,12 @@ public:
     // branch 0 when the shape has none or is not in the table. False when memory runs
     // out (what was built stays, and stays consistent).
     bool AddDatabase(const TrackDatabase& db, const SegmentFactory& makeSegment);
+    // Reads the database file (for example "myroute.tdb") in the route folder, found
+    // without regard to case, and adds its chains of MSTS segments and its nodes. A
+    // section without a record (a route section whose route has no "tsection.dat")
+    // becomes a segment of length 0 and loading goes on. False when the file cannot be
+    // loaded as MSTS text (nothing is added) or memory runs out.
+    bool LoadDatabase(const std::filesystem::path& routeFolder, std::string_view fileName);
 
     const TrackEnvironment& Environment() const { return *environment_; }
 
