@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "editor/track/msts_segment_piece.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
+#include "platform/png_file.h"
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"
 #include "support/section_tables.h"
@@ -129,6 +131,37 @@ TEST(TrackNetworkLoading, TracksAndRoadsDrawInTheirColours) {
         r.roads.Draw(view.viewRect, view.dc, view.view);
         EXPECT_GT(view.Count(colours.roads), 60);
         EXPECT_EQ(view.Count(colours.mstsTrack), 0);
+    }
+}
+
+TEST(TrackNetworkLoading, TheProfileDrawsThePathThroughTheSetBranch) {
+    LoadedRoute r;
+    ASSERT_TRUE(r.tracks.LoadDatabase(r.folder.path(), "myroute.tdb"));
+    plat::PixelBuffer pixels(200, 100);
+    pixels.Fill(test_support::kBackground);
+    plat::Canvas dc(pixels);
+    ProfileFrame frame;
+    frame.clip = plat::Rect{0, 0, 200, 100};
+    frame.verticalOrigin = 0;
+    frame.metresPerPixel = 0.25;
+    const CTrackChain* trunk = r.tracks.FindChainById(2);
+    ASSERT_NE(trunk, nullptr);
+    r.tracks.DrawPathProfile(trunk->firstPiece, frame, dc);
+    // The trunk's 20 m in red at elevation 0 (y = 40), 80 pixels; the route section of
+    // the set branch adds no length.
+    int red = 0, rightmost = -1;
+    for (int x = 0; x < 200; ++x)
+        if (pixels.GetPixel(x, 40) == plat::Rgb(255, 0, 0)) {
+            ++red;
+            rightmost = x;
+        }
+    EXPECT_GE(red, 75);
+    EXPECT_LE(rightmost, 81);
+    if (const char* out = std::getenv("TRACK_TEST_PNG")) {
+        plat::SavePng(pixels, std::string(out) + "_profile.png");
+        test_support::PlanView view(0, -10, 0.1);
+        r.tracks.Draw(view.viewRect, view.dc, view.view);
+        plat::SavePng(view.buffer, std::string(out) + "_plan.png");
     }
 }
 
