@@ -439,4 +439,18 @@ TEST(PastePatchState, AppliesTextureAndMappingAlsoOnADistantTile) {
     EXPECT_TRUE(to.modified);
 }
 
+TEST(PasteBitmapIntoTexture, ChangesTheShownSeasonsPictureForTheSave) {
+    Route route;
+    route.season = 1;
+    CTextureRecord* rock = Record(route, "rock.ace");
+    CRouteEditOps ops(route.Parts());
+    const plat::PixelBuffer source(16, 8);
+    EXPECT_EQ(ops.PasteBitmapIntoTexture(4, 0, 12, 8, source, *rock), rock);
+    EXPECT_EQ(rock->status[1], kTextureLoadedChanged);
+    EXPECT_EQ(rock->status[0], kTextureNotLoaded);
+    EXPECT_EQ(rock->bitmap[1].Width(), 8);
+    EXPECT_TRUE(route.modified);
+    EXPECT_EQ(ops.PasteBitmapIntoTexture(4, 0, 40, 8, source, *rock), nullptr);
+}
+
 }  // namespace
