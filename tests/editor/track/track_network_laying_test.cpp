@@ -273,29 +273,39 @@ TEST(TrackLaying, AShapeWhosePathsLeaveWithDifferentHeadingsJoinsTheSelectedEnd)
 }
 
 TEST(TrackLaying, AutoslideSplitsA100mTangentKeepingItsLength) {
+    // The switch's routes leave together from a junction; the double track's two paths
+    // start apart, so its main route simply continues the tangent's chain.
+    struct Shape {
+        int index;
+        double mainRouteLength;
+    };
+    const Shape shapes[] = {{kSwitch, 20}, {5, 10}};
     const double clicks[] = {5, 30, 50, 79.6, 79.9, 95, 99.9};
-    for (double z : clicks) {
-        SCOPED_TRACE(z);
-        Laying l;
-        CTrackPiece* q = l.Tangent(100);
-        CTrackPiece* after = l.net.PlaceTangent(q, {0, 0, 100});
-        after->SetLength(50);
-        l.ChainOf(q)->Recompute();
-        ASSERT_TRUE(l.Sound());
-        CTrackPiece* r = l.net.PlaceAutoslide(q, {0, 0, z}, kSwitch);
-        ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(l.Sound());
-        auto* t = dynamic_cast<CTangentPiece*>(r->next);
-        ASSERT_NE(t, nullptr);
-        EXPECT_GE(t->length, 0.2 - 1e-9);
-        EXPECT_NEAR(q->GetLength() + r->GetLength() + t->GetLength(), 100.0, 1e-9);
-        EXPECT_NEAR(q->GetLength(), std::min(z, 100 - 20 - 0.2), 1e-9);
-        EXPECT_EQ(t->next, after);
-        ExpectAt(r->start, EndOf(q));
-        ExpectAt(t->start, EndOf(r));
-        ExpectAt(after->start, {0, 0, 100});
-        EXPECT_TRUE(l.messages.empty());
-    }
+    for (const Shape& shape : shapes)
+        for (double z : clicks) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape.index << " click " << z);
+            Laying l;
+            CTrackPiece* q = l.Tangent(100);
+            CTrackPiece* after = l.net.PlaceTangent(q, {0, 0, 100});
+            after->SetLength(50);
+            l.ChainOf(q)->Recompute();
+            ASSERT_TRUE(l.Sound());
+            CTrackPiece* r = l.net.PlaceAutoslide(q, {0, 0, z}, shape.index);
+            ASSERT_NE(r, nullptr);
+            EXPECT_TRUE(l.Sound());
+            auto* t = dynamic_cast<CTangentPiece*>(r->next);
+            ASSERT_NE(t, nullptr);
+            EXPECT_GE(t->length, 0.2 - 1e-9);
+            EXPECT_NEAR(r->GetLength(), shape.mainRouteLength, 1e-9);
+            EXPECT_NEAR(q->GetLength() + r->GetLength() + t->GetLength(), 100.0, 1e-9);
+            EXPECT_NEAR(q->GetLength(), std::min(z, 100 - shape.mainRouteLength - 0.2), 1e-9);
+            EXPECT_EQ(t->next, after);
+            EXPECT_EQ(l.net.NextPieceThrough(q), r);
+            ExpectAt(r->start, EndOf(q));
+            ExpectAt(t->start, EndOf(r));
+            ExpectAt(after->start, {0, 0, 100});
+            EXPECT_TRUE(l.messages.empty());
+        }
 }
 
 TEST(TrackLaying, AutoslideIntoOpenEndedTrackStaysOpenEndedAndShortTangentsAreRefused) {
