@@ -175,6 +175,29 @@ TEST(TrackLaying, ASwitchWithNothingSelectedGetsItsOwnJunction) {
     EXPECT_TRUE(l.Sound());
 }
 
+TEST(TrackLaying, ASwitchAtAFreeStartIsLaidBackwardsAndTakesTheChainIntoItsJunction) {
+    Laying l;
+    CTrackPiece* base = l.Tangent(100);
+    ASSERT_NE(l.net.PlaceTangent(base, {0, 0, 100}), nullptr);
+    ASSERT_EQ(l.net.FreeEndState(base), 1);
+    const int nodes = l.Nodes();
+    CTrackPiece* master = l.net.PlaceShape(base, {0, 0, -10}, kSwitch);
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(l.Sound());
+    ExpectAt(master->start, base->start);
+    EXPECT_NEAR(master->orientation.y, base->orientation.y - kPi, 1e-12);
+    // The tangent's start node went into the switch's junction, on its trunk side.
+    CTrackNode* j = l.ChainOf(master)->startNode;
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(l.ChainOf(base)->startNode, j);
+    EXPECT_EQ(l.ChainOf(master->GetSlaves()[0])->startNode, j);
+    ASSERT_EQ(j->inPins.size(), 1u);
+    EXPECT_EQ(j->inPins.front().chain, l.ChainOf(base));
+    EXPECT_EQ(j->outPins.size(), 2u);
+    EXPECT_EQ(l.Nodes(), nodes);
+    EXPECT_EQ(l.net.PreviousPieceThrough(base), master);
+}
+
 TEST(TrackLaying, ASwitchAtAJunctionStartIsRefusedWithItsMessage) {
     Laying l;
     CTrackPiece* master = l.net.PlaceShape(nullptr, {0, 0, 0}, kSwitch);
