@@ -4,7 +4,8 @@
 
 #include "editor/model/log_file.h"
 #include "editor/model/terrain_file_reader.h"
-#include "editor/model/tile_name.h"
+#include "msts/route_folders.h"
+#include "msts/tile_name.h"
 #include "platform/files.h"
 
 namespace tilvane {
@@ -20,22 +21,20 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
                     int& maxZ, CTextureList& textures) {
     tiles.clear();
     // One search: the list is exactly what it found, however the folder changes meanwhile.
-    auto found = plat::FindFiles(tileFolder, "*_y.raw");
-    if (!found || found->empty()) return 0;
-    tiles.reserve(found->size());
-    for (const plat::DirEntry& entry : *found) {
-        if (entry.isDirectory) continue;
-        std::optional<std::string> name = TileNameOfHeightFile(entry.name);
-        if (!name) {
-            WriteLogMessage("Height file " + (tileFolder / entry.name).string() +
+    const std::vector<msts::HeightFile> found = msts::ListHeightFiles(tileFolder);
+    if (found.empty()) return 0;
+    tiles.reserve(found.size());
+    for (const msts::HeightFile& entry : found) {
+        if (!entry.tileName) {
+            WriteLogMessage("Height file " + (tileFolder / entry.fileName).string() +
                             " skipped: its name is no tile name\n");
             continue;
         }
         CTerrainTile& tile = tiles.emplace_back();
-        tile.fileName = entry.name;
-        tile.tileName = *name;
-        tile.size = DecodeTileName(tile.x, tile.z, tile.tileName);
-        tile.heightFile = tileFolder / entry.name;
+        tile.fileName = entry.fileName;
+        tile.tileName = *entry.tileName;
+        tile.size = msts::DecodeTileName(tile.x, tile.z, tile.tileName);
+        tile.heightFile = tileFolder / entry.fileName;
         tile.terrainFile = plat::ResolvePath(tileFolder, tile.tileName + ".t");
         if (ReadTerrainFile(tile.terrainFile, tile)) BindTextureRecords(tile, textures);
         minX = std::min(minX, tile.x);
@@ -44,6 +43,53 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
         maxZ = std::max(maxZ, tile.z + tile.size);
     }
     return tiles.empty() ? 0 : 1;
+}
+
+void CTileIndex::Build(const std::vector<CTerrainTile>& tiles) {
+    places_.clear();
+    positions_.clear();
+    cells_.clear();
+    large_.clear();
+    places_.reserve(tiles.size());
+    std::unordered_map<std::uint64_t, std::vector<int>> lists;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const CTerrainTile& t = tiles[i];
+        places_.push_back({t.x, t.z, t.size});
+        if (t.size <= 0) continue;  // covers no cell
+        if (t.size > kLargeTile) {
+            large_.push_back(int(i));
+            continue;
+        }
+        for (int dz = 0; dz < t.size; ++dz)
+            for (int dx = 0; dx < t.size; ++dx) lists[Key(t.x + dx, t.z + dz)].push_back(int(i));
+    }
+    cells_.reserve(lists.size());
+    for (const auto& [key, list] : lists) {
+        cells_[key] = {int(positions_.size()), int(list.size())};
+        positions_.insert(positions_.end(), list.begin(), list.end());
+    }
+}
+
+bool CTileIndex::Matches(const std::vector<CTerrainTile>& tiles) const {
+    if (tiles.size() != places_.size()) return false;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (!(places_[i] == Place{tiles[i].x, tiles[i].z, tiles[i].size})) return false;
+    return true;
+}
+
+std::span<const int> CTileIndex::TilesAt(int tx, int tz) const {
+    const auto found = cells_.find(Key(tx, tz));
+    if (found == cells_.end()) return {};
+    return std::span<const int>(positions_).subspan(std::size_t(found->second.first),
+                                                    std::size_t(found->second.second));
+}
+
+const CTileIndex& CTileList::Index() const {
+    if (!indexBuilt_ || !index_.Matches(tiles)) {
+        index_.Build(tiles);
+        indexBuilt_ = true;
+    }
+    return index_;
 }
 
 int CTileList::CountTextureUses(const std::string& name) const {
