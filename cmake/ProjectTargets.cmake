@@ -37,7 +37,7 @@ function(add_project_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE project_warnings)
     if(ARG_WX)
       target_link_libraries(${name} PUBLIC wx_lib)
-      precompile_wx_headers(${name})
+      wx_target_settings(${name})
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -96,7 +96,11 @@ set(PROJECT_TEST_PCH <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <fi
     <fstream> <functional> <map> <memory> <optional> <random> <set> <sstream> <string>
     <vector>)
 
-function(precompile_wx_headers name)
+# wx code: its headers precompiled, and UBSan's vptr check off in the sanitizer build,
+# because wx's own wxDynamicCast static_casts to the asked-for class before it checks
+# the class, which that check reports as a bad downcast whenever the answer is "no".
+function(wx_target_settings name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-fno-sanitize=vptr>)
   if(PRECOMPILE_HEADERS)
     target_precompile_headers(${name} PRIVATE <wx/wx.h>)
   endif()
@@ -109,8 +113,8 @@ function(speed_up_test_build name wx)
   target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
   if(PRECOMPILE_HEADERS)
     target_precompile_headers(${name} PRIVATE ${PROJECT_TEST_PCH})
-    if(wx)
-      target_precompile_headers(${name} PRIVATE <wx/wx.h>)
-    endif()
+  endif()
+  if(wx)
+    wx_target_settings(${name})
   endif()
 endfunction()
