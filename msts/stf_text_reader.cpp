@@ -1,4 +1,5 @@
 #include "msts/stf_text_reader.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,8 +28,8 @@ bool FinishLoad(std::u16string& units) {
     for (char16_t& u : units) {
         if (u == kQuote) {
             quoted = !quoted;
-        } else if (!quoted && u >= u'A' && u <= u'Z') {
-            u = char16_t(u - u'A' + u'a');
+        } else if (!quoted) {
+            u = plat::AsciiLower(u);
         }
     }
     return true;

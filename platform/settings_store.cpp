@@ -15,19 +15,12 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace plat {
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
 
 // Control characters would break the one-line-per-value file layout, so neither key
 // nor value names may hold them (the registry itself forbids NUL in names).

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "texture_reader/output_file.h"
+#include "platform/files.h"
 
 namespace pellux {
 namespace {
@@ -89,8 +89,8 @@ void FillPackedDib(const AceImage& image, std::uint8_t* buffer) {
 }
 
 bool WriteColourBmp(const AceImage& image, const std::string& path) {
-  OutputFile file;
-  if (!file.Open(path)) return false;
+  plat::OutputFile file;
+  if (!file.Open(path, "pellux")) return false;
   std::vector<std::uint8_t> row(std::max(BmpStride(image.width, 3), kBmpHeaderBytes));
   PutHeader(row.data(), image.width, image.height, 24, kBmpHeaderBytes);
   bool ok = file.Write(row.data(), kBmpHeaderBytes);
@@ -102,8 +102,8 @@ bool WriteColourBmp(const AceImage& image, const std::string& path) {
 }
 
 bool WriteAlphaBmp(const AceImage& image, const std::string& path) {
-  OutputFile file;
-  if (!file.Open(path)) return false;
+  plat::OutputFile file;
+  if (!file.Open(path, "pellux")) return false;
   std::vector<std::uint8_t> head(kGreyBmpPixelOffset);
   PutHeader(head.data(), image.width, image.height, 8, kGreyBmpPixelOffset);
   for (int i = 0; i < 256; ++i) {

@@ -12,6 +12,7 @@
 #include "terrain_generator/input/tar_sdts_extract.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 #include "terrain_generator/input/xyz_reader.h"
+#include "platform/text.h"
 
 #include <array>
 #include <cstdio>
@@ -24,16 +25,6 @@ namespace ravok {
 namespace {
 
 namespace fs = std::filesystem;
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithNoCase(std::string_view text, std::string_view tail) {
-    if (text.size() < tail.size()) return false;
-    const std::string_view end = text.substr(text.size() - tail.size());
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (LowerAscii(end[i]) != tail[i]) return false;
-    return true;
-}
 
 // The name a .gz file expands under: its own name less ".gz". A name that would leave
 // nothing usable (".gz", "..gz") expands under a fixed name instead, so the expanded
@@ -113,7 +104,7 @@ int LoadGzip(const fs::path& gz, CRavok2Doc& doc, plat::Progress& progress,
     }
     const std::string name = expanded.filename().string();
     ElevationFormat format = FormatForName(name);
-    if (format == ElevationFormat::Xyz && !EndsWithNoCase(name, "xyz"))
+    if (format == ElevationFormat::Xyz && !plat::EndsWithNoCase(name, "xyz"))
         format = ElevationFormat::ArchiveOrDem;
     return LoadByFormat(format, expanded, doc, progress, settings, temp);
 }
@@ -121,10 +112,10 @@ int LoadGzip(const fs::path& gz, CRavok2Doc& doc, plat::Progress& progress,
 }  // namespace
 
 ElevationFormat FormatForName(std::string_view path) {
-    if (EndsWithNoCase(path, "hgt")) return ElevationFormat::Srtm;
-    if (EndsWithNoCase(path, "rvk")) return ElevationFormat::Rvk;
-    if (EndsWithNoCase(path, "tif")) return ElevationFormat::GeoTiff;
-    if (EndsWithNoCase(path, "dem") || EndsWithNoCase(path, ".gz") || EndsWithNoCase(path, "tar"))
+    if (plat::EndsWithNoCase(path, "hgt")) return ElevationFormat::Srtm;
+    if (plat::EndsWithNoCase(path, "rvk")) return ElevationFormat::Rvk;
+    if (plat::EndsWithNoCase(path, "tif")) return ElevationFormat::GeoTiff;
+    if (plat::EndsWithNoCase(path, "dem") || plat::EndsWithNoCase(path, ".gz") || plat::EndsWithNoCase(path, "tar"))
         return ElevationFormat::ArchiveOrDem;
     return ElevationFormat::Xyz;
 }
@@ -138,8 +129,8 @@ DemContent ClassifyDemHeader(std::span<const unsigned char, kDemClassifyBytes> h
 }
 
 bool AsksHeightUnit(std::string_view path) {
-    if (EndsWithNoCase(path, ".gz")) path.remove_suffix(3);
-    return EndsWithNoCase(path, "xyz");
+    if (plat::EndsWithNoCase(path, ".gz")) path.remove_suffix(3);
+    return plat::EndsWithNoCase(path, "xyz");
 }
 
 int LoadElevationFile(const fs::path& path, CRavok2Doc& doc, plat::Progress& progress,
@@ -150,7 +141,7 @@ int LoadElevationFile(const fs::path& path, CRavok2Doc& doc, plat::Progress& pro
 
     const std::string name = path.string();
     int result = 0;
-    if (EndsWithNoCase(name, ".gz")) {
+    if (plat::EndsWithNoCase(name, ".gz")) {
         result = LoadGzip(path, doc, progress, settings);
     } else {
         std::optional<PrivateTempFolder> temp;
