@@ -1,5 +1,7 @@
 #include "texture_reader/ace_source.h"
 
+#include "platform/byte_reader.h"
+
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -81,8 +83,7 @@ std::span<const std::uint8_t> AceSource::Span(std::uint64_t offset, std::uint64_
 std::uint32_t AceSource::Le32(std::uint64_t offset) {
   std::uint8_t b[4];
   CopyOrFill(Span(offset, 4), 0, 4, b);
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  return *plat::ReadU32At(b, 0);
 }
 
 }  // namespace pellux
