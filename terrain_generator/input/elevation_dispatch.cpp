@@ -37,7 +37,7 @@ fs::path ExpandedName(const fs::path& gz) {
 }
 
 // A DEM, MICRODEM DEM or SDTS tar archive, told apart by its first 512 bytes and read
-// in place. `temp` is the load's private folder, made here when the SDTS road needs one.
+// in place. `temp` is the load's private folder, made here when the SDTS path needs one.
 int LoadDemByContent(const fs::path& file, CRavok2Doc& doc, plat::Progress& progress,
                      const ReaderSettings& settings, std::optional<PrivateTempFolder>& temp) {
     plat::Prompter& prompter = doc.prompter();
