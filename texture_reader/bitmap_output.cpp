@@ -75,9 +75,6 @@ std::size_t BmpStride(int width, int bytesPerPixel) {
   return (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
 }
 
-std::size_t PackedDibSize(int width, int height) {
-  return kBmpHeaderBytes + BmpStride(width, 3) * static_cast<std::size_t>(height);
-}
 
 void FillPackedDib(const AceImage& image, std::uint8_t* buffer) {
   PutHeader(buffer, image.width, image.height, 24, kBmpHeaderBytes);

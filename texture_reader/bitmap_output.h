@@ -16,11 +16,8 @@ inline constexpr std::size_t kGreyBmpPixelOffset = kBmpHeaderBytes + 256 * 4;
 // Bytes per row, padded to a multiple of 4.
 std::size_t BmpStride(int width, int bytesPerPixel);
 
-// 54 + padded 24-bit rows × height.
-std::size_t PackedDibSize(int width, int height);
-
 // The header and bottom-up BGR rows of the picture, padding zeroed, into a buffer of
-// PackedDibSize bytes.
+// plat::PackedDibSize bytes.
 void FillPackedDib(const AceImage& image, std::uint8_t* buffer);
 
 // A 24-bit colour BMP, the same bytes as the packed bitmap.

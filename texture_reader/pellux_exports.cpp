@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/packed_dib.h"
 #include "texture_reader/ace_image.h"
 #include "texture_reader/bitmap_output.h"
 #include "texture_reader/tga_output.h"
@@ -79,7 +80,7 @@ int _AceInitLoad(const char* acePath) {
   try {
     pellux::AceLayout layout;
     if (acePath == nullptr || !pellux::AceReadHeader(acePath, layout)) return 0;
-    const std::size_t size = pellux::PackedDibSize(layout.width, layout.height);
+    const std::size_t size = plat::PackedDibSize(layout.width, layout.height);
     if (announcedSizes.size() >= kMaxAnnounced) announcedSizes.clear();
     announcedSizes[acePath] = size;
     return static_cast<int>(size);  // at most 54 + 49152 × 16384
@@ -95,7 +96,7 @@ int _AceLoadBitmap(const char* acePath, void* buffer) {
     if (announced == announcedSizes.end()) return false;
     AceImage image;
     // The file may have changed, or failed to expand, since its size was announced.
-    if (!Decode(acePath, image) || pellux::PackedDibSize(image.width, image.height) != announced->second) {
+    if (!Decode(acePath, image) || plat::PackedDibSize(image.width, image.height) != announced->second) {
       return false;
     }
     pellux::FillPackedDib(image, static_cast<std::uint8_t*>(buffer));

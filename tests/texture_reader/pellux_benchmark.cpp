@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/packed_dib.h"
 #include "texture_reader/ace_image.h"
 #include "texture_reader/bitmap_output.h"
 #include "texture_reader/pellux.h"
@@ -41,7 +42,7 @@ void Decode(benchmark::State& state, const char* name, int side, fixtures::AceLa
 // What the editor's two calls cost together: header, decode, packed bitmap.
 void LoadPackedBitmap(benchmark::State& state, const char* name, int side, fixtures::AceLayout layout) {
   const fs::path file = WriteTexture(name, side, layout);
-  std::vector<std::uint8_t> buffer(pellux::PackedDibSize(side, side));
+  std::vector<std::uint8_t> buffer(plat::PackedDibSize(side, side));
   for (auto _ : state) {
     const int size = _AceInitLoad(file.c_str());
     benchmark::DoNotOptimize(_AceLoadBitmap(file.c_str(), buffer.data()) + size);
