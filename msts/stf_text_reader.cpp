@@ -16,6 +16,31 @@ constexpr char16_t kQuote = u'"';
 
 bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
+// A double quote opens a quoted string only where a token can start: after white
+// space, a parenthesis or the byte-order mark. Real files write inch marks inside
+// words ("30\" pipe" in a comment); flipping the quote state there would hide every
+// record up to the next quote mark. Inside a string the next quote always closes it.
+bool OpensQuote(const std::u16string& t, std::size_t i) {
+    if (t[i] != kQuote) return false;
+    if (i == 0) return true;
+    const char16_t before = t[i - 1];
+    return IsWhite(before) || before == u'(' || before == u')' || before == kByteOrderMark;
+}
+
+// One step of the quote state over the unit at i: true when the unit belongs to a
+// quoted string (its quote marks included) and so is neither structure nor keyword.
+bool StepQuoted(const std::u16string& t, std::size_t i, bool& quoted) {
+    if (quoted) {
+        if (t[i] == kQuote) quoted = false;
+        return true;
+    }
+    if (OpensQuote(t, i)) {
+        quoted = true;
+        return true;
+    }
+    return false;
+}
+
 // The text holds raw little-endian units; check the mark and lower-case outside
 // quotes. ASCII only: keywords are ASCII, and a locale-dependent mapping would make
 // the same file read differently on different machines.
@@ -25,12 +50,10 @@ bool FinishLoad(std::u16string& units) {
     }
     if (units.empty() || units[0] != kByteOrderMark) return false;
     bool quoted = false;
-    for (char16_t& u : units) {
-        if (u == kQuote) {
-            quoted = !quoted;
-        } else if (!quoted) {
-            u = plat::AsciiLower(u);
-        }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (StepQuoted(units, i, quoted)) continue;
+        char16_t& u = units[i];
+        u = plat::AsciiLower(u);
     }
     return true;
 }
@@ -45,16 +68,13 @@ std::size_t SkipWhite(const std::u16string& t, std::size_t i) {
 bool FindBlockOpening(const std::u16string& t, std::size_t from, std::size_t& open) {
     bool quoted = false;
     for (std::size_t i = from; i < t.size(); ++i) {
+        if (StepQuoted(t, i, quoted)) continue;
         const char16_t c = t[i];
-        if (c == kQuote) {
-            quoted = !quoted;
-        } else if (!quoted) {
-            if (c == u'(') {
-                open = i;
-                return true;
-            }
-            if (c == u')') return false;
+        if (c == u'(') {
+            open = i;
+            return true;
         }
+        if (c == u')') return false;
     }
     return false;
 }
@@ -70,7 +90,7 @@ TokenSpan ScanToken(const StfTextReader& reader) {
     const std::u16string& t = reader.text;
     std::size_t i = SkipWhite(t, std::min(reader.cursor, t.size()));
     TokenSpan span;
-    if (i < t.size() && t[i] == kQuote) {
+    if (i < t.size() && OpensQuote(t, i)) {
         span.begin = i + 1;
         std::size_t j = span.begin;
         while (j < t.size() && t[j] != kQuote) ++j;
@@ -142,12 +162,8 @@ int FindStfKeyword(std::u16string_view keyword, StfTextReader& reader) {
     int depth = 0;
     bool quoted = false;
     for (std::size_t i = reader.cursor; i < t.size(); ++i) {
+        if (StepQuoted(t, i, quoted)) continue;
         const char16_t c = t[i];
-        if (c == kQuote) {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted) continue;
         if (c == u'(') {
             ++depth;
             continue;
@@ -190,7 +206,7 @@ int SkipStfToken(StfTextReader& reader) {
         reader.cursor = t.size();
         return 1;
     }
-    if (t[i] == kQuote) {
+    if (OpensQuote(t, i)) {
         ++i;
         while (i < t.size() && t[i] != kQuote) ++i;
     } else {
@@ -205,17 +221,14 @@ int LeaveStfBlock(StfTextReader& reader) {
     int depth = 0;
     bool quoted = false;
     for (std::size_t i = reader.cursor; i < t.size(); ++i) {
+        if (StepQuoted(t, i, quoted)) continue;
         const char16_t c = t[i];
-        if (c == kQuote) {
-            quoted = !quoted;
-        } else if (!quoted) {
-            if (c == u'(') {
-                ++depth;
-            } else if (c == u')' && --depth < 0) {
-                reader.cursor = i + 1;
-                if (!reader.blockStack.empty()) reader.blockStack.pop_back();
-                return 1;
-            }
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && --depth < 0) {
+            reader.cursor = i + 1;
+            if (!reader.blockStack.empty()) reader.blockStack.pop_back();
+            return 1;
         }
     }
     return 0;

@@ -7,6 +7,11 @@
 // tokens and leaves a block. Callers walk a file by keywords in the order they expect;
 // nothing builds a tree.
 //
+// A double quote opens a quoted string only where a token can start (after white space,
+// a parenthesis or the byte-order mark); inside a word it is an ordinary character, as
+// in the inch marks of "30\" pipe". The next double quote closes a string wherever it
+// stands. Parentheses inside a string do not count and its text keeps its case.
+//
 // Keywords match as substrings at any position of the current block's own level, so
 // searching "node" finds "tracknode": stored files and their readers rely on this.
 //

@@ -196,4 +196,11 @@ private:
     std::filesystem::path temp_;
 };
 
+// Opens `file` for reading only when it is a regular file (following links), so that a
+// pipe or a device named like an input file is refused at once instead of waiting
+// forever for a writer or never reaching its end. Answers an open stream in mode "rb",
+// or nullptr when the file is missing, unreadable or not a regular file. Every reader of
+// input files opens through this.
+std::FILE* OpenRegularFileForReading(const std::filesystem::path& file);
+
 }  // namespace plat

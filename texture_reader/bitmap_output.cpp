@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
-#include "platform/files.h"
+#include "platform/packed_dib.h"
+#include "texture_reader/output_file.h"
 
 namespace pellux {
 namespace {
@@ -75,6 +76,11 @@ std::size_t BmpStride(int width, int bytesPerPixel) {
   return (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
 }
 
+std::size_t PackedDibSize(int width, int height) { return plat::PackedDibSize(width, height); }
+
+void PutPackedDibHeader(std::uint8_t* buffer, int width, int height) {
+  PutHeader(buffer, width, height, 24, kBmpHeaderBytes);
+}
 
 void FillPackedDib(const AceImage& image, std::uint8_t* buffer) {
   PutHeader(buffer, image.width, image.height, 24, kBmpHeaderBytes);
@@ -82,9 +88,9 @@ void FillPackedDib(const AceImage& image, std::uint8_t* buffer) {
   for (int y = 0; y < image.height; ++y) PutBgrRow(image, y, buffer + kBmpHeaderBytes + stride * y);
 }
 
-bool WriteColourBmp(const AceImage& image, const std::string& path) {
-  plat::OutputFile file;
-  if (!file.Open(path, "pellux")) return false;
+namespace {
+
+bool PutColourBmp(const AceImage& image, OutputFile& file) {
   std::vector<std::uint8_t> row(std::max(BmpStride(image.width, 3), kBmpHeaderBytes));
   PutHeader(row.data(), image.width, image.height, 24, kBmpHeaderBytes);
   bool ok = file.Write(row.data(), kBmpHeaderBytes);
@@ -92,12 +98,10 @@ bool WriteColourBmp(const AceImage& image, const std::string& path) {
     PutBgrRow(image, y, row.data());
     ok = file.Write(row.data(), BmpStride(image.width, 3));
   }
-  return ok && file.Commit();
+  return ok;
 }
 
-bool WriteAlphaBmp(const AceImage& image, const std::string& path) {
-  plat::OutputFile file;
-  if (!file.Open(path, "pellux")) return false;
+bool PutAlphaBmp(const AceImage& image, OutputFile& file) {
   std::vector<std::uint8_t> head(kGreyBmpPixelOffset);
   PutHeader(head.data(), image.width, image.height, 8, kGreyBmpPixelOffset);
   for (int i = 0; i < 256; ++i) {
@@ -112,7 +116,20 @@ bool WriteAlphaBmp(const AceImage& image, const std::string& path) {
     std::memcpy(row.data(), &image.alpha[w * y], w);
     ok = file.Write(row.data(), row.size());
   }
-  return ok && file.Commit();
+  return ok;
+}
+
+}  // namespace
+
+bool WriteColourBmp(const AceImage& image, const std::string& path) {
+  OutputFile file;
+  return file.Open(path) && PutColourBmp(image, file) && file.Commit();
+}
+
+bool WriteBmpPair(const AceImage& image, const std::string& colourPath, const std::string& alphaPath) {
+  OutputFile colour, alpha;
+  return colour.Open(colourPath) && alpha.Open(alphaPath) && PutColourBmp(image, colour) &&
+         PutAlphaBmp(image, alpha) && OutputFile::CommitBoth(colour, alpha);
 }
 
 bool ReadBmpPair(const std::string& colourPath, const std::string& alphaPath, AceImage& out) {

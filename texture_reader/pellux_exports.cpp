@@ -1,12 +1,12 @@
-// The nine C entry points. They hold the library's only state: the packed-bitmap size
-// last announced for each path, and the format of the last decode.
+// The nine C entry points. They hold the exports' state: the packed-bitmap size last
+// announced for each path, and the format of the last decode. (The decoder keeps its
+// buffers and the last expanded file, so that the editor's two calls expand once.)
 #include "texture_reader/pellux.h"
 
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
-#include "platform/packed_dib.h"
 #include "texture_reader/ace_image.h"
 #include "texture_reader/bitmap_output.h"
 #include "texture_reader/tga_output.h"
@@ -80,7 +80,7 @@ int _AceInitLoad(const char* acePath) {
   try {
     pellux::AceLayout layout;
     if (acePath == nullptr || !pellux::AceReadHeader(acePath, layout)) return 0;
-    const std::size_t size = plat::PackedDibSize(layout.width, layout.height);
+    const std::size_t size = pellux::PackedDibSize(layout.width, layout.height);
     if (announcedSizes.size() >= kMaxAnnounced) announcedSizes.clear();
     announcedSizes[acePath] = size;
     return static_cast<int>(size);  // at most 54 + 49152 × 16384
@@ -94,12 +94,13 @@ int _AceLoadBitmap(const char* acePath, void* buffer) {
     if (acePath == nullptr || buffer == nullptr) return false;
     const auto announced = announcedSizes.find(acePath);
     if (announced == announcedSizes.end()) return false;
-    AceImage image;
-    // The file may have changed, or failed to expand, since its size was announced.
-    if (!Decode(acePath, image) || plat::PackedDibSize(image.width, image.height) != announced->second) {
+    // The file may have changed, or failed to expand, since its size was announced: a
+    // picture of another size is not written.
+    pellux::AceLayout layout;
+    if (!pellux::AceDecodeToPackedDib(acePath, announced->second, static_cast<std::uint8_t*>(buffer), layout)) {
       return false;
     }
-    pellux::FillPackedDib(image, static_cast<std::uint8_t*>(buffer));
+    lastDecode = {true, layout.width, layout.height, pellux::OutputBits(layout.kind)};
     return true;
   });
 }
@@ -115,7 +116,7 @@ int _AceToBmps(const char* acePath, const char* colourBmpPath, const char* alpha
   return Guarded([&] {
     AceImage image;
     return colourBmpPath != nullptr && alphaBmpPath != nullptr && Decode(acePath, image) &&
-           pellux::WriteColourBmp(image, colourBmpPath) && pellux::WriteAlphaBmp(image, alphaBmpPath);
+           pellux::WriteBmpPair(image, colourBmpPath, alphaBmpPath);
   });
 }
 

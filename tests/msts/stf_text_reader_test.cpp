@@ -97,6 +97,49 @@ TEST(StfTextReader, SearchStaysInsideTheCurrentBlock) {
     }
 }
 
+// Inch marks stand inside words in real files: only a quote where a token starts opens
+// a string, so the records after such a comment are still found.
+TEST(StfTextReader, QuoteMarksOpenStringsOnlyWhereATokenStarts) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::u16string keyword;  // searched from the start of the text
+        std::vector<std::string> tokens;  // read after the find
+    };
+    const Case cases[] = {
+        {"inch mark in a comment", u"comment ( 30\" pipe ) Shape ( 1 ) Shape2 ( 2 )", u"shape",
+         {"1"}},
+        {"two inch marks", u"comment ( 30\" to 36\" ) next ( A )", u"next", {"a"}},
+        {"inch mark, then a later record", u"c ( 12\" ) x ( 1 ) y ( \"Kept Case\" )", u"y",
+         {"Kept Case"}},
+        {"quoted tokens as before", u"n ( \"A (b)\" \"\" c )", u"n", {"A (b)", "", "c"}},
+        {"quote right after (", u"n (\"X ) y\" z )", u"n", {"X ) y", "z"}},
+        {"quote right after )", u"a ( 1 )\"k ( 2 )\" k ( 3 )", u"k", {"3"}},
+        {"quote inside a bare token", u"n ( ab\"cd e )", u"n", {"ab\"cd", "e"}},
+        {"closing quote inside a word", u"n ( \"a b\"c ) m ( 4 )", u"m", {"4"}},
+        {"quote after the mark", u"\"K ( 1 )\" k ( 5 )", u"k", {"5"}},
+    };
+    for (const Case& c : cases) {
+        StfTextReader r = Loaded(c.text);
+        ASSERT_EQ(FindStfKeyword(c.keyword, r), 1) << c.what;
+        for (const std::string& token : c.tokens) EXPECT_EQ(ReadStfToken(r), token) << c.what;
+    }
+
+    // Lower-casing follows the same rule: the text after an inch mark is lowered.
+    StfTextReader r = Loaded(u"C ( 30\" PIPE ) \"KEEP\"");
+    EXPECT_EQ(r.text, u"\uFEFFc ( 30\" pipe ) \"KEEP\"");
+    // Leave and skip see the inch mark as a plain character too.
+    StfTextReader leave = Loaded(u"c ( 30\" ) d ( 6 )");
+    ASSERT_EQ(FindStfKeyword(u"c", leave), 1);
+    ASSERT_EQ(LeaveStfBlock(leave), 1);
+    ASSERT_EQ(FindStfKeyword(u"d", leave), 1);
+    EXPECT_EQ(ReadStfToken(leave), "6");
+    StfTextReader skip = Loaded(u"c ( 30\" ) 7");
+    ASSERT_EQ(FindStfKeyword(u"c", skip), 1);
+    EXPECT_EQ(SkipStfToken(skip), 1);
+    EXPECT_EQ(ReadStfToken(skip), "7");
+}
+
 TEST(StfTextReader, ReadsBareAndQuotedTokens) {
     StfTextReader r = Loaded(u"n ( \"Big (Name)\"  12)\t-3.5\r\n\"\" end\u0141 \"open");
     ASSERT_EQ(FindStfKeyword(u"n", r), 1);
