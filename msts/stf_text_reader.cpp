@@ -1,4 +1,5 @@
 #include "msts/stf_text_reader.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <bit>
@@ -52,7 +53,7 @@ bool FinishLoad(std::u16string& units) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (StepQuoted(units, i, quoted)) continue;
         char16_t& u = units[i];
-        if (u >= u'A' && u <= u'Z') u = char16_t(u - u'A' + u'a');
+        u = plat::AsciiLower(u);
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "msts/tile_name.h"
+#include "platform/text.h"
 
 #include <cstddef>
 
@@ -21,8 +22,6 @@ void ApplyQuadrant(int code, int step, int& x, int& z) {
         default: break;                        // south-west
     }
 }
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -57,7 +56,7 @@ std::optional<std::string> TileNameOfHeightFile(std::string_view fileName) {
     if (fileName.size() <= kSuffix.size()) return std::nullopt;
     const std::string_view tail = fileName.substr(fileName.size() - kSuffix.size());
     for (std::size_t i = 0; i < kSuffix.size(); ++i)
-        if (AsciiLower(tail[i]) != kSuffix[i]) return std::nullopt;
+        if (plat::AsciiLower(tail[i]) != kSuffix[i]) return std::nullopt;
     std::string name(fileName.substr(0, fileName.size() - kSuffix.size()));
     int x = 0, z = 0;
     if (DecodeTileName(x, z, name) == 0) return std::nullopt;

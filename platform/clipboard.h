@@ -29,7 +29,7 @@ public:
 };
 
 // An in-process clipboard for tests. The failure switches let tests walk the
-// failure roads of the commands that use it.
+// failure paths of the commands that use it.
 class MemoryClipboard : public Clipboard {
 public:
     ClipboardStatus PutImage(const PixelBuffer& image) override {

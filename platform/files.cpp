@@ -1,6 +1,8 @@
 // Case-insensitive lookup, pattern search and failure-reporting file helpers on POSIX.
 #include "platform/files.h"
 
+#include "platform/text.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +18,8 @@ namespace plat {
 
 namespace {
 
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+// Folded as unsigned bytes, so names order as the listing does past ASCII too.
+unsigned char Fold(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
 
 // Splits at both separators, dropping empty and "." components.
 std::vector<std::string_view> SplitRelative(std::string_view relative) {
@@ -54,18 +57,7 @@ bool Exists(const std::filesystem::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) { return WriteAllTo(fd, {p, size}); }
 
 // A new, exclusive temporary file beside `target`; the name is returned in `tempPath`.
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath,
@@ -118,12 +110,7 @@ bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t new
 
 }  // namespace
 
-bool NameEqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    return true;
-}
+bool NameEqualNoCase(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
 
 bool NameLessNoCase(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,113 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
 // applies to a file that does not exist yet.
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      unsigned newFileMode = 0666);
+
+// A regular file read and written in place at offsets, for changing a few values of a
+// large file without rewriting it. Closed when it goes.
+class RandomAccessFile {
+public:
+    enum class Mode { Read, ReadWrite };
+
+    // Opens `file` only when it is a regular file (following links): a pipe or a device
+    // named like a data file is refused at once instead of blocking the program.
+    static std::optional<RandomAccessFile> Open(const std::filesystem::path& file, Mode mode);
+
+    RandomAccessFile(RandomAccessFile&& other) noexcept;
+    RandomAccessFile& operator=(RandomAccessFile&& other) noexcept;
+    RandomAccessFile(const RandomAccessFile&) = delete;
+    RandomAccessFile& operator=(const RandomAccessFile&) = delete;
+    ~RandomAccessFile();
+
+    // The size when it was opened.
+    std::uint64_t Size() const { return size_; }
+    // Reads exactly `into.size()` bytes at `offset`; false when the file ends first.
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
+    // Writes all of `bytes` at `offset`; false on any failure.
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
+private:
+    RandomAccessFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// A file read or written from its start (or appended to), closed when it goes. Close
+// says whether everything written reached the file.
+class FileStream {
+public:
+    enum class Mode { Read, Replace, Append };
+
+    static std::optional<FileStream> Open(const std::filesystem::path& file, Mode mode);
+
+    FileStream(FileStream&& other) noexcept;
+    FileStream& operator=(FileStream&& other) noexcept;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+    ~FileStream();
+
+    // Up to `size` bytes; fewer at the end of the file.
+    std::size_t Read(void* into, std::size_t size);
+    bool Write(const void* data, std::size_t size);
+    // Flushes and closes; false when a write or the close failed.
+    bool Close();
+
+private:
+    explicit FileStream(std::FILE* stream) : stream_(stream) {}
+    std::FILE* stream_ = nullptr;
+    bool failed_ = false;
+};
+
+// Creates a new folder "<prefix>XXXXXX" in `parent` that only this user may enter.
+std::optional<std::filesystem::path> MakePrivateFolder(const std::filesystem::path& parent,
+                                                       std::string_view prefix);
+
+// The same with the permissions of an ordinary new folder (0777 less the umask).
+std::optional<std::filesystem::path> MakeUniqueFolder(const std::filesystem::path& parent,
+                                                      std::string_view prefix);
+
+// True when this process may create files in `folder`.
+bool CanCreateFilesIn(const std::filesystem::path& folder);
+
+// Creates (or truncates) `file` for writing, mode 0600, without following a link that
+// stands in its place. nullptr when it cannot.
+std::FILE* CreateFileNoFollow(const std::filesystem::path& file);
+
+// True when `path` names the very file `stream` reads (itself, not a link to it).
+bool IsSameFile(std::FILE* stream, const std::filesystem::path& path);
+
+// Writes the whole of `bytes` to the open descriptor `fd` (stdout is 1).
+bool WriteAllTo(int fd, std::span<const std::uint8_t> bytes);
+
+// Renames `from` to `to`, replacing `to`; for folders as well as files.
+bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The process id, for names that must not clash with another running copy.
+long ProcessId();
+
+// An output file that appears complete or not at all: written to a new file of our own
+// beside the target (never one that was there before) and renamed over it on Commit,
+// so a failed write never leaves half a file, and an existing target (even a read-only
+// one) is replaced whole with the default permissions. Discarded unless committed.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    bool Open(const std::filesystem::path& target, std::string_view tag);
+    bool Write(const void* data, std::size_t size);
+    // Flushes, closes and renames over the target; false on any failure of the three.
+    bool Commit();
+
+private:
+    void Discard();
+
+    int fd_ = -1;
+    bool failed_ = false;
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+};
 
 // Opens `file` for reading only when it is a regular file (following links), so that a
 // pipe or a device named like an input file is refused at once instead of waiting

@@ -1,5 +1,7 @@
 #include "platform/packed_dib.h"
 
+#include "platform/byte_reader.h"
+
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -19,8 +21,6 @@ void PutU32(std::uint8_t* p, std::uint32_t v) {
     PutU16(p, v);
     PutU16(p + 2, v >> 16);
 }
-std::uint32_t GetU16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
-std::uint32_t GetU32(const std::uint8_t* p) { return GetU16(p) | (GetU16(p + 2) << 16); }
 
 }  // namespace
 
@@ -62,13 +62,14 @@ std::vector<std::uint8_t> PackedDibFromPixels(const PixelBuffer& pixels) {
 bool PixelsFromPackedDib(const std::uint8_t* data, std::size_t size, PixelBuffer& out) {
     if (!data || size < kFileHeaderSize + kInfoHeaderSize) return false;
     if (data[0] != 'B' || data[1] != 'M') return false;
-    const std::uint32_t offset = GetU32(data + 10);
-    const std::uint32_t infoSize = GetU32(data + 14);
+    const std::span<const std::uint8_t> head(data, kFileHeaderSize + kInfoHeaderSize);
+    const std::uint32_t offset = *ReadU32At(head, 10);
+    const std::uint32_t infoSize = *ReadU32At(head, 14);
     if (infoSize < kInfoHeaderSize || infoSize > size - kFileHeaderSize) return false;
-    const std::int32_t width = std::int32_t(GetU32(data + 18));
-    const std::int32_t rawHeight = std::int32_t(GetU32(data + 22));
-    const std::uint32_t bits = GetU16(data + 28);
-    const std::uint32_t compression = GetU32(data + 30);
+    const std::int32_t width = *ReadIntegerAt<std::int32_t>(head, 18);
+    const std::int32_t rawHeight = *ReadIntegerAt<std::int32_t>(head, 22);
+    const std::uint32_t bits = *ReadU16At(head, 28);
+    const std::uint32_t compression = *ReadU32At(head, 30);
     if (bits != 24 || compression != 0) return false;
     if (width <= 0 || rawHeight == 0 || rawHeight == std::numeric_limits<std::int32_t>::min())
         return false;

@@ -1,4 +1,5 @@
 #include "platform/prompts.h"
+#include "platform/text.h"
 
 #include <cstdio>
 #include <utility>
@@ -27,12 +28,7 @@ std::vector<FileFilter> ParseFilterList(std::string_view list) {
 }
 
 static std::string AsciiCase(std::string_view text, bool upper) {
-    std::string out(text);
-    for (char& c : out) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return upper ? AsciiUppered(text) : AsciiLowered(text);
 }
 
 std::string BothCasePatterns(std::string_view patterns) {

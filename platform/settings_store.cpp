@@ -14,20 +14,14 @@
 #include <pwd.h>
 #include <utility>
 
+#include "platform/byte_reader.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace plat {
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
 
 // Control characters would break the one-line-per-value file layout, so neither key
 // nor value names may hold them (the registry itself forbids NUL in names).
@@ -261,7 +255,7 @@ void AppendValue(std::string& out, const RegValue& v) {
         return;
     }
     if (v.type == RegType::Dword && v.data.size() == 4) {
-        std::uint32_t x = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | std::uint32_t(v.data[3]) << 24;
+        const std::uint32_t x = *ReadU32At(v.data, 0);
         out += "dword:";
         for (int shift = 24; shift >= 0; shift -= 8) AppendHexByte(out, std::uint8_t(x >> shift));
         return;
@@ -544,8 +538,7 @@ int Profile::GetProfileInt(std::string_view section, std::string_view entry,
                            int defaultValue) const {
     std::optional<RegValue> v = store_.Get(SectionKey(section), entry);
     if (!v || v->type != RegType::Dword || v->data.size() != 4) return defaultValue;
-    std::uint32_t x = v->data[0] | v->data[1] << 8 | v->data[2] << 16 |
-                      std::uint32_t(v->data[3]) << 24;
+    const std::uint32_t x = ReadU32At(v->data, 0).value_or(0);
     return static_cast<int>(x);
 }
 

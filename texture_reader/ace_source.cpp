@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/byte_reader.h"
 #include "texture_reader/ace_expand.h"
 
 namespace pellux {
@@ -141,8 +142,7 @@ std::uint32_t AceSource::Le32(std::uint64_t offset) {
     got = offset < size_ ? ReadAt(offset, 4, b) : 0;
   }
   if (got < 4) std::memset(b + got, 0xFF, 4 - got);
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  return *plat::ReadU32At(b, 0);
 }
 
 }  // namespace pellux

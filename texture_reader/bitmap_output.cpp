@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/byte_reader.h"
+#include "platform/packed_dib.h"
 #include "texture_reader/output_file.h"
 
 namespace pellux {
@@ -17,10 +19,6 @@ void PutLe16(std::uint8_t* p, std::uint32_t v) {
 void PutLe32(std::uint8_t* p, std::uint32_t v) {
   PutLe16(p, v);
   PutLe16(p + 2, v >> 16);
-}
-std::uint32_t GetLe32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 // File and information header. The file size field stays 0, as the library has always
@@ -56,11 +54,11 @@ bool ReadBmp(const std::string& path, int bits, std::uint32_t pixelOffset,
   if (!in) return false;
   std::uint8_t head[kBmpHeaderBytes];
   if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-  const auto w = static_cast<std::int32_t>(GetLe32(head + 18));
-  const auto h = static_cast<std::int32_t>(GetLe32(head + 22));
-  const unsigned depth = head[28] | head[29] << 8;
-  if (head[0] != 'B' || head[1] != 'M' || GetLe32(head + 10) != pixelOffset ||
-      GetLe32(head + 14) != 40 || GetLe32(head + 30) != 0 || depth != static_cast<unsigned>(bits) ||
+  const auto w = static_cast<std::int32_t>(*plat::ReadU32At(head, 18));
+  const auto h = static_cast<std::int32_t>(*plat::ReadU32At(head, 22));
+  const unsigned depth = *plat::ReadU16At(head, 28);
+  if (head[0] != 'B' || head[1] != 'M' || *plat::ReadU32At(head, 10) != pixelOffset ||
+      *plat::ReadU32At(head, 14) != 40 || *plat::ReadU32At(head, 30) != 0 || depth != static_cast<unsigned>(bits) ||
       w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
     return false;
   }
@@ -78,9 +76,7 @@ std::size_t BmpStride(int width, int bytesPerPixel) {
   return (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
 }
 
-std::size_t PackedDibSize(int width, int height) {
-  return kBmpHeaderBytes + BmpStride(width, 3) * static_cast<std::size_t>(height);
-}
+std::size_t PackedDibSize(int width, int height) { return plat::PackedDibSize(width, height); }
 
 void PutPackedDibHeader(std::uint8_t* buffer, int width, int height) {
   PutHeader(buffer, width, height, 24, kBmpHeaderBytes);

@@ -5,8 +5,6 @@
 // touched: only a missing or empty folder, or one that carries this tool's stamp file,
 // is (re)built. The new installation is assembled beside DIR and then swapped in, so an
 // interrupted run never leaves half a demo behind under DIR's name.
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "tools/fixtures/demo_elevation.h"
 #include "tools/fixtures/msts_installation.h"
 
@@ -34,15 +33,9 @@ int Fail(const std::string& message) {
 
 // A fresh, empty folder beside `dir` whose name starts with dir's name and `tag`.
 bool MakeSiblingFolder(const fs::path& dir, const std::string& tag, fs::path& made) {
-    std::string pattern = (dir.parent_path() / (dir.filename().string() + tag + "-XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) return false;
-    made = name.data();
-    // mkdtemp makes the folder private; the demo is an ordinary folder of the user's.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(name.data(), 0777 & ~mask);
+    auto folder = plat::MakeUniqueFolder(dir.parent_path(), dir.filename().string() + tag + "-");
+    if (!folder) return false;
+    made = std::move(*folder);
     return true;
 }
 
@@ -109,14 +102,14 @@ int main(int argc, char** argv) {
     // Swap: the old demo moves aside, the new one takes its name, the old one goes.
     fs::path old;
     if (exists) {
-        if (!MakeSiblingFolder(dir, ".old", old) || ::rename(dir.c_str(), old.c_str()) != 0) {
+        if (!MakeSiblingFolder(dir, ".old", old) || !plat::RenameReplacing(dir, old)) {
             if (!old.empty()) fs::remove(old, ec);
             fs::remove_all(building, ec);
             return Fail("cannot move the previous demo in " + dir.string() + " aside");
         }
     }
-    if (::rename(building.c_str(), dir.c_str()) != 0) {
-        if (!old.empty()) ::rename(old.c_str(), dir.c_str());
+    if (!plat::RenameReplacing(building, dir)) {
+        if (!old.empty()) plat::RenameReplacing(old, dir);
         fs::remove_all(building, ec);
         return Fail("cannot move the new demo into " + dir.string());
     }

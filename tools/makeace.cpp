@@ -8,9 +8,6 @@
 // complete (written to a temporary file beside it, flushed, then renamed), so the exit
 // code 0 always means a whole, readable file; any other code leaves an existing file
 // of that name as it was.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "tools/fixtures/ace_writer.h"
 #include "tools/fixtures/bmp_file.h"
 
@@ -33,48 +31,17 @@ int Fail(const std::string& message) {
     return kExitFailure;
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// Temporary file in the target's folder (so the rename stays on one file system),
-// flushed to disk before it takes the target's name.
+// Written beside the target (so the rename stays on one file system) and flushed to
+// disk before it takes the target's name.
 bool ReplaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes,
                  std::string& error) {
-    std::string pattern = target.string() + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
+    plat::OutputFile file;
+    if (!file.Open(target, "makeace")) {
         error = "cannot create a file beside " + target.string() + ": " + std::strerror(errno);
         return false;
     }
-    // mkstemp creates the file for its owner only; a texture is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int failure = 0;
-    if (::fchmod(fd, 0666 & ~mask) != 0) failure = errno;
-    if (failure == 0 && !WriteAll(fd, bytes)) failure = errno;
-    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
-    if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure != 0) {
-        ::unlink(name.data());
-        error = "cannot write " + target.string() + ": " + std::strerror(failure);
-        return false;
-    }
-    if (::rename(name.data(), target.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(name.data());
-        error = "cannot write " + target.string() + ": " + std::strerror(e);
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+        error = "cannot write " + target.string() + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 
 namespace tilvane {
@@ -50,8 +51,8 @@ bool LoadGrids(CTerrainTile& tile) {
         return false;
     }
     if (!ReadExactly(tile.heightFile, raw.size(), raw.data(), tile.sampleProblem)) return false;
-    for (std::size_t i = 0; i < count; ++i)
-        heights[i] = std::uint16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+    plat::ByteReader samples(raw);
+    for (std::uint16_t& height : heights) samples.ReadInteger(height);
     if (!ReadExactly(ShadingFileOf(tile.heightFile), count, normals.data(), tile.sampleProblem))
         return false;
     tile.heights = std::move(heights);

@@ -1,7 +1,8 @@
 #include "editor/model/log_file.h"
 
-#include <cstdio>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace tilvane {
 namespace {
@@ -13,13 +14,13 @@ std::filesystem::path& PathSlot() {
 
 // Opened and closed for every write, so the log is complete up to the last message
 // even when the program dies right after it.
-void WriteWith(const char* mode, std::string_view text) {
+void WriteWith(plat::FileStream::Mode mode, std::string_view text) {
     const std::filesystem::path& path = PathSlot();
     if (path.empty()) return;
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (f == nullptr) return;
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    auto f = plat::FileStream::Open(path, mode);
+    if (!f) return;
+    f->Write(text.data(), text.size());
+    f->Close();
 }
 
 }  // namespace
@@ -34,8 +35,8 @@ void SetLogFilePath(const std::filesystem::path& path) { PathSlot() = path; }
 
 const std::filesystem::path& LogFilePath() { return PathSlot(); }
 
-void CreateLogFile() { WriteWith("wb", "Tilvane log\n"); }
+void CreateLogFile() { WriteWith(plat::FileStream::Mode::Replace, "Tilvane log\n"); }
 
-void WriteLogMessage(std::string_view text) { WriteWith("ab", text); }
+void WriteLogMessage(std::string_view text) { WriteWith(plat::FileStream::Mode::Append, text); }
 
 }  // namespace tilvane

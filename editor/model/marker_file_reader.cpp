@@ -1,5 +1,8 @@
 #include "editor/model/marker_file_reader.h"
 
+#include "platform/byte_reader.h"
+#include "platform/files.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -103,14 +106,12 @@ std::optional<std::u16string> ReadMarkerFileText(const std::filesystem::path& pa
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size > kMaxMarkerFileBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));  // the file may have shrunk meanwhile
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-        units[i] = char16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+    // ReadWholeFile reads what is there, however the file changed since its size was taken.
+    const plat::FileBytes file = plat::ReadWholeFile(path, kMaxMarkerFileBytes);
+    if (file.status != plat::ReadStatus::Ok) return std::nullopt;
+    plat::ByteReader reader(file.bytes);
+    std::u16string units;
+    reader.ReadUtf16(file.bytes.size() / 2, units);
     return units;
 }
 

@@ -1,13 +1,13 @@
 // The two ways a patch's texture reaches the tile bitmap.
 //
 // BlitPatchTexture copies a texture already stretched to the patch side, turned by
-// quarter turns and mirrored as an orientation code and two signs say: the fast road for
+// quarter turns and mirrored as an orientation code and two signs say: the fast path for
 // patches whose mapping is standard. BlitPatchTextureMapped maps every pixel through the
-// patch's texture matrix: the road for every other patch. Both write only the part of
+// patch's texture matrix: the path for every other patch. Both write only the part of
 // the patch inside the tile bitmap, and both can shade each pixel by the tile's relief.
 //
-// The mapped road samples the texture at pixel centres, so that for every standard
-// mapping it picks exactly the texels of the fast road.
+// The mapped path samples the texture at pixel centres, so that for every standard
+// mapping it picks exactly the texels of the fast path.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "msts/terrain_token_id.h"
 #include "editor/model/texture_mapping.h"
 #include "editor/model/texture_record.h"
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -44,21 +45,16 @@ private:
         return false;
     }
 
-    std::uint32_t U32(std::size_t at) const {
-        return std::uint32_t(d_[at]) | std::uint32_t(d_[at + 1]) << 8 |
-               std::uint32_t(d_[at + 2]) << 16 | std::uint32_t(d_[at + 3]) << 24;
-    }
+    // The records are checked against their lengths before their fields are read; the
+    // reads check again, so a slip there reads zeros instead of past the file.
+    std::span<const std::uint8_t> Span() const { return {d_, size_}; }
+    std::uint32_t U32(std::size_t at) const { return plat::ReadU32At(Span(), at).value_or(0); }
     std::int32_t I32(std::size_t at) const { return std::int32_t(U32(at)); }
-    float F32(std::size_t at) const {
-        const std::uint32_t bits = U32(at);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
+    float F32(std::size_t at) const { return plat::ReadFloatAt(Span(), at).value_or(0.0f); }
     std::u16string Units(std::size_t at, std::size_t count) const {
-        std::u16string s(count, u'\0');
-        for (std::size_t i = 0; i < count; ++i)
-            s[i] = char16_t(d_[at + 2 * i] | (d_[at + 2 * i + 1] << 8));
+        plat::ByteReader reader(Span());
+        std::u16string s;
+        if (!reader.SetOffset(at) || !reader.ReadUtf16(count, s)) return {};
         return s;
     }
     std::vector<std::uint8_t> Bytes(std::size_t from, std::size_t to) const {
@@ -183,7 +179,7 @@ bool Parser::Require(const std::set<std::uint32_t>& seen, std::initializer_list<
 
 bool Parser::String(const Record& r, std::size_t at, std::u16string& out, std::size_t& next) {
     if (r.end - at < 2) return Fail("the string of record " + Hex(r.id) + " is cut short");
-    const std::size_t units = std::size_t(d_[at] | (d_[at + 1] << 8));
+    const std::size_t units = plat::ReadU16At(Span(), at).value_or(0);
     if ((r.end - at - 2) / 2 < units)
         return Fail("the string of record " + Hex(r.id) + " claims " + std::to_string(units) +
                     " characters, more than the record holds");

@@ -13,6 +13,7 @@
 #include "terrain_generator/input/tar_sdts_extract.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 #include "terrain_generator/input/xyz_reader.h"
+#include "platform/text.h"
 
 #include <array>
 #include <cstdio>
@@ -26,16 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithNoCase(std::string_view text, std::string_view tail) {
-    if (text.size() < tail.size()) return false;
-    const std::string_view end = text.substr(text.size() - tail.size());
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (LowerAscii(end[i]) != tail[i]) return false;
-    return true;
-}
-
 // The name a .gz file expands under: its own name less ".gz". A name that would leave
 // nothing usable (".gz", "..gz") expands under a fixed name instead, so the expanded
 // file always lies inside the folder.
@@ -47,7 +38,7 @@ fs::path ExpandedName(const fs::path& gz) {
 }
 
 // A DEM, MICRODEM DEM or SDTS tar archive, told apart by its first 512 bytes and read
-// in place. `temp` is the load's private folder, made here when the SDTS road needs one.
+// in place. `temp` is the load's private folder, made here when the SDTS path needs one.
 int LoadDemByContent(const fs::path& file, CRavok2Doc& doc, plat::Progress& progress,
                      const ReaderSettings& settings, std::optional<PrivateTempFolder>& temp) {
     plat::Prompter& prompter = doc.prompter();
@@ -112,7 +103,7 @@ int LoadGzip(const fs::path& gz, CRavok2Doc& doc, plat::Progress& progress,
     }
     const std::string name = expanded.filename().string();
     ElevationFormat format = FormatForName(name);
-    if (format == ElevationFormat::Xyz && !EndsWithNoCase(name, "xyz"))
+    if (format == ElevationFormat::Xyz && !plat::EndsWithNoCase(name, "xyz"))
         format = ElevationFormat::ArchiveOrDem;
     return LoadByFormat(format, expanded, doc, progress, settings, temp);
 }
@@ -120,10 +111,10 @@ int LoadGzip(const fs::path& gz, CRavok2Doc& doc, plat::Progress& progress,
 }  // namespace
 
 ElevationFormat FormatForName(std::string_view path) {
-    if (EndsWithNoCase(path, "hgt")) return ElevationFormat::Srtm;
-    if (EndsWithNoCase(path, "rvk")) return ElevationFormat::Rvk;
-    if (EndsWithNoCase(path, "tif")) return ElevationFormat::GeoTiff;
-    if (EndsWithNoCase(path, "dem") || EndsWithNoCase(path, ".gz") || EndsWithNoCase(path, "tar"))
+    if (plat::EndsWithNoCase(path, "hgt")) return ElevationFormat::Srtm;
+    if (plat::EndsWithNoCase(path, "rvk")) return ElevationFormat::Rvk;
+    if (plat::EndsWithNoCase(path, "tif")) return ElevationFormat::GeoTiff;
+    if (plat::EndsWithNoCase(path, "dem") || plat::EndsWithNoCase(path, ".gz") || plat::EndsWithNoCase(path, "tar"))
         return ElevationFormat::ArchiveOrDem;
     return ElevationFormat::Xyz;
 }
@@ -137,8 +128,8 @@ DemContent ClassifyDemHeader(std::span<const unsigned char, kDemClassifyBytes> h
 }
 
 bool AsksHeightUnit(std::string_view path) {
-    if (EndsWithNoCase(path, ".gz")) path.remove_suffix(3);
-    return EndsWithNoCase(path, "xyz");
+    if (plat::EndsWithNoCase(path, ".gz")) path.remove_suffix(3);
+    return plat::EndsWithNoCase(path, "xyz");
 }
 
 int LoadElevationFile(const fs::path& path, CRavok2Doc& doc, plat::Progress& progress,
@@ -149,7 +140,7 @@ int LoadElevationFile(const fs::path& path, CRavok2Doc& doc, plat::Progress& pro
 
     const std::string name = path.string();
     int result = 0;
-    if (EndsWithNoCase(name, ".gz")) {
+    if (plat::EndsWithNoCase(name, ".gz")) {
         result = LoadGzip(path, doc, progress, settings);
     } else {
         std::optional<PrivateTempFolder> temp;

@@ -1,4 +1,5 @@
 #include "terrain_generator/input/gzip_expand.h"
+#include "platform/files.h"
 
 #include <zlib.h>
 
@@ -38,7 +39,7 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
     gzbuffer(in.get(), kChunk);
     if (gzdirect(in.get())) return GunzipResult::NotGzip;
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(to.c_str(), "wb"), &std::fclose);
+    auto out = plat::FileStream::Open(to, plat::FileStream::Mode::Replace);
     if (!out) return GunzipResult::WriteError;
 
     std::vector<unsigned char> buffer(kChunk);
@@ -46,9 +47,7 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
         const int got = gzread(in.get(), buffer.data(), kChunk);
         if (got < 0) return GunzipResult::Damaged;
         if (got == 0) break;
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), out.get()) !=
-            static_cast<std::size_t>(got))
-            return GunzipResult::WriteError;
+        if (!out->Write(buffer.data(), static_cast<std::size_t>(got))) return GunzipResult::WriteError;
     }
     // A member cut short ends the reads quietly; zlib keeps the error for gzerror and
     // reports it again from gzclose.
@@ -56,7 +55,7 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
     gzerror(in.get(), &error);
     if (error != Z_OK) return GunzipResult::Damaged;
     if (gzclose(in.release()) != Z_OK) return GunzipResult::Damaged;
-    if (std::fclose(out.release()) != 0) return GunzipResult::WriteError;
+    if (!out->Close()) return GunzipResult::WriteError;
     return GunzipResult::Ok;
 }
 

@@ -1,5 +1,7 @@
 #include "terrain_generator/input/microdem_reader.h"
 
+#include "platform/byte_reader.h"
+
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/dem_text_fields.h"
@@ -24,16 +26,6 @@ constexpr std::size_t kFirstLineLimit = 799;
 constexpr std::size_t kHeaderBytes = 67;  // H .. H+66
 constexpr std::int16_t kMissingSample = 32767;
 
-std::int16_t GetI16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-std::int32_t GetI32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-float GetF32(const std::uint8_t* p) { return std::bit_cast<float>(static_cast<std::uint32_t>(GetI32(p))); }
 
 struct MicrodemHeader {
     std::int32_t columns = 0, rows = 0;
@@ -114,20 +106,20 @@ bool ReadHeader(std::FILE* f, ElevationGrid& grid, plat::Prompter& prompter, Mic
         return false;
     }
 
-    h.columns = GetI16(b + 0);
-    h.rows = GetI16(b + 2);
+    h.columns = *plat::ReadIntegerAt<std::int16_t>(b, 0);
+    h.rows = *plat::ReadIntegerAt<std::int16_t>(b, 2);
     const std::int8_t yByte = static_cast<std::int8_t>(b[11]);
     const std::int8_t xByte = static_cast<std::int8_t>(b[12]);
     const bool floatSpacing = yByte == 0 && xByte == 0;
-    const double yStored = floatSpacing ? GetF32(b + 13) : yByte;
-    const double xStored = floatSpacing ? GetF32(b + 17) : xByte;
-    const double westFloat = GetF32(b + 21), southFloat = GetF32(b + 25);
-    const std::int32_t westInt = GetI32(b + 33), southInt = GetI32(b + 37);
+    const double yStored = floatSpacing ? *plat::ReadFloatAt(b, 13) : yByte;
+    const double xStored = floatSpacing ? *plat::ReadFloatAt(b, 17) : xByte;
+    const double westFloat = *plat::ReadFloatAt(b, 21), southFloat = *plat::ReadFloatAt(b, 25);
+    const std::int32_t westInt = *plat::ReadIntegerAt<std::int32_t>(b, 33), southInt = *plat::ReadIntegerAt<std::int32_t>(b, 37);
     const int elevationCode = b[41];
     h.zone = static_cast<std::int8_t>(b[50]);
     const int kind = b[51];
     const int spacingCode = b[52];
-    h.elevationBase = GetI16(b + 64);
+    h.elevationBase = *plat::ReadIntegerAt<std::int16_t>(b, 64);
     h.hemisphere = static_cast<char>(b[66]);
     // The grid's hemisphere is the file's for a new load only: a merge keeps the grid's
     // frame and moves the file's northings into it instead.
@@ -252,8 +244,9 @@ bool ReadSamples(std::FILE* f, const MicrodemHeader& h, ElevationGrid& target,
     for (std::int32_t k = 0; k < h.columns; ++k) {
         const std::size_t got = std::fread(column.data(), 1, column.size(), f);
         const double x = h.west + k * h.xSpacing;
-        for (std::size_t j = 0; j < got / 2; ++j) {
-            const std::int16_t v = GetI16(column.data() + 2 * j);
+        plat::ByteReader samples(std::span<const std::uint8_t>(column).first(got));
+        std::int16_t v = 0;
+        for (std::size_t j = 0; samples.ReadInteger(v); ++j) {
             if (v == kMissingSample) continue;
             const float elevation = static_cast<float>(v * h.elevationFactor + h.elevationBase);
             PlaceSample(target, x, h.south + static_cast<double>(j) * h.ySpacing, elevation,

@@ -1,25 +1,24 @@
 #include "terrain_generator/input/private_temp_folder.h"
 
-#include <cstdlib>
-#include <string>
 #include <system_error>
-#include <unistd.h>
+#include <utility>
+
+#include "platform/files.h"
 
 namespace ravok {
 
 namespace fs = std::filesystem;
 
 std::optional<PrivateTempFolder> PrivateTempFolder::CreateIn(const fs::path& parent) {
-    if (parent.empty()) return std::nullopt;
-    std::string name = (parent / "ravok_temp.XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) return std::nullopt;
-    return PrivateTempFolder(fs::path(name));
+    auto folder = plat::MakePrivateFolder(parent, "ravok_temp.");
+    if (!folder) return std::nullopt;
+    return PrivateTempFolder(std::move(*folder));
 }
 
 std::optional<PrivateTempFolder> PrivateTempFolder::Create() {
     std::error_code ec;
     const fs::path current = fs::current_path(ec);
-    if (!ec && ::access(current.c_str(), W_OK | X_OK) == 0)
+    if (!ec && plat::CanCreateFilesIn(current))
         if (auto folder = CreateIn(current)) return folder;
     // A desktop launcher often starts the program in "/" or a read-only folder.
     const fs::path system = fs::temp_directory_path(ec);

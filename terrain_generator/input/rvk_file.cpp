@@ -1,5 +1,6 @@
 #include "terrain_generator/input/rvk_file.h"
 
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
@@ -38,18 +39,6 @@ void PutU32(std::uint8_t* p, std::uint32_t v) {
 void PutU64(std::uint8_t* p, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-std::uint32_t GetU32(const std::uint8_t* p) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-std::uint64_t GetU64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
-double GetF64(const std::uint8_t* p) { return std::bit_cast<double>(GetU64(p)); }
 
 void SwapSamplesIfBigEndian(float* samples, std::size_t count) {
     if constexpr (std::endian::native == std::endian::big) {
@@ -83,7 +72,7 @@ HeaderResult ReadHeader(std::FILE* f, RvkHeader& h) {
     std::uint8_t head[kRvkFixedPart];
     if (std::fread(head, 1, sizeof head, f) != sizeof head) return HeaderResult::Invalid;
     if (std::memcmp(head, kMagic, sizeof kMagic) != 0) return HeaderResult::Invalid;
-    h.headerLength = GetI32(head + 6);
+    h.headerLength = *plat::ReadIntegerAt<std::int32_t>(head, 6);
     // The fields up to the row count are always there; the kind is an int32 that needs
     // the full 45 bytes, so 42 to 44 describe no layout that was ever written.
     if (h.headerLength < kRvkMinHeaderLength ||
@@ -94,15 +83,15 @@ HeaderResult ReadHeader(std::FILE* f, RvkHeader& h) {
     const std::size_t known =
         std::min<std::size_t>(kKnownHeaderBytes, static_cast<std::size_t>(h.headerLength));
     if (std::fread(fields, 1, known, f) != known) return HeaderResult::Invalid;
-    h.spacing = GetF64(fields + 0);
-    h.reserved = GetI32(fields + 8);
-    h.utmZone = GetI32(fields + 12);
-    h.west = GetF64(fields + 16);
-    h.south = GetF64(fields + 24);
-    h.columns = GetI32(fields + 32);
-    h.rows = GetI32(fields + 36);
+    h.spacing = std::bit_cast<double>(*plat::ReadIntegerAt<std::uint64_t>(fields, 0));
+    h.reserved = *plat::ReadIntegerAt<std::int32_t>(fields, 8);
+    h.utmZone = *plat::ReadIntegerAt<std::int32_t>(fields, 12);
+    h.west = std::bit_cast<double>(*plat::ReadIntegerAt<std::uint64_t>(fields, 16));
+    h.south = std::bit_cast<double>(*plat::ReadIntegerAt<std::uint64_t>(fields, 24));
+    h.columns = *plat::ReadIntegerAt<std::int32_t>(fields, 32);
+    h.rows = *plat::ReadIntegerAt<std::int32_t>(fields, 36);
     if (h.headerLength > 40) h.hemisphere = static_cast<char>(fields[40]);
-    if (h.headerLength > 41) h.isGeographic = GetI32(fields + 41);
+    if (h.headerLength > 41) h.isGeographic = *plat::ReadIntegerAt<std::int32_t>(fields, 41);
 
     if (!IsValidSpacing(h.spacing) || !std::isfinite(h.west) || !std::isfinite(h.south) ||
         h.columns <= 0 || h.rows <= 0 || (h.isGeographic != 0 && h.isGeographic != 1))

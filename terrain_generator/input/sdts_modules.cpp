@@ -7,6 +7,7 @@
 #include "terrain_generator/input/datum_shift.h"
 #include "terrain_generator/input/iso8211_reader.h"
 #include "terrain_generator/input/sdts_module_walk.h"
+#include "platform/text.h"
 
 #include <bit>
 #include <cstring>
@@ -63,14 +64,9 @@ std::filesystem::path SdtsTransfer::ModulePath(const std::string& module) const 
     const std::filesystem::path exact = folder / name;
     std::error_code ec;
     if (std::filesystem::exists(exact, ec)) return exact;
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
-    const std::string wanted = lower(name);
+    const std::string wanted = plat::AsciiLowered(name);
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (lower(entry.path().filename().string()) == wanted) return entry.path();
+        if (plat::AsciiLowered(entry.path().filename().string()) == wanted) return entry.path();
     return exact;
 }
 

@@ -2,14 +2,12 @@
 // padded with zeros. Only the name, size, type flag and magic are read.
 #include "terrain_generator/input/tar_extract.h"
 
+#include "platform/files.h"
 #include "platform/prompts.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ravok {
 namespace {
@@ -37,21 +35,6 @@ std::int64_t BytesLeft(std::FILE* archive) {
     return end - here;
 }
 
-// Creates the member file without following a link that might stand in its place.
-std::FILE* CreateMember(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) ::close(fd);
-    return file;
-}
-
-// True when path names the archive being read: writing it would destroy the archive.
-bool IsTheArchive(std::FILE* archive, const std::filesystem::path& path) {
-    struct stat a, p;
-    return ::fstat(::fileno(archive), &a) == 0 && ::lstat(path.c_str(), &p) == 0 &&
-           a.st_dev == p.st_dev && a.st_ino == p.st_ino;
-}
 
 void NoteSdtsName(const std::string& name, SdtsTarNames& names) {
     if (name.size() < 12) return;
@@ -115,13 +98,14 @@ TarResult ExtractTarMembers(std::FILE* archive, std::span<unsigned char, kTarBlo
         const std::string_view fullName(rawName, strnlen(rawName, kNameSize));
         const char type = static_cast<char>(header[kTypeOffset]);
         std::string name = (type == '0' || type == '\0') ? SafeTarMemberName(fullName) : "";
-        if (!name.empty() && IsTheArchive(archive, folder / name)) name.clear();
+        // Writing the archive being read would destroy it.
+        if (!name.empty() && plat::IsSameFile(archive, folder / name)) name.clear();
 
         TarResult result;
         if (name.empty()) {
             result = CopyData(archive, *size, nullptr);
         } else {
-            std::FILE* out = CreateMember(folder / name);
+            std::FILE* out = plat::CreateFileNoFollow(folder / name);  // never through a link
             if (!out) return TarResult::WriteError;
             result = CopyData(archive, *size, out);
             if (std::fclose(out) != 0 && result == TarResult::Ok) result = TarResult::WriteError;

@@ -1,4 +1,4 @@
-// The SDTS archive road: extract a tar archive's modules and read them as a DEM
+// The SDTS archive path: extract a tar archive's modules and read them as a DEM
 // transfer, then remove the load's temporary folder.
 #pragma once
 
@@ -18,7 +18,7 @@ class Progress;
 namespace ravok {
 
 // `archive` is open at its start and lies in `folder`, the load's private temporary
-// folder; this call closes it and removes the folder on every road. The members go to a
+// folder; this call closes it and removes the folder on every path. The members go to a
 // sub-folder of their own, so none can overwrite the archive. 0 when the transfer was
 // read, 1 when extraction or the reader failed (the caller adds "Aborting Processing").
 std::int32_t ExtractSdtsTar(std::FILE* archive, std::span<unsigned char, kTarBlockSize> header,

@@ -117,7 +117,7 @@ TEST_F(PngFile, FailuresAreReported) {
     EXPECT_FALSE(SavePng(PixelBuffer(2, 2), dir_ / "no" / "such" / "dir.png"));
 }
 
-TEST(MemoryClipboard, PutGetAndFailureRoads) {
+TEST(MemoryClipboard, PutGetAndFailurePaths) {
     MemoryClipboard clip;
     PixelBuffer got(1, 1);
     EXPECT_FALSE(clip.HasImage());

@@ -34,13 +34,10 @@ fs::path TempFileFor(const fs::path& source, const fs::path& destination) {
 
 // Creates or truncates `file` and writes `bytes`; false when any step fails.
 bool WriteNewFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"),
-                                                         &std::fclose);
+    auto out = plat::FileStream::Open(file, plat::FileStream::Mode::Replace);
     if (!out) return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
-        return false;
-    if (std::fflush(out.get()) != 0) return false;
-    return std::fclose(out.release()) == 0;
+    out->Write(bytes.data(), bytes.size());
+    return out->Close();
 }
 
 bool Exists(const fs::path& file) {

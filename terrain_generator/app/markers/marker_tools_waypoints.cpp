@@ -19,21 +19,17 @@ using Status = WaypointMarkersResult::Status;
 // True when `file` starts with the UTF-16LE byte-order mark and has an even length.
 bool IsUtf16LeFile(const fs::path& file, std::uintmax_t size) {
     if (size < 2 || size % 2 != 0) return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                        &std::fclose);
+    auto in = plat::FileStream::Open(file, plat::FileStream::Mode::Read);
     unsigned char bom[2];
-    return in && std::fread(bom, 1, 2, in.get()) == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
+    return in && in->Read(bom, 2) == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
 }
 
 bool AppendToFile(const fs::path& file, std::uintmax_t oldSize,
                   const std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "ab"),
-                                                         &std::fclose);
+    auto out = plat::FileStream::Open(file, plat::FileStream::Mode::Append);
     if (!out) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size() &&
-                         std::fflush(out.get()) == 0;
-    const bool closed = std::fclose(out.release()) == 0;
-    if (written && closed) return true;
+    out->Write(bytes.data(), bytes.size());
+    if (out->Close()) return true;
     // Leave the file as it was rather than with half a batch at its end.
     std::error_code ec;
     fs::resize_file(file, oldSize, ec);

@@ -8,6 +8,7 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/runs/tile_run.h"
 #include "terrain_generator/input/terrain_document.h"
 
 #include <memory>
@@ -18,39 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kHeightSuffixLength = 6;  // "_y.raw"
-// A message box with thousands of names is no use to anyone; the rest are counted.
-constexpr std::size_t kListedNamesAtMost = 20;
-
-std::string TerrainFileNameOf(const std::string& heightFileName) {
-    return heightFileName.substr(0, heightFileName.size() - kHeightSuffixLength) + ".t";
-}
-
-// Copies each tile's height file and terrain file into the backup folder, replacing
-// older copies. The first copy that fails (or the folder that cannot be made) stops the
-// pass: its message says which file, and that no tile has been written yet.
-std::optional<std::string> BackUpTiles(const fs::path& tileFolder, const fs::path& backupFolder,
-                                       const std::vector<std::string>& heightFileNames) {
-    const auto failure = [](const fs::path& from, const fs::path& to) {
-        return std::string(kMsgBackupFailed) + " " + from.string() + "\nto " + to.string() +
-               ".\n" + std::string(kMsgBackupNothingWritten);
-    };
-    if (!plat::MakeFolder(backupFolder)) return failure(tileFolder, backupFolder);
-    for (const std::string& name : heightFileNames) {
-        for (const std::string& file : {name, TerrainFileNameOf(name)}) {
-            const fs::path from = plat::ResolvePath(tileFolder, file);
-            const fs::path to = backupFolder / file;
-            if (!plat::CopyFile(from, to)) return failure(from, to);
-        }
-    }
-    return std::nullopt;
-}
-
-void Publish(CRavok2App& app, const TileRunCounters& counters) {
-    app.updatedTileCount = counters.updatedTileCount;
-    app.skippedTileCount = counters.skippedTileCount;
-}
-
 void ShowCounts(plat::Progress& progress, const TileRunCounters& c, int total) {
     progress.SetText(TileCountsText(c.updatedTileCount, c.skippedTileCount));
     progress.SetPos(RunPosition(c.updatedTileCount + c.skippedTileCount, total));
@@ -60,14 +28,6 @@ void Report(CRavok2App& app, CRavok2Doc& document) {
     document.prompter().Message(TileCountsText(app.updatedTileCount, app.skippedTileCount),
                                 plat::MessageButtons::Ok, plat::MessageIcon::None,
                                 kReportCaption);
-}
-
-std::string NotTilesMessage(const std::vector<std::string>& names) {
-    std::string text(kMsgNotTileFiles);
-    for (std::size_t i = 0; i < names.size() && i < kListedNamesAtMost; ++i) text += "\n" + names[i];
-    if (names.size() > kListedNamesAtMost)
-        text += "\n... and " + std::to_string(names.size() - kListedNamesAtMost) + " more";
-    return text;
 }
 
 }  // namespace
@@ -111,7 +71,7 @@ RunOutcome CreateRouteTerrain(CRavok2App& app, CRavok2Doc& document) {
     const std::unique_ptr<plat::Progress> progress =
         document.statusWindows().OpenStatus(kStatusUpdatingTiles);
     TileRunCounters counters;
-    Publish(app, counters);
+    PublishCounts(app, counters);
     progress->SetText(kStatusReadingTerrain);
     progress->SetPos(0);
 
@@ -133,7 +93,7 @@ RunOutcome CreateRouteTerrain(CRavok2App& app, CRavok2Doc& document) {
         if (tile.selected == 1) {
             std::string name = tile.fileName;
             const int written = GenerateTileTerrain(tileFolder, name, document, 0, settings, counters);
-            Publish(app, counters);
+            PublishCounts(app, counters);
             if (!written) return RunOutcome::Stopped;
         }
         ShowCounts(*progress, counters, total);
@@ -147,21 +107,15 @@ RunOutcome CreateTerrainToDirectory(CRavok2App& app, CRavok2Doc& document) {
     if (app.busy() || !document.grid().IsLoaded()) return RunOutcome::NotReady;
     plat::Prompter& prompter = document.prompter();
 
-    plat::OpenFileRequest request;
-    request.title = std::string(kTileChooserTitle);
-    request.defaultExtension = std::string(kTileChooserExtension);
-    request.filters = plat::ParseFilterList(kTileChooserFilter);
-    request.initialFolder = RoutesFolder(app.mstsPath);
-    request.mustExist = true;
-    const auto picked = prompter.OpenFiles(request);
-    if (!picked || picked->empty() || picked->front().empty()) return RunOutcome::Cancelled;
-    const fs::path folder = fs::path(picked->front()).parent_path();
+    const std::optional<fs::path> chosen = ChooseTileFolder(app, prompter, kTileChooserTitle);
+    if (!chosen) return RunOutcome::Cancelled;
+    const fs::path& folder = *chosen;
 
     LongCommandScope running(app);
     const std::unique_ptr<plat::Progress> progress =
         document.statusWindows().OpenStatus(kStatusGeneratingTiles);
     TileRunCounters counters;
-    Publish(app, counters);
+    PublishCounts(app, counters);
     progress->SetText(kStatusReadingTerrain);
     progress->SetPos(0);
     const fs::path backupFolder = plat::ResolvePath(folder, kBackupFolder);
@@ -170,36 +124,19 @@ RunOutcome CreateTerrainToDirectory(CRavok2App& app, CRavok2Doc& document) {
         progress->SetPos(0);
     }
 
-    // One search: the list is fixed here, whatever appears in the folder later.
-    auto [tiles, notTiles] = msts::SplitByTileName(msts::ListHeightFiles(folder));
-    if (tiles.empty() && notTiles.empty()) {
-        prompter.Message((folder / msts::kHeightFilePattern).string() + std::string(kMsgNoTileFiles));
-        return RunOutcome::Stopped;
-    }
-    if (!notTiles.empty()) {
-        counters.skippedTileCount += int(notTiles.size());
-        Publish(app, counters);
-        prompter.Message(NotTilesMessage(notTiles));
-    }
-    if (app.backup == 1) {
-        std::vector<std::string> names;
-        for (const msts::HeightFile& entry : tiles) names.push_back(entry.fileName);
-        if (auto failed = BackUpTiles(folder, backupFolder, names)) {
-            prompter.Message(*failed, plat::MessageButtons::Ok, plat::MessageIcon::Error);
-            return RunOutcome::Stopped;
-        }
-    }
+    const std::optional<FolderTiles> listed = ListTilesForRun(app, prompter, folder, backupFolder, counters);
+    if (!listed) return RunOutcome::Stopped;
 
     const TileWriterSettings settings = TileWriterSettingsOf(app);
-    const int total = int(tiles.size() + notTiles.size());
-    for (const msts::HeightFile& entry : tiles) {
+    const int total = listed->total;
+    for (const msts::HeightFile& entry : listed->tiles) {
         if (entry.size != kStandardHeightFileBytes &&
             prompter.Message(kMsgWrongTileSize, plat::MessageButtons::OkCancel,
                              plat::MessageIcon::Warning) != plat::Answer::Ok)
             return RunOutcome::Cancelled;
         std::string name = entry.fileName;
         const int written = GenerateTileTerrain(folder, name, document, 0, settings, counters);
-        Publish(app, counters);
+        PublishCounts(app, counters);
         if (!written) return RunOutcome::Stopped;
         progress->Pump();
         ShowCounts(*progress, counters, total);

@@ -15,55 +15,13 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/runs/tile_run.h"
 #include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::size_t kHeightSuffixLength = 6;  // "_y.raw"
-constexpr std::size_t kListedNamesAtMost = 20;
-
-std::string TerrainFileNameOf(const std::string& heightFileName) {
-    return heightFileName.substr(0, heightFileName.size() - kHeightSuffixLength) + ".t";
-}
-
-void Publish(CRavok2App& app, const TileRunCounters& counters) {
-    app.updatedTileCount = counters.updatedTileCount;
-    app.skippedTileCount = counters.skippedTileCount;
-}
-
-std::string CopyFailure(const fs::path& from, const fs::path& to) {
-    return from.string() + "\nto " + to.string() + ".";
-}
-
-// Copies each tile's height file and terrain file into the backup folder, replacing
-// older copies; the first failure (or a folder that cannot be made) stops the pass
-// with a message that says which file, and that no tile has been written yet.
-std::optional<std::string> BackUpTiles(const fs::path& tileFolder, const fs::path& backupFolder,
-                                       const std::vector<std::string>& heightFileNames) {
-    const auto failure = [](const fs::path& from, const fs::path& to) {
-        return std::string(kMsgBackupFailed) + " " + CopyFailure(from, to) + "\n" +
-               std::string(kMsgBackupNothingWritten);
-    };
-    if (!plat::MakeFolder(backupFolder)) return failure(tileFolder, backupFolder);
-    for (const std::string& name : heightFileNames)
-        for (const std::string& file : {name, TerrainFileNameOf(name)}) {
-            const fs::path from = plat::ResolvePath(tileFolder, file);
-            const fs::path to = backupFolder / file;
-            if (!plat::CopyFile(from, to)) return failure(from, to);
-        }
-    return std::nullopt;
-}
-
-std::string NotTilesMessage(const std::vector<std::string>& names) {
-    std::string text(kMsgNotTileFiles);
-    for (std::size_t i = 0; i < names.size() && i < kListedNamesAtMost; ++i) text += "\n" + names[i];
-    if (names.size() > kListedNamesAtMost)
-        text += "\n... and " + std::to_string(names.size() - kListedNamesAtMost) + " more";
-    return text;
-}
 
 // The temporary route's "tiles" folder, when it exists and is empty (entries whose
 // names begin with "." do not count). Otherwise the reason has been shown.
@@ -107,7 +65,7 @@ RunOutcome RunStep3(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser
     progress->SetText(kStatusReadingTerrain);
     progress->SetPos(0);
     TileRunCounters counters;
-    Publish(app, counters);
+    PublishCounts(app, counters);
 
     std::vector<std::string> selected;
     for (const RouteTile& tile : tiles)
@@ -131,7 +89,7 @@ RunOutcome RunStep3(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser
                 return RunOutcome::Cancelled;
             std::string name = tile.fileName;
             const int written = writeTile(loTiles, name, counters);
-            Publish(app, counters);
+            PublishCounts(app, counters);
             if (!written) return RunOutcome::Stopped;
         }
         counts = LoTileCountsText(counters.updatedTileCount, counters.skippedTileCount);
@@ -196,15 +154,9 @@ RunOutcome CreateDistantMountainTerrainToDirectory(CRavok2App& app, CRavok2Doc& 
     if (app.busy() || !document.grid().IsLoaded()) return RunOutcome::NotReady;
     plat::Prompter& prompter = document.prompter();
 
-    plat::OpenFileRequest request;
-    request.title = std::string(kLoTileChooserTitle);
-    request.defaultExtension = std::string(kTileChooserExtension);
-    request.filters = plat::ParseFilterList(kTileChooserFilter);
-    request.initialFolder = RoutesFolder(app.mstsPath);
-    request.mustExist = true;
-    const auto picked = prompter.OpenFiles(request);
-    if (!picked || picked->empty() || picked->front().empty()) return RunOutcome::Cancelled;
-    const fs::path folder = fs::path(picked->front()).parent_path();
+    const std::optional<fs::path> chosen = ChooseTileFolder(app, prompter, kLoTileChooserTitle);
+    if (!chosen) return RunOutcome::Cancelled;
+    const fs::path& folder = *chosen;
 
     LongCommandScope running(app);
     const std::unique_ptr<plat::Progress> progress =
@@ -212,40 +164,24 @@ RunOutcome CreateDistantMountainTerrainToDirectory(CRavok2App& app, CRavok2Doc& 
     progress->SetText(kStatusReadingTerrain);
     progress->SetPos(0);
     TileRunCounters counters;
-    Publish(app, counters);
+    PublishCounts(app, counters);
     if (app.backup == 1) progress->SetText(kStatusBackingUpLoTiles);
 
-    // One search: the list is fixed here, whatever appears in the folder later.
-    auto [tiles, notTiles] = msts::SplitByTileName(msts::ListHeightFiles(folder));
-    if (tiles.empty() && notTiles.empty()) {
-        prompter.Message((folder / msts::kHeightFilePattern).string() + std::string(kMsgNoTileFiles));
-        return RunOutcome::Stopped;
-    }
-    if (!notTiles.empty()) {
-        counters.skippedTileCount += int(notTiles.size());
-        Publish(app, counters);
-        prompter.Message(NotTilesMessage(notTiles));
-    }
-    if (app.backup == 1) {
-        std::vector<std::string> names;
-        for (const msts::HeightFile& entry : tiles) names.push_back(entry.fileName);
-        if (auto failed = BackUpTiles(folder, plat::ResolvePath(folder, kLoTilesBackupFolder), names)) {
-            prompter.Message(*failed, plat::MessageButtons::Ok, plat::MessageIcon::Error);
-            return RunOutcome::Stopped;
-        }
-    }
+    const std::optional<FolderTiles> listed =
+        ListTilesForRun(app, prompter, folder, plat::ResolvePath(folder, kLoTilesBackupFolder), counters);
+    if (!listed) return RunOutcome::Stopped;
 
     const TileWriterSettings settings = TileWriterSettingsOf(app);
-    const int total = int(tiles.size() + notTiles.size());
+    const int total = listed->total;
     std::string counts = LoTileCountsText(counters.updatedTileCount, counters.skippedTileCount);
-    for (const msts::HeightFile& entry : tiles) {
+    for (const msts::HeightFile& entry : listed->tiles) {
         if (entry.size != kDistantHeightFileBytes &&
             prompter.Message(kMsgWrongDistantTileSize, plat::MessageButtons::OkCancel,
                              plat::MessageIcon::Warning) != plat::Answer::Ok)
             return RunOutcome::Cancelled;
         std::string name = entry.fileName;
         const int written = GenerateTileTerrain(folder, name, document, 1, settings, counters);
-        Publish(app, counters);
+        PublishCounts(app, counters);
         if (!written) return RunOutcome::Stopped;
         counts = LoTileCountsText(counters.updatedTileCount, counters.skippedTileCount);
         progress->Pump();

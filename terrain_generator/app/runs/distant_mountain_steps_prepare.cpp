@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -39,7 +40,7 @@ std::optional<fs::path> FindTrackFile(const fs::path& route) {
 
 // The UTF-16 unit at `unit` of the file's bytes (the byte-order mark is unit 0).
 char16_t UnitAt(const std::vector<std::uint8_t>& bytes, std::size_t unit) {
-    return char16_t(bytes[2 * unit] | bytes[2 * unit + 1] << 8);
+    return char16_t(plat::ReadU16At(bytes, 2 * unit).value_or(0));
 }
 
 bool UnitsEqual(const std::vector<std::uint8_t>& bytes, std::size_t unit, std::u16string_view text) {

@@ -1,4 +1,5 @@
 #include "terrain_generator/app/runs/route_check.h"
+#include "terrain_generator/app/runs/tile_run.h"
 
 #include <memory>
 #include <optional>
@@ -35,11 +36,6 @@ std::vector<std::string> TileHeightFiles(const fs::path& folder) {
     for (msts::HeightFile& file : msts::ListHeightFiles(folder))
         if (file.tileName) names.push_back(std::move(file.fileName));
     return names;
-}
-
-void Publish(CRavok2App& app, const TileRunCounters& counters) {
-    app.updatedTileCount = counters.updatedTileCount;
-    app.skippedTileCount = counters.skippedTileCount;
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ bool CheckRoute(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser) {
     const std::unique_ptr<plat::Progress> progress =
         document.statusWindows().OpenStatus(kStatusCheckingStandard);
     TileRunCounters counters;
-    Publish(app, counters);
+    PublishCounts(app, counters);
     progress->SetPos(0);
     progress->Pump();
 
@@ -100,7 +96,7 @@ bool CheckRoute(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser) {
     std::string standardSummary;
     for (const std::string& name : standard) {
         CheckTileStamp(tiles, name, 0, counters);
-        Publish(app, counters);
+        PublishCounts(app, counters);
         standardSummary = StandardCheckSummary(counters.updatedTileCount, counters.skippedTileCount);
         progress->SetText(standardSummary);
         progress->Pump();  // repaint only: the check lets no command through
@@ -108,14 +104,14 @@ bool CheckRoute(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser) {
 
     progress->SetText(kStatusCheckingDistant);
     counters = TileRunCounters{};
-    Publish(app, counters);
+    PublishCounts(app, counters);
     progress->SetPos(0);
     progress->Pump();
     const fs::path loTiles = plat::ResolvePath(route, msts::kDistantTileFolder);
     std::string distantSummary;
     for (const std::string& name : TileHeightFiles(loTiles)) {
         CheckTileStamp(loTiles, name, 1, counters);
-        Publish(app, counters);
+        PublishCounts(app, counters);
         distantSummary = DistantCheckSummary(counters.updatedTileCount, counters.skippedTileCount);
         progress->SetText(distantSummary);
         progress->Pump();

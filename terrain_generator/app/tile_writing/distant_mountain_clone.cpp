@@ -28,28 +28,6 @@ constexpr int kStandardSide = 256;
 constexpr double kRangeMaxStart = -21000.0;
 constexpr double kRangeMinStart = 21000.0;
 
-std::optional<std::uint32_t> TokenBits(std::span<const std::uint8_t> file, Id id) {
-    const auto at = FindTerrainTokenValue(file, id);
-    if (!at) return std::nullopt;
-    const std::uint8_t* p = file.data() + *at;
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-std::optional<std::int32_t> IntToken(std::span<const std::uint8_t> file, Id id) {
-    const auto bits = TokenBits(file, id);
-    if (!bits) return std::nullopt;
-    return static_cast<std::int32_t>(*bits);
-}
-
-std::optional<float> FloatToken(std::span<const std::uint8_t> file, Id id) {
-    const auto bits = TokenBits(file, id);
-    if (!bits) return std::nullopt;
-    float value = 0;
-    std::memcpy(&value, &*bits, 4);
-    return value;
-}
-
 int Refuse(plat::Prompter& prompter, std::string_view text) {
     prompter.Message(text);
     return 0;
@@ -110,16 +88,16 @@ int CloneDistantMountainTile(const fs::path& folder, std::string& fileName, cons
     plat::FileBytes terrain = plat::ReadWholeFile(terrainFile, kMaxTerrainFileBytes);
     if (terrain.status != plat::ReadStatus::Ok) terrain.bytes.clear();
     const std::span<const std::uint8_t> tFile(terrain.bytes);
-    const auto n = IntToken(tFile, Id::GridCount);
+    const auto n = IntTerrainToken(tFile, Id::GridCount);
     if (!n) return Refuse(prompter, kMsgNoGridCount);
-    const auto p = IntToken(tFile, Id::PatchesPerSide);
+    const auto p = IntTerrainToken(tFile, Id::PatchesPerSide);
     if (!p) return Refuse(prompter, kMsgNoSubtileCount);
     if (*n != kDistantTileSide || *p != kDistantTilePatchesPerSide)
         return Refuse(prompter, "can't clone tile " + *tileName + ": gridcount " + std::to_string(*n) +
                                     " with subtilecount " + std::to_string(*p) +
                                     " is not a distant-mountain tile of 64 samples and 4 patches");
-    const auto oldFloor = FloatToken(tFile, Id::Floor);
-    const auto oldScale = FloatToken(tFile, Id::Scale);
+    const auto oldFloor = FloatTerrainToken(tFile, Id::Floor);
+    const auto oldScale = FloatTerrainToken(tFile, Id::Scale);
 
     TileWorkBuffer buffer(kDistantTileSide, -32768.0);
     if (settings.retaindata == 1 || settings.ignore == 1) {

@@ -1,4 +1,5 @@
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
+#include "platform/text.h"
 
 #include <cmath>
 
@@ -10,10 +11,7 @@ constexpr int kColumnStep = 8;
 // FNV-1a over the name with ASCII folded, so "-0000A3F2" and "-0000a3f2" agree.
 std::uint32_t NameHash(std::string_view name) {
     std::uint32_t h = 2166136261u;
-    for (unsigned char c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-        h = (h ^ c) * 16777619u;
-    }
+    for (char c : name) h = (h ^ static_cast<unsigned char>(plat::AsciiLower(c))) * 16777619u;
     return h;
 }
 

@@ -1,12 +1,8 @@
 #include "terrain_generator/app/tile_writing/terrain_patch_ranges.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
-
 #include "msts/terrain_token_id.h"
+#include "platform/byte_reader.h"
+#include "platform/files.h"
 
 namespace ravok {
 namespace {
@@ -18,16 +14,6 @@ constexpr std::uint32_t kPatchLength = 61;
 constexpr std::uint64_t kMiddleOffset = 9 + 8;
 constexpr std::uint64_t kHalfOffset = 9 + 20;
 
-std::uint32_t U32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-void PutFloat(std::uint8_t* out, float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(bits >> (8 * i));
-}
 
 }  // namespace
 
@@ -39,8 +25,10 @@ bool HasPatchRecordsAtEnd(std::span<const std::uint8_t> file, std::int32_t p) {
         (size - msts::kTerrainFileHeaderSize) / kPatchRecordSize < count)
         return false;
     for (std::uint64_t k = 0; k < count; ++k) {
-        const std::uint8_t* rec = file.data() + (size - kPatchRecordSize * (k + 1));
-        if (U32(rec) != kPatchId || U32(rec + 4) != kPatchLength || rec[8] != 0) return false;
+        const auto rec = file.subspan(std::size_t(size - kPatchRecordSize * (k + 1)), kPatchRecordSize);
+        if (plat::ReadU32At(rec, 0) != kPatchId || plat::ReadU32At(rec, 4) != kPatchLength ||
+            rec[8] != 0)
+            return false;
     }
     return true;
 }
@@ -71,21 +59,14 @@ std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::in
 
 bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
                       const std::vector<PatchRange>& ranges) {
-    const int fd = ::open(terrainFile.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              std::uint64_t(st.st_size) == expectedSize &&
+    auto file = plat::RandomAccessFile::Open(terrainFile, plat::RandomAccessFile::Mode::ReadWrite);
+    bool ok = file && file->Size() == expectedSize &&
               expectedSize >= kPatchRecordSize * ranges.size();
     for (std::size_t k = 0; ok && k < ranges.size(); ++k) {
         const std::uint64_t record = expectedSize - kPatchRecordSize * (k + 1);
-        std::uint8_t value[4];
-        PutFloat(value, ranges[k].middle);
-        ok = ::pwrite(fd, value, 4, off_t(record + kMiddleOffset)) == 4;
-        PutFloat(value, ranges[k].half);
-        ok = ok && ::pwrite(fd, value, 4, off_t(record + kHalfOffset)) == 4;
+        ok = file->WriteAt(record + kMiddleOffset, plat::LittleEndianBytes(ranges[k].middle)) &&
+             file->WriteAt(record + kHalfOffset, plat::LittleEndianBytes(ranges[k].half));
     }
-    ::close(fd);
     return ok;
 }
 

@@ -1,10 +1,10 @@
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <array>
+#include <bit>
 
-#include <cstring>
+#include "platform/byte_reader.h"
+#include "platform/files.h"
 
 namespace ravok {
 namespace {
@@ -17,47 +17,32 @@ constexpr std::uint32_t kLowestId = 136;   // 0x88, the tile record
 constexpr std::uint32_t kHighestId = 282;  // 0x11A, the last kept block
 constexpr std::uint32_t kValueLength = 5;  // label-length byte + 4-byte value
 
-// The file's bytes, either in memory or behind a descriptor; reads outside the file
+// The file's bytes, either in memory or in the file itself; reads outside the file
 // fail instead of returning short.
 class ByteSource {
 public:
     explicit ByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes), size_(bytes.size()) {}
-    ByteSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    explicit ByteSource(const plat::RandomAccessFile& file) : file_(&file), size_(file.Size()) {}
 
     std::uint64_t size() const { return size_; }
 
-    bool Read(std::uint64_t offset, void* out, std::size_t count) const {
-        if (offset > size_ || count > size_ - offset) return false;
-        if (fd_ < 0) {
-            std::memcpy(out, bytes_.data() + offset, count);
-            return true;
+    template <class T>
+    std::optional<T> Value(std::uint64_t offset) const {
+        if (!file_) {
+            if (offset > bytes_.size()) return std::nullopt;
+            return plat::ReadIntegerAt<T>(bytes_, static_cast<std::size_t>(offset));
         }
-        auto* dest = static_cast<std::uint8_t*>(out);
-        while (count > 0) {
-            const ssize_t got = ::pread(fd_, dest, count, static_cast<off_t>(offset));
-            if (got <= 0) return false;
-            dest += got;
-            offset += static_cast<std::uint64_t>(got);
-            count -= static_cast<std::size_t>(got);
-        }
-        return true;
+        std::array<std::uint8_t, sizeof(T)> b{};
+        if (offset > size_ || sizeof(T) > size_ - offset || !file_->ReadAt(offset, b))
+            return std::nullopt;
+        return plat::ReadIntegerAt<T>(b, 0);
     }
-
-    std::optional<std::uint32_t> U32(std::uint64_t offset) const {
-        std::uint8_t b[4];
-        if (!Read(offset, b, 4)) return std::nullopt;
-        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-               std::uint32_t{b[3]} << 24;
-    }
-    std::optional<std::uint8_t> U8(std::uint64_t offset) const {
-        std::uint8_t b = 0;
-        if (!Read(offset, &b, 1)) return std::nullopt;
-        return b;
-    }
+    std::optional<std::uint32_t> U32(std::uint64_t offset) const { return Value<std::uint32_t>(offset); }
+    std::optional<std::uint8_t> U8(std::uint64_t offset) const { return Value<std::uint8_t>(offset); }
 
 private:
     std::span<const std::uint8_t> bytes_;
-    int fd_ = -1;
+    const plat::RandomAccessFile* file_ = nullptr;
     std::uint64_t size_ = 0;
 };
 
@@ -104,19 +89,6 @@ std::optional<std::uint64_t> Walk(const ByteSource& src, Id wanted) {
     }
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-std::optional<std::uint64_t> RegularFileSize(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
 }  // namespace
 
 bool IsSearchableTerrainToken(TerrainTokenId id) {
@@ -143,21 +115,31 @@ std::optional<std::size_t> FindTerrainTokenValue(std::span<const std::uint8_t> f
     return static_cast<std::size_t>(*at);
 }
 
+std::optional<std::int32_t> IntTerrainToken(std::span<const std::uint8_t> file, TerrainTokenId id) {
+    const auto at = FindTerrainTokenValue(file, id);
+    if (!at) return std::nullopt;
+    return plat::ReadIntegerAt<std::int32_t>(file, *at);
+}
+
+std::optional<float> FloatTerrainToken(std::span<const std::uint8_t> file, TerrainTokenId id) {
+    const auto at = FindTerrainTokenValue(file, id);
+    if (!at) return std::nullopt;
+    return plat::ReadFloatAt(file, *at);
+}
+
 int ReadTerrainToken(const std::filesystem::path& file, TerrainTokenId id, float* floatValue,
                      std::int32_t* intValue) {
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
-    Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (f.fd < 0) return 0;
-    const auto size = RegularFileSize(f.fd);
-    if (!size) return 0;
-    const ByteSource src(f.fd, *size);
+    const auto f = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::Read);
+    if (!f) return 0;
+    const ByteSource src(*f);
     const auto at = Walk(src, id);
     if (!at) return 0;
     const auto bits = src.U32(*at);
     if (!bits) return 0;
     if (isFloat) {
-        std::memcpy(floatValue, &*bits, 4);
+        *floatValue = std::bit_cast<float>(*bits);
     } else {
         *intValue = static_cast<std::int32_t>(*bits);
     }
@@ -168,22 +150,13 @@ int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id,
                       const float* floatValue, const std::int32_t* intValue) {
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
-    Fd f{::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
-    if (f.fd < 0) return 0;
-    const auto size = RegularFileSize(f.fd);
-    if (!size) return 0;
-    const auto at = Walk(ByteSource(f.fd, *size), id);
+    auto f = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::ReadWrite);
+    if (!f) return 0;
+    const auto at = Walk(ByteSource(*f), id);
     if (!at) return 0;
-    std::uint32_t bits = 0;
-    if (isFloat) {
-        std::memcpy(&bits, floatValue, 4);
-    } else {
-        bits = static_cast<std::uint32_t>(*intValue);
-    }
-    const std::uint8_t le[4] = {std::uint8_t(bits), std::uint8_t(bits >> 8),
-                                std::uint8_t(bits >> 16), std::uint8_t(bits >> 24)};
-    if (::pwrite(f.fd, le, 4, static_cast<off_t>(*at)) != 4) return 0;
-    return 1;
+    const auto le = isFloat ? plat::LittleEndianBytes(*floatValue)
+                            : plat::LittleEndianBytes(static_cast<std::uint32_t>(*intValue));
+    return f->WriteAt(*at, le) ? 1 : 0;
 }
 
 }  // namespace ravok

@@ -33,6 +33,11 @@ bool IsFloatTerrainToken(TerrainTokenId id);
 std::optional<std::size_t> FindTerrainTokenValue(std::span<const std::uint8_t> file,
                                                  TerrainTokenId id);
 
+// The found token's value in `file` as an int32 or a float; nothing when the walk
+// does not find it.
+std::optional<std::int32_t> IntTerrainToken(std::span<const std::uint8_t> file, TerrainTokenId id);
+std::optional<float> FloatTerrainToken(std::span<const std::uint8_t> file, TerrainTokenId id);
+
 // 1 when the token was found and its value stored (floats through floatValue, int32s
 // through intValue; the other pointer may be null), 0 otherwise: a missing or
 // unreadable file, a missing token, or a null pointer for the token's type.

@@ -28,22 +28,6 @@ using Id = TerrainTokenId;
 constexpr std::uintmax_t kMaxTerrainFileBytes = 64u << 20;
 constexpr std::size_t kSuffixLength = 6;  // "_y.raw"
 
-std::optional<std::int32_t> IntToken(std::span<const std::uint8_t> file, Id id) {
-    const auto at = FindTerrainTokenValue(file, id);
-    if (!at) return std::nullopt;
-    const std::uint8_t* p = file.data() + *at;
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-}
-
-std::optional<float> FloatToken(std::span<const std::uint8_t> file, Id id) {
-    const auto bits = IntToken(file, id);
-    if (!bits) return std::nullopt;
-    float value = 0;
-    std::memcpy(&value, &*bits, 4);
-    return value;
-}
-
 // The tile's box in the grid's coordinates (arc-seconds or UTM metres).
 struct Box {
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -116,10 +100,10 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     plat::FileBytes terrain = plat::ReadWholeFile(terrainFile, kMaxTerrainFileBytes);
     if (terrain.status != plat::ReadStatus::Ok) terrain.bytes.clear();
     const std::span<const std::uint8_t> tFile(terrain.bytes);
-    const auto n = IntToken(tFile, Id::GridCount);
+    const auto n = IntTerrainToken(tFile, Id::GridCount);
     if (!n) return Refuse(prompter, kMsgNoGridCount);
-    if (!FloatToken(tFile, Id::GridSpacing)) return Refuse(prompter, kMsgNoGridSpacing);
-    const auto p = IntToken(tFile, Id::PatchesPerSide);
+    if (!FloatTerrainToken(tFile, Id::GridSpacing)) return Refuse(prompter, kMsgNoGridSpacing);
+    const auto p = IntTerrainToken(tFile, Id::PatchesPerSide);
     if (!p) return Refuse(prompter, kMsgNoSubtileCount);
     if (!IsWritableTileLayout(*n, *p))
         return Refuse(prompter, "can't use tile " + *tileName + ": gridcount " +
@@ -138,8 +122,8 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
 
     // Existing heights.
     TileWorkBuffer buffer(*n);
-    const auto oldFloor = FloatToken(tFile, Id::Floor);
-    const auto oldScale = FloatToken(tFile, Id::Scale);
+    const auto oldFloor = FloatTerrainToken(tFile, Id::Floor);
+    const auto oldScale = FloatTerrainToken(tFile, Id::Scale);
     if (settings.retaindata == 1 || settings.ignore == 1) {
         if (!oldFloor || !oldScale) return Refuse(prompter, kMsgNoFloor);
         ReadExistingTileHeights(heightFile, *oldFloor, *oldScale, buffer);

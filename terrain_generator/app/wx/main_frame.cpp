@@ -98,7 +98,7 @@ void CMainFrame::CreateMenus() {
     auto* bar = new wxMenuBar;
     wxMenu* menu = nullptr;
     std::string current;
-    for (const MenuItemSpec& item : MainMenuItems()) {
+    for (const MenuItemEntry& item : MainMenuItems()) {
         if (!menu || current != item.menu) {
             menu = new wxMenu;
             current = item.menu;
@@ -125,7 +125,7 @@ void CMainFrame::CreateMenus() {
 void CMainFrame::CreateBars() {
     wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_DOCKABLE);
     tools->SetToolBitmapSize(wxSize(16, 15));
-    for (const ToolSpec& tool : MainToolBarButtons()) {
+    for (const ToolButtonEntry& tool : MainToolBarButtons()) {
         if (tool.kind == ItemKind::Separator) {
             tools->AddSeparator();
             continue;

@@ -9,7 +9,7 @@ namespace {
 using K = ItemKind;
 
 // The long runs of blanks line the step numbers up; they are part of the texts.
-constexpr MenuItemSpec kMenu[] = {
+constexpr MenuItemEntry kMenu[] = {
     {"&File", "&Open...\tCtrl+O", ids::kFileOpen, K::Normal, false},
     {"&File", "&Merge DEM ...", ids::kMergeDem, K::Normal, false},
     {"&File", "&Save As...", ids::kSaveAs, K::Normal, false},
@@ -52,7 +52,7 @@ constexpr MenuItemSpec kMenu[] = {
     {"&Help", "&About RAVOK...", ids::kAppAbout, K::Normal, false},
 };
 
-constexpr ToolSpec kTools[] = {
+constexpr ToolButtonEntry kTools[] = {
     {ids::kFileOpen, K::Normal},
     {ids::kMergeDem, K::Normal},
     {ids::kSaveAs, K::Normal},
@@ -105,8 +105,8 @@ constexpr Prompt kPrompts[] = {
 
 }  // namespace
 
-std::span<const MenuItemSpec> MainMenuItems() { return kMenu; }
-std::span<const ToolSpec> MainToolBarButtons() { return kTools; }
+std::span<const MenuItemEntry> MainMenuItems() { return kMenu; }
+std::span<const ToolButtonEntry> MainToolBarButtons() { return kTools; }
 
 const char* CommandPrompt(int command) {
     for (const Prompt& p : kPrompts)

@@ -8,7 +8,7 @@ namespace ravok {
 
 enum class ItemKind { Normal, Check, Separator };
 
-struct MenuItemSpec {
+struct MenuItemEntry {
     const char* menu;     // the popup's title, e.g. "&File"
     const char* text;     // nullptr for a separator
     int command;
@@ -16,13 +16,13 @@ struct MenuItemSpec {
     bool checked;         // the state the template starts with
 };
 
-struct ToolSpec {
+struct ToolButtonEntry {
     int command;          // 0 for a separator
     ItemKind kind;
 };
 
-std::span<const MenuItemSpec> MainMenuItems();
-std::span<const ToolSpec> MainToolBarButtons();
+std::span<const MenuItemEntry> MainMenuItems();
+std::span<const ToolButtonEntry> MainToolBarButtons();
 
 // The status-bar prompt of a command and its tool tip (the part after "\n"), or
 // nullptr when the command has none.

@@ -63,7 +63,7 @@ public:
     void UseRecentFileIni(std::filesystem::path ini) { recentIni_ = std::move(ini); }
     const RecentFileList& recentFiles() const { return recent_; }
 
-    // The framework's open road: the document reads the file; when it stays open the
+    // The framework's open path: the document reads the file; when it stays open the
     // title names the file, the file heads the recent-file list and the view repaints.
     // False when the user cancelled.
     bool OpenDocumentFile(const std::string& path);

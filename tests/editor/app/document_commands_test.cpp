@@ -33,7 +33,7 @@ struct CommandRoute : Route {
         views.AddObserver(&log);
         commands.AddTo(document);
         router.SetDocument(&document);
-        tile = &AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+        tile = &AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
         selection.AddPatch(tile, 0);
         selection.AddPatch(tile, 1);
     }
@@ -55,7 +55,7 @@ TEST(DocumentCommands, TheTerrainSetClearsTheSelectionOnlyWhenItChanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.command);
         CommandRoute route;
-        route.AddTile(Spec(4, {"grass.ace"}, {0}), 3, 3);  // the command is greyed without
+        route.AddTile(FileLayout(4, {"grass.ace"}, {0}), 3, 3);  // the command is greyed without
         TheApp().terrainSet = c.start;
         route.clipboard.CopyFrom(route.selection);
         EXPECT_TRUE(route.router.Execute(c.command));
@@ -75,7 +75,7 @@ TEST(DocumentCommands, DistantMountainTerrainIsGreyedWithoutDistantTiles) {
     EXPECT_FALSE(ui.enabled);
     EXPECT_EQ(ui.checked, true);
     EXPECT_FALSE(route.router.Execute(ids::kDistantMountainTerrain));
-    route.AddTile(Spec(4, {"grass.ace"}, {0}), 3, 3);
+    route.AddTile(FileLayout(4, {"grass.ace"}, {0}), 3, 3);
     EXPECT_TRUE(route.router.Update(ids::kDistantMountainTerrain).enabled);
 }
 

@@ -36,7 +36,7 @@ TEST(AssignTexture, ReusesTheShaderThatHasTheTexture) {
     for (int n : {16, 4}) {
         SCOPED_TRACE(n);
         Route route;
-        CTerrainTile& tile = route.AddTile(Spec(n, {"grass.ace", "rock.ace"}, {0, 1}));
+        CTerrainTile& tile = route.AddTile(FileLayout(n, {"grass.ace", "rock.ace"}, {0, 1}));
         const Names before = ShaderNames(tile);
         CRouteEditOps ops(route.Parts());
         const DRect r = ops.AssignTexture(tile, 0, Record(route, "rock.ace"), n != 16);
@@ -51,7 +51,7 @@ TEST(AssignTexture, ReusesTheShaderThatHasTheTexture) {
 
 TEST(AssignTexture, TakesAFreeShaderAndMovesItsUses) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace", "rock.ace", "sand.ace"}, {0, 1}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace", "rock.ace", "sand.ace"}, {0, 1}));
     MarkLoaded(tile);
     CTextureRecord* sand = route.textures.FindTexture("sand.ace");
     sand->status[0] = kTextureLoaded;
@@ -71,7 +71,7 @@ TEST(AssignTexture, TakesAFreeShaderAndMovesItsUses) {
     EXPECT_EQ(sand->status[0], kTextureNotLoaded) << "no slot uses sand: its picture goes";
 
     Route far;
-    CTerrainTile& lo = far.AddTile(Spec(4, {"grass.ace", "rock.ace", "sand.ace"}, {0, 1}));
+    CTerrainTile& lo = far.AddTile(FileLayout(4, {"grass.ace", "rock.ace", "sand.ace"}, {0, 1}));
     CRouteEditOps farOps(far.Parts());
     farOps.AssignTexture(lo, 0, Record(far, "snow.ace"), 1);
     EXPECT_EQ(lo.patches[0].shaderIndex, 2);
@@ -80,7 +80,7 @@ TEST(AssignTexture, TakesAFreeShaderAndMovesItsUses) {
 
 TEST(AssignTexture, AStandardTileGetsANewPairThatKeepsThePairing) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
     MarkLoaded(tile);
     CTextureRecord* snow = Record(route, "snow.ace");
     CTextureRecord* microtex = route.textures.FindTexture("microtex.ace");
@@ -131,7 +131,7 @@ TEST(AssignTexture, AStandardTileGetsANewPairThatKeepsThePairing) {
 
 TEST(AssignTexture, ADistantMountainTileGetsOneTexDiff) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(4, {"grass.ace", "rock.ace"}, {0, 1}));
+    CTerrainTile& tile = route.AddTile(FileLayout(4, {"grass.ace", "rock.ace"}, {0, 1}));
     CRouteEditOps ops(route.Parts());
     ops.AssignTexture(tile, 0, Record(route, "snow.ace"), 1);
     ASSERT_EQ(tile.ShaderCount(), 3);
@@ -150,9 +150,9 @@ TEST(AssignTexture, ADistantMountainTileGetsOneTexDiff) {
 
 TEST(AssignTexture, WithoutAMicrotexRecordTheDetailSlotTakesTheTexture) {
     Route route;
-    fixtures::TerrainFileSpec spec = Spec(16, {"grass.ace"}, {0});
+    fixtures::TerrainFileLayout fixture = FileLayout(16, {"grass.ace"}, {0});
     CTerrainTile tile;
-    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(spec);
+    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(fixture);
     ASSERT_TRUE(ParseTerrainFile(bytes.data(), bytes.size(), tile));
     tile.shaders[0].slots[1].fileName = TerrainString::FromUtf8("fine.ace");
     BindTextureRecords(tile, route.textures);
@@ -168,7 +168,7 @@ TEST(AssignTexture, WithoutAMicrotexRecordTheDetailSlotTakesTheTexture) {
 
 TEST(AssignTexture, UseCountsOfALoadedTileStayBalanced) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
     CTextureRecord* records[] = {Record(route, "grass.ace"), Record(route, "rock.ace"),
                                  Record(route, "snow.ace"), Record(route, "sand.ace"),
                                  Record(route, "microtex.ace")};
@@ -190,7 +190,7 @@ TEST(AssignTexture, UseCountsOfALoadedTileStayBalanced) {
 
 TEST(AssignTexture, RefusesWhatNoTerrainFileCouldHold) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     CRouteEditOps ops(route.Parts());
     const std::vector<std::uint8_t> before = tilvane::EncodeTerrainFile(tile);
     EXPECT_TRUE(DRect::IsEmpty(ops.AssignTexture(tile, 0, Record(route, std::string(96, 'x') + ".ace"), 0)));
@@ -203,7 +203,7 @@ TEST(AssignTexture, RefusesWhatNoTerrainFileCouldHold) {
 TEST(ResetTransform, CoversTheMiddleAtTheDefaultScale) {
     TheApp().settings.defaultScale = 0.99609399f;
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     tile.patches[3].rotation = 1;
     CRouteEditOps ops(route.Parts());
     route.selection.AddPatch(&tile, 3);
@@ -244,7 +244,7 @@ TEST(RotateSelected, QuarterTurnsTurnMirroredPatchesTheOtherWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.degrees);
         Route route;
-        CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+        CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
         TerrainPatch& p = tile.patches[0];
         p.scaleX = c.scaleX;
         p.u = 0.3f;
@@ -265,7 +265,7 @@ TEST(RotateSelected, QuarterTurnsTurnMirroredPatchesTheOtherWay) {
 
 TEST(RotateSelected, FourQuarterTurnsComeBack) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     TerrainPatch& p = tile.patches[0];
     p.scaleX = 0.05f;
     p.scaleY = -0.07f;
@@ -289,7 +289,7 @@ TEST(RotateSelected, FourQuarterTurnsComeBack) {
 TEST(MirrorSelected, NegatesOneScaleAndKeepsTheOffsets) {
     for (int axis : {0, 1}) {
         Route route;
-        CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+        CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
         TerrainPatch& p = tile.patches[0];
         p.u = 0.5f;
         route.selection.AddPatch(&tile, 0);
@@ -306,7 +306,7 @@ TEST(MirrorSelected, NegatesOneScaleAndKeepsTheOffsets) {
 TEST(RandomizeSelected, IsExactForASeed) {
     TheApp().settings.defaultScale = 0.99609399f;
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     for (int i = 0; i < 3; ++i) route.selection.AddPatch(&tile, i);
     CRouteEditOps ops(route.Parts());
     // The classic generator's draws for seed 1: 41 18467 6334, 26500 19169 15724,
@@ -336,7 +336,7 @@ TEST(RandomizeSelected, IsExactForASeed) {
 
 TEST(TextureDrags, MoveTurnScaleAndShearFromTheirAnchors) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     TerrainPatch& p = tile.patches[0];
     route.selection.AddPatch(&tile, 0);
     CRouteEditOps ops(route.Parts());
@@ -378,7 +378,7 @@ TEST(TextureDrags, MoveTurnScaleAndShearFromTheirAnchors) {
 
 TEST(EditOperations, AnEmptySelectionChangesNothingButMarksTheDocument) {
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace"}, {0}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     CRouteEditOps ops(route.Parts());
     const std::vector<std::uint8_t> before = tilvane::EncodeTerrainFile(tile);
     const DRect rects[] = {ops.AssignSelected(Record(route, "rock.ace"), 0), ops.ResetSelected(),
@@ -393,8 +393,8 @@ TEST(EditOperations, AnEmptySelectionChangesNothingButMarksTheDocument) {
 
 TEST(AssignSelected, ResetsThenAssignsEachPatchAndUnitesTheirRectangles) {
     Route route;
-    CTerrainTile& a = route.AddTile(Spec(16, {"grass.ace"}, {0}), 0, 0);
-    CTerrainTile& b = route.AddTile(Spec(16, {"grass.ace"}, {0}), 1, 0);
+    CTerrainTile& a = route.AddTile(FileLayout(16, {"grass.ace"}, {0}), 0, 0);
+    CTerrainTile& b = route.AddTile(FileLayout(16, {"grass.ace"}, {0}), 1, 0);
     a.patches[0].rotation = 1;
     route.selection.AddPatch(&a, 0);
     route.selection.AddPatch(&b, 15);
@@ -415,8 +415,8 @@ TEST(AssignSelected, ResetsThenAssignsEachPatchAndUnitesTheirRectangles) {
 
 TEST(PastePatchState, AppliesTextureAndMappingAlsoOnADistantTile) {
     Route route;
-    CTerrainTile& from = route.AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
-    CTerrainTile& to = route.AddTile(Spec(4, {"grass.ace"}, {0}), 5, 5);
+    CTerrainTile& from = route.AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
+    CTerrainTile& to = route.AddTile(FileLayout(4, {"grass.ace"}, {0}), 5, 5);
     TerrainPatch& src = from.patches[1];
     src.rotation = float(kPi / 2);
     src.scaleY = -0.0625f;

@@ -33,10 +33,10 @@ struct PropertyRoute : Route {
     CTerrainTile* tile;
     CRouteEditOps ops{Parts()};
     PropertyRoute() {
-        fixtures::TerrainFileSpec spec = Spec(16, {"grass.ace", "rock.ace"}, {0, 1});
-        spec.floor = 100;
-        spec.patches[0].flags = 0x02000001;
-        tile = &AddTile(spec);
+        fixtures::TerrainFileLayout fixture = FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1});
+        fixture.floor = 100;
+        fixture.patches[0].flags = 0x02000001;
+        tile = &AddTile(fixture);
         selection.AddPatch(tile, 0);
     }
 };
@@ -141,10 +141,10 @@ TEST(SetSelectedProperty, WritesOnlyShadersSlotsAndUvCalcsThatExist) {
     // A distant-mountain tile has no partner half, TexDiff one slot and one UvCalc; a
     // patch whose shader index points past the shaders has nothing to write to.
     Route far;
-    CTerrainTile& lo = far.AddTile(Spec(4, {"grass.ace", "rock.ace"}, {0, 1}));
+    CTerrainTile& lo = far.AddTile(FileLayout(4, {"grass.ace", "rock.ace"}, {0, 1}));
     far.selection.AddPatch(&lo, 0);
     Route bad;
-    CTerrainTile& broken = bad.AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+    CTerrainTile& broken = bad.AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
     broken.patches[0].shaderIndex = 99;
     bad.selection.AddPatch(&broken, 0);
     for (Route* route : {&far, &bad}) {
@@ -176,8 +176,8 @@ TEST(SetSelectedProperty, NamesLongerThan99CharactersAreRefused) {
 
 TEST(SetSelectedProperty, AppliesToEveryTileOfTheSelection) {
     Route route;
-    CTerrainTile& a = route.AddTile(Spec(16, {"grass.ace"}, {0}), 0, 0);
-    CTerrainTile& b = route.AddTile(Spec(16, {"grass.ace"}, {0}), 3, 2);
+    CTerrainTile& a = route.AddTile(FileLayout(16, {"grass.ace"}, {0}), 0, 0);
+    CTerrainTile& b = route.AddTile(FileLayout(16, {"grass.ace"}, {0}), 3, 2);
     route.selection.AddPatch(&a, 0);
     route.selection.AddPatch(&b, 255);
     CRouteEditOps ops(route.Parts());
@@ -225,7 +225,7 @@ TEST(TextureEditsSaved, AnAssignedTileWritesAndReadsBack) {
     TheApp().settings.defaultScale = 0.99609399f;
     terrain_test::TempFolder folder;
     Route route;
-    CTerrainTile& tile = route.AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
     route.selection.AddPatch(&tile, 17);
     CRouteEditOps ops(route.Parts());
     ops.AssignSelected(route.textures.FindOrAddTexture("snow.ace"), 0);

@@ -22,9 +22,9 @@ struct RenameRoute : Route {
         terrain_test::WriteBytes(folder / "terrtex" / "Stone.ACE", {1, 2, 3});
         terrain_test::WriteBytes(folder / "terrtex" / "Snow" / "slate.ace", {1, 2, 3});
         terrain_test::WriteBytes(folder / "terrtex" / "rock.ace", {1, 2, 3});
-        standard = &AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}), 0, 0);
-        distant = &AddTile(Spec(4, {"rock.ace"}, {0}), 0, 0);
-        other = &AddTile(Spec(16, {"grass.ace"}, {0}), 1, 0);
+        standard = &AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}), 0, 0);
+        distant = &AddTile(FileLayout(4, {"rock.ace"}, {0}), 0, 0);
+        other = &AddTile(FileLayout(16, {"grass.ace"}, {0}), 1, 0);
     }
 };
 

@@ -23,7 +23,7 @@ namespace route_edit_test {
 using namespace tilvane;
 
 // A tile from a fixture spec, its slots bound to the route's records.
-inline CTerrainTile ReadTile(const fixtures::TerrainFileSpec& spec, CTextureList& textures,
+inline CTerrainTile ReadTile(const fixtures::TerrainFileLayout& spec, CTextureList& textures,
                              int x = 0, int z = 0) {
     CTerrainTile tile;
     const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(spec);
@@ -46,14 +46,14 @@ inline void MarkLoaded(CTerrainTile& tile) {
 }
 
 // A spec whose patches use the given textures (indices into spec.textures) in turn.
-inline fixtures::TerrainFileSpec Spec(int patchesPerSide, std::vector<std::string> textures,
+inline fixtures::TerrainFileLayout FileLayout(int patchesPerSide, std::vector<std::string> textures,
                                       std::vector<int> pattern) {
-    fixtures::TerrainFileSpec spec;
+    fixtures::TerrainFileLayout spec;
     spec.patchesPerSide = patchesPerSide;
     spec.textures = std::move(textures);
     const int n = patchesPerSide * patchesPerSide;
     for (int i = 0; i < n; ++i) {
-        fixtures::TerrainPatchSpec p;
+        fixtures::TerrainPatchLayout p;
         p.texture = pattern[std::size_t(i) % pattern.size()];
         spec.patches.push_back(p);
     }
@@ -83,7 +83,7 @@ struct Route {
         distantTiles.tiles.reserve(8);
     }
 
-    CTerrainTile& AddTile(const fixtures::TerrainFileSpec& spec, int x = 0, int z = 0) {
+    CTerrainTile& AddTile(const fixtures::TerrainFileLayout& spec, int x = 0, int z = 0) {
         CTileList& list = spec.patchesPerSide == 16 ? tiles : distantTiles;
         list.tiles.push_back(ReadTile(spec, textures, x, z));
         return list.tiles.back();

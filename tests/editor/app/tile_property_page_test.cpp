@@ -19,7 +19,7 @@ struct PageRoute : Route {
     CPropertyTreeCtrl tree;
     TilePropertyOptions options;
     PageRoute() {
-        tile = &AddTile(Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+        tile = &AddTile(FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
         selection.AddPatch(tile, 0);
         selection.AddPatch(tile, 2);
         Show();

@@ -14,7 +14,7 @@ namespace tilvane {
 namespace {
 
 using namespace terrain_test;
-using fixtures::TerrainFileSpec;
+using fixtures::TerrainFileLayout;
 
 CTerrainTile Parse(const std::vector<std::uint8_t>& bytes) {
     CTerrainTile tile;
@@ -22,16 +22,16 @@ CTerrainTile Parse(const std::vector<std::uint8_t>& bytes) {
     return tile;
 }
 
-TerrainFileSpec Standard() {
-    TerrainFileSpec s;
+TerrainFileLayout Standard() {
+    TerrainFileLayout s;
     s.textures = {"grass.ace", "rock.ace", "snow.ace"};
     s.floor = 1200;
     s.scale = 0.25f;
     return s;
 }
 
-TerrainFileSpec Distant() {
-    TerrainFileSpec s;
+TerrainFileLayout Distant() {
+    TerrainFileLayout s;
     s.patchesPerSide = 4;
     s.gridCount = 64;
     s.gridSpacing = 256;
@@ -39,7 +39,7 @@ TerrainFileSpec Distant() {
     return s;
 }
 
-TerrainFileSpec WithAllOptional(TerrainFileSpec s) {
+TerrainFileLayout WithAllOptional(TerrainFileLayout s) {
     s.record89 = 1.5f;
     s.record8A = -2.25f;
     s.record8D = 3.0f;
@@ -54,7 +54,7 @@ TerrainFileSpec WithAllOptional(TerrainFileSpec s) {
 
 struct RoundTripCase {
     const char* name;
-    std::function<TerrainFileSpec()> spec;
+    std::function<TerrainFileLayout()> fileLayout;
     bool fixtureMatchesWriter;  // the editor writes the fixture's bytes exactly
     std::function<void(const CTerrainTile&)> check;
 };
@@ -98,7 +98,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
          }},
         {"short water record",
          [] {
-             TerrainFileSpec s = Distant();
+             TerrainFileLayout s = Distant();
              s.waterLevel = std::array<float, 4>{1390.5f, 0, 0, 0};
              s.shortWaterRecord = true;
              return s;
@@ -110,7 +110,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
          }},
         {"unknown records and labels",
          [] {
-             TerrainFileSpec s = Standard();
+             TerrainFileLayout s = Standard();
              s.extraRecords = {{0x88, 0x95, {1, 2, 3, 4}},
                                {0x8B, 0x96, {9}},
                                {0x98, 0x200, {5, 5}},
@@ -134,7 +134,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
          }},
         {"names beyond Latin-1 and a long name",
          [] {
-             TerrainFileSpec s = Distant();
+             TerrainFileLayout s = Distant();
              s.textures = {"\xe8\x8d\x89\xe5\x9c\xb0.ace", std::string(500, 'g') + ".ace"};
              return s;
          },
@@ -146,7 +146,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint8_t> fixture = fixtures::EncodeTerrainFile(c.spec());
+        const std::vector<std::uint8_t> fixture = fixtures::EncodeTerrainFile(c.fileLayout());
         ASSERT_TRUE(WalkRecords(fixture));
         const CTerrainTile first = Parse(fixture);
         ASSERT_TRUE(first.readable) << first.problem;
@@ -167,7 +167,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
 }
 
 TEST(TerrainFile, UnknownRecordsFollowTheKnownChildrenOfTheirParent) {
-    TerrainFileSpec s = Distant();
+    TerrainFileLayout s = Distant();
     s.extraRecords = {{0x8B, 0x96, {9, 8}}};
     const std::vector<std::uint8_t> written = EncodeTerrainFile(Parse(fixtures::EncodeTerrainFile(s)));
     const FoundRecord parent = Find(written, 0x8B);
@@ -178,7 +178,7 @@ TEST(TerrainFile, UnknownRecordsFollowTheKnownChildrenOfTheirParent) {
 }
 
 TEST(TerrainFile, GridCountZeroMeansTwoHundredFiftySix) {
-    TerrainFileSpec s = Standard();
+    TerrainFileLayout s = Standard();
     s.gridCount = 0;
     const CTerrainTile tile = Parse(fixtures::EncodeTerrainFile(s));
     ASSERT_TRUE(tile.readable);
@@ -206,7 +206,7 @@ TEST(TerrainFile, WriterSizesContainersFromWhatFollows) {
 // Damage applied to a good file, each of which must leave the tile unreadable.
 struct Damage {
     const char* name;
-    std::function<TerrainFileSpec()> spec;
+    std::function<TerrainFileLayout()> fileLayout;
     std::function<void(std::vector<std::uint8_t>&)> apply;
 };
 
@@ -256,7 +256,7 @@ TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.name);
-        std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(d.spec());
+        std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(d.fileLayout());
         ASSERT_TRUE(Parse(bytes).readable);
         d.apply(bytes);
         const CTerrainTile tile = Parse(bytes);
@@ -272,7 +272,7 @@ TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
 // save, and what is written reads back the same.
 TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
     const auto twoTextures = [] {
-        TerrainFileSpec s = Standard();
+        TerrainFileLayout s = Standard();
         s.textures = {"grass.ace", "rock.ace"};
         return s;
     };
@@ -284,7 +284,7 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
     const Damage cases[] = {
         {"one shader on a standard tile",
          [] {
-             TerrainFileSpec s = Standard();
+             TerrainFileLayout s = Standard();
              s.textures = {"grass.ace"};
              return s;
          },
@@ -312,12 +312,12 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.name);
-        const TerrainFileSpec spec = d.spec();
-        std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(spec);
+        const TerrainFileLayout fileLayout = d.fileLayout();
+        std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(fileLayout);
         d.apply(bytes);
         const CTerrainTile tile = Parse(bytes);
         ASSERT_TRUE(tile.readable) << tile.problem;
-        EXPECT_EQ(tile.patches.size(), std::size_t(spec.patchesPerSide * spec.patchesPerSide));
+        EXPECT_EQ(tile.patches.size(), std::size_t(fileLayout.patchesPerSide * fileLayout.patchesPerSide));
         const std::vector<std::uint8_t> written = EncodeTerrainFile(tile);
         ASSERT_TRUE(WalkRecords(written));
         const CTerrainTile again = Parse(written);
@@ -330,8 +330,8 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
     }
 
     // What the cases above keep, read and leave unset.
-    const auto parsed = [](std::function<TerrainFileSpec()> spec, std::function<void(std::vector<std::uint8_t>&)> apply) {
-        std::vector<std::uint8_t> b = fixtures::EncodeTerrainFile(spec());
+    const auto parsed = [](std::function<TerrainFileLayout()> fileLayout, std::function<void(std::vector<std::uint8_t>&)> apply) {
+        std::vector<std::uint8_t> b = fixtures::EncodeTerrainFile(fileLayout());
         apply(b);
         return Parse(b);
     };
@@ -401,7 +401,7 @@ TEST(TerrainFile, RandomDamageNeverCrashesAndAcceptedFilesRoundTrip) {
 }
 
 TEST(TerrainFile, SlotsShareOneRecordPerNameComparedExactly) {
-    TerrainFileSpec s = Distant();
+    TerrainFileLayout s = Distant();
     s.textures = {"grass.ace", "Grass.ace"};
     CTerrainTile a = Parse(fixtures::EncodeTerrainFile(s));
     CTerrainTile b = Parse(fixtures::EncodeTerrainFile(Distant()));

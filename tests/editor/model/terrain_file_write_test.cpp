@@ -18,8 +18,8 @@ namespace {
 
 using namespace terrain_test;
 
-fixtures::TerrainFileSpec Spec() {
-    fixtures::TerrainFileSpec s;
+fixtures::TerrainFileLayout FileLayout() {
+    fixtures::TerrainFileLayout s;
     s.textures = {"grass.ace", "rock.ace"};
     return s;
 }
@@ -92,7 +92,7 @@ TEST(TerrainFileWrite, FailuresLeaveTheOldFileAsItWasAndSaySo) {
         TempFolder temp;
         const fs::path file = temp.Path() / "-0c4a1234.t";
         fs::create_directories(temp.Path() / "sub" / "x");
-        const std::vector<std::uint8_t> old = fixtures::EncodeTerrainFile(Spec());
+        const std::vector<std::uint8_t> old = fixtures::EncodeTerrainFile(FileLayout());
         WriteBytes(file, old);
         CTerrainTile tile = ReadTile(file);
         ASSERT_TRUE(tile.readable);
@@ -109,7 +109,7 @@ TEST(TerrainFileWrite, FailuresLeaveTheOldFileAsItWasAndSaySo) {
 TEST(TerrainFileWrite, ReplacesTheFileUnderTheNameItHas) {
     TempFolder temp;
     const fs::path file = temp.Path() / "-0C4A1234.T";
-    WriteBytes(file, fixtures::EncodeTerrainFile(Spec()));
+    WriteBytes(file, fixtures::EncodeTerrainFile(FileLayout()));
     CTerrainTile tile = ReadTile(file);
     tile.tileName = "-0c4a1234";
     ASSERT_TRUE(tile.readable);

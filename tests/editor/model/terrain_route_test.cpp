@@ -51,15 +51,15 @@ public:
     Route() {
         // Three tiles in a row; the middle one has a damaged terrain file.
         for (int i = 0; i < 3; ++i) names_.push_back(fixtures::EncodeTileName(100 + i, 50, 1, fixtures::TileKind::Standard));
-        fixtures::TerrainFileSpec spec;
-        spec.gridCount = kGrid;
-        spec.floor = 100;
-        spec.scale = 0.5f;
-        spec.textures = {"grass.ace", "rock.ace"};
+        fixtures::TerrainFileLayout layout;
+        layout.gridCount = kGrid;
+        layout.floor = 100;
+        layout.scale = 0.5f;
+        layout.textures = {"grass.ace", "rock.ace"};
         for (int i = 0; i < 3; ++i) {
             WriteBytes(Tiles() / (Upper(names_[i]) + "_Y.RAW"), Heights(std::uint16_t(10 * (i + 1))));
             WriteBytes(Tiles() / (Upper(names_[i]) + "_N.RAW"), std::vector<std::uint8_t>(kGrid * kGrid, 7));
-            auto t = fixtures::EncodeTerrainFile(spec);
+            auto t = fixtures::EncodeTerrainFile(layout);
             // The middle tile's file is cut short by ten bytes.
             if (i == 1) t.erase(t.end() - std::min<std::ptrdiff_t>(10, std::ssize(t)), t.end());
             WriteBytes(Tiles() / (names_[i] + ".t"), t);
@@ -230,9 +230,9 @@ TEST(TerrainRouteFiles, ShortOrMissingSampleFilesFailTheLoad) {
         TempFolder temp;
         const std::string name = fixtures::EncodeTileName(0, 0, 1, fixtures::TileKind::Standard);
         const fs::path tiles = temp.Path() / "tiles";
-        fixtures::TerrainFileSpec spec;
-        spec.gridCount = kGrid;
-        WriteBytes(tiles / (name + ".t"), fixtures::EncodeTerrainFile(spec));
+        fixtures::TerrainFileLayout layout;
+        layout.gridCount = kGrid;
+        WriteBytes(tiles / (name + ".t"), fixtures::EncodeTerrainFile(layout));
         if (c.heightBytes != SIZE_MAX) WriteBytes(tiles / (name + "_y.raw"), std::vector<std::uint8_t>(c.heightBytes, 1));
         if (c.shadingBytes != SIZE_MAX) WriteBytes(tiles / (name + "_n.raw"), std::vector<std::uint8_t>(c.shadingBytes, 1));
         CTerrainTile tile;

@@ -7,16 +7,16 @@ namespace tilvane {
 namespace {
 
 CTerrainTile TileWith(int patchesPerSide, const std::vector<int>& patchTextures) {
-    fixtures::TerrainFileSpec spec;
-    spec.patchesPerSide = patchesPerSide;
-    spec.textures = {"t0.ace", "t1.ace", "t2.ace", "t3.ace"};
+    fixtures::TerrainFileLayout fixture;
+    fixture.patchesPerSide = patchesPerSide;
+    fixture.textures = {"t0.ace", "t1.ace", "t2.ace", "t3.ace"};
     const std::size_t count = std::size_t(patchesPerSide * patchesPerSide);
     for (std::size_t i = 0; i < count; ++i) {
-        fixtures::TerrainPatchSpec p;
+        fixtures::TerrainPatchLayout p;
         p.texture = patchTextures[i % patchTextures.size()];
-        spec.patches.push_back(p);
+        fixture.patches.push_back(p);
     }
-    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(spec);
+    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(fixture);
     CTerrainTile tile;
     EXPECT_TRUE(ParseTerrainFile(bytes.data(), bytes.size(), tile)) << tile.problem;
     return tile;

@@ -33,7 +33,7 @@ inline constexpr double kWaterAboveLake = 3.0;
 
 // The patch's mapping by its index: mostly plain, some turned or mirrored, some showing
 // the texture twice across (which only the per-pixel mapping draws).
-inline void VaryMapping(int index, fixtures::TerrainPatchSpec& p) {
+inline void VaryMapping(int index, fixtures::TerrainPatchLayout& p) {
     const float q = 0.0625f;
     float sx = q, sy = q, rotation = 0;
     switch (index % 11) {
@@ -55,13 +55,13 @@ inline void VaryMapping(int index, fixtures::TerrainPatchSpec& p) {
 inline fixtures::TerrainFileWriter RouteTerrainWriter(bool varyMappings) {
     return [varyMappings](const fs::path& folder, const fixtures::TileSamples& tile,
                           std::string& error) {
-        fixtures::TerrainFileSpec spec = fixtures::TerrainFileSpecForTile(
+        fixtures::TerrainFileLayout fixture = fixtures::TerrainFileLayoutForTile(
             tile, {"demo_grass.ace", "demo_rock.ace", "demo_snow.ace"}, 1300, 2900);
         const double water = 1390.0 + kWaterAboveLake;
-        spec.waterLevel = std::array<float, 4>{float(water), float(water), float(water), float(water)};
-        const int n = spec.patchesPerSide, per = tile.gridCount / n;
+        fixture.waterLevel = std::array<float, 4>{float(water), float(water), float(water), float(water)};
+        const int n = fixture.patchesPerSide, per = tile.gridCount / n;
         for (int i = 0; i < n * n; ++i) {
-            fixtures::TerrainPatchSpec& p = spec.patches[std::size_t(i)];
+            fixtures::TerrainPatchLayout& p = fixture.patches[std::size_t(i)];
             double lowest = 1e9;
             for (int r = (i / n) * per; r < (i / n + 1) * per; ++r)
                 for (int c = (i % n) * per; c < (i % n + 1) * per; ++c)
@@ -69,7 +69,7 @@ inline fixtures::TerrainFileWriter RouteTerrainWriter(bool varyMappings) {
             if (lowest < water) p.flags |= 0xFF000000u;
             if (varyMappings) VaryMapping(i, p);
         }
-        return fixtures::WriteTerrainFile(folder / (tile.name + ".t"), spec, error);
+        return fixtures::WriteTerrainFile(folder / (tile.name + ".t"), fixture, error);
     };
 }
 

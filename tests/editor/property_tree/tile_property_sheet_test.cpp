@@ -16,8 +16,8 @@ namespace {
 
 using namespace tilvane;
 
-fixtures::TerrainFileSpec Spec(int n, std::vector<std::string> textures) {
-    fixtures::TerrainFileSpec spec;
+fixtures::TerrainFileLayout FileLayout(int n, std::vector<std::string> textures) {
+    fixtures::TerrainFileLayout spec;
     spec.patchesPerSide = n;
     spec.textures = std::move(textures);
     spec.floor = 100;
@@ -34,7 +34,7 @@ struct Page {
 
     Page() { tiles.reserve(4); }
 
-    CTerrainTile& Tile(const fixtures::TerrainFileSpec& spec, int x, int z) {
+    CTerrainTile& Tile(const fixtures::TerrainFileLayout& spec, int x, int z) {
         CTerrainTile tile;
         const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(spec);
         EXPECT_TRUE(ParseTerrainFile(bytes.data(), bytes.size(), tile)) << tile.problem;
@@ -81,7 +81,7 @@ TEST(TileProperties, BuildsEveryRowHiddenAndShowsNothingWithoutASelection) {
     EXPECT_EQ(page.Row(149)->GetParent()->GetID(), 146);
 
     // Showing a selection and then an empty one hides the page again.
-    CTerrainTile& tile = page.Tile(Spec(16, {"grass.ace"}), 0, 0);
+    CTerrainTile& tile = page.Tile(FileLayout(16, {"grass.ace"}), 0, 0);
     page.selection.AddPatch(&tile, 0);
     page.Show();
     EXPECT_TRUE(page.Visible(111));
@@ -93,10 +93,10 @@ TEST(TileProperties, BuildsEveryRowHiddenAndShowsNothingWithoutASelection) {
 
 TEST(TileProperties, TwoTilesShowWhatTheyShareAndMixWhatTheyDoNot) {
     Page page;
-    fixtures::TerrainFileSpec watered = Spec(16, {"grass.ace", "rock.ace"});
+    fixtures::TerrainFileLayout watered = FileLayout(16, {"grass.ace", "rock.ace"});
     watered.waterLevel = std::array<float, 4>{1, 2, 3, 4};
     CTerrainTile& a = page.Tile(watered, 10, 20);
-    CTerrainTile& b = page.Tile(Spec(16, {"grass.ace", "rock.ace"}), 11, 20);
+    CTerrainTile& b = page.Tile(FileLayout(16, {"grass.ace", "rock.ace"}), 11, 20);
     page.selection.AddPatch(&a, 0);
     page.selection.AddPatch(&b, 2);
     page.Show();
@@ -124,7 +124,7 @@ TEST(TileProperties, TwoTilesShowWhatTheyShareAndMixWhatTheyDoNot) {
 
 TEST(TileProperties, PatchRowsShowTheMappingAndTheFlags) {
     Page page;
-    CTerrainTile& tile = page.Tile(Spec(16, {"grass.ace", "rock.ace"}), 0, 0);
+    CTerrainTile& tile = page.Tile(FileLayout(16, {"grass.ace", "rock.ace"}), 0, 0);
     tile.patches[1].scaleX = -0.0625f;
     tile.patches[1].flags = 0x01000000;  // drawn (bit 0 clear), water
     const float uv[2] = {0, 0};
@@ -159,7 +159,7 @@ TEST(TileProperties, TextureRowsFollowTheTileKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         Page page;
-        CTerrainTile& tile = page.Tile(Spec(c.n, {"grass.ace", "rock.ace"}), 0, 0);
+        CTerrainTile& tile = page.Tile(FileLayout(c.n, {"grass.ace", "rock.ace"}), 0, 0);
         page.selection.AddPatch(&tile, 1);
         page.Show();
         for (int id : c.shown) EXPECT_TRUE(page.Visible(id)) << id;
@@ -176,7 +176,7 @@ TEST(TileProperties, TextureRowsFollowTheTileKind) {
 
 TEST(TileProperties, DifferentDetailTexturesShowABlankEntry) {
     Page page;
-    CTerrainTile& tile = page.Tile(Spec(16, {"grass.ace", "rock.ace"}), 0, 0);
+    CTerrainTile& tile = page.Tile(FileLayout(16, {"grass.ace", "rock.ace"}), 0, 0);
     tile.shaders[1].slots[1].fileName = TerrainString::FromUtf8("fine.ace");
     tile.shaders[1].slots[1].record = page.textures.FindOrAddTexture("fine.ace");
     page.selection.AddPatch(&tile, 0);
@@ -192,7 +192,7 @@ TEST(TileProperties, DifferentDetailTexturesShowABlankEntry) {
 
 TEST(TileProperties, TheSwitchShowsRawRowsAndTheirReadOnlyState) {
     Page page;
-    fixtures::TerrainFileSpec spec = Spec(16, {"grass.ace"});
+    fixtures::TerrainFileLayout spec = FileLayout(16, {"grass.ace"});
     spec.record89 = 2.5f;
     CTerrainTile& tile = page.Tile(spec, 0, 0);
     page.selection.AddPatch(&tile, 0);

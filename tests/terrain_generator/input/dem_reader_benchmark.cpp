@@ -47,25 +47,25 @@ void ReadFile(benchmark::State& state, const std::filesystem::path& file, Reader
 }
 
 void UsgsOneDegree(benchmark::State& state) {
-    fixtures::UsgsDemSpec spec =
-        fixtures::UsgsGridSpec(0, 0, -100 * 3600.0, 40 * 3600.0, 3, 3, kSize, kSize, Height);
-    spec.horizontalDatum = state.range(0) == 0 ? 3 : 1;
-    spec.lineEnds = fixtures::DemLineEnds::Lf;
-    ReadFile(state, WriteTemp("usgs_bench.dem", fixtures::UsgsDemBytes(spec)), ravok::ReadUsgsAsciiDem);
+    fixtures::UsgsDemFixture fixture =
+        fixtures::UsgsGridFixture(0, 0, -100 * 3600.0, 40 * 3600.0, 3, 3, kSize, kSize, Height);
+    fixture.horizontalDatum = state.range(0) == 0 ? 3 : 1;
+    fixture.lineEnds = fixtures::DemLineEnds::Lf;
+    ReadFile(state, WriteTemp("usgs_bench.dem", fixtures::UsgsDemBytes(fixture)), ravok::ReadUsgsAsciiDem);
 }
 BENCHMARK(UsgsOneDegree)->ArgName("nad27")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void MicrodemOneDegree(benchmark::State& state) {
-    fixtures::MicrodemSpec spec;
-    spec.columns = spec.rows = kSize;
-    spec.xSpacing = spec.ySpacing = 3;
-    spec.kind = 1;
-    spec.spacingUnits = 1;
-    spec.west = -100 * 3600;
-    spec.south = 40 * 3600;
+    fixtures::MicrodemFixture fixture;
+    fixture.columns = fixture.rows = kSize;
+    fixture.xSpacing = fixture.ySpacing = 3;
+    fixture.kind = 1;
+    fixture.spacingUnits = 1;
+    fixture.west = -100 * 3600;
+    fixture.south = 40 * 3600;
     for (int k = 0; k < kSize; ++k)
-        for (int j = 0; j < kSize; ++j) spec.samples.push_back(static_cast<std::int16_t>(Height(k, j)));
-    ReadFile(state, WriteTemp("microdem_bench.dem", fixtures::MicrodemBytes(spec)), ravok::ReadMicrodemDem);
+        for (int j = 0; j < kSize; ++j) fixture.samples.push_back(static_cast<std::int16_t>(Height(k, j)));
+    ReadFile(state, WriteTemp("microdem_bench.dem", fixtures::MicrodemBytes(fixture)), ravok::ReadMicrodemDem);
 }
 BENCHMARK(MicrodemOneDegree)->Unit(benchmark::kMillisecond);
 

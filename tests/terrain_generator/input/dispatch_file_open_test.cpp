@@ -132,7 +132,7 @@ struct Format {
 // `extraCells` cells more than the transfer declares make its read fail at the end.
 std::string SdtsTar(int extraCells = 0) {
     TempFolder modules;
-    sdts_test::DemSpec d;
+    sdts_test::DemFixture d;
     d.extraCells = extraCells;
     for (int i = 0; i < d.rows * d.columns; ++i) d.heights.push_back(100.0f + i);
     sdts_test::WriteDem(modules.path(), d);
@@ -144,9 +144,9 @@ std::string SdtsTar(int extraCells = 0) {
 
 std::string GeoTiff() {
     TempFolder tmp;
-    fixtures::GeoTiffSpec spec;
-    spec.value = [](std::uint32_t c, std::uint32_t line) { return 500.0f + c + 10.0f * line; };
-    EXPECT_TRUE(fixtures::WriteGeoTiff(tmp / "t.tif", spec));
+    fixtures::GeoTiffFixture fixture;
+    fixture.value = [](std::uint32_t c, std::uint32_t line) { return 500.0f + c + 10.0f * line; };
+    EXPECT_TRUE(fixtures::WriteGeoTiff(tmp / "t.tif", fixture));
     return ReadAll(tmp / "t.tif");
 }
 
@@ -161,7 +161,7 @@ std::vector<Format> Formats() {
     rvk.isGeographic = 0;
     rvk.samples = {1, 2, 3, 4, 5, 6};
 
-    fixtures::MicrodemSpec microdem;
+    fixtures::MicrodemFixture microdem;
     microdem.columns = 20;  // a DEM file has at least 512 bytes
     microdem.rows = 20;
     microdem.xSpacing = microdem.ySpacing = 30;
@@ -170,7 +170,7 @@ std::vector<Format> Formats() {
     microdem.zone = 33;
     for (int i = 0; i < 400; ++i) microdem.samples.push_back(static_cast<std::int16_t>(200 + i));
 
-    const auto usgs = fixtures::UsgsGridSpec(0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4,
+    const auto usgs = fixtures::UsgsGridFixture(0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4,
                                              [](int i, int j) { return 700 + 10 * i + j; });
     return {
         {"SRTM tile", "N45W122.hgt",
@@ -252,7 +252,7 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
     TempFolder tmp;
     InFolder here(tmp.path());
     const std::string dem = fixtures::UsgsDemBytes(
-        fixtures::UsgsGridSpec(0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4, [](int, int) { return 1; }));
+        fixtures::UsgsGridFixture(0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4, [](int, int) { return 1; }));
     const std::string demGz = GzipMember(dem);
     std::string badCrc = demGz;
     badCrc[badCrc.size() - 6] ^= 0x40;
@@ -343,7 +343,7 @@ TEST(DispatchFileOpen, ARangeIsKeptForSamplesOfAReadThatFailedPartWay) {
     EXPECT_EQ(app.doc.grid().minElevation, 100.0f);
 }
 
-TEST(DispatchFileOpen, NamesAndFirstBytesChooseTheRoad) {
+TEST(DispatchFileOpen, NamesAndFirstBytesChooseThePath) {
     EXPECT_EQ(FormatForName("Area.HGT"), ElevationFormat::Srtm);
     EXPECT_EQ(FormatForName("area.sdts.tar.gz"), ElevationFormat::ArchiveOrDem);
     EXPECT_EQ(FormatForName("area.TAR"), ElevationFormat::ArchiveOrDem);

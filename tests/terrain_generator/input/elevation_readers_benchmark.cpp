@@ -54,14 +54,14 @@ fs::path HgtTile() {
 fs::path NedTile(bool deflate) {
     const fs::path file = Folder() / (deflate ? "ned_deflate.tif" : "ned_strips.tif");
     if (!fs::exists(file)) {
-        fixtures::GeoTiffSpec spec;
-        spec.width = spec.length = kSide;
-        spec.pixelScale = {1.0 / 3600, 1.0 / 3600, 0};
-        spec.tiepoint = {0, 0, 0, -106.0, 40.0, 0};
-        spec.compression = deflate ? 8 : 1;
-        spec.rowsPerStrip = deflate ? 16 : 1;
-        spec.value = Terrain;
-        fixtures::WriteGeoTiff(file, spec);
+        fixtures::GeoTiffFixture fixture;
+        fixture.width = fixture.length = kSide;
+        fixture.pixelScale = {1.0 / 3600, 1.0 / 3600, 0};
+        fixture.tiepoint = {0, 0, 0, -106.0, 40.0, 0};
+        fixture.compression = deflate ? 8 : 1;
+        fixture.rowsPerStrip = deflate ? 16 : 1;
+        fixture.value = Terrain;
+        fixtures::WriteGeoTiff(file, fixture);
     }
     return file;
 }

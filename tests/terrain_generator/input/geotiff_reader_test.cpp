@@ -72,9 +72,9 @@ TEST(GeoTiffReader, NedNeighboursMergeWithoutLostOrShiftedColumns) {
         for (int r = 0; r < g.rows; ++r) ASSERT_NE(g.At(c, r), kEmptyCell) << c << " " << r;
 }
 
-fixtures::GeoTiffSpec Raster(std::uint32_t width, std::uint32_t length, double xScale,
+fixtures::GeoTiffFixture Raster(std::uint32_t width, std::uint32_t length, double xScale,
                              double yScale, double lon = -106, double lat = 40) {
-    fixtures::GeoTiffSpec s;
+    fixtures::GeoTiffFixture s;
     s.width = width;
     s.length = length;
     s.pixelScale = {xScale, yScale, 0};
@@ -99,7 +99,7 @@ TEST(GeoTiffReader, EdgesFollowTheTiePointAndScale) {
     EXPECT_EQ(g.At(5, 0), 35005.0f);
 
     // A tie point on another pixel names the same corner.
-    fixtures::GeoTiffSpec moved = Raster(36, 36, 1.0 / 36, 1.0 / 36, -106 + 2.0 / 36, 40 - 3.0 / 36);
+    fixtures::GeoTiffFixture moved = Raster(36, 36, 1.0 / 36, 1.0 / 36, -106 + 2.0 / 36, 40 - 3.0 / 36);
     moved.tiepoint[0] = 2;
     moved.tiepoint[1] = 3;
     ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "b.tif", moved));
@@ -129,7 +129,7 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
-        std::function<void(fixtures::GeoTiffSpec&)> edit;
+        std::function<void(fixtures::GeoTiffFixture&)> edit;
         std::vector<std::string> messages;
     };
     const std::vector<std::string> failure{kFailure};
@@ -164,9 +164,9 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
     };
     for (const Case& c : cases) {
         TempFolder tmp;
-        fixtures::GeoTiffSpec spec = Raster(20, 5, 1.0 / 3600, 1.0 / 3600);
-        c.edit(spec);
-        ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "bad.tif", spec)) << c.what;
+        fixtures::GeoTiffFixture fixture = Raster(20, 5, 1.0 / 3600, 1.0 / 3600);
+        c.edit(fixture);
+        ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "bad.tif", fixture)) << c.what;
         ReaderHarness h = TiffHarness();
         for (std::size_t i = 0; i <= c.messages.size(); ++i) h.Expect();
         EXPECT_FALSE(h.Open(tmp / "bad.tif")) << c.what;
@@ -201,12 +201,12 @@ TEST(GeoTiffReader, BrokenFilesAreRefusedWithoutCrashing) {
     // LZW and DEFLATE, stripped and tiled, with garbage over the compressed data: every
     // scan line read is checked, so no stale buffer is placed again and again.
     for (auto [tiled, compression] : {std::pair{false, 5}, {false, 8}, {true, 5}, {true, 8}}) {
-        fixtures::GeoTiffSpec spec = Raster(40, 40, 1.0 / 3600, 1.0 / 3600, -106, 39.99);
-        spec.tiled = tiled;
-        spec.compression = static_cast<std::uint16_t>(compression);
-        spec.rowsPerStrip = 8;
-        spec.value = [](std::uint32_t c, std::uint32_t line) { return std::sin(c * 0.7f + line); };
-        ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "whole.tif", spec));
+        fixtures::GeoTiffFixture fixture = Raster(40, 40, 1.0 / 3600, 1.0 / 3600, -106, 39.99);
+        fixture.tiled = tiled;
+        fixture.compression = static_cast<std::uint16_t>(compression);
+        fixture.rowsPerStrip = 8;
+        fixture.value = [](std::uint32_t c, std::uint32_t line) { return std::sin(c * 0.7f + line); };
+        ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "whole.tif", fixture));
         std::ifstream in(tmp / "whole.tif", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         const std::string what = std::string(tiled ? "tiled " : "stripped ") +
@@ -225,7 +225,7 @@ TEST(GeoTiffReader, BrokenFilesAreRefusedWithoutCrashing) {
 
 TEST(GeoTiffReader, MergeSkipsMissingValuesAndANewLoadKeepsThem) {
     TempFolder tmp;
-    fixtures::GeoTiffSpec base = Raster(10, 10, 1.0 / 3600, 1.0 / 3600);
+    fixtures::GeoTiffFixture base = Raster(10, 10, 1.0 / 3600, 1.0 / 3600);
     base.value = [](std::uint32_t c, std::uint32_t) { return c == 0 ? -30000.0f : 5.0f; };
     ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "base.tif", base));
     ReaderHarness h = TiffHarness();
@@ -233,7 +233,7 @@ TEST(GeoTiffReader, MergeSkipsMissingValuesAndANewLoadKeepsThem) {
     EXPECT_EQ(h.grid().At(0, 0), -30000.0f);  // a new load stores every sample
 
     // Inside the grid: one scan line of -19999, -20000, NaN, 0.05 placed from column 2.
-    fixtures::GeoTiffSpec inside = Raster(4, 1, 1.0 / 3600, 1.0 / 3600, -106 + 2.0 / 3600, 40 - 5.0 / 3600);
+    fixtures::GeoTiffFixture inside = Raster(4, 1, 1.0 / 3600, 1.0 / 3600, -106 + 2.0 / 3600, 40 - 5.0 / 3600);
     inside.value = [](std::uint32_t c, std::uint32_t) {
         const float v[] = {-19999.0f, -20000.0f, std::numeric_limits<float>::quiet_NaN(), 0.05f};
         return v[c];

@@ -15,10 +15,10 @@ using iso8211_test::WalkFile;
 
 // A file with one field description and one data record holding `data` (sent as is,
 // without an added terminator).
-std::string OneField(const fixtures::Iso8211FieldSpec& spec, const std::string& data) {
+std::string OneField(const fixtures::Iso8211FieldSpec& fixture, const std::string& data) {
     fixtures::Iso8211Layout l;
-    return fixtures::Iso8211Ddr({spec}) +
-           fixtures::Iso8211Record({{"0001", std::string("1") + kFt}, {spec.tag, data}}, l);
+    return fixtures::Iso8211Ddr({fixture}) +
+           fixtures::Iso8211Record({{"0001", std::string("1") + kFt}, {fixture.tag, data}}, l);
 }
 
 struct Expected {
@@ -29,7 +29,7 @@ struct Expected {
 TEST(Iso8211Subfield, FormatsCutValues) {
     struct Case {
         const char* what;
-        fixtures::Iso8211FieldSpec spec;
+        fixtures::Iso8211FieldSpec fixture;
         std::string data;
         std::vector<Expected> values;  // after the record identifier
     };
@@ -73,7 +73,7 @@ TEST(Iso8211Subfield, FormatsCutValues) {
     };
     TempFolder tmp;
     for (const auto& c : cases) {
-        auto w = WalkFile(tmp.Write("f.ddf", OneField(c.spec, c.data)));
+        auto w = WalkFile(tmp.Write("f.ddf", OneField(c.fixture, c.data)));
         ASSERT_TRUE(w.ddr) << c.what;
         ASSERT_EQ(w.subfields.size(), c.values.size() + 1) << c.what;
         EXPECT_EQ(w.subfields[0].status, 2) << c.what;
@@ -94,14 +94,14 @@ TEST(Iso8211Subfield, ArrayFieldsReturnTheirDimensionsFirst) {
     fixtures::Iso8211FieldSpec fixed{"GRID", "2,1,2", "(I(1))", "2100;&"};
     fixtures::Iso8211FieldSpec read{"GRID", "", "(I(1))", "2100;&"};
     struct Case {
-        fixtures::Iso8211FieldSpec spec;
+        fixtures::Iso8211FieldSpec fixture;
         std::string data;
     };
     const Case cases[] = {{fixed, std::string("57") + kFt},
                           {read, std::string("2") + kUt + "1" + kUt + "2" + kUt + "57" + kFt}};
     TempFolder tmp;
     for (const auto& c : cases) {
-        auto w = WalkFile(tmp.Write("a.ddf", OneField(c.spec, c.data)));
+        auto w = WalkFile(tmp.Write("a.ddf", OneField(c.fixture, c.data)));
         ASSERT_EQ(w.subfields.size(), 6u);
         const char* values[] = {"2", "1", "2", "5", "7"};
         const char* labels[] = {"NUMBER OF DIMENSIONS", "DIMENSION LENGTH", "DIMENSION LENGTH",
@@ -160,9 +160,9 @@ TEST(Iso8211Subfield, ValuesThatDoNotFitTheirFieldFailTheRecord) {
     };
     TempFolder tmp;
     for (const auto& c : cases) {
-        fixtures::Iso8211FieldSpec spec{"NAME", "", c.formats,
+        fixtures::Iso8211FieldSpec fixture{"NAME", "", c.formats,
                                         c.formats.empty() ? "2100;&" : "1600;&"};
-        auto w = WalkFile(tmp.Write("v.ddf", OneField(spec, c.data)));
+        auto w = WalkFile(tmp.Write("v.ddf", OneField(fixture, c.data)));
         ASSERT_TRUE(w.ddr) << c.what;
         EXPECT_TRUE(w.subfields.empty()) << c.what;
         EXPECT_EQ(w.lastStatus, 0) << c.what;
@@ -170,13 +170,13 @@ TEST(Iso8211Subfield, ValuesThatDoNotFitTheirFieldFailTheRecord) {
 }
 
 TEST(Iso8211Subfield, FieldBufferLimitAndCallerBuffers) {
-    const fixtures::Iso8211FieldSpec spec{"NAME", "", "(A)"};
+    const fixtures::Iso8211FieldSpec fixture{"NAME", "", "(A)"};
     auto file = [&](std::size_t size) {
         fixtures::Iso8211Layout l;
         l.lengthSize = 6;
         l.positionSize = 6;
         l.zeroRecordLength = true;  // longer than a 5-digit record length can say
-        std::string ddr = fixtures::Iso8211Ddr({spec});
+        std::string ddr = fixtures::Iso8211Ddr({fixture});
         std::string dr = fixtures::Iso8211Record(
             {{"0001", std::string("1") + kFt}, {"NAME", std::string(size - 1, 'x') + kFt}}, l);
         return ddr + dr;
@@ -190,7 +190,7 @@ TEST(Iso8211Subfield, FieldBufferLimitAndCallerBuffers) {
     EXPECT_EQ(over.lastStatus, 0);
 
     // A value buffer too small for the value and its NUL is refused, not overrun.
-    const std::string path = tmp.Write("v.ddf", OneField(spec, std::string("ABCDEFGH") + kFt));
+    const std::string path = tmp.Write("v.ddf", OneField(fixture, std::string("ABCDEFGH") + kFt));
     std::int32_t level, status, length;
     char code, leader, text[4096], tag[8], value[8], label[1], format[1];
     std::string ext;

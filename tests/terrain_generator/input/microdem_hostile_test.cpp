@@ -19,8 +19,8 @@ using dem_test::Format;
 
 std::int16_t Height(int k, int j) { return static_cast<std::int16_t>(200 + 10 * k + j); }
 
-fixtures::MicrodemSpec Good(int columns = 10, int rows = 10) {
-    fixtures::MicrodemSpec s;
+fixtures::MicrodemFixture Good(int columns = 10, int rows = 10) {
+    fixtures::MicrodemFixture s;
     s.columns = static_cast<std::int16_t>(columns);
     s.rows = static_cast<std::int16_t>(rows);
     s.xSpacing = s.ySpacing = 30;
@@ -48,8 +48,8 @@ TEST_P(MicrodemRefusals, RefusedWithItsMessage) {
     EXPECT_FALSE(s.grid().IsLoaded());
 }
 
-std::string With(const std::function<void(fixtures::MicrodemSpec&)>& change) {
-    fixtures::MicrodemSpec s = Good();
+std::string With(const std::function<void(fixtures::MicrodemFixture&)>& change) {
+    fixtures::MicrodemFixture s = Good();
     change(s);
     return fixtures::MicrodemBytes(s);
 }
@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(MicrodemShortBlock, StopsKeepsWhatWasPlacedAndFails) {
-    fixtures::MicrodemSpec spec = Good();
-    spec.samples.resize(45);  // four columns and half of the fifth
+    fixtures::MicrodemFixture fixture = Good();
+    fixture.samples.resize(45);  // four columns and half of the fifth
     dem_test::Session s;
-    EXPECT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(spec)), 1);
+    EXPECT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(fixture)), 1);
     EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
     const ravok::ElevationGrid& g = s.grid();
     ASSERT_EQ(g.columns, 11);
@@ -131,21 +131,21 @@ TEST(MicrodemShortBlock, StopsKeepsWhatWasPlacedAndFails) {
 }
 
 TEST(MicrodemShortBlock, DataOffsetBeyondTheEnd) {
-    fixtures::MicrodemSpec spec = Good();
-    spec.samples.clear();
-    spec.dataOffset = 5000;
+    fixtures::MicrodemFixture fixture = Good();
+    fixture.samples.clear();
+    fixture.dataOffset = 5000;
     dem_test::Session s;
-    EXPECT_EQ(s.Read(Format::Microdem, Cut(fixtures::MicrodemBytes(spec), 300)), 1);
+    EXPECT_EQ(s.Read(Format::Microdem, Cut(fixtures::MicrodemBytes(fixture), 300)), 1);
     EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
 }
 
 TEST(MicrodemFuzz, MutatedFilesEndCleanly) {
-    fixtures::MicrodemSpec spec = Good(12, 9);
-    spec.kind = 1;
-    spec.spacingUnits = 1;
-    spec.west = -360000;
-    spec.south = 144000;
-    const std::string base = fixtures::MicrodemBytes(spec);
+    fixtures::MicrodemFixture fixture = Good(12, 9);
+    fixture.kind = 1;
+    fixture.spacingUnits = 1;
+    fixture.west = -360000;
+    fixture.south = 144000;
+    const std::string base = fixtures::MicrodemBytes(fixture);
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Microdem, base), 0);
     std::mt19937 random(799);

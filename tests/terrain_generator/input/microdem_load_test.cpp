@@ -17,9 +17,9 @@ using dem_test::Format;
 
 std::int16_t Height(int k, int j) { return static_cast<std::int16_t>(200 + 10 * k + j); }
 
-fixtures::MicrodemSpec Utm(int columns, int rows, std::int32_t west, std::int32_t south,
+fixtures::MicrodemFixture Utm(int columns, int rows, std::int32_t west, std::int32_t south,
                            const std::function<std::int16_t(int, int)>& value = Height) {
-    fixtures::MicrodemSpec s;
+    fixtures::MicrodemFixture s;
     s.columns = static_cast<std::int16_t>(columns);
     s.rows = static_cast<std::int16_t>(rows);
     s.xSpacing = s.ySpacing = 30;
@@ -34,10 +34,10 @@ fixtures::MicrodemSpec Utm(int columns, int rows, std::int32_t west, std::int32_
 }
 
 TEST(MicrodemLoad, UtmGridHasOneEmptyColumnAndRowMore) {
-    fixtures::MicrodemSpec spec = Utm(10, 10, 500000, 4000000);
-    spec.hemisphere = 'S';
+    fixtures::MicrodemFixture fixture = Utm(10, 10, 500000, 4000000);
+    fixture.hemisphere = 'S';
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(spec)), 0)
+    ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(fixture)), 0)
         << testing::PrintToString(s.Messages());
     EXPECT_TRUE(s.Messages().empty());
     const ravok::ElevationGrid& g = s.grid();
@@ -59,7 +59,7 @@ TEST(MicrodemLoad, UtmGridHasOneEmptyColumnAndRowMore) {
 
 struct FrameCase {
     const char* name;
-    std::function<void(fixtures::MicrodemSpec&)> change;
+    std::function<void(fixtures::MicrodemFixture&)> change;
     int isGeographic;
     double spacing, west, south;
     int columns, rows;
@@ -71,10 +71,10 @@ class MicrodemFrames : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(MicrodemFrames, SpacingAndCornerInTheirUnits) {
     const FrameCase& c = GetParam();
-    fixtures::MicrodemSpec spec = Utm(4, 3, 500000, 4000000);
-    c.change(spec);
+    fixtures::MicrodemFixture fixture = Utm(4, 3, 500000, 4000000);
+    c.change(fixture);
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(spec)), 0)
+    ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(fixture)), 0)
         << testing::PrintToString(s.Messages());
     const ravok::ElevationGrid& g = s.grid();
     EXPECT_EQ(g.isGeographic, c.isGeographic);
@@ -87,7 +87,7 @@ TEST_P(MicrodemFrames, SpacingAndCornerInTheirUnits) {
     EXPECT_EQ(g.At(3, c.lastRow), Height(3, 2));
 }
 
-void FloatFrame(fixtures::MicrodemSpec& s, float dy, float dx, float west, float south) {
+void FloatFrame(fixtures::MicrodemFixture& s, float dy, float dx, float west, float south) {
     s.xSpacing = s.ySpacing = 0;
     s.yFloatSpacing = dy;
     s.xFloatSpacing = dx;
@@ -139,13 +139,13 @@ class MicrodemElevations : public testing::TestWithParam<ElevationCase> {};
 
 TEST_P(MicrodemElevations, ScaledWithTheBase) {
     const ElevationCase& c = GetParam();
-    fixtures::MicrodemSpec spec = Utm(1, 2, 500000, 4000000, [&](int, int j) {
+    fixtures::MicrodemFixture fixture = Utm(1, 2, 500000, 4000000, [&](int, int j) {
         return j == 0 ? c.raw : std::int16_t{0};
     });
-    spec.elevationUnits = c.units;
-    spec.elevationBase = c.base;
+    fixture.elevationUnits = c.units;
+    fixture.elevationBase = c.base;
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(spec)), 0);
+    ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(fixture)), 0);
     EXPECT_EQ(s.grid().At(0, 0), c.expected);
 }
 
@@ -181,12 +181,12 @@ TEST(MicrodemMerge, NextZoneIsResampled) {
     double n32 = 0, e32 = 0, n33 = 0, e33 = 0;
     ravok::LatLongToUtm(ravok::kUtmWgs84, 45.0, 11.99, n32, e32, 32);
     ravok::LatLongToUtm(ravok::kUtmWgs84, 45.002, 11.996, n33, e33, 33);
-    fixtures::MicrodemSpec grid = Utm(60, 60, static_cast<std::int32_t>(e32), static_cast<std::int32_t>(n32),
+    fixtures::MicrodemFixture grid = Utm(60, 60, static_cast<std::int32_t>(e32), static_cast<std::int32_t>(n32),
                                       [](int, int) { return std::int16_t{100}; });
     grid.zone = 32;
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(grid)), 0);
-    fixtures::MicrodemSpec file = Utm(15, 15, static_cast<std::int32_t>(e33), static_cast<std::int32_t>(n33),
+    fixtures::MicrodemFixture file = Utm(15, 15, static_cast<std::int32_t>(e33), static_cast<std::int32_t>(n33),
                                       [](int, int) { return std::int16_t{555}; });
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(file), true), 0)
         << testing::PrintToString(s.Messages());
@@ -204,7 +204,7 @@ TEST(MicrodemMerge, OtherHemisphereKeepsTheGridsFrame) {
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(Utm(4, 4, 500000, -900))), 0);
     ASSERT_EQ(s.grid().hemisphere, 'N');
-    fixtures::MicrodemSpec file = Utm(2, 2, 500030, 10000000 - 870, [](int, int) { return std::int16_t{7}; });
+    fixtures::MicrodemFixture file = Utm(2, 2, 500030, 10000000 - 870, [](int, int) { return std::int16_t{7}; });
     file.hemisphere = 'S';
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(file), true), 0);
     const ravok::ElevationGrid& g = s.grid();

@@ -35,7 +35,7 @@ float Sample(int c, int r) {
 }
 
 fs::path WriteTif(const TempFolder& tmp, const std::string& name) {
-    fixtures::GeoTiffSpec s;
+    fixtures::GeoTiffFixture s;
     s.width = 3;
     s.length = 3;
     s.value = [](std::uint32_t c, std::uint32_t line) { return Sample(int(c), 2 - int(line)); };

@@ -1,5 +1,5 @@
 // The SDTS DEM reader on small transfers built by the test: where every cell lands,
-// units, datum, refusals of incomplete or broken transfers, merging, and the archive road.
+// units, datum, refusals of incomplete or broken transfers, merging, and the archive path.
 #include "terrain_generator/input/sdts_dem_reader.h"
 
 #include "platform/progress.h"
@@ -20,7 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using sdts_test::DemSpec;
+using sdts_test::DemFixture;
 
 class SdtsTest : public ::testing::Test {
 protected:
@@ -33,19 +33,19 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    // Reads the transfer written from `spec`; every message is answered with `answer`.
-    int Read(const DemSpec& spec, ravok::ElevationGrid& grid, plat::Answer answer = plat::Answer::Ok,
+    // Reads the transfer written from `fixture`; every message is answered with `answer`.
+    int Read(const DemFixture& fixture, ravok::ElevationGrid& grid, plat::Answer answer = plat::Answer::Ok,
              ravok::ReaderSettings options = {}) {
         const fs::path folder = root_ / ("t" + std::to_string(reads_++));
-        sdts_test::WriteDem(folder, spec);
+        sdts_test::WriteDem(folder, fixture);
         prompter_ = std::make_unique<plat::ScriptedPrompter>();
         for (int i = 0; i < 8; ++i) prompter_->ExpectMessage(answer);
-        return ravok::ReadSdtsDem(folder, spec.prefix, spec.cell, grid, *prompter_, progress_, options);
+        return ravok::ReadSdtsDem(folder, fixture.prefix, fixture.cell, grid, *prompter_, progress_, options);
     }
     std::vector<std::string> Messages() const { return prompter_->MessageTexts(); }
 
-    static DemSpec Numbered() {
-        DemSpec d;
+    static DemFixture Numbered() {
+        DemFixture d;
         for (int i = 0; i < d.rows * d.columns; ++i) d.heights.push_back(100.0f + i);
         return d;
     }
@@ -94,7 +94,7 @@ TEST_F(SdtsTest, ModulesAreFoundWhateverTheCaseOfTheirNames) {
 }
 
 TEST_F(SdtsTest, WithoutTheFirstCellTheDomainCornersGiveTheOrigin) {
-    DemSpec d = Numbered();
+    DemFixture d = Numbered();
     d.firstCell.reset();
     ravok::ElevationGrid grid;
     ASSERT_EQ(Read(d, grid), 1);
@@ -122,7 +122,7 @@ TEST_F(SdtsTest, ValuesUnitsAndSettings) {
         {"mark0 skips heights near 0", "METERS", true, true, {0, 0.05f, 0.1f, -0.05f}, {E, E, 0.1f, E}, {}},
     };
     for (const auto& c : cases) {
-        DemSpec d = Numbered();
+        DemFixture d = Numbered();
         d.unit = c.unit;
         d.floatCells = c.floats;
         std::copy(c.heights.begin(), c.heights.end(), d.heights.begin());
@@ -142,7 +142,7 @@ TEST_F(SdtsTest, DatumCodesChooseTheShift) {
     } rows[] = {{"NAS", 78}, {"WGS72", 117}, {"WGC", 117}, {"WGS84", 118},
                 {"WGE", 118}, {"NAX", 77},   {"XYZ", 118}, {"nas", 118}};
     for (const auto& c : rows) {
-        DemSpec d = Numbered();
+        DemFixture d = Numbered();
         d.hdat = c.hdat;
         const fs::path folder = root_ / "xref";
         sdts_test::WriteDem(folder, d);
@@ -156,7 +156,7 @@ TEST_F(SdtsTest, DatumCodesChooseTheShift) {
     }
     // NAD 27 moves the raster by tens of metres; WGS 84 leaves it where it is.
     for (const char* hdat : {"NAS", "WGE"}) {
-        DemSpec d = Numbered();
+        DemFixture d = Numbered();
         d.hdat = hdat;
         ravok::ElevationGrid grid;
         ASSERT_EQ(Read(d, grid), 1) << hdat;
@@ -174,37 +174,37 @@ TEST_F(SdtsTest, DatumCodesChooseTheShift) {
 // an earlier transfer or of nowhere.
 TEST_F(SdtsTest, BrokenOrIncompleteTransfersAreRefused) {
     auto with = [](auto change) {
-        DemSpec d = Numbered();
+        DemFixture d = Numbered();
         change(d);
         return d;
     };
     const std::string incomplete(ravok::kMsgSdtsIncomplete);
     struct Case {
         const char* what;
-        DemSpec spec;
+        DemFixture fixture;
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"no cell module", with([](DemSpec& d) { d.omit = {"CE01"}; }), {"Can't open DEM CELL file"}},
-        {"no DDSH module", with([](DemSpec& d) { d.omit = {"DDSH"}; }), {"Can't open DDSH file."}},
-        {"no LDEF module", with([](DemSpec& d) { d.omit = {"LDEF"}; }),
+        {"no cell module", with([](DemFixture& d) { d.omit = {"CE01"}; }), {"Can't open DEM CELL file"}},
+        {"no DDSH module", with([](DemFixture& d) { d.omit = {"DDSH"}; }), {"Can't open DDSH file."}},
+        {"no LDEF module", with([](DemFixture& d) { d.omit = {"LDEF"}; }),
          {"Can't open 'dem' LDEF file.", incomplete}},
-        {"no XREF module", with([](DemSpec& d) { d.omit = {"XREF"}; }), {"Can't open file.", incomplete}},
-        {"no IREF module", with([](DemSpec& d) { d.omit = {"IREF"}; }), {"Can't open IREF file.", incomplete}},
-        {"no SPDM module", with([](DemSpec& d) { d.omit = {"SPDM"}; }), {"Can't open SPDM file.", incomplete}},
-        {"zero rows", with([](DemSpec& d) { d.rows = 0; }), {incomplete}},
-        {"zone 0", with([](DemSpec& d) { d.zone = "0"; }), {incomplete}},
-        {"resolution 0", with([](DemSpec& d) { d.xres = d.yres = "0.0"; }), {incomplete}},
-        {"resolution not a number", with([](DemSpec& d) { d.xres = d.yres = "nan"; }), {incomplete}},
-        {"not square", with([](DemSpec& d) { d.yres = "30.0000001"; }), {"Not a square grid."}},
-        {"too many cells", with([](DemSpec& d) { d.extraCells = 1; }), {"Too many cells in DEM."}},
-        {"negative rows", with([](DemSpec& d) { d.ldefRows = "-3"; }), {incomplete}},
-        {"more cells than any grid may hold", with([](DemSpec& d) { d.ldefRows = d.ldefColumns = "65536"; }),
+        {"no XREF module", with([](DemFixture& d) { d.omit = {"XREF"}; }), {"Can't open file.", incomplete}},
+        {"no IREF module", with([](DemFixture& d) { d.omit = {"IREF"}; }), {"Can't open IREF file.", incomplete}},
+        {"no SPDM module", with([](DemFixture& d) { d.omit = {"SPDM"}; }), {"Can't open SPDM file.", incomplete}},
+        {"zero rows", with([](DemFixture& d) { d.rows = 0; }), {incomplete}},
+        {"zone 0", with([](DemFixture& d) { d.zone = "0"; }), {incomplete}},
+        {"resolution 0", with([](DemFixture& d) { d.xres = d.yres = "0.0"; }), {incomplete}},
+        {"resolution not a number", with([](DemFixture& d) { d.xres = d.yres = "nan"; }), {incomplete}},
+        {"not square", with([](DemFixture& d) { d.yres = "30.0000001"; }), {"Not a square grid."}},
+        {"too many cells", with([](DemFixture& d) { d.extraCells = 1; }), {"Too many cells in DEM."}},
+        {"negative rows", with([](DemFixture& d) { d.ldefRows = "-3"; }), {incomplete}},
+        {"more cells than any grid may hold", with([](DemFixture& d) { d.ldefRows = d.ldefColumns = "65536"; }),
          {std::string(ravok::kMsgNoMemory)}},
     };
     for (const auto& c : cases) {
         ravok::ElevationGrid grid;
-        EXPECT_EQ(Read(c.spec, grid), 0) << c.what;
+        EXPECT_EQ(Read(c.fixture, grid), 0) << c.what;
         EXPECT_EQ(Messages(), c.messages) << c.what;
         const bool beforeTheGrid = c.messages[0].rfind("Can't open D", 0) == 0 ||
                                    c.messages.back() == incomplete ||
@@ -219,12 +219,12 @@ TEST_F(SdtsTest, BrokenOrIncompleteTransfersAreRefused) {
     ravok::ElevationGrid grid;
     ASSERT_EQ(Read(Numbered(), grid), 1);
     ravok::ElevationGrid second;
-    EXPECT_EQ(Read(with([](DemSpec& d) { d.omit = {"LDEF", "XREF"}; }), second), 0);
+    EXPECT_EQ(Read(with([](DemFixture& d) { d.omit = {"LDEF", "XREF"}; }), second), 0);
     EXPECT_FALSE(second.IsLoaded());
 }
 
 TEST_F(SdtsTest, ExactlyAllCellsEndingWithTheFileLoad) {
-    DemSpec d = Numbered();
+    DemFixture d = Numbered();
     ravok::ElevationGrid grid;
     EXPECT_EQ(Read(d, grid), 1);
     EXPECT_TRUE(Messages().empty());
@@ -277,7 +277,7 @@ TEST_F(SdtsTest, MergeRules) {
     {
         // Another zone: the transfer is resampled into the grid's zone; its cells get
         // heights from the transfer's range.
-        DemSpec d = Numbered();
+        DemFixture d = Numbered();
         d.zone = "12";
         auto g = loaded(0, 30, 13);
         g.west = 260000;
@@ -290,7 +290,7 @@ TEST_F(SdtsTest, MergeRules) {
     }
 }
 
-TEST_F(SdtsTest, ArchiveRoadLoadsTheSameAndRemovesItsFolder) {
+TEST_F(SdtsTest, ArchivePathLoadsTheSameAndRemovesItsFolder) {
     const fs::path modules = root_ / "modules";
     sdts_test::WriteDem(modules, Numbered());
     std::vector<fixtures::TarMember> members;

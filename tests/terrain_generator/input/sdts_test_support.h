@@ -22,7 +22,7 @@ struct Xy {
     double x, y;
 };
 
-struct DemSpec {
+struct DemFixture {
     std::string prefix = "1234";
     std::string cell = "01";
     std::int32_t rows = 3, columns = 4;
@@ -60,14 +60,14 @@ inline std::string CellBytes(float h, bool asFloat) {
 }
 
 // A module of one field description (plus 0001) and one record per entry of `records`.
-inline std::string Module(const fixtures::Iso8211FieldSpec& spec, const std::vector<std::string>& records) {
-    std::string file = fixtures::Iso8211Ddr({spec});
+inline std::string Module(const fixtures::Iso8211FieldSpec& fixture, const std::vector<std::string>& records) {
+    std::string file = fixtures::Iso8211Ddr({fixture});
     int n = 1;
-    for (const auto& r : records) file += fixtures::Iso8211DataRecord(n++, {{spec.tag, r}});
+    for (const auto& r : records) file += fixtures::Iso8211DataRecord(n++, {{fixture.tag, r}});
     return file;
 }
 
-inline void WriteDem(const std::filesystem::path& folder, const DemSpec& d) {
+inline void WriteDem(const std::filesystem::path& folder, const DemFixture& d) {
     std::filesystem::create_directories(folder);
     auto write = [&](const std::string& module, const std::string& bytes) {
         if (!d.omit.count(module)) fixtures::WriteBytes(folder / (d.prefix + module + ".DDF"), bytes);

@@ -17,13 +17,13 @@ using dem_test::Format;
 
 int Height(int i, int j) { return 500 + 10 * i + j; }
 
-fixtures::UsgsDemSpec Geographic(int columns = 4, int rows = 6) {
-    return fixtures::UsgsGridSpec(0, 0, -360000, 144000, 3, 3, columns, rows, Height);
+fixtures::UsgsDemFixture Geographic(int columns = 4, int rows = 6) {
+    return fixtures::UsgsGridFixture(0, 0, -360000, 144000, 3, 3, columns, rows, Height);
 }
 
 struct RefusalCase {
     const char* name;
-    std::function<void(fixtures::UsgsDemSpec&)> change;
+    std::function<void(fixtures::UsgsDemFixture&)> change;
     std::string_view message;
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -31,10 +31,10 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 class UsgsRefusals : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(UsgsRefusals, HeaderRefusedWithItsMessage) {
-    fixtures::UsgsDemSpec spec = Geographic();
-    GetParam().change(spec);
+    fixtures::UsgsDemFixture fixture = Geographic();
+    GetParam().change(fixture);
     dem_test::Session s;
-    EXPECT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 1);
+    EXPECT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 1);
     EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(GetParam().message)});
     EXPECT_FALSE(s.grid().IsLoaded());
 }
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoProfiles", [](auto& s) { s.profileColumns = 0; }, ravok::kMsgNotDemFormat},
         RefusalCase{"UtmZoneBeyond60",
                     [](auto& s) {
-                        s = fixtures::UsgsGridSpec(1, 61, 600000, 4400000, 30, 30, 3, 3, Height);
+                        s = fixtures::UsgsGridFixture(1, 61, 600000, 4400000, 30, 30, 3, 3, Height);
                     },
                     ravok::kMsgNotDemFormat},
         RefusalCase{"CornerFarOffTheEarth", [](auto& s) { s.corners[2][0] = 1e30; },
@@ -93,7 +93,7 @@ TEST(UsgsRefusals, EmptyFileHasNoFirstRecord) {
 
 struct ProfileCase {
     const char* name;
-    std::function<void(fixtures::UsgsDemSpec&)> change;
+    std::function<void(fixtures::UsgsDemFixture&)> change;
     std::function<void(std::string&)> cut;  // applied to the file's bytes
     std::string_view message;
     int columnsPlaced;  // whole profiles that stay in the grid
@@ -105,10 +105,10 @@ class UsgsProfileFailures : public testing::TestWithParam<ProfileCase> {};
 TEST_P(UsgsProfileFailures, KeepWhatWasPlacedAndReportFailure) {
     const ProfileCase& c = GetParam();
     constexpr int kRows = 200;  // two records a profile
-    fixtures::UsgsDemSpec spec = Geographic(4, kRows);
-    spec.lineEnds = fixtures::DemLineEnds::CrLf;
-    if (c.change) c.change(spec);
-    std::string bytes = fixtures::UsgsDemBytes(spec);
+    fixtures::UsgsDemFixture fixture = Geographic(4, kRows);
+    fixture.lineEnds = fixtures::DemLineEnds::CrLf;
+    if (c.change) c.change(fixture);
+    std::string bytes = fixtures::UsgsDemBytes(fixture);
     if (c.cut) c.cut(bytes);
 
     dem_test::Session s;
@@ -142,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
 // shift and the record reader see broken input. Each read must end with a result;
 // the sanitizers watch the rest.
 TEST(UsgsFuzz, MutatedFilesEndCleanly) {
-    fixtures::UsgsDemSpec spec = fixtures::UsgsGridSpec(1, 14, 600000, 4400000, 30, 30, 4, 160, Height);
-    spec.horizontalDatum = 1;
-    spec.lineEnds = fixtures::DemLineEnds::TrimmedLf;
-    const std::string base = fixtures::UsgsDemBytes(spec);
+    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(1, 14, 600000, 4400000, 30, 30, 4, 160, Height);
+    fixture.horizontalDatum = 1;
+    fixture.lineEnds = fixtures::DemLineEnds::TrimmedLf;
+    const std::string base = fixtures::UsgsDemBytes(fixture);
     std::mt19937 random(1024);
     const char interesting[] = "0123456789 -+.DE\n\r\0";
     dem_test::Session s;

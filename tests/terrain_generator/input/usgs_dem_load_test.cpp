@@ -51,12 +51,12 @@ TEST_P(UsgsLayouts, EverySampleLandsInItsCell) {
     const double y0 = geographic ? 40 * 3600.0 : 4400000.0;
     const double d = geographic ? 3.0 : 30.0;
     constexpr int kColumns = 5;
-    fixtures::UsgsDemSpec spec = fixtures::UsgsGridSpec(c.referenceSystem, geographic ? 0 : 14, x0, y0,
+    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(c.referenceSystem, geographic ? 0 : 14, x0, y0,
                                                         d, d, kColumns, c.rows, Height);
-    spec.lineEnds = c.lineEnds;
+    fixture.lineEnds = c.lineEnds;
 
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 0) << testing::PrintToString(s.Messages());
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0) << testing::PrintToString(s.Messages());
     EXPECT_TRUE(s.Messages().empty());
     const ravok::ElevationGrid& g = s.grid();
     EXPECT_EQ(g.isGeographic, geographic ? 1 : 0);
@@ -107,13 +107,13 @@ class UsgsDatums : public testing::TestWithParam<DatumCase> {};
 TEST_P(UsgsDatums, OneDegreeDemKeepsEveryRowAfterTheShift) {
     const DatumCase& c = GetParam();
     constexpr int kColumns = 4, kRows = 1201;
-    fixtures::UsgsDemSpec spec =
-        fixtures::UsgsGridSpec(0, 0, -100 * 3600.0, 40 * 3600.0, 3, 3, kColumns, kRows, Height);
-    spec.optionalFields = c.optionalFields;
-    spec.horizontalDatum = c.horizontalDatum;
+    fixtures::UsgsDemFixture fixture =
+        fixtures::UsgsGridFixture(0, 0, -100 * 3600.0, 40 * 3600.0, 3, 3, kColumns, kRows, Height);
+    fixture.optionalFields = c.optionalFields;
+    fixture.horizontalDatum = c.horizontalDatum;
 
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 0) << testing::PrintToString(s.Messages());
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0) << testing::PrintToString(s.Messages());
     const ravok::ElevationGrid& g = s.grid();
     constexpr double kArcSecondTolerance = 1e-4;  // 3 mm
     EXPECT_NEAR(g.south, c.southWestLatitude * 3600, kArcSecondTolerance);
@@ -143,11 +143,11 @@ TEST(UsgsDatums, Nad27UtmDemMovesCornersAndSamplesTogether) {
     // UTM uses its own rounded constants, hence the tolerance of a metre against a
     // shift of some 200 m.
     constexpr int kColumns = 21, kRows = 25;
-    fixtures::UsgsDemSpec spec =
-        fixtures::UsgsGridSpec(1, 14, 600000, 4400000, 30, 30, kColumns, kRows, Height);
-    spec.horizontalDatum = 1;
+    fixtures::UsgsDemFixture fixture =
+        fixtures::UsgsGridFixture(1, 14, 600000, 4400000, 30, 30, kColumns, kRows, Height);
+    fixture.horizontalDatum = 1;
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 0) << testing::PrintToString(s.Messages());
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0) << testing::PrintToString(s.Messages());
     const ravok::ElevationGrid& g = s.grid();
     EXPECT_NEAR(g.west, 599967.641543, 1.0);
     EXPECT_NEAR(g.south, 4400211.319641, 1.0);
@@ -174,14 +174,14 @@ class UsgsElevations : public testing::TestWithParam<ElevationCase> {};
 
 TEST_P(UsgsElevations, ScaledOrSkipped) {
     const ElevationCase& c = GetParam();
-    fixtures::UsgsDemSpec spec = fixtures::UsgsGridSpec(
+    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(
         1, 14, 600000, 4400000, 30, 30, 1, 2, [&](int, int j) { return j == 0 ? c.raw : 7; });
-    spec.elevationUnits = c.units;
-    spec.zResolution = c.zResolution;
-    spec.profiles[0].localDatum = c.localDatum;
+    fixture.elevationUnits = c.units;
+    fixture.zResolution = c.zResolution;
+    fixture.profiles[0].localDatum = c.localDatum;
     dem_test::Session s;
     s.settings.mark0 = c.mark0;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 0);
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0);
     EXPECT_EQ(s.grid().At(0, 0), c.expected);
     const float control = static_cast<float>((7 * static_cast<float>(c.zResolution) +
                                               static_cast<float>(c.localDatum)) *
@@ -204,12 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ElevationCase>& info) { return info.param.name; });
 
 TEST(UsgsHeader, FortranExponentsAndBlankFields) {
-    fixtures::UsgsDemSpec spec = fixtures::UsgsGridSpec(0, 0, -360000, 144000, 3, 3, 2, 3, Height);
-    spec.headerPatches = {{168, "   1.500000000000000D+01"},  // first projection parameter
+    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(0, 0, -360000, 144000, 3, 3, 2, 3, Height);
+    fixture.headerPatches = {{168, "   1.500000000000000D+01"},  // first projection parameter
                           {738, std::string(24, ' ')},       // minimum elevation blank: -1
                           {810, std::string(6, ' ')}};       // accuracy blank: 0
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 0);
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0);
     EXPECT_EQ(s.header.projectionParameters[0], 15.0);
     EXPECT_EQ(s.header.minElevation, -1.0);
     EXPECT_EQ(s.header.accuracyCode, 0);
@@ -229,10 +229,10 @@ TEST(UsgsHeader, DecimalCommaLocaleReadsTheSame) {
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
         GTEST_SKIP() << "no German locale installed";
-    fixtures::UsgsDemSpec spec = fixtures::UsgsGridSpec(1, 14, 600000.5, 4400000.25, 30, 30, 2, 2, Height);
-    spec.zResolution = 0.5;
+    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(1, 14, 600000.5, 4400000.25, 30, 30, 2, 2, Height);
+    fixture.zResolution = 0.5;
     dem_test::Session s;
-    const int result = s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec));
+    const int result = s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture));
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_EQ(result, 0);
     EXPECT_EQ(s.grid().west, 600000.5);

@@ -18,7 +18,7 @@ int Height(int i, int j) { return 300 + 10 * i + j; }
 
 std::string Utm(int zone, double x0, double y0, double d, int columns, int rows,
                 const std::function<int(int, int)>& value = Height) {
-    return fixtures::UsgsDemBytes(fixtures::UsgsGridSpec(1, zone, x0, y0, d, d, columns, rows, value));
+    return fixtures::UsgsDemBytes(fixtures::UsgsGridFixture(1, zone, x0, y0, d, d, columns, rows, value));
 }
 
 struct RefusedMergeCase {
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, UsgsRefusedMerges,
     testing::Values(
         RefusedMergeCase{"GeographicIntoUtm",
-                         fixtures::UsgsDemBytes(fixtures::UsgsGridSpec(0, 0, -360000, 144000, 3, 3,
+                         fixtures::UsgsDemBytes(fixtures::UsgsGridFixture(0, 0, -360000, 144000, 3, 3,
                                                                        3, 3, Height)),
                          plat::Answer::Ok, {std::string(ravok::kMsgGeographicOnUtm)}},
         RefusedMergeCase{"CoarserSpacing", Utm(14, 600000, 4400000, 90, 3, 3), plat::Answer::Ok,

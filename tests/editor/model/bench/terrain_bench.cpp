@@ -28,12 +28,12 @@ using namespace tilvane;
 constexpr int kTilesEast = 50;
 constexpr int kTilesNorth = 40;  // 2,000 tiles
 
-fixtures::TerrainFileSpec TileSpec() {
-    fixtures::TerrainFileSpec spec;
-    spec.textures = {"grass.ace", "rock.ace", "meadow.ace", "scree.ace", "snow.ace", "forest.ace"};
-    spec.floor = 1000;
-    spec.scale = 0.05f;
-    return spec;
+fixtures::TerrainFileLayout TileFileLayout() {
+    fixtures::TerrainFileLayout fixture;
+    fixture.textures = {"grass.ace", "rock.ace", "meadow.ace", "scree.ace", "snow.ace", "forest.ace"};
+    fixture.floor = 1000;
+    fixture.scale = 0.05f;
+    return fixture;
 }
 
 void WriteFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
@@ -47,7 +47,7 @@ const fs::path& RouteTiles() {
         const fs::path tiles =
             fs::temp_directory_path() / ("tilvane-terrain-bench-" + std::to_string(::getpid())) / "tiles";
         fs::create_directories(tiles);
-        const std::vector<std::uint8_t> t = fixtures::EncodeTerrainFile(TileSpec());
+        const std::vector<std::uint8_t> t = fixtures::EncodeTerrainFile(TileFileLayout());
         const std::vector<std::uint8_t> heights(256 * 256 * 2, 0x11), normals(256 * 256, 3);
         for (int dz = 0; dz < kTilesNorth; ++dz)
             for (int dx = 0; dx < kTilesEast; ++dx) {
@@ -88,7 +88,7 @@ void BM_ScanAndReadRoute(benchmark::State& state) {
 BENCHMARK(BM_ScanAndReadRoute)->Unit(benchmark::kMillisecond);
 
 void BM_ParseTile(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(TileSpec());
+    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(TileFileLayout());
     for (auto _ : state) {
         CTerrainTile tile;
         benchmark::DoNotOptimize(ParseTerrainFile(bytes.data(), bytes.size(), tile));
@@ -98,7 +98,7 @@ void BM_ParseTile(benchmark::State& state) {
 BENCHMARK(BM_ParseTile);
 
 void BM_EncodeTile(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(TileSpec());
+    const std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(TileFileLayout());
     CTerrainTile tile;
     ParseTerrainFile(bytes.data(), bytes.size(), tile);
     for (auto _ : state) benchmark::DoNotOptimize(EncodeTerrainFile(tile));

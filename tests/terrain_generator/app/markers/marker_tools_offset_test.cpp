@@ -196,7 +196,7 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
     const std::string records = "SIMISA@@@@@@@@@@JINX0I0t______\r\nMarker ( 5 6 \"a\" 2 )\r\n";
     const Bytes newFile = NewMarkerFile() + Le(u"Marker ( 5.000000 6.000000 \"a\" 2  )\r\n");
     const Bytes old = MstsText("old destination");
-    enum class Road {
+    enum class Path {
         SourceNotUnicode,
         SourceMissing,
         NoDestinationFolder,
@@ -205,17 +205,17 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
     };
     struct Case {
         const char* what;
-        Road road;
+        Path path;
         const char* message;
     };
     const Case cases[] = {
-        {"a source that is not MSTS Unicode text", Road::SourceNotUnicode, "0 waypoints offset."},
-        {"a source that is gone", Road::SourceMissing, "0 waypoints offset."},
-        {"a destination folder that does not exist", Road::NoDestinationFolder,
+        {"a source that is not MSTS Unicode text", Path::SourceNotUnicode, "0 waypoints offset."},
+        {"a source that is gone", Path::SourceMissing, "0 waypoints offset."},
+        {"a destination folder that does not exist", Path::NoDestinationFolder,
          "An error occured creating marker file."},
-        {"a backup that cannot be made", Road::BackupBlocked,
+        {"a backup that cannot be made", Path::BackupBlocked,
          "An error occured creating marker file."},
-        {"a backup name too long for the file system", Road::BackupNameTooLong,
+        {"a backup name too long for the file system", Path::BackupNameTooLong,
          "An error occured creating marker file."},
     };
     for (const Case& c : cases) {
@@ -224,20 +224,20 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
         fs::path source = folder / "in.mkr";
         fs::path destination = folder / "out.mkr";
         std::vector<std::string> left = {"in.mkr", "out.mkr"};
-        switch (c.road) {
-        case Road::SourceNotUnicode: WriteText(source, records); break;
-        case Road::SourceMissing: left = {"out.mkr"}; break;
-        case Road::NoDestinationFolder:
+        switch (c.path) {
+        case Path::SourceNotUnicode: WriteText(source, records); break;
+        case Path::SourceMissing: left = {"out.mkr"}; break;
+        case Path::NoDestinationFolder:
             WriteBytes(source, MstsText(records));
             destination = folder / "missing/out.mkr";
             left = {"in.mkr"};
             break;
-        case Road::BackupBlocked:
+        case Path::BackupBlocked:
             WriteBytes(source, MstsText(records));
             fs::create_directories(folder / "out.mkr.ravok.bak/inside");
             left = {"in.mkr", "out.mkr", "out.mkr.ravok.bak", "ravoktempaaa.mkr"};
             break;
-        case Road::BackupNameTooLong: {
+        case Path::BackupNameTooLong: {
             WriteBytes(source, MstsText(records));
             const std::string longName = std::string(250, 'd') + ".mkr";
             destination = folder / longName;
@@ -245,7 +245,7 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
             break;
         }
         }
-        if (c.road != Road::NoDestinationFolder) WriteBytes(destination, old);
+        if (c.path != Path::NoDestinationFolder) WriteBytes(destination, old);
 
         CRavok2App app;
         plat::ScriptedPrompter prompter = Prompter();
@@ -257,10 +257,10 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
 
         EXPECT_EQ(prompter.MessageTexts(), std::vector<std::string>{c.message});
         ExpectOnly(folder, left);
-        if (c.road != Road::NoDestinationFolder) {
+        if (c.path != Path::NoDestinationFolder) {
             EXPECT_EQ(ReadBytes(destination), old);
         }
-        if (c.road == Road::BackupBlocked || c.road == Road::BackupNameTooLong) {
+        if (c.path == Path::BackupBlocked || c.path == Path::BackupNameTooLong) {
             EXPECT_EQ(ReadBytes(folder / "ravoktempaaa.mkr"), newFile) << "the new markers are kept";
         }
     }

@@ -121,24 +121,24 @@ TEST(UsaPhotoMapsMarkers, AnOptionsOffsetIsAskedAboutThenSubtracted) {
 }
 
 TEST(UsaPhotoMapsMarkers, FileThatCannotTakeTheMarkersIsLeftAsItWas) {
-    enum class Road { NotUnicode, BigEndian, OddLength, NoFolder, IsFolder, NoWaypointFile };
+    enum class Path { NotUnicode, BigEndian, OddLength, NoFolder, IsFolder, NoWaypointFile };
     struct Case {
         const char* what;
-        Road road;
+        Path path;
         const char* message;
     };
     const Case cases[] = {
-        {"an 8-bit marker file", Road::NotUnicode,
+        {"an 8-bit marker file", Path::NotUnicode,
          "The marker file is not an MSTS Unicode text file.\nNo waypoints were added to it."},
-        {"a big-endian marker file", Road::BigEndian,
+        {"a big-endian marker file", Path::BigEndian,
          "The marker file is not an MSTS Unicode text file.\nNo waypoints were added to it."},
-        {"a marker file of odd length", Road::OddLength,
+        {"a marker file of odd length", Path::OddLength,
          "The marker file is not an MSTS Unicode text file.\nNo waypoints were added to it."},
-        {"a marker file in a folder that does not exist", Road::NoFolder,
+        {"a marker file in a folder that does not exist", Path::NoFolder,
          "An error occured creating marker file."},
-        {"a folder named as the marker file", Road::IsFolder,
+        {"a folder named as the marker file", Path::IsFolder,
          "An error occured creating marker file."},
-        {"a waypoint file that has gone: the new file has no markers", Road::NoWaypointFile,
+        {"a waypoint file that has gone: the new file has no markers", Path::NoWaypointFile,
          "0 waypoints created in new Marker file."},
     };
     for (const Case& c : cases) {
@@ -148,13 +148,13 @@ TEST(UsaPhotoMapsMarkers, FileThatCannotTakeTheMarkersIsLeftAsItWas) {
         WriteText(xml, kWaypoints);
         fs::path markers = folder / "m.mkr";
         Bytes before;
-        switch (c.road) {
-        case Road::NotUnicode: before = {'M', 'a', 'r', 'k', 'e', 'r', '\r', '\n'}; break;
-        case Road::BigEndian: before = {0xFE, 0xFF, 0, 'S'}; break;
-        case Road::OddLength: before = MstsText("SIMISA") + Bytes{'\n'}; break;
-        case Road::NoFolder: markers = folder / "missing/m.mkr"; break;
-        case Road::IsFolder: fs::create_directory(markers); break;
-        case Road::NoWaypointFile: xml = folder / "gone.xml"; break;
+        switch (c.path) {
+        case Path::NotUnicode: before = {'M', 'a', 'r', 'k', 'e', 'r', '\r', '\n'}; break;
+        case Path::BigEndian: before = {0xFE, 0xFF, 0, 'S'}; break;
+        case Path::OddLength: before = MstsText("SIMISA") + Bytes{'\n'}; break;
+        case Path::NoFolder: markers = folder / "missing/m.mkr"; break;
+        case Path::IsFolder: fs::create_directory(markers); break;
+        case Path::NoWaypointFile: xml = folder / "gone.xml"; break;
         }
         if (!before.empty()) WriteBytes(markers, before);
 
@@ -165,10 +165,10 @@ TEST(UsaPhotoMapsMarkers, FileThatCannotTakeTheMarkersIsLeftAsItWas) {
         if (!before.empty()) {
             EXPECT_EQ(ReadBytes(markers), before);
         }
-        if (c.road == Road::NoFolder) {
+        if (c.path == Path::NoFolder) {
             EXPECT_FALSE(fs::exists(markers));
         }
-        if (c.road == Road::NoWaypointFile) {
+        if (c.path == Path::NoWaypointFile) {
             EXPECT_EQ(ReadBytes(markers), NewMarkerFile() + Le(u"\n"));
         }
     }

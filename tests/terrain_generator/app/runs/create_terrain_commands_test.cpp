@@ -86,7 +86,7 @@ struct CommandFixture {
     }
 };
 
-TEST(TerrainCommands, SelectRouteLoadsTheChosenRouteAndEveryFailureRoadLeavesTheRouteAlone) {
+TEST(TerrainCommands, SelectRouteLoadsTheChosenRouteAndEveryFailurePathLeavesTheRouteAlone) {
     CommandFixture f;
     f.chooser.steps = {ScriptedChooser::Step::Pick("Demo"), ScriptedChooser::Step::Cancel()};
     ASSERT_TRUE(f.map.OnCommand(ids::kSelectRoute));

@@ -228,7 +228,7 @@ TEST(DistantMountainSteps, Step3WritesTheSelectedTilesAndCopiesThemIntoTheTempor
     }
 }
 
-TEST(DistantMountainSteps, Step3FailureRoadsLeaveRouteAndTemporaryRouteUnchanged) {
+TEST(DistantMountainSteps, Step3FailurePathsLeaveRouteAndTemporaryRouteUnchanged) {
     struct Case {
         const char* what;
         std::function<void(Step3Fixture&)> setup;

@@ -53,15 +53,15 @@ void RelayoutTerrainFile(const fs::path& terrainFile) {
     float floor = 0, scale = 0;
     ASSERT_EQ(ravok::ReadTerrainToken(terrainFile, TerrainTokenId::Floor, &floor, nullptr), 1);
     ASSERT_EQ(ravok::ReadTerrainToken(terrainFile, TerrainTokenId::Scale, &scale, nullptr), 1);
-    fixtures::TerrainFileSpec spec;
-    spec.floor = floor;
-    spec.scale = scale;
-    spec.record89 = 1.5f;
-    spec.record8A = 2.5f;
-    spec.record8D = 3.5f;
-    spec.waterLevel = std::array<float, 4>{1390, 1391, 1392, 1393};
-    spec.block119 = std::vector<std::uint8_t>{0, 9, 9, 9};
-    const auto bytes = fixtures::EncodeTerrainFile(spec);
+    fixtures::TerrainFileLayout fixture;
+    fixture.floor = floor;
+    fixture.scale = scale;
+    fixture.record89 = 1.5f;
+    fixture.record8A = 2.5f;
+    fixture.record8D = 3.5f;
+    fixture.waterLevel = std::array<float, 4>{1390, 1391, 1392, 1393};
+    fixture.block119 = std::vector<std::uint8_t>{0, 9, 9, 9};
+    const auto bytes = fixtures::EncodeTerrainFile(fixture);
     terrain_test::WriteBytes(terrainFile, bytes);
 }
 

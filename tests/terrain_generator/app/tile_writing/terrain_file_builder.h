@@ -83,7 +83,7 @@ inline std::vector<std::uint8_t> DecoyRecord(TerrainTokenId id, std::uint32_t bi
     return w.bytes;
 }
 
-struct TerrainFileSpec {
+struct TerrainFileLayout {
     std::int32_t gridCount = 256;
     float floor = 100;
     float scale = 0.05f;
@@ -106,7 +106,7 @@ struct BuiltTerrainFile {
     std::map<TerrainTokenId, std::size_t> valueAt;  // offset of each single value
 };
 
-inline BuiltTerrainFile BuildTerrainFile(const TerrainFileSpec& s) {
+inline BuiltTerrainFile BuildTerrainFile(const TerrainFileLayout& s) {
     using Id = TerrainTokenId;
     BuiltTerrainFile out;
     RecordWriter w;

@@ -13,7 +13,7 @@ using ravok::FindTerrainTokenValue;
 using ravok::ReadTerrainToken;
 using ravok::WriteTerrainToken;
 using terrain_test::BuildTerrainFile;
-using terrain_test::TerrainFileSpec;
+using terrain_test::TerrainFileLayout;
 using Id = msts::TerrainTokenId;
 
 constexpr Id kSearchable[] = {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing,
@@ -21,13 +21,13 @@ constexpr Id kSearchable[] = {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpaci
 
 struct WalkCase {
     const char* name;
-    TerrainFileSpec spec;
+    TerrainFileLayout fixture;
     std::vector<Id> missing;  // searchable ids the walk must not find
     std::size_t cutTo = 0;    // truncate the file to this many bytes (0: keep)
 };
 
-TerrainFileSpec With(auto&& change) {
-    TerrainFileSpec s;
+TerrainFileLayout With(auto&& change) {
+    TerrainFileLayout s;
     change(s);
     return s;
 }
@@ -37,24 +37,24 @@ std::vector<WalkCase> WalkCases() {
     const auto valueAt = BuildTerrainFile({}).valueAt;
     return {
         {"Minimal", {}, {}},
-        {"AllOptional", With([](TerrainFileSpec& s) {
+        {"AllOptional", With([](TerrainFileLayout& s) {
              s.record89 = s.record8A = s.record8D = true;
              s.waterLength = 17;
              s.block119 = s.block11A = s.sampleFiles = true;
          }), {}},
-        {"ShortWaterLevel", With([](TerrainFileSpec& s) { s.waterLength = 5; }), {}},
-        {"KeptBlock11AWithDecoys", With([](TerrainFileSpec& s) { s.block11A = true; }), {}},
-        {"UnknownRecordsWithDecoys", With([](TerrainFileSpec& s) { s.unknownRecords = true; }), {}},
-        {"DistantMountainLayout", With([](TerrainFileSpec& s) {
+        {"ShortWaterLevel", With([](TerrainFileLayout& s) { s.waterLength = 5; }), {}},
+        {"KeptBlock11AWithDecoys", With([](TerrainFileLayout& s) { s.block11A = true; }), {}},
+        {"UnknownRecordsWithDecoys", With([](TerrainFileLayout& s) { s.unknownRecords = true; }), {}},
+        {"DistantMountainLayout", With([](TerrainFileLayout& s) {
              s.gridCount = 64;
              s.patchesPerSide = 4;
              s.waterLength = 5;
          }), {}},
-        {"MissingScale", With([](TerrainFileSpec& s) { s.omit = {Id::Scale}; }), {Id::Scale}},
+        {"MissingScale", With([](TerrainFileLayout& s) { s.omit = {Id::Scale}; }), {Id::Scale}},
         {"MissingGridCountAndSubtiles",
-         With([](TerrainFileSpec& s) { s.omit = {Id::GridCount, Id::PatchesPerSide}; }),
+         With([](TerrainFileLayout& s) { s.omit = {Id::GridCount, Id::PatchesPerSide}; }),
          {Id::GridCount, Id::PatchesPerSide}},
-        {"FloorOfWrongLength", With([](TerrainFileSpec& s) { s.floorLength = 9; }), {Id::Floor}},
+        {"FloorOfWrongLength", With([](TerrainFileLayout& s) { s.floorLength = 9; }), {Id::Floor}},
         // Cut inside the floor's value: that token and every later one are gone.
         {"TruncatedInFloor", {}, {Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
          valueAt.at(Id::Floor) + 2},
@@ -68,7 +68,7 @@ class TokenWalk : public testing::TestWithParam<WalkCase> {};
 
 TEST_P(TokenWalk, FindsEachTokenAtItsPlaceOrNotAtAll) {
     const WalkCase& c = GetParam();
-    auto built = BuildTerrainFile(c.spec);
+    auto built = BuildTerrainFile(c.fixture);
     if (c.cutTo) built.bytes.resize(c.cutTo);
     terrain_test::TempFolder dir("tokens");
     const auto file = dir.path() / "tile.t";
@@ -144,7 +144,7 @@ TEST(TokenAccess, OnlyTheFiveValuesAreFoundAndMissingFilesAnswerZero) {
 TEST(TokenAccess, AgreesWithTheIndependentFixtureWriter) {
     struct Case {
         const char* name;
-        void (*change)(fixtures::TerrainFileSpec&);
+        void (*change)(fixtures::TerrainFileLayout&);
         bool floorFound;
     };
     // A subtilecount record with a wrong value, hidden in the bodies of records the walk
@@ -154,9 +154,9 @@ TEST(TokenAccess, AgreesWithTheIndependentFixtureWriter) {
     decoyBlock = decoyBytes;
     decoyBlock.insert(decoyBlock.begin(), 0);
     const Case cases[] = {
-        {"Plain", [](fixtures::TerrainFileSpec&) {}, true},
+        {"Plain", [](fixtures::TerrainFileLayout&) {}, true},
         {"EveryOptional",
-         [](fixtures::TerrainFileSpec& s) {
+         [](fixtures::TerrainFileLayout& s) {
              s.record89 = 1;
              s.record8A = 2;
              s.record8D = 3;
@@ -169,31 +169,31 @@ TEST(TokenAccess, AgreesWithTheIndependentFixtureWriter) {
          },
          true},
         {"LabelledContainers",
-         [](fixtures::TerrainFileSpec& s) {
+         [](fixtures::TerrainFileLayout& s) {
              s.labels[0x88] = u"tile";
              s.labels[0x8B] = u"s";
              s.labels[0x9F] = u"patches";
          },
          true},
         {"UnknownRecordsHidingDecoys",
-         [](fixtures::TerrainFileSpec& s) {
+         [](fixtures::TerrainFileLayout& s) {
              s.extraRecords.push_back({0x8B, 0x96, decoyBytes});
              s.extraRecords.push_back({0x9F, 0xA2, decoyBytes});
              s.extraRecords.push_back({0x88, 0x95, decoyBytes});
          },
          true},
-        {"LabelledFloor", [](fixtures::TerrainFileSpec& s) { s.labels[0x8E] = u"f"; }, false},
+        {"LabelledFloor", [](fixtures::TerrainFileLayout& s) { s.labels[0x8E] = u"f"; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fixtures::TerrainFileSpec spec;
-        spec.gridCount = 64;
-        spec.patchesPerSide = 4;
-        spec.floor = -12.5f;
-        spec.scale = 0.125f;
-        spec.gridSpacing = 64;
-        c.change(spec);
-        const auto bytes = fixtures::EncodeTerrainFile(spec);
+        fixtures::TerrainFileLayout fixture;
+        fixture.gridCount = 64;
+        fixture.patchesPerSide = 4;
+        fixture.floor = -12.5f;
+        fixture.scale = 0.125f;
+        fixture.gridSpacing = 64;
+        c.change(fixture);
+        const auto bytes = fixtures::EncodeTerrainFile(fixture);
         auto value = [&](Id id) -> std::optional<std::uint32_t> {
             const auto at = FindTerrainTokenValue(bytes, id);
             if (!at) return std::nullopt;
@@ -221,7 +221,7 @@ TEST(TokenAccess, AgreesWithTheIndependentFixtureWriter) {
 TEST(TokenAccess, ARecordLengthPastTheEndStopsTheWalk) {
     // A kept block that claims more bytes than the file has: nothing after it is found
     // and nothing is read beyond the end.
-    TerrainFileSpec s;
+    TerrainFileLayout s;
     s.block119 = true;
     auto built = BuildTerrainFile(s);
     std::size_t blockAt = 0;

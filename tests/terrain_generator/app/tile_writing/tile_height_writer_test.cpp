@@ -431,43 +431,43 @@ TEST(TileHeightWriter, FilesOfAnyCaseAreFound) {
 // Tiles the writer must refuse, leaving every file of the tile as it was.
 struct RefusalCase {
     const char* name;
-    terrain_test::TerrainFileSpec spec;
+    terrain_test::TerrainFileLayout fixture;
     std::string message;  // "%s" stands for the tile name, "%t" for the terrain file
     int retaindata = 0;
     bool heightIsFolder = false;
     bool noTerrainFile = false;
 };
 
-terrain_test::TerrainFileSpec Spec(auto&& change) {
-    terrain_test::TerrainFileSpec s;
+terrain_test::TerrainFileLayout FileLayout(auto&& change) {
+    terrain_test::TerrainFileLayout s;
     change(s);
     return s;
 }
 
 std::vector<RefusalCase> RefusalCases() {
-    using S = terrain_test::TerrainFileSpec;
+    using S = terrain_test::TerrainFileLayout;
     const std::string layout = "can't use tile %s: gridcount ";
     const std::string patches = "can't use tile %s: its patch records are not at the end of %t";
     return {
-        {"NoGridCount", Spec([](S& s) { s.omit = {Id::GridCount}; }), "can't find tile gridcount"},
-        {"NoGridSpacing", Spec([](S& s) { s.omit = {Id::GridSpacing}; }), "can't find tile gridspacing"},
-        {"NoSubtileCount", Spec([](S& s) { s.omit = {Id::PatchesPerSide}; }), "can't find tile subtilecount"},
-        {"NoFloor", Spec([](S& s) { s.omit = {Id::Floor}; }), "can't find tile floor"},
-        {"NoScale", Spec([](S& s) { s.omit = {Id::Scale}; }), "can't find tile floor"},
-        {"NoScaleRetaining", Spec([](S& s) { s.omit = {Id::Scale}; }), "can't find tile floor", 1},
-        {"FloorOfWrongLength", Spec([](S& s) { s.floorLength = 9; }), "can't find tile floor"},
+        {"NoGridCount", FileLayout([](S& s) { s.omit = {Id::GridCount}; }), "can't find tile gridcount"},
+        {"NoGridSpacing", FileLayout([](S& s) { s.omit = {Id::GridSpacing}; }), "can't find tile gridspacing"},
+        {"NoSubtileCount", FileLayout([](S& s) { s.omit = {Id::PatchesPerSide}; }), "can't find tile subtilecount"},
+        {"NoFloor", FileLayout([](S& s) { s.omit = {Id::Floor}; }), "can't find tile floor"},
+        {"NoScale", FileLayout([](S& s) { s.omit = {Id::Scale}; }), "can't find tile floor"},
+        {"NoScaleRetaining", FileLayout([](S& s) { s.omit = {Id::Scale}; }), "can't find tile floor", 1},
+        {"FloorOfWrongLength", FileLayout([](S& s) { s.floorLength = 9; }), "can't find tile floor"},
         {"NoTerrainFile", {}, "can't find tile gridcount", 0, false, true},
-        {"GridCountTooLarge", Spec([](S& s) { s.gridCount = 512; }), layout + "512 with subtilecount 16"},
-        {"GridCountZero", Spec([](S& s) { s.gridCount = 0; }), layout + "0 with subtilecount 16"},
-        {"GridCountNegative", Spec([](S& s) { s.gridCount = -256; }), layout + "-256 with subtilecount 16"},
-        {"GridCountNotDividing", Spec([](S& s) { s.gridCount = 96; s.patchesPerSide = 4; }),
+        {"GridCountTooLarge", FileLayout([](S& s) { s.gridCount = 512; }), layout + "512 with subtilecount 16"},
+        {"GridCountZero", FileLayout([](S& s) { s.gridCount = 0; }), layout + "0 with subtilecount 16"},
+        {"GridCountNegative", FileLayout([](S& s) { s.gridCount = -256; }), layout + "-256 with subtilecount 16"},
+        {"GridCountNotDividing", FileLayout([](S& s) { s.gridCount = 96; s.patchesPerSide = 4; }),
          layout + "96 with subtilecount 4"},
-        {"SubtileCountZero", Spec([](S& s) { s.patchesPerSide = 0; s.patchRecords = 0; }),
+        {"SubtileCountZero", FileLayout([](S& s) { s.patchesPerSide = 0; s.patchRecords = 0; }),
          layout + "256 with subtilecount 0"},
-        {"SubtileCountNotDividing", Spec([](S& s) { s.patchesPerSide = 5; }), layout + "256 with subtilecount 5"},
-        {"PatchRecordShort", Spec([](S& s) { s.patchRecords = 255; }), patches},
-        {"RecordAfterPatches", Spec([](S& s) { s.trailingRecord = true; }), patches},
-        {"SubtileCountAboveRecords", Spec([](S& s) { s.patchesPerSide = 32; s.patchRecords = 256; }), patches},
+        {"SubtileCountNotDividing", FileLayout([](S& s) { s.patchesPerSide = 5; }), layout + "256 with subtilecount 5"},
+        {"PatchRecordShort", FileLayout([](S& s) { s.patchRecords = 255; }), patches},
+        {"RecordAfterPatches", FileLayout([](S& s) { s.trailingRecord = true; }), patches},
+        {"SubtileCountAboveRecords", FileLayout([](S& s) { s.patchesPerSide = 32; s.patchRecords = 256; }), patches},
         {"HeightFileNotWritable", {}, "can't write tile heights to %h", 0, true},
     };
 }
@@ -479,7 +479,7 @@ TEST_P(Refusal, ShowsTheMessageStopsTheRunAndChangesNoFile) {
     const TilePlace t = TileAt(kLon, kLat, false);
     const auto grid = GeoGridOver(t, 2.0, 10, GeoPlane);
     terrain_test::TempFolder dir("refuse");
-    TileFiles f = WriteTileFiles(dir.path(), t, terrain_test::BuildTerrainFile(rc.spec).bytes,
+    TileFiles f = WriteTileFiles(dir.path(), t, terrain_test::BuildTerrainFile(rc.fixture).bytes,
                                  FlatHeightFile(t.n, 5000));
     if (rc.noTerrainFile) std::filesystem::remove(f.terrain);
     if (rc.heightIsFolder) {

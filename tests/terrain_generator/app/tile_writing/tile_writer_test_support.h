@@ -1,5 +1,5 @@
 // Tiles on disk and elevation grids around them, for the tile writer's tests: a tile's
-// files written from a terrain-file spec and heights, the writer's sample positions
+// files written from a terrain-file layout and heights, the writer's sample positions
 // computed from the tile grid's own definition, planar grids, and the heights read back
 // with the editor's terrain-file reader.
 #pragma once
@@ -172,17 +172,17 @@ inline TileFiles WriteTileFiles(const std::filesystem::path& folder, const TileP
 
 // The ".t" an MSTS route carries for the tile, from the independent fixture writer.
 inline std::vector<std::uint8_t> RouteTerrainFile(const TilePlace& t, float floor = 600, float scale = 0.02f) {
-    fixtures::TerrainFileSpec spec;
-    spec.gridCount = t.n;
-    spec.patchesPerSide = t.p;
-    spec.floor = floor;
-    spec.scale = scale;
-    spec.gridSpacing = float(t.size * 2048 / t.n);
-    spec.textures = {"grass.ace", "rock.ace"};
-    spec.shortWaterRecord = true;
-    spec.waterLevel = std::array<float, 4>{1390, 1390, 1390, 1390};
-    spec.block11A = std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8};
-    return fixtures::EncodeTerrainFile(spec);
+    fixtures::TerrainFileLayout layout;
+    layout.gridCount = t.n;
+    layout.patchesPerSide = t.p;
+    layout.floor = floor;
+    layout.scale = scale;
+    layout.gridSpacing = float(t.size * 2048 / t.n);
+    layout.textures = {"grass.ace", "rock.ace"};
+    layout.shortWaterRecord = true;
+    layout.waterLevel = std::array<float, 4>{1390, 1390, 1390, 1390};
+    layout.block11A = std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    return fixtures::EncodeTerrainFile(layout);
 }
 
 // A tile's heights as the editor reads them back: the ".t" through its reader, the raw

@@ -1,0 +1,68 @@
+// Reading and writing a regular file in place, at offsets.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace plat {
+
+std::optional<RandomAccessFile> RandomAccessFile::Open(const std::filesystem::path& file, Mode mode) {
+    // O_NONBLOCK: opening a FIFO otherwise waits until its other end is opened. The type
+    // is taken from the descriptor, so the name cannot change between test and open.
+    const int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
+    const int fd = ::open(file.c_str(), flags);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return RandomAccessFile(fd, static_cast<std::uint64_t>(st.st_size));
+}
+
+RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+RandomAccessFile::~RandomAccessFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RandomAccessFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
+    std::uint8_t* dest = into.data();
+    std::size_t count = into.size();
+    while (count > 0) {
+        const ssize_t got = ::pread(fd_, dest, count, static_cast<off_t>(offset));
+        if (got <= 0) return false;
+        dest += got;
+        offset += static_cast<std::uint64_t>(got);
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool RandomAccessFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* from = bytes.data();
+    std::size_t count = bytes.size();
+    while (count > 0) {
+        const ssize_t put = ::pwrite(fd_, from, count, static_cast<off_t>(offset));
+        if (put <= 0) return false;
+        from += put;
+        offset += static_cast<std::uint64_t>(put);
+        count -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace plat
