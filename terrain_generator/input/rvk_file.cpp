@@ -6,6 +6,7 @@
 #include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/usgs_dem_header.h"
 
 #include <bit>
 #include <cmath>
@@ -116,6 +117,13 @@ HeaderResult ReadHeader(std::FILE* f, RvkHeader& h) {
     const off_t size = ::ftello(f);
     if (size < 0 || static_cast<std::uint64_t>(size) < need) return HeaderResult::Short;
     if (::fseeko(f, static_cast<off_t>(dataStart), SEEK_SET) != 0) return HeaderResult::Short;
+    // A grid far off the earth is no grid this program wrote; moving its corners between
+    // zones in a merge would give no number at all.
+    const double east = h.west + (h.columns - 1.0) * h.spacing;
+    const double north = h.south + (h.rows - 1.0) * h.spacing;
+    if (!IsPlausibleDemPoint(h.isGeographic, h.west, h.south) ||
+        !IsPlausibleDemPoint(h.isGeographic, east, north))
+        return HeaderResult::Invalid;
     return HeaderResult::Ok;
 }
 
@@ -177,7 +185,10 @@ int Merge(std::FILE* f, const RvkHeader& h, ElevationGrid& grid, plat::Prompter&
         south += NorthingShiftBetweenHemispheres(*h.hemisphere, grid.hemisphere);
     const GridExtent file{h.west, south, h.west + (h.columns - 1) * h.spacing,
                           south + (h.rows - 1) * h.spacing};
-    const bool otherZone = h.isGeographic == 0 && h.utmZone != grid.utmZone;
+    // Only a file of a known zone moves into a grid of a known zone; one without (a grid
+    // read from XYZ text has zone -100) is taken in the grid's coordinates, as XYZ is.
+    const bool otherZone = h.isGeographic == 0 && h.utmZone != grid.utmZone &&
+                           h.utmZone >= 0 && h.utmZone <= 60 && grid.HasUtmZone();
     const GridExtent extent = otherZone ? ExtentInGridZone(grid, file, h.utmZone) : file;
     if (!WidenGridToInclude(grid, extent, prompter, &progress)) return 0;
 
