@@ -7,15 +7,26 @@ include(GoogleTest)
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra)
 
-# add_project_library(<name> [SHARED] DIR <dir> [LIBS <targets...>] [WX])
-# Globs <dir>/*.cpp (and *.c). Headers are included from the project root, as
+# The *.cpp (and *.c) files of each of the folders, for a library of several layers'
+# folders (a folder holds one job; a library may take several that always link together).
+function(glob_project_sources out)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# add_project_library(<name> [SHARED] DIR <dir> | DIRS <dirs...> [LIBS <targets...>] [WX])
+# Globs the folders' *.cpp (and *.c). Headers are included from the project root, as
 # "platform/files.h", so the include directory is the source root.
 function(add_project_library name)
-  cmake_parse_arguments(ARG "SHARED;WX" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;WX" "DIR" "DIRS;LIBS" ${ARGN})
   if(ARG_WX AND NOT BUILD_GUI)
     return()
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  glob_project_sources(sources ${ARG_DIR} ${ARG_DIRS})
   if(sources)
     if(ARG_SHARED)
       add_library(${name} SHARED ${sources})
@@ -37,15 +48,26 @@ function(add_project_library name)
   endif()
 endfunction()
 
-# add_project_tests(<name> DIR <dir> [LIBS <targets...>] [LABELS <labels...>] [WX])
-# One test program per directory of *_test.cpp files. Label "core" marks tests that
-# need no display (they also run under the sanitizers); "gui" tests need an X server.
+# add_project_tests(<name> DIR <dir> | DIRS <dirs...> [LIBS <targets...>]
+#                   [LABELS <labels...>] [WX])
+# One test program for the *_test.cpp files of the folders (the folders of one library's
+# layers). Label "core" marks tests that need no display (they also run under the
+# sanitizers); "gui" tests need an X server. TEST_SOURCE_DIR is each test file's own
+# folder, where its reference files lie.
 function(add_project_tests name)
-  cmake_parse_arguments(ARG "WX" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WX" "DIR" "DIRS;LIBS;LABELS" ${ARGN})
   if(ARG_WX AND NOT BUILD_GUI)
     return()
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp ${ARG_DIR}/test_*.cpp)
+  set(sources)
+  foreach(dir ${ARG_DIR} ${ARG_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/test_*.cpp)
+    foreach(source ${found})
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS
+                   TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    endforeach()
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -55,9 +77,7 @@ function(add_project_tests name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}"
-    PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"

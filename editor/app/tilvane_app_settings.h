@@ -9,48 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "editor/model/map_draw_settings.h"
+#include "editor/model/map_layers.h"
 #include "platform/settings_store.h"
 
 namespace tilvane {
-
-using ColorRef = std::uint32_t;  // 0x00BBGGRR, as the profile stores colours
-
-inline constexpr int kViewLayerSlots = 20;  // slots kept; only the first 11 are used
-inline constexpr int kViewLayerCount = 11;
-inline constexpr int kColorCount = 14;
-
-// View layer slots.
-enum ViewLayer : int {
-    kLayerTileBorders = 0,
-    kLayerSubtileGrid = 1,
-    kLayerSelectedTiles = 2,
-    kLayerMarkers = 3,
-    kLayerMarkerNames = 4,
-    kLayerNodes = 5,
-    kLayerTracks = 6,
-    kLayerRoads = 7,
-    kLayerTerrainTextures = 8,
-    kLayerTerrainRelief = 9,
-    kLayerWater = 10,
-};
-
-// Colour indices.
-enum ColorIndex : int {
-    kColorTileBorders = 0,
-    kColorSelectionBorders = 1,
-    kColorMarkerCenters = 2,
-    kColorMarkerEdges = 3,
-    kColorMarkerText = 4,
-    kColorMarkerTextShadows = 5,
-    kColorRoads = 6,
-    kColorMstsTrack = 7,
-    kColorTilvaneTrack = 8,
-    kColorCompiledTrack = 9,
-    kColorSelectedTrack = 10,
-    kColorProjectedTrack = 11,
-    kColorBackground = 12,
-    kColorWater = 13,
-};
 
 extern const std::array<std::string_view, kViewLayerCount> kViewLayerNames;
 extern const std::array<int, kViewLayerCount> kDefaultViewLayerShow;
@@ -59,8 +22,6 @@ extern const std::array<std::string_view, kColorCount> kColorNames;
 extern const std::array<ColorRef, kColorCount> kDefaultColors;
 
 inline constexpr int kDefaultCopyResolution = 11;  // 2^n pixels a patch for 0..10; 11 automatic
-inline constexpr double kDefaultSunAzimuth = 2.3561944901865;  // 135 degrees
-inline constexpr double kDefaultSunAngle = 0.7853981633955;    // 45 degrees
 inline constexpr std::uint32_t kDefaultScaleBits = 0x3F7F0004;   // 0.99609399f
 inline constexpr int kDefaultDistanceUnits = 2;                 // metres
 inline constexpr int kDefaultAngleUnits = 6;                    // degrees
@@ -113,5 +74,14 @@ public:
 private:
     bool loaded_ = false;
 };
+
+// The drawing settings of one paint, taken from the application's settings.
+inline MapDrawSettings MapDrawSettingsFrom(const CTilvaneAppSettings& settings) {
+    MapDrawSettings out;
+    for (int i = 0; i < kViewLayerCount; ++i)
+        out.show[std::size_t(i)] = settings.viewLayers[std::size_t(i)].show != 0;
+    for (int i = 0; i < kColorCount; ++i) out.colors[std::size_t(i)] = settings.colors[std::size_t(i)];
+    return out;
+}
 
 }  // namespace tilvane

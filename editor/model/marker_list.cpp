@@ -1,7 +1,7 @@
 #include "editor/model/marker_list.h"
 
 #include "editor/model/marker_file_reader.h"
-#include "editor/model/tile_coord.h"
+#include "msts/tile_coord.h"
 #include "platform/text.h"
 
 namespace tilvane {
@@ -24,13 +24,13 @@ std::string ShortName(std::u16string_view token) {
 bool MakeMapMarker(double longitude, double latitude, std::u16string_view nameToken,
                    MapMarker& out) {
     double tileX = 0, tileZ = 0;
-    if (LatLongToTileCoord(longitude * kRadiansPerDegree, latitude * kRadiansPerDegree, tileX,
+    if (msts::LatLongToTileCoord(longitude * kRadiansPerDegree, latitude * kRadiansPerDegree, tileX,
                            tileZ) != 1)
         return false;
     out.longitude = longitude;
     out.latitude = latitude;
-    out.x = tileX * kTileSizeMetres;
-    out.z = tileZ * kTileSizeMetres;
+    out.x = tileX * msts::kTileSizeMetres;
+    out.z = tileZ * msts::kTileSizeMetres;
     out.name = ShortName(nameToken);
     return true;
 }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "editor/model/log_file.h"
-#include "editor/model/terrain_token_id.h"
+#include "msts/terrain_token_id.h"
 #include "editor/model/texture_mapping.h"
 #include "editor/model/texture_record.h"
 #include "platform/files.h"
@@ -15,7 +15,7 @@
 namespace tilvane {
 namespace {
 
-using Id = TerrainTokenId;
+using Id = msts::TerrainTokenId;
 
 std::string Hex(std::uint32_t id) { return plat::FormatC("0x%X", unsigned(id)); }
 
@@ -135,20 +135,20 @@ private:
 };
 
 bool Parser::ReadRecord(std::size_t at, std::size_t limit, Record& r) {
-    if (limit < at || limit - at < kRecordHeadSize + 1)
+    if (limit < at || limit - at < msts::kRecordHeadSize + 1)
         return Fail(plat::FormatC("%zu stray bytes at offset %zu", limit - at, at));
     r.id = U32(at);
     const std::uint32_t length = U32(at + 4);
-    if (length < 1 || length > limit - at - kRecordHeadSize)
+    if (length < 1 || length > limit - at - msts::kRecordHeadSize)
         return Fail("record " + Hex(r.id) + " at offset " + std::to_string(at) +
                     " claims " + std::to_string(length) + " bytes, more than its place holds");
     r.begin = at;
-    r.end = at + kRecordHeadSize + length;
-    const std::size_t labelUnits = d_[at + kRecordHeadSize];
+    r.end = at + msts::kRecordHeadSize + length;
+    const std::size_t labelUnits = d_[at + msts::kRecordHeadSize];
     if (labelUnits * 2 > length - 1)
         return Fail("the label of record " + Hex(r.id) + " is longer than the record");
-    r.label = Units(at + kRecordHeadSize + 1, labelUnits);
-    r.body = at + kRecordHeadSize + 1 + labelUnits * 2;
+    r.label = Units(at + msts::kRecordHeadSize + 1, labelUnits);
+    r.body = at + msts::kRecordHeadSize + 1 + labelUnits * 2;
     return true;
 }
 
@@ -183,8 +183,8 @@ bool Parser::Once(std::set<std::uint32_t>& seen, const Record& r) {
 bool Parser::Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
                      std::uint32_t parent) {
     for (Id id : ids)
-        if (!seen.count(TokenValue(id)))
-            return Fail("record " + Hex(parent) + " has no record " + Hex(TokenValue(id)));
+        if (!seen.count(msts::TokenValue(id)))
+            return Fail("record " + Hex(parent) + " has no record " + Hex(msts::TokenValue(id)));
     return true;
 }
 
@@ -200,11 +200,11 @@ bool Parser::String(const Record& r, std::size_t at, std::u16string& out, std::s
 }
 
 bool Parser::Run() {
-    if (size_ < kTerrainFileHeaderSize) return Fail("the file is shorter than its header");
+    if (size_ < msts::kTerrainFileHeaderSize) return Fail("the file is shorter than its header");
     if (std::memcmp(d_, "SIMISA@F", 8) == 0) return Fail("the file is compressed");
     Record top;
-    if (!ReadRecord(kTerrainFileHeaderSize, size_, top)) return false;
-    if (top.id != TokenValue(Id::Terrain))
+    if (!ReadRecord(msts::kTerrainFileHeaderSize, size_, top)) return false;
+    if (top.id != msts::TokenValue(Id::Terrain))
         return Fail("the file does not start with a terrain record");
     if (!Tile(top)) return false;
     for (std::size_t at = top.end; at < size_;) {
@@ -227,7 +227,7 @@ bool Parser::Tile(const Record& r) {
             case Id::Record89:
             case Id::Record8A: {
                 if (!Once(seen, c)) return false;
-                OptionalFloat& f = c.id == TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
+                OptionalFloat& f = c.id == msts::TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
                 f.present = true;
                 KeepTileLabel(c);
                 return Float(c, f.value);
@@ -288,8 +288,8 @@ bool Parser::SampleDescription(const Record& r) {
             case Id::Block119:
             case Id::Block11A: {
                 // Kept whole from the label-length byte on, so the label comes back too.
-                auto& block = c.id == TokenValue(Id::Block119) ? tile_.block119 : tile_.block11A;
-                block = Bytes(c.begin + kRecordHeadSize, c.end);
+                auto& block = c.id == msts::TokenValue(Id::Block119) ? tile_.block119 : tile_.block11A;
+                block = Bytes(c.begin + msts::kRecordHeadSize, c.end);
                 return true;
             }
             case Id::SampleFile0:
@@ -301,7 +301,7 @@ bool Parser::SampleDescription(const Record& r) {
                 std::size_t next = 0;
                 if (!String(c, c.body, text, next)) return false;
                 if (next != c.end) return ExpectBody(c, next - c.body);
-                tile_.sampleFiles[c.id - TokenValue(Id::SampleFile0)] = TerrainString(std::move(text));
+                tile_.sampleFiles[c.id - msts::TokenValue(Id::SampleFile0)] = TerrainString(std::move(text));
                 return true;
             }
             default:
@@ -316,7 +316,7 @@ bool Parser::Shaders(const Record& r) {
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != TokenValue(Id::Shader)) return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::Shader)) return KeepUnknown(c, r.id, TileExtras(r.id));
         if (tile_.shaders.size() >= std::size_t(count))
             return Fail("the tile has more shaders than the " + std::to_string(count) + " it declares");
         tile_.shaders.emplace_back();
@@ -337,8 +337,8 @@ bool Parser::Shader(const Record& r, TerrainShader& shader) {
     shader.name = TerrainString(std::move(name));
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(next, r.end, r.id, [&](const Record& c) {
-        if (c.id == TokenValue(Id::TextureSlots)) return Once(seen, c) && Slots(c, shader);
-        if (c.id == TokenValue(Id::UvCalcs)) return Once(seen, c) && UvCalcs(c, shader);
+        if (c.id == msts::TokenValue(Id::TextureSlots)) return Once(seen, c) && Slots(c, shader);
+        if (c.id == msts::TokenValue(Id::UvCalcs)) return Once(seen, c) && UvCalcs(c, shader);
         return KeepUnknown(c, r.id, shader.extras);
     });
     return ok && Require(seen, {Id::TextureSlots, Id::UvCalcs}, r.id);
@@ -349,7 +349,7 @@ bool Parser::Slots(const Record& r, TerrainShader& shader) {
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != TokenValue(Id::TextureSlot)) return KeepUnknown(c, r.id, shader.slotsExtras);
+        if (c.id != msts::TokenValue(Id::TextureSlot)) return KeepUnknown(c, r.id, shader.slotsExtras);
         if (shader.slots.size() >= std::size_t(count))
             return Fail("a shader has more texture slots than it declares");
         TextureSlot slot;
@@ -376,7 +376,7 @@ bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != TokenValue(Id::UvCalc)) return KeepUnknown(c, r.id, shader.uvCalcsExtras);
+        if (c.id != msts::TokenValue(Id::UvCalc)) return KeepUnknown(c, r.id, shader.uvCalcsExtras);
         if (shader.uvCalcs.size() >= std::size_t(count))
             return Fail("a shader has more texture calculations than it declares");
         if (!ExpectBody(c, 16)) return false;
@@ -397,7 +397,7 @@ bool Parser::PatchSets(const Record& r) {
     KeepTileLabel(r);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        if (c.id == TokenValue(Id::PatchSet)) return Once(seen, c) && PatchSet(c);
+        if (c.id == msts::TokenValue(Id::PatchSet)) return Once(seen, c) && PatchSet(c);
         return KeepUnknown(c, r.id, TileExtras(r.id));
     });
     return ok && Require(seen, {Id::PatchSet}, r.id);
@@ -409,7 +409,7 @@ bool Parser::PatchSet(const Record& r) {
     tile_.record9E = I32(r.body);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id == TokenValue(Id::PatchSetBody)) return Once(seen, c) && PatchSetBody(c);
+        if (c.id == msts::TokenValue(Id::PatchSetBody)) return Once(seen, c) && PatchSetBody(c);
         return KeepUnknown(c, r.id, TileExtras(r.id));
     });
     return ok && Require(seen, {Id::PatchSetBody}, r.id);
@@ -451,7 +451,7 @@ bool Parser::Patches(const Record& r) {
     const std::size_t expected =
         std::size_t(declaredPatchesPerSide_) * std::size_t(declaredPatchesPerSide_);
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        if (c.id != TokenValue(Id::Patch)) return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::Patch)) return KeepUnknown(c, r.id, TileExtras(r.id));
         if (tile_.patches.size() >= expected)
             return Fail("the tile has more than the " + std::to_string(expected) + " patches of its grid");
         tile_.patches.emplace_back();

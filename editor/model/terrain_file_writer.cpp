@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-#include "editor/model/terrain_token_id.h"
+#include "msts/terrain_token_id.h"
 #include "editor/model/texture_mapping.h"
 #include "platform/files.h"
 
 namespace tilvane {
 namespace {
 
-using Id = TerrainTokenId;
+using Id = msts::TerrainTokenId;
 
 class RecordWriter {
 public:
     RecordWriter() {
-        out_.insert(out_.end(), kTerrainFileHeader, kTerrainFileHeader + kTerrainFileHeaderSize);
+        out_.insert(out_.end(), msts::kTerrainFileHeader, msts::kTerrainFileHeader + msts::kTerrainFileHeaderSize);
     }
 
     void U8(std::uint8_t v) { out_.push_back(v); }
@@ -47,7 +47,7 @@ public:
 
     // Starts a record; its length is filled in by End.
     std::size_t Begin(Id id, const std::u16string& label) {
-        U32(TokenValue(id));
+        U32(msts::TokenValue(id));
         const std::size_t lengthAt = out_.size();
         U32(0);
         const std::size_t units = label.size() > 0xFF ? 0xFF : label.size();
@@ -93,7 +93,7 @@ public:
 
 private:
     const RecordExtras* ExtrasOf(Id id) const {
-        auto it = t_.extras.find(TokenValue(id));
+        auto it = t_.extras.find(msts::TokenValue(id));
         return it == t_.extras.end() ? nullptr : &it->second;
     }
     const std::u16string& LabelOf(Id id) const {
@@ -129,7 +129,7 @@ private:
         for (int i = 0; i < 4; ++i) {
             const auto& text = t_.sampleFiles[std::size_t(i)];
             if (!text) continue;
-            const Id id = Id(TokenValue(Id::SampleFile0) + std::uint32_t(i));
+            const Id id = Id(msts::TokenValue(Id::SampleFile0) + std::uint32_t(i));
             const std::size_t s = Open(id);
             w_.String(text->units);
             w_.End(s);
@@ -139,7 +139,7 @@ private:
 
     void KeptBlock(Id id, const std::optional<std::vector<std::uint8_t>>& block) {
         if (!block) return;
-        w_.U32(TokenValue(id));
+        w_.U32(msts::TokenValue(id));
         w_.U32(std::uint32_t(block->size()));
         w_.Raw(*block);
     }

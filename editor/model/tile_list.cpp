@@ -4,7 +4,8 @@
 
 #include "editor/model/log_file.h"
 #include "editor/model/terrain_file_reader.h"
-#include "editor/model/tile_name.h"
+#include "msts/route_folders.h"
+#include "msts/tile_name.h"
 #include "platform/files.h"
 
 namespace tilvane {
@@ -20,22 +21,20 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
                     int& maxZ, CTextureList& textures) {
     tiles.clear();
     // One search: the list is exactly what it found, however the folder changes meanwhile.
-    auto found = plat::FindFiles(tileFolder, "*_y.raw");
-    if (!found || found->empty()) return 0;
-    tiles.reserve(found->size());
-    for (const plat::DirEntry& entry : *found) {
-        if (entry.isDirectory) continue;
-        std::optional<std::string> name = TileNameOfHeightFile(entry.name);
-        if (!name) {
-            WriteLogMessage("Height file " + (tileFolder / entry.name).string() +
+    const std::vector<msts::HeightFile> found = msts::ListHeightFiles(tileFolder);
+    if (found.empty()) return 0;
+    tiles.reserve(found.size());
+    for (const msts::HeightFile& entry : found) {
+        if (!entry.tileName) {
+            WriteLogMessage("Height file " + (tileFolder / entry.fileName).string() +
                             " skipped: its name is no tile name\n");
             continue;
         }
         CTerrainTile& tile = tiles.emplace_back();
-        tile.fileName = entry.name;
-        tile.tileName = *name;
-        tile.size = DecodeTileName(tile.x, tile.z, tile.tileName);
-        tile.heightFile = tileFolder / entry.name;
+        tile.fileName = entry.fileName;
+        tile.tileName = *entry.tileName;
+        tile.size = msts::DecodeTileName(tile.x, tile.z, tile.tileName);
+        tile.heightFile = tileFolder / entry.fileName;
         tile.terrainFile = plat::ResolvePath(tileFolder, tile.tileName + ".t");
         if (ReadTerrainFile(tile.terrainFile, tile)) BindTextureRecords(tile, textures);
         minX = std::min(minX, tile.x);

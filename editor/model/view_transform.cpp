@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "editor/model/tile_coord.h"
+#include "msts/tile_coord.h"
 
 namespace tilvane {
 
@@ -40,7 +40,7 @@ void ScreenPointToWorld(int sx, int sy, const ViewTransform& view, double& x, do
 }
 
 int TileSidePixels(int sizeInTiles, const ViewTransform& view) {
-    const double exact = double(sizeInTiles) * kTileSizeMetres / view.metresPerPixel;
+    const double exact = double(sizeInTiles) * msts::kTileSizeMetres / view.metresPerPixel;
     if (!(exact > 0)) return 0;
     const double whole = std::floor(std::min(exact, kScreenLimit));
     const double side = exact - whole > 0.001 ? whole + 1 : whole;

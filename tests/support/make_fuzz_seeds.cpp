@@ -130,7 +130,7 @@ void EditorSeeds() {
 }
 
 void WaypointSeeds() {
-    const fs::path folder = "tests/terrain_generator/app/fuzz/waypoint_seeds";
+    const fs::path folder = "tests/terrain_generator/app/markers/fuzz/waypoint_seeds";
     Write(folder, "waypoints.xml",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<waypoints>\r\n"
           "<wpt lat=\"40.5\" lon=\"-105.25\"><cmt>Big Rock</cmt></wpt>\r\n"

@@ -1,6 +1,6 @@
 #include "terrain_generator/app/wx/marker_offset_dialog.h"
 
-#include "terrain_generator/app/marker_tools_offset.h"
+#include "terrain_generator/app/markers/marker_tools_offset.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

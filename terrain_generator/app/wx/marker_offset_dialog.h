@@ -3,7 +3,7 @@
 // display-free dialog data of marker_tools.h.
 #pragma once
 
-#include "terrain_generator/app/marker_tools.h"
+#include "terrain_generator/app/markers/marker_tools.h"
 
 #include <wx/dialog.h>
 

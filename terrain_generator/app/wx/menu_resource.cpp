@@ -1,6 +1,6 @@
 #include "terrain_generator/app/wx/menu_resource.h"
 
-#include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/state/command_ids.h"
 
 namespace ravok {
 

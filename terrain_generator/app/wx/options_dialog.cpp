@@ -1,6 +1,6 @@
 #include "terrain_generator/app/wx/options_dialog.h"
 
-#include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -3,7 +3,7 @@
 // options_dialog_data.h); Cancel changes nothing.
 #pragma once
 
-#include "terrain_generator/app/options_dialog_data.h"
+#include "terrain_generator/app/state/options_dialog_data.h"
 
 #include <wx/dialog.h>
 

@@ -7,7 +7,7 @@
 
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
-#include "terrain_generator/app/grid_cursor_readout.h"
+#include "terrain_generator/app/view/grid_cursor_readout.h"
 
 #include <functional>
 

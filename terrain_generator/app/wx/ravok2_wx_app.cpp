@@ -1,8 +1,8 @@
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 
-#include "terrain_generator/app/command_ids.h"
-#include "terrain_generator/app/elevation_file_open.h"
-#include "terrain_generator/app/ravok2_app_settings.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/elevation_file_open.h"
+#include "terrain_generator/app/state/ravok2_app_settings.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/input/elevation_dispatch.h"

@@ -8,8 +8,8 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_prompter.h"
-#include "terrain_generator/app/ravok2_app.h"
-#include "terrain_generator/app/recent_file_list.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/state/recent_file_list.h"
 #include "terrain_generator/app/wx/status_dialog.h"
 #include "terrain_generator/input/terrain_document.h"
 

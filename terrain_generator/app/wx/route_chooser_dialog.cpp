@@ -1,7 +1,7 @@
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 
 #include "platform/prompts.h"
-#include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -3,7 +3,7 @@
 // chooser of route_chooser.h; this only shows it.
 #pragma once
 
-#include "terrain_generator/app/route_chooser.h"
+#include "terrain_generator/app/route/route_chooser.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/progress.h"
-#include "terrain_generator/app/ravok2_app.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/status_windows.h"
 
 #include <chrono>

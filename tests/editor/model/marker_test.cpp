@@ -6,7 +6,7 @@
 
 #include "editor/model/marker_file_reader.h"
 #include "editor/model/marker_list.h"
-#include "editor/model/tile_coord.h"
+#include "msts/tile_coord.h"
 #include "terrain_test_support.h"
 #include "tools/fixtures/msts_text.h"
 
@@ -87,7 +87,7 @@ TEST(MarkerList, LoadsNamesAndGoodePositions) {
     EXPECT_EQ(list.markers[1].name, "ABCDEFGHIJKLMNOPQRS");
     EXPECT_EQ(list.markers[2].name, "\xC3\xA4rger");
     double tx = 0, tz = 0;
-    ASSERT_EQ(LatLongToTileCoord(-122.4 * 0.0174532925199, 37.8 * 0.0174532925199, tx, tz), 1);
+    ASSERT_EQ(msts::LatLongToTileCoord(-122.4 * 0.0174532925199, 37.8 * 0.0174532925199, tx, tz), 1);
     EXPECT_DOUBLE_EQ(list.markers[0].x, tx * 2048);
     EXPECT_DOUBLE_EQ(list.markers[0].z, tz * 2048);
     EXPECT_EQ(list.markers[0].longitude, -122.4);

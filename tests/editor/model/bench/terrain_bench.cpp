@@ -2,7 +2,7 @@
 // tiles, one tile's parse and write, and the loading of a tile's samples; with the
 // memory a tile takes in the model (counter "model_bytes_per_tile", measured on the
 // heap) and what its loaded sample grids add ("loaded_bytes_per_tile").
-// Run: build/tests/editor/model/bench/terrain_bench
+// Run: build/tests/terrain_bench
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

@@ -1,7 +1,7 @@
 // How fast the map view's terrain repaints: a 1280 × 1024 paint over a 5 × 5-tile route
 // at 8 m/pixel with every tile and stretched texture already loaded (the paint after a
 // scroll or an edit), and at 0.5 m/pixel over the lake with the water overlay on.
-// Run: build/tests/editor/model/bench/tile_renderer_bench
+// Run: build/tests/tile_renderer_bench
 #include <benchmark/benchmark.h>
 
 #include <string>

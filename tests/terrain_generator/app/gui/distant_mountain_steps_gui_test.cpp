@@ -5,15 +5,15 @@
 // tree's "screenshots" folder.
 #include "support/wx_gui_test.h"
 
-#include "terrain_generator/app/distant_mountain_test_support.h"
+#include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "platform/wx/wx_command_ids.h"
-#include "terrain_generator/app/command_ids.h"
-#include "terrain_generator/app/distant_mountain_steps.h"
-#include "terrain_generator/app/ravok2_app_settings.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/runs/distant_mountain_steps.h"
+#include "terrain_generator/app/state/ravok2_app_settings.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"

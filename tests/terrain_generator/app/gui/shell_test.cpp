@@ -4,7 +4,7 @@
 
 #include "platform/wx/wx_command_ids.h"
 #include "platform/wx/wx_progress_dialog.h"
-#include "terrain_generator/app/command_ids.h"
+#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/menu_resource.h"
 #include "terrain_generator/app/wx/ravok2_view.h"

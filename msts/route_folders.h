@@ -1,0 +1,40 @@
+// The folders of an MSTS route that both programs read, and the one listing of a tile
+// folder's height files ("*_y.raw") that every tile pass starts from.
+//
+// Each listing is one folder search, sorted as the installation's own listing is
+// (without regard to case): a pass works through exactly what it found, so tiles that
+// MSTS's editor (or a copy) adds meanwhile cannot overrun it; they appear next time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace msts {
+
+inline constexpr std::string_view kHeightFilePattern = "*_y.raw";
+inline constexpr std::string_view kStandardTileFolder = "tiles";
+inline constexpr std::string_view kDistantTileFolder = "lo_tiles";
+
+struct HeightFile {
+    std::string fileName;                 // as found, with its "_y.raw" ending in any case
+    std::optional<std::string> tileName;  // without the ending; nullopt: no tile name
+    std::uintmax_t size = 0;              // bytes; 0 when it cannot be examined
+};
+
+// Every height file of `folder` (folders of that name are left out), in the listing's
+// order. A folder that is missing or cannot be read gives an empty list.
+std::vector<HeightFile> ListHeightFiles(const std::filesystem::path& folder);
+
+struct TileHeightFiles {
+    std::vector<HeightFile> tiles;      // those named by a tile name, in listing order
+    std::vector<std::string> notTiles;  // the other file names, for the runs' messages
+};
+
+// The listing split by whether the names are tile names.
+TileHeightFiles SplitByTileName(std::vector<HeightFile> files);
+
+}  // namespace msts

@@ -1,0 +1,84 @@
+// Reader of MSTS Unicode text files (tsection.dat, .trk, .tdb, .rdb, .mkr, ...).
+//
+// Such a file is UTF-16LE starting with the byte-order mark, a tree of keywords each
+// followed by a parenthesised block of values and further keywords. The reader loads
+// it whole, lower-cases it outside double quotes (ASCII A-Z only, whatever the locale),
+// and offers a cursor that finds a keyword in the current block, reads or skips single
+// tokens and leaves a block. Callers walk a file by keywords in the order they expect;
+// nothing builds a tree.
+//
+// A double quote opens a quoted string only where a token can start (after white space,
+// a parenthesis or the byte-order mark); inside a word it is an ordinary character, as
+// in the inch marks of "30\" pipe". The next double quote closes a string wherever it
+// stands. Parentheses inside a string do not count and its text keeps its case.
+//
+// Keywords match as substrings at any position of the current block's own level, so
+// searching "node" finds "tracknode": stored files and their readers rely on this.
+//
+// Every scan is bounded by the text's length, so a truncated or hostile file ends a
+// search instead of running past the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace msts {
+
+struct StfTextReader {
+    // The file's code units, the byte-order mark at index 0 included.
+    std::u16string text;
+    // Index of the next code unit to look at.
+    std::size_t cursor = 0;
+    // Search starts of the entered blocks, innermost last.
+    std::vector<std::size_t> blockStack;
+
+    std::size_t length() const { return text.size(); }
+};
+
+// All int results are 1 for success and 0 for failure.
+
+// 0 when the file cannot be read, is shorter than the byte-order mark, or does not
+// start with U+FEFF in little-endian order. An odd trailing byte is ignored.
+int LoadStfText(const std::filesystem::path& fileName, StfTextReader& reader);
+// The same on bytes already in memory.
+int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextReader& reader);
+
+// Finds the keyword (lower case, as the text is) in the current block and enters the
+// block that follows it. 0, with the cursor unchanged, when the keyword is absent from
+// the current block, or when the match is not followed by a "(" before the current
+// block ends (a value that happens to contain the keyword).
+int FindStfKeyword(std::u16string_view keyword, StfTextReader& reader);
+
+// Reads the next token: a quoted token is the text between the quotes; a bare token
+// runs up to white space or ")" (which is not consumed, so reading again at ")" gives
+// an empty token). ReadStfToken keeps the low byte of every code unit, as stored names
+// are compared that way; ReadStfTokenWide keeps the code units, for text that is
+// written back or turned into a path.
+std::string ReadStfToken(StfTextReader& reader);
+std::u16string ReadStfTokenWide(StfTextReader& reader);
+
+// Skips the next token. A bare value is skipped together with the ")" that follows,
+// so in a single-value block this skips the value and the block's end.
+int SkipStfToken(StfTextReader& reader);
+
+// Moves behind the ")" that ends the current block and pops the block stack. 0, with
+// the cursor unchanged, when the text ends first.
+int LeaveStfBlock(StfTextReader& reader);
+
+// Back to the search start of the innermost entered block, without popping, so the
+// same block can be searched again for another keyword. With no block entered this is
+// the start of the text.
+void RewindStfBlock(StfTextReader& reader);
+
+// 1 when the text at position begins with the keyword.
+int CompareWidePrefix(std::u16string_view keyword, const StfTextReader& reader,
+                      std::size_t position);
+
+// Frees the text and the block stack; 1.
+int FreeStfText(StfTextReader& reader);
+
+}  // namespace msts

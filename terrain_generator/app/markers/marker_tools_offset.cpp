@@ -1,0 +1,108 @@
+#include "terrain_generator/app/markers/marker_tools_offset.h"
+
+#include "msts/stf_text_reader.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "terrain_generator/app/markers/marker_tools_text.h"
+#include "terrain_generator/app/state/options_dialog_data.h"
+#include "terrain_generator/input/grid_datum_shift.h"
+
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace ravok {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SamePath(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+// The temporary file beside the destination; another name when the user chose that
+// very name for the source or the destination, which writing it would destroy.
+fs::path TempFileFor(const fs::path& source, const fs::path& destination) {
+    fs::path temp = destination.parent_path() / std::string(kMarkerTempName);
+    if (SamePath(temp, destination) || SamePath(temp, source))
+        temp = destination.parent_path() / "ravoktempaab.mkr";
+    return temp;
+}
+
+// Creates or truncates `file` and writes `bytes`; false when any step fails.
+bool WriteNewFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file.c_str(), "wb"),
+                                                         &std::fclose);
+    if (!out) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size())
+        return false;
+    if (std::fflush(out.get()) != 0) return false;
+    return std::fclose(out.release()) == 0;
+}
+
+bool Exists(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+}  // namespace
+
+int MarkerDatumRow(int listIndex) {
+    switch (listIndex) {
+    case 1: return kDatumWgs72;
+    case 2: return kDatumNad83;
+    case 3: return kDatumNad27;
+    case 4: return kDatumOsgb36;
+    default: return kDatumWgs84;
+    }
+}
+
+OffsetMarkersResult OffsetMarkerFile(const fs::path& source, const fs::path& destination,
+                                     const MarkerShift& shift) {
+    OffsetMarkersResult result;
+    msts::StfTextReader reader;
+    if (!msts::LoadStfText(source, reader)) return result;
+
+    std::vector<std::uint8_t> bytes = MarkerFileHeader();
+    while (msts::FindStfKeyword(u"marker", reader)) {
+        double longitude = RealFromText(msts::ReadStfToken(reader));
+        double latitude = RealFromText(msts::ReadStfToken(reader));
+        // Names are kept as code units: narrowing them would corrupt any name outside
+        // Latin-1 in the file written back.
+        const std::u16string name = msts::ReadStfTokenWide(reader);
+        const std::u16string fourth = msts::ReadStfTokenWide(reader);
+        double height = 0.0;
+        ShiftPointToWgs84(latitude, longitude, 0.0, latitude, longitude, height, shift.datum);
+        longitude -= shift.east;
+        latitude -= shift.north;
+        AppendUtf16Le(bytes, OffsetMarkerLine(longitude, latitude, name, fourth));
+        ++result.count;
+        // An unterminated last block ends the file.
+        if (!msts::LeaveStfBlock(reader)) break;
+    }
+    msts::FreeStfText(reader);
+
+    result.status = OffsetMarkersResult::Status::WriteFailed;
+    result.tempFile = TempFileFor(source, destination);
+    if (!WriteNewFile(result.tempFile, bytes)) return result;
+
+    // The destination is replaced only once its old content is safe in the backup:
+    // rename() would otherwise put the new file over it with no backup at all.
+    const fs::path backup = destination.string() + std::string(kMarkerBackupSuffix);
+    const bool hadDestination = Exists(destination);
+    if (hadDestination) {
+        plat::DeleteFile(backup);
+        if (!plat::RenameFile(destination, backup, true)) return result;
+    }
+    if (!plat::RenameFile(result.tempFile, destination, false)) {
+        if (hadDestination) plat::RenameFile(backup, destination, false);
+        return result;
+    }
+    result.status = OffsetMarkersResult::Status::Written;
+    return result;
+}
+
+}  // namespace ravok

@@ -1,0 +1,73 @@
+#include "terrain_generator/app/markers/marker_tools_text.h"
+
+#include "platform/text.h"
+
+namespace ravok {
+namespace {
+
+std::u16string Number(double value) { return plat::Utf8ToUtf16(plat::FormatC("%f", value)); }
+
+bool NeedsQuotes(std::u16string_view value) {
+    for (char16_t c : value)
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'(' || c == u')' ||
+            c == u'"')
+            return true;
+    return false;
+}
+
+std::u16string WithoutQuotes(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c == u'"') c = u'\'';
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MarkerFileHeader() {
+    std::vector<std::uint8_t> bytes{0xFF, 0xFE};
+    AppendUtf16Le(bytes, kMarkerFileSignature);
+    AppendUtf16Le(bytes, u"\n");
+    return bytes;
+}
+
+std::u16string OffsetMarkerLine(double longitude, double latitude, std::u16string_view name,
+                                std::u16string_view fourth) {
+    std::u16string line = u"Marker ( ";
+    line += Number(longitude);
+    line += u' ';
+    line += Number(latitude);
+    line += u" \"";
+    line += WithoutQuotes(name);
+    line += u"\" ";
+    if (NeedsQuotes(fourth)) {
+        line += u'"';
+        line += WithoutQuotes(fourth);
+        line += u'"';
+    } else {
+        line += fourth;
+    }
+    line += u"  )\r\n";
+    return line;
+}
+
+std::u16string WaypointMarkerLine(double longitude, double latitude, std::u16string_view name) {
+    std::u16string line = u"Marker ( ";
+    line += Number(longitude);
+    line += u' ';
+    line += Number(latitude);
+    line += u' ';
+    line += name;
+    line += u" 2 ) \r\n";
+    return line;
+}
+
+void AppendUtf16Le(std::vector<std::uint8_t>& bytes, std::u16string_view text) {
+    bytes.reserve(bytes.size() + 2 * text.size());
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+}
+
+}  // namespace ravok

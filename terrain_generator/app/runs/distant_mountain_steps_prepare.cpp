@@ -1,0 +1,147 @@
+// Steps 0 and 1: choosing the temporary route, and preparing the route for distant
+// mountains (its terrain index and the ".trk" Mountains record).
+#include "terrain_generator/app/runs/distant_mountain_steps.h"
+
+#include <optional>
+
+#include "platform/files.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/state/ravok2_app_settings.h"
+#include "terrain_generator/app/route/route_chooser.h"
+
+namespace ravok {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uintmax_t kMaxTrkFileBytes = 16u << 20;
+constexpr std::u16string_view kMountainsHead = u"Mountains (";
+constexpr std::u16string_view kMountainsOff = u"Mountains ( 00000000 )";
+constexpr std::u16string_view kMountainsOn = u"Mountains ( 00000001 )";
+
+// The route's track file: "<N>.trk" after the route folder's own name, else the first
+// "*.trk" of the folder, the same file the route loader reads.
+std::optional<fs::path> FindTrackFile(const fs::path& route) {
+    const std::string own = route.filename().empty() ? route.parent_path().filename().string()
+                                                     : route.filename().string();
+    if (!own.empty()) {
+        const fs::path named = plat::ResolvePath(route, own + ".trk");
+        if (plat::FileSize(named)) return named;
+    }
+    const auto found = plat::FindFiles(route, "*.trk");
+    if (!found) return std::nullopt;
+    for (const plat::DirEntry& entry : *found)
+        if (!entry.isDirectory) return route / entry.name;
+    return std::nullopt;
+}
+
+// The UTF-16 unit at `unit` of the file's bytes (the byte-order mark is unit 0).
+char16_t UnitAt(const std::vector<std::uint8_t>& bytes, std::size_t unit) {
+    return char16_t(bytes[2 * unit] | bytes[2 * unit + 1] << 8);
+}
+
+bool UnitsEqual(const std::vector<std::uint8_t>& bytes, std::size_t unit, std::u16string_view text) {
+    if (unit + text.size() > bytes.size() / 2) return false;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        if (UnitAt(bytes, unit + k) != text[k]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> LoTdIndexFileBytes() {
+    plat::Utf16Writer out(true);
+    out.Write(u"SIMISA@@@@@@@@@@JINX0D0t______\r\n");
+    out.Write(u"\r\n");
+    out.Write(u"terrain_desc (\r\n");
+    out.Write(u"\tterrain_desc_size ( 67108864 )\r\n");
+    out.Write(u"\tDepth ( 6 )\r\n");
+    out.Write(u"\tterrain_desc_tiles (\r\n");
+    out.Write(u"\t)\r\n");
+    out.Write(u")\r\n");
+    return out.Bytes();
+}
+
+MountainsRecord FindMountainsRecord(const std::vector<std::uint8_t>& trk) {
+    MountainsRecord record;
+    const std::size_t units = trk.size() / 2;
+    for (std::size_t u = 0; u + kMountainsHead.size() <= units; ++u) {
+        if (!UnitsEqual(trk, u, kMountainsHead)) continue;
+        record.byteOffset = 2 * u;
+        record.state = UnitsEqual(trk, u, kMountainsOff)  ? MountainsState::Off
+                       : UnitsEqual(trk, u, kMountainsOn) ? MountainsState::On
+                                                          : MountainsState::Other;
+        return record;
+    }
+    return record;
+}
+
+std::optional<fs::path> TemporaryRouteFolder(const CRavok2App& app, RouteChooser& chooser) {
+    if (!app.temporarypath.empty()) return fs::path(app.temporarypath);
+    const RouteChoice choice = chooser.Choose(kCaptionTemporaryRoute, RouteSearchPattern(app.mstsPath));
+    const std::optional<std::string> folder = ChosenRouteFolder(choice, app.mstsPath);
+    if (!folder) return std::nullopt;
+    return fs::path(*folder);
+}
+
+bool SelectTemporaryRoute(CRavok2App& app, RouteChooser& chooser, plat::SettingsStore& store) {
+    if (app.busy()) return false;
+    const RouteChoice choice = chooser.Choose(kCaptionTemporaryRoute, RouteSearchPattern(app.mstsPath));
+    const std::optional<std::string> folder = ChosenRouteFolder(choice, app.mstsPath);
+    if (!folder) return false;
+    app.temporarypath = *folder;
+    StoreSetting(app, store, "temporarypath");
+    return true;
+}
+
+RunOutcome PrepareRoute(CRavok2App& app, plat::Prompter& prompter) {
+    if (app.busy() || app.routeFolder.empty()) return RunOutcome::NotReady;
+    const fs::path route(app.routeFolder);
+    const fs::path td = plat::ResolvePath(route, kTdFolder);
+    const fs::path index = plat::ResolvePath(td, kLoTdIndexFile);
+    if (plat::FileSize(index) &&
+        prompter.Message(kMsgLoTdIndexExists, plat::MessageButtons::OkCancel,
+                         plat::MessageIcon::Question) != plat::Answer::Ok)
+        return RunOutcome::Cancelled;
+
+    // The ".trk" and its record first: a route that cannot be prepared keeps its index.
+    const std::optional<fs::path> trkFile = FindTrackFile(route);
+    plat::FileBytes trk;
+    if (trkFile) trk = plat::ReadWholeFile(*trkFile, kMaxTrkFileBytes);
+    if (!trkFile || trk.status != plat::ReadStatus::Ok) {
+        prompter.Message(kMsgNoTrkFile);
+        return RunOutcome::Stopped;
+    }
+    const MountainsRecord record = FindMountainsRecord(trk.bytes);
+    if (record.state == MountainsState::Missing || record.state == MountainsState::Other) {
+        prompter.Message(kMsgNoMountainsRecord);
+        return RunOutcome::Stopped;
+    }
+
+    // MSTS makes "td" with the route; one that went missing is made again.
+    const std::vector<std::uint8_t> indexBytes = LoTdIndexFileBytes();
+    if (!plat::MakeFolder(td) || !plat::WriteFileAtomic(index, indexBytes.data(), indexBytes.size())) {
+        prompter.Message("Can't write " + index.string() + "\n" + std::string(kMsgPreparationFailed),
+                         plat::MessageButtons::Ok, plat::MessageIcon::Error);
+        return RunOutcome::Stopped;
+    }
+
+    if (record.state == MountainsState::Off) {
+        for (std::size_t k = 0; k < kMountainsOn.size(); ++k) {
+            trk.bytes[record.byteOffset + 2 * k] = std::uint8_t(kMountainsOn[k] & 0xFF);
+            trk.bytes[record.byteOffset + 2 * k + 1] = std::uint8_t(kMountainsOn[k] >> 8);
+        }
+        if (!plat::WriteFileAtomic(*trkFile, trk.bytes.data(), trk.bytes.size())) {
+            prompter.Message("Can't write " + trkFile->string() + "\n" +
+                                 std::string(kMsgPreparationFailed),
+                             plat::MessageButtons::Ok, plat::MessageIcon::Error);
+            return RunOutcome::Stopped;
+        }
+    }
+    prompter.Message(kMsgRoutePrepared);
+    return RunOutcome::Reported;
+}
+
+}  // namespace ravok

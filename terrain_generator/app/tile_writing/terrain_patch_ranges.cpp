@@ -1,0 +1,92 @@
+#include "terrain_generator/app/tile_writing/terrain_patch_ranges.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "msts/terrain_token_id.h"
+
+namespace ravok {
+namespace {
+
+constexpr std::uint32_t kPatchId = msts::TokenValue(msts::TerrainTokenId::Patch);
+constexpr std::uint32_t kPatchLength = 61;
+// Where the two values lie within a record: after id, length and label byte (9 bytes),
+// at data offsets 8 and 20.
+constexpr std::uint64_t kMiddleOffset = 9 + 8;
+constexpr std::uint64_t kHalfOffset = 9 + 20;
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+void PutFloat(std::uint8_t* out, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(bits >> (8 * i));
+}
+
+}  // namespace
+
+bool HasPatchRecordsAtEnd(std::span<const std::uint8_t> file, std::int32_t p) {
+    if (p < 1) return false;
+    const std::uint64_t count = std::uint64_t(p) * std::uint64_t(p);
+    const std::uint64_t size = file.size();
+    if (size < msts::kTerrainFileHeaderSize ||
+        (size - msts::kTerrainFileHeaderSize) / kPatchRecordSize < count)
+        return false;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const std::uint8_t* rec = file.data() + (size - kPatchRecordSize * (k + 1));
+        if (U32(rec) != kPatchId || U32(rec + 4) != kPatchLength || rec[8] != 0) return false;
+    }
+    return true;
+}
+
+std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::int32_t p,
+                                           const HeightQuantisation& q) {
+    const int m = buffer.n() / p;
+    const float floor = static_cast<float>(q.floor);
+    const float top = static_cast<float>(q.top);
+    std::vector<PatchRange> ranges;
+    ranges.reserve(std::size_t(p) * std::size_t(p));
+    for (int k = 0; k < p * p; ++k) {
+        const int pc = p - 1 - k % p;
+        const int pr = k / p;
+        float hi = floor, lo = top;
+        for (int row = pr * m + 1; row <= pr * m + m; ++row) {
+            for (int column = pc * m + 1; column <= pc * m + m; ++column) {
+                const float h = static_cast<float>(buffer.At(column, row));
+                if (h > hi) hi = h;
+                if (h < lo) lo = h;
+            }
+        }
+        if (lo < floor) lo = floor;
+        ranges.push_back({hi - (hi - lo) * 0.5f, (hi - lo) * 0.5f});
+    }
+    return ranges;
+}
+
+bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
+                      const std::vector<PatchRange>& ranges) {
+    const int fd = ::open(terrainFile.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              std::uint64_t(st.st_size) == expectedSize &&
+              expectedSize >= kPatchRecordSize * ranges.size();
+    for (std::size_t k = 0; ok && k < ranges.size(); ++k) {
+        const std::uint64_t record = expectedSize - kPatchRecordSize * (k + 1);
+        std::uint8_t value[4];
+        PutFloat(value, ranges[k].middle);
+        ok = ::pwrite(fd, value, 4, off_t(record + kMiddleOffset)) == 4;
+        PutFloat(value, ranges[k].half);
+        ok = ok && ::pwrite(fd, value, 4, off_t(record + kHalfOffset)) == 4;
+    }
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace ravok

@@ -1,0 +1,249 @@
+#include "terrain_generator/app/tile_writing/tile_height_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "msts/tile_name.h"
+#include "platform/files.h"
+#include "platform/prompts.h"
+#include "terrain_generator/app/tile_writing/grid_sampling.h"
+#include "terrain_generator/app/tile_writing/route_check_stamp.h"
+#include "terrain_generator/app/tile_writing/terrain_patch_ranges.h"
+#include "terrain_generator/app/tile_writing/terrain_tokens.h"
+#include "terrain_generator/app/tile_writing/tile_sample_grid.h"
+#include "terrain_generator/app/tile_writing/tile_work_buffer.h"
+#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/utm.h"
+
+namespace ravok {
+namespace {
+
+using Id = TerrainTokenId;
+
+// No terrain file comes near this; a larger one is not read at all.
+constexpr std::uintmax_t kMaxTerrainFileBytes = 64u << 20;
+constexpr std::size_t kSuffixLength = 6;  // "_y.raw"
+
+std::optional<std::int32_t> IntToken(std::span<const std::uint8_t> file, Id id) {
+    const auto at = FindTerrainTokenValue(file, id);
+    if (!at) return std::nullopt;
+    const std::uint8_t* p = file.data() + *at;
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+}
+
+std::optional<float> FloatToken(std::span<const std::uint8_t> file, Id id) {
+    const auto bits = IntToken(file, id);
+    if (!bits) return std::nullopt;
+    float value = 0;
+    std::memcpy(&value, &*bits, 4);
+    return value;
+}
+
+// The tile's box in the grid's coordinates (arc-seconds or UTM metres).
+struct Box {
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// The box from the tile's four corners, shifted by the lat/long offsets. A UTM box
+// projects all four corners of the geographic box, since with the meridians' convergence
+// the largest easting need not lie at the largest latitude. Nothing when no corner lies
+// on the map.
+std::optional<Box> TileBox(int x, int z, int size, const ElevationGrid& grid,
+                           const TileWriterSettings& settings) {
+    double minLon = 360, maxLon = -360, minLat = 360, maxLat = -360;
+    bool any = false;
+    for (int i = 0; i <= 1; ++i) {
+        for (int j = 0; j <= 1; ++j) {
+            double lon = 0, lat = 0;
+            if (TileIndexToLatLong(lon, lat, x + i * size, z + j * size) != kSampleLatLongOk)
+                continue;
+            any = true;
+            lat += settings.latoffset;
+            lon += settings.longoffset;
+            minLon = std::min(minLon, lon);
+            maxLon = std::max(maxLon, lon);
+            minLat = std::min(minLat, lat);
+            maxLat = std::max(maxLat, lat);
+        }
+    }
+    if (!any) return std::nullopt;
+    if (grid.isGeographic == 1) return Box{minLon * 3600, maxLon * 3600, minLat * 3600, maxLat * 3600};
+    Box box{1e300, -1e300, 1e300, -1e300};
+    for (double lat : {minLat, maxLat}) {
+        for (double lon : {minLon, maxLon}) {
+            double northing = 0, easting = 0;
+            LatLongToUtm(kUtmWgs84, lat, lon, northing, easting, grid.utmZone);
+            box.minX = std::min(box.minX, easting);
+            box.maxX = std::max(box.maxX, easting);
+            box.minY = std::min(box.minY, northing);
+            box.maxY = std::max(box.maxY, northing);
+        }
+    }
+    return box;
+}
+
+bool GridIsUsable(const ElevationGrid& grid) {
+    return grid.IsLoaded() && grid.rows > 0 &&
+           grid.samples.size() >= std::size_t(grid.columns) * std::size_t(grid.rows) &&
+           grid.spacing > 0 && std::isfinite(grid.spacing);
+}
+
+int Refuse(plat::Prompter& prompter, std::string_view text) {
+    prompter.Message(text);
+    return 0;
+}
+
+}  // namespace
+
+int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
+                        const ElevationGrid& grid, plat::Prompter& prompter,
+                        int isDistantMountain, const TileWriterSettings& settings,
+                        TileRunCounters& counters) {
+    // Paths. The name comes from a folder listing; only a real tile name is used.
+    const std::string heightFileName = fileName;
+    const auto tileName = msts::TileNameOfHeightFile(heightFileName);
+    fileName.resize(fileName.size() >= kSuffixLength ? fileName.size() - kSuffixLength : 0);
+    if (!tileName) return Refuse(prompter, "can't decode tile name " + heightFileName);
+    const std::filesystem::path heightFile = plat::ResolvePath(folder, heightFileName);
+    const std::filesystem::path terrainFile = plat::ResolvePath(folder, *tileName + ".t");
+
+    // Tokens. A terrain file that cannot be read has none.
+    plat::FileBytes terrain = plat::ReadWholeFile(terrainFile, kMaxTerrainFileBytes);
+    if (terrain.status != plat::ReadStatus::Ok) terrain.bytes.clear();
+    const std::span<const std::uint8_t> tFile(terrain.bytes);
+    const auto n = IntToken(tFile, Id::GridCount);
+    if (!n) return Refuse(prompter, kMsgNoGridCount);
+    if (!FloatToken(tFile, Id::GridSpacing)) return Refuse(prompter, kMsgNoGridSpacing);
+    const auto p = IntToken(tFile, Id::PatchesPerSide);
+    if (!p) return Refuse(prompter, kMsgNoSubtileCount);
+    if (!IsWritableTileLayout(*n, *p))
+        return Refuse(prompter, "can't use tile " + *tileName + ": gridcount " +
+                                    std::to_string(*n) + " with subtilecount " +
+                                    std::to_string(*p));
+
+    // Tile box and overlap.
+    int x = 0, z = 0;
+    const int size = msts::DecodeTileName(x, z, *tileName);
+    const auto box = GridIsUsable(grid) ? TileBox(x, z, size, grid, settings) : std::nullopt;
+    if (!box || !(grid.west <= box->maxX && grid.east >= box->minX && grid.south <= box->maxY &&
+                  grid.north >= box->minY)) {
+        ++counters.skippedTileCount;
+        return 1;
+    }
+
+    // Existing heights.
+    TileWorkBuffer buffer(*n);
+    const auto oldFloor = FloatToken(tFile, Id::Floor);
+    const auto oldScale = FloatToken(tFile, Id::Scale);
+    if (settings.retaindata == 1 || settings.ignore == 1) {
+        if (!oldFloor || !oldScale) return Refuse(prompter, kMsgNoFloor);
+        ReadExistingTileHeights(heightFile, *oldFloor, *oldScale, buffer);
+    }
+
+    // Sampling.
+    double c0 = 0, r0 = 0;
+    TileToSampleIndex(x, z, c0, r0);
+    const std::int64_t column0 = std::int64_t(c0), row0 = std::int64_t(r0);
+    const std::int64_t step = std::int64_t(kMaxTileGridCount / *n) * size;
+    const std::int64_t d = isDistantMountain ? 1 : 0;
+    const std::int64_t eastSamples = settings.east / 8;  // toward zero, as always
+    const std::int64_t northSamples = settings.north / 8;
+    const GridSamplingOptions sampling{settings.fillseams == 1, settings.selectiveOffsetEnabled == 1,
+                                       settings.selectiveThreshold, settings.selectiveElevation};
+    double max = 0.0, min = 1e15;
+    int computed = 0;
+    for (int row = 1; row <= *n; ++row) {
+        for (int column = 1; column <= *n; ++column) {
+            double& cell = buffer.At(column, row);
+            if (!(settings.ignore == 1 && cell >= kNoHeightBelow)) {
+                const std::int64_t c = column0 + (column - 1) * step - eastSamples;
+                const std::int64_t r = row0 + (1 - row - d) * step + northSamples;
+                std::optional<double> h;
+                double lon = 0, lat = 0;
+                // A sample in one of the projection's gaps has no position: no height.
+                if (SampleIndexToLatLong(double(r), double(c), lon, lat) == kSampleLatLongOk) {
+                    lat += settings.latoffset;
+                    lon += settings.longoffset;
+                    if (grid.isGeographic == 1) {
+                        h = SampleGrid(grid, lon * 3600, lat * 3600, sampling);
+                    } else {
+                        double northing = 0, easting = 0;
+                        LatLongToUtm(kUtmWgs84, lat, lon, northing, easting, grid.utmZone);
+                        h = SampleGrid(grid, easting, northing, sampling);
+                    }
+                }
+                if (h) {
+                    cell = *h + settings.elev;
+                    ++computed;
+                } else if (settings.retaindata != 1) {
+                    cell = kMissingHeight;
+                }
+            }
+            if (cell >= kNoHeightBelow) {
+                max = std::max(max, cell);
+                min = std::min(min, cell);
+            }
+        }
+    }
+    if (computed == 0) {
+        ++counters.skippedTileCount;
+        return 1;
+    }
+
+    // Everything the writes below rely on, before the first of them.
+    if (!oldFloor || !oldScale) return Refuse(prompter, kMsgNoFloor);
+    return WriteTileFiles(folder, *tileName, heightFile, terrainFile, tFile, *p, buffer, min, max,
+                          settings, prompter, counters);
+}
+
+int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileName,
+                   const std::filesystem::path& heightFile,
+                   const std::filesystem::path& terrainFile,
+                   std::span<const std::uint8_t> terrainBytes, std::int32_t patchesPerSide,
+                   TileWorkBuffer& buffer, double min, double max,
+                   const TileWriterSettings& settings, plat::Prompter& prompter,
+                   TileRunCounters& counters) {
+    if (!HasPatchRecordsAtEnd(terrainBytes, patchesPerSide))
+        return Refuse(prompter, "can't use tile " + tileName +
+                                    ": its patch records are not at the end of " +
+                                    terrainFile.string());
+
+    const HeightQuantisation q = QuantisationForRange(min, max);
+    ApplyRouteCheckStamp(buffer, tileName, q);
+    if (settings.tileseams == 1) FillTileSeams(buffer);
+
+    const std::vector<std::uint8_t> heights = EncodeHeightFile(buffer, q);
+    if (!plat::WriteFileAtomic(heightFile, heights.data(), heights.size()))
+        return Refuse(prompter, "can't write tile heights to " + heightFile.string());
+
+    if (settings.deleteBuffers == 1) {
+        plat::DeleteFile(plat::ResolvePath(folder, tileName + "_n.raw"));
+        plat::DeleteFile(plat::ResolvePath(folder, tileName + "_e.raw"));
+    }
+
+    const float newFloor = static_cast<float>(q.floor);
+    if (!WriteTerrainToken(terrainFile, Id::Floor, &newFloor, nullptr) ||
+        !WriteTerrainToken(terrainFile, Id::Scale, &q.scale, nullptr))
+        return Refuse(prompter, kMsgNoFloor);
+
+    if (!WritePatchRanges(terrainFile, terrainBytes.size(),
+                          ComputePatchRanges(buffer, patchesPerSide, q)))
+        return Refuse(prompter, "can't write the patch ranges of " + terrainFile.string());
+
+    ++counters.updatedTileCount;
+    return 1;
+}
+
+int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
+                        CRavok2Doc& document, int isDistantMountain,
+                        const TileWriterSettings& settings, TileRunCounters& counters) {
+    return GenerateTileTerrain(folder, fileName, document.grid(), document.prompter(),
+                               isDistantMountain, settings, counters);
+}
+
+}  // namespace ravok

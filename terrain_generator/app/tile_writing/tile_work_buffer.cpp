@@ -1,0 +1,84 @@
+#include "terrain_generator/app/tile_writing/tile_work_buffer.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace ravok {
+
+bool IsWritableTileLayout(std::int32_t n, std::int32_t p) {
+    return n >= 1 && n <= kMaxTileGridCount && kMaxTileGridCount % n == 0 && p >= 1 && n % p == 0;
+}
+
+void ReadExistingTileHeights(const std::filesystem::path& heightFile, float floor, float scale,
+                             TileWorkBuffer& buffer) {
+    const int n = buffer.n();
+    std::vector<std::uint8_t> raw(std::size_t(n) * std::size_t(n) * 2, 0);
+    std::size_t got = 0;
+    // Only a regular file: opening anything else (a pipe) could wait for ever.
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(heightFile, ec)) in.open(heightFile, std::ios::binary);
+    if (in.is_open()) {
+        in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()));
+        got = std::size_t(in.gcount());
+    }
+    std::size_t k = 0;
+    for (int row = n; row >= 1; --row) {
+        for (int column = 1; column <= n; ++column, ++k) {
+            double h = kMissingHeight;
+            if (2 * k + 2 <= got) {
+                const unsigned value = unsigned(raw[2 * k]) | unsigned(raw[2 * k + 1]) << 8;
+                const double metres = double(value) * double(scale) + double(floor);
+                if (value != 0 && !(std::fabs(metres - 1.0) < 0.2)) h = metres;
+            }
+            buffer.At(column, row) = h;
+        }
+    }
+}
+
+HeightQuantisation QuantisationForRange(double min, double max) {
+    HeightQuantisation q;
+    q.floor = std::trunc(min - 20.0);
+    q.top = std::trunc(max + 20.0);
+    q.scale = (static_cast<float>(q.top) - static_cast<float>(q.floor)) * (1.0f / 65536.0f);
+    return q;
+}
+
+std::uint16_t QuantiseHeight(double height, const HeightQuantisation& q) {
+    if (height < kNoHeightBelow) return 0;
+    const double steps = std::trunc((height - q.floor) / double(q.scale));
+    // A height outside the tile's range (or a scale of 0) must not wrap around.
+    if (!(steps > 0)) return 0;
+    if (steps > 65535) return 65535;
+    return static_cast<std::uint16_t>(steps);
+}
+
+double FillMissingTileSample(int n, const TileWorkBuffer& buffer, int column, int row) {
+    return FillFromNeighbours(column, row, 1, n, 1, n, [&](std::int64_t c, std::int64_t r) {
+        return buffer.At(int(c), int(r));
+    });
+}
+
+void FillTileSeams(TileWorkBuffer& buffer) {
+    const int n = buffer.n();
+    for (int row = n; row >= 1; --row)
+        for (int column = 1; column <= n; ++column)
+            if (buffer.At(column, row) < kNoHeightBelow)
+                buffer.At(column, row) = FillMissingTileSample(n, buffer, column, row);
+}
+
+std::vector<std::uint8_t> EncodeHeightFile(const TileWorkBuffer& buffer, const HeightQuantisation& q) {
+    const int n = buffer.n();
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t(n) * std::size_t(n) * 2);
+    for (int row = n; row >= 1; --row) {
+        for (int column = 1; column <= n; ++column) {
+            const std::uint16_t v = QuantiseHeight(buffer.At(column, row), q);
+            bytes.push_back(std::uint8_t(v & 0xFF));
+            bytes.push_back(std::uint8_t(v >> 8));
+        }
+    }
+    return bytes;
+}
+
+}  // namespace ravok

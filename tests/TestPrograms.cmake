@@ -1,0 +1,36 @@
+# Benchmarks and fuzz targets: programs kept with the tests that are not tests of their
+# own. Every one is declared here, in tests/CMakeLists.txt, by one function, so a source
+# folder's CMakeLists.txt builds only its library.
+#
+# add_test_program(<name> BENCHMARK SOURCES <files...> [LIBS <targets...>])
+#   A Google Benchmark program (built when the library is installed). Not a test: speed
+#   is shown by running it, never asserted.
+# add_test_program(<name> FUZZ SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
+#                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>])
+#   A libFuzzer target and its short test run, as add_libfuzzer_test builds them.
+function(add_test_program name)
+  cmake_parse_arguments(ARG "BENCHMARK;FUZZ" "DICT;SEEDS;SUMMARY" "SOURCES;LIBS;DEPENDS;FLAGS" ${ARGN})
+  if(ARG_BENCHMARK)
+    if(NOT TARGET benchmark::benchmark)
+      return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark project_warnings)
+  elseif(ARG_FUZZ)
+    set(args SOURCES ${ARG_SOURCES})
+    foreach(key DEPENDS FLAGS)
+      if(ARG_${key})
+        list(APPEND args ${key} ${ARG_${key}})
+      endif()
+    endforeach()
+    foreach(key DICT SEEDS SUMMARY)
+      if(ARG_${key})
+        list(APPEND args ${key} "${ARG_${key}}")
+      endif()
+    endforeach()
+    add_libfuzzer_test(${name} ${args})
+  else()
+    message(FATAL_ERROR "add_test_program(${name}): say BENCHMARK or FUZZ")
+  endif()
+endfunction()

@@ -1,0 +1,65 @@
+// How fast the global tsection.dat reader takes a file of real size: 5,000 sections and
+// 3,000 shapes of one to three paths, with comments and fields the reader skips,
+// in UTF-16 (about 2 MB).
+// Run: build/tests/editor/track/bench/tsection_reader_bench
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/track/tsection_reader.h"
+#include "support/temp_folder.h"
+#include "tools/fixtures/msts_text.h"
+
+namespace {
+
+std::string SyntheticGlobalTsection() {
+    std::string t = "SIMISA@@@@@@@@@@JINX0T0t______\r\n\r\nTrackSections ( 40000\r\n";
+    for (int n = 1; n <= 5000; ++n) {
+        const std::string id = std::to_string(n);
+        t += "\tTrackSection ( " + id + "\r\n\t\tSectionSize ( 1.5 " +
+             (n % 3 == 0 ? std::string("0") : std::to_string(n % 200) + ".25") + " )\r\n";
+        if (n % 3 == 0) t += "\t\tSectionCurve ( " + std::to_string(100 + n % 900) + " -2.5 )\r\n";
+        t += "\t)\r\n";
+        if (n % 500 == 0) t += "\tcomment ( 30\" pipe, f\xC3\xBCr Gleis ' )\r\n";
+    }
+    t += ")\r\nTrackShapes ( 40000\r\n";
+    for (int s = 0; s < 3000; ++s) {
+        const int paths = 1 + s % 3;
+        t += "\tTrackShape ( " + std::to_string(s) + "\r\n\t\tFileName ( A1t" +
+             std::to_string(s) + "mStrt.s )\r\n\t\tNumPaths ( " + std::to_string(paths) + " )\r\n";
+        if (paths > 1) t += "\t\tMainRoute ( 0 )\r\n";
+        // Real shape records carry fields the editor does not read, and comments.
+        t += "\t\tClearanceDist ( 2.5 )\r\n\t\tcomment ( " + std::to_string(paths) +
+             "-way shape, 1.435 m gauge, \"standard\" ballast )\r\n";
+        for (int p = 0; p < paths; ++p)
+            t += "\t\tSectionIdx ( 3 " + std::to_string(p * 2.5) + " 0 0 " +
+                 std::to_string(p) + " " + std::to_string(1 + s % 4000) + " " +
+                 std::to_string(2 + s % 4000) + " " + std::to_string(3 + s % 4000) + " )\r\n";
+        t += "\t)\r\n";
+    }
+    t += ")\r\n";
+    return t;
+}
+
+void BM_LoadGlobalTrackSections(benchmark::State& state) {
+    test_support::TempFolder msts("tsection-bench");
+    std::filesystem::create_directories(msts / "global");
+    const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(SyntheticGlobalTsection());
+    msts.Write("global/tsection.dat", std::string(bytes.begin(), bytes.end()));
+    for (auto _ : state) {
+        tilvane::GlobalTrackTables tables;
+        if (tilvane::LoadGlobalTrackSections(msts.path(), tables) != 1 ||
+            tables.FindShape(2999) == nullptr || tables.FindSection(5000) == nullptr)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(tables.trackShapes.data());
+    }
+    state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_LoadGlobalTrackSections)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/track/track_chain.h"
+#include "editor/track/track_environment.h"
+#include "support/test_track_pieces.h"
+#include "support/track_network_invariants.h"
+
+namespace tilvane {
+namespace {
+
+using test_support::TrackNetworkFaults;
+using test_support::TrackNetworkIsSound;
+
+// Two chains meeting at a node, each with an open end: the smallest sound network.
+struct SmallNetwork {
+    TrackEnvironment env;
+    std::unique_ptr<CTrackChain> west = test_support::StraightChain(env, {10, 10});
+    std::unique_ptr<CTrackChain> east = test_support::StraightChain(env, {5});
+    CTrackNode start, middle, end;
+
+    SmallNetwork() {
+        west->next = east.get();
+        east->previous = west.get();
+        start.next = &middle;
+        middle.previous = &start;
+        middle.next = &end;
+        end.previous = &middle;
+        start.AddOutPin(west.get(), 1);
+        middle.AddPin(west.get(), 0);
+        middle.AddPin(east.get(), 1);
+        end.AddInPin(east.get(), 0);
+    }
+};
+
+TEST(TrackNetworkInvariants, ASoundNetworkPasses) {
+    SmallNetwork n;
+    EXPECT_TRUE(TrackNetworkIsSound(n.west.get(), &n.start));
+    EXPECT_TRUE(TrackNetworkIsSound(nullptr, nullptr));
+}
+
+TEST(TrackNetworkInvariants, EachBrokenInvariantIsReported) {
+    struct Case {
+        const char* what;
+        void (*breakIt)(SmallNetwork&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"wrong direction back", [](SmallNetwork& n) { n.start.outPins.front().direction = 0; },
+         "start node holds no link back to it with direction 1"},
+        {"node outside the list", [](SmallNetwork& n) { n.middle.next = nullptr; },
+         "end node is not in the node list"},
+        {"link outside the chain list", [](SmallNetwork& n) { n.west->next = nullptr; },
+         "a link names a chain outside the chain list"},
+        {"stale cached length", [](SmallNetwork& n) { n.east->totalLength = 6; },
+         "is not the sum 5 of its pieces"},
+        {"piece in two chains", [](SmallNetwork& n) {
+             n.east->firstPiece->next = n.west->firstPiece;  // shares the west's pieces
+         }, "a piece lies in more than one chain"},
+        {"chain list in a cycle", [](SmallNetwork& n) { n.east->next = n.west.get(); },
+         "the chain list runs in a cycle"},
+        {"chain names a node that does not name it", [](SmallNetwork& n) { n.east->endNode = &n.start; },
+         "end node holds no link back"},
+        {"open group ring", [](SmallNetwork& n) {
+             n.west->firstPiece->SetMaster(n.east->firstPiece);  // not listed by it
+         }, "a slave's master does not list it"},
+    };
+    for (const Case& c : cases) {
+        SmallNetwork n;
+        c.breakIt(n);
+        const std::vector<std::string> faults = TrackNetworkFaults(n.west.get(), &n.start);
+        bool found = false;
+        for (const std::string& f : faults) found = found || f.find(c.fault) != std::string::npos;
+        EXPECT_TRUE(found) << c.what << ": " << ::testing::PrintToString(faults);
+        // Undo what would make the chains' destructors walk shared pieces.
+        if (std::string(c.what) == "piece in two chains") n.east->firstPiece->next = nullptr;
+        if (std::string(c.what) == "chain list in a cycle") n.east->next = nullptr;
+    }
+}
+
+TEST(TrackNetworkInvariants, GroupRingsMustClose) {
+    SmallNetwork n;
+    CTrackPiece* master = n.west->firstPiece;
+    CTrackPiece* slave = n.east->firstPiece;
+    master->AddSlave(slave);
+    slave->SetMaster(master);
+    EXPECT_TRUE(TrackNetworkIsSound(n.west.get(), &n.start));
+    master->AddSlave(slave);  // listed twice
+    EXPECT_FALSE(TrackNetworkIsSound(n.west.get(), &n.start));
+}
+
+}  // namespace
+}  // namespace tilvane

@@ -1,0 +1,246 @@
+// Save As and Merge DEM: what they ask, what they remember, the files they write and
+// read, and the grid and messages they leave.
+#include <gtest/gtest.h>
+
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/elevation_file_open.h"
+#include "terrain_generator/app/commands/grid_file_commands.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/state/ravok2_app_settings.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/terrain_document.h"
+#include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
+#include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
+#include "tools/fixtures/elevation_fixtures.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ravok;
+namespace fs = std::filesystem;
+
+struct Fixture {
+    terrain_test::TempFolder dir{"gridfile"};
+    plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
+    plat::MemorySettingsStore store;
+    CRavok2App app;
+    CRavok2Doc doc{prompter};
+    int repaints = 0;
+    CGridFileCommands commands{app, doc, store,
+                               GridFileHooks{[this] { ++repaints; }, [this] { return dir.path().string(); }}};
+    plat::CommandMap map;
+
+    Fixture() {
+        commands.Register(map);
+        // The real RVK reader behind the document's load entry.
+        doc.SetFileLoader([](CRavok2Doc& d, const std::string& path) {
+            const auto status = d.statusWindows().OpenStatus(kStatusBeginning);
+            return ReadRvkFile(path, d, *status, {}) == 1 ? LoadOutcome::Loaded : LoadOutcome::Failed;
+        });
+    }
+    bool Enabled(int id) {
+        plat::CommandUi ui;
+        EXPECT_TRUE(map.OnUpdateCommandUi(id, ui));
+        return ui.enabled;
+    }
+    std::string StoredDempath() const {
+        return ReadStringValue(store, kRavokKey, "dempath").value_or("<none>");
+    }
+    std::string WriteRvk(const std::string& name, const fixtures::RvkFields& fields) {
+        const fs::path path = dir.path() / name;
+        std::ofstream(path, std::ios::binary) << fixtures::RvkBytes(fields);
+        return path.string();
+    }
+};
+
+// A geographic RVK grid of 1" cells: columns x rows from (west, south) arc-seconds.
+fixtures::RvkFields GeoRvk(double west, double south, int columns, int rows, float base) {
+    fixtures::RvkFields f;
+    f.west = west;
+    f.south = south;
+    f.columns = columns;
+    f.rows = rows;
+    for (int i = 0; i < columns * rows; ++i) f.samples.push_back(base + float(i));
+    return f;
+}
+
+TEST(GridFileCommands, EnabledOnlyWithALoadedGridAndNoRunGoingOn) {
+    Fixture f;
+    EXPECT_FALSE(f.Enabled(ids::kSaveAs));
+    EXPECT_FALSE(f.Enabled(ids::kMergeDem));
+    f.doc.grid().columns = 100;  // a load that failed to allocate its samples
+    f.doc.grid().rows = 100;
+    EXPECT_FALSE(f.Enabled(ids::kSaveAs));
+    EXPECT_FALSE(f.Enabled(ids::kMergeDem));
+    f.doc.grid() = writer_test::MakeGrid(true, 0, 0, 1, 3, 3, [](double, double) { return 1.0; });
+    EXPECT_TRUE(f.Enabled(ids::kSaveAs));
+    EXPECT_TRUE(f.Enabled(ids::kMergeDem));
+    {
+        LongCommandScope run(f.app);
+        EXPECT_FALSE(f.Enabled(ids::kSaveAs));
+        EXPECT_FALSE(f.Enabled(ids::kMergeDem));
+        f.map.OnCommand(ids::kSaveAs);  // already queued: does nothing, asks nothing
+    }
+    EXPECT_TRUE(f.prompter.shown().empty());
+}
+
+TEST(GridFileCommands, SaveAsThenOpenGivesTheSameGrid) {
+    Fixture f;
+    ElevationGrid& grid = f.doc.grid();
+    grid = writer_test::MakeGrid(false, 412345.5, 5123456.25, 30, 7, 5,
+                                 [](double x, double y) { return 0.01 * x - 0.003 * y; });
+    grid.utmZone = 33;
+    grid.hemisphere = 'S';
+    grid.reserved = 7;
+    grid.At(3, 2) = kEmptyCell;
+    fs::create_directories(f.dir.path() / "out");
+    const std::string path = (f.dir.path() / "out" / "merged.RVK").string();
+    f.prompter.ExpectSave(path);
+    f.map.OnCommand(ids::kSaveAs);
+
+    ASSERT_EQ(f.prompter.shown().size(), 1u);
+    const plat::SaveFileRequest& asked = *f.prompter.shown()[0].save;
+    EXPECT_EQ(asked.title, "Save DEM data");
+    EXPECT_EQ(asked.defaultExtension, "RVK");
+    ASSERT_EQ(asked.filters.size(), 1u);
+    EXPECT_EQ(asked.filters[0].label, "RAVOK RVK data");
+    EXPECT_EQ(asked.filters[0].patterns, "*.RVK");
+    EXPECT_EQ(asked.initialFolder, f.dir.path().string()) << "no folder remembered: the current one";
+    EXPECT_TRUE(asked.askOverwrite);
+    const std::string folder = (f.dir.path() / "out").string() + "/";
+    EXPECT_EQ(f.app.dempath, folder);
+    EXPECT_EQ(f.StoredDempath(), folder);
+
+    plat::ScriptedPrompter quiet;
+    CRavok2Doc reopened(quiet);
+    reopened.SetFileLoader([](CRavok2Doc& d, const std::string& p) {
+        const auto status = d.statusWindows().OpenStatus(kStatusBeginning);
+        return ReadRvkFile(p, d, *status, {}) == 1 ? LoadOutcome::Loaded : LoadOutcome::Failed;
+    });
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    const ElevationGrid& back = reopened.grid();
+    EXPECT_EQ(back.samples, grid.samples);
+    EXPECT_EQ(back.columns, grid.columns);
+    EXPECT_EQ(back.rows, grid.rows);
+    EXPECT_DOUBLE_EQ(back.west, grid.west);
+    EXPECT_DOUBLE_EQ(back.south, grid.south);
+    EXPECT_DOUBLE_EQ(back.east, grid.east);
+    EXPECT_DOUBLE_EQ(back.north, grid.north);
+    EXPECT_DOUBLE_EQ(back.spacing, grid.spacing);
+    EXPECT_EQ(back.utmZone, 33);
+    EXPECT_EQ(back.hemisphere, 'S');
+    EXPECT_EQ(back.isGeographic, 0);
+    EXPECT_EQ(back.reserved, 7);
+    EXPECT_FLOAT_EQ(back.maxElevation, grid.maxElevation);
+    EXPECT_FLOAT_EQ(back.minElevation, grid.minElevation);
+    EXPECT_TRUE(quiet.shown().empty());
+}
+
+TEST(GridFileCommands, SaveThatCannotWriteSaysSoAndCancelChangesNothing) {
+    Fixture f;
+    f.doc.grid() = writer_test::MakeGrid(true, 0, 0, 1, 3, 3, [](double, double) { return 1.0; });
+    f.app.dempath = "/remembered/";
+
+    f.prompter.ExpectCancel(plat::ScriptedPrompter::Kind::SaveFile);
+    f.map.OnCommand(ids::kSaveAs);
+    EXPECT_EQ(f.app.dempath, "/remembered/");
+    EXPECT_EQ(f.StoredDempath(), "<none>");
+    EXPECT_EQ(f.prompter.shown().back().save->initialFolder, "/remembered/");
+
+    const std::string path = (f.dir.path() / "missing" / "x.rvk").string();
+    f.prompter.ExpectSave(path);
+    f.prompter.ExpectMessage(plat::Answer::Ok);
+    f.map.OnCommand(ids::kSaveAs);
+    EXPECT_EQ(f.prompter.MessageTexts(), std::vector<std::string>{"Error Saving File"});
+    EXPECT_EQ(f.app.dempath, (f.dir.path() / "missing").string() + "/") << "the folder is remembered first";
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(GridFileCommands, MergeReadsEveryFileAndReportsTheRefusedOneOnce) {
+    Fixture f;
+    const std::string a = f.WriteRvk("a.rvk", GeoRvk(0, 0, 4, 3, 100));
+    fixtures::RvkFields utm = GeoRvk(500000, 5000000, 2, 2, 0);
+    utm.isGeographic = 0;
+    utm.utmZone = 32;
+    const std::string b = f.WriteRvk("b.rvk", utm);
+    const std::string c = f.WriteRvk("c.rvk", GeoRvk(6, 0, 3, 3, 500));
+    ASSERT_TRUE(f.doc.OnOpenDocument(a));
+    ASSERT_EQ(f.doc.grid().columns, 4);
+
+    f.prompter.ExpectOpen({b, c});
+    f.prompter.ExpectMessage(plat::Answer::Ok);  // the reader's refusal
+    f.prompter.ExpectMessage(plat::Answer::Ok);  // "Merging DEM data failed"
+    f.map.OnCommand(ids::kMergeDem);
+
+    const plat::OpenFileRequest& asked = *f.prompter.shown()[0].open;
+    EXPECT_EQ(asked.title, "Merge DEM data");
+    EXPECT_EQ(asked.defaultExtension, "DEM");
+    EXPECT_TRUE(asked.multiSelect);
+    const auto filters = plat::ParseFilterList(kOpenDemFilter);
+    ASSERT_EQ(asked.filters.size(), filters.size());
+    for (std::size_t i = 0; i < filters.size(); ++i)
+        EXPECT_EQ(asked.filters[i].patterns, filters[i].patterns);
+    EXPECT_EQ(f.prompter.MessageTexts(),
+              (std::vector<std::string>{std::string(kMsgUtmOnGeographic), "Merging DEM data failed"}));
+    const ElevationGrid& g = f.doc.grid();
+    EXPECT_EQ(g.columns, 9) << "a and c merged, b refused";
+    EXPECT_EQ(g.rows, 3);
+    EXPECT_FLOAT_EQ(g.At(0, 0), 100);
+    EXPECT_FLOAT_EQ(g.At(6, 0), 500);
+    EXPECT_FLOAT_EQ(g.At(5, 0), kEmptyCell);
+    EXPECT_FLOAT_EQ(g.maxElevation, 508);
+    EXPECT_EQ(g.mergeMode, 0);
+    EXPECT_EQ(f.repaints, 1);
+    EXPECT_EQ(f.app.dempath, f.dir.path().string() + "/");
+    EXPECT_EQ(f.StoredDempath(), f.app.dempath);
+}
+
+TEST(GridFileCommands, MergeEndsAtADeclinedHeightUnitAndAlwaysRedraws) {
+    struct Case {
+        std::vector<LoadOutcome> outcomes;  // of the files in turn
+        std::size_t filesRead;
+        std::size_t failures;
+    } cases[] = {
+        {{LoadOutcome::Loaded, LoadOutcome::Cancelled, LoadOutcome::Loaded}, 2, 0},
+        {{LoadOutcome::Failed, LoadOutcome::Failed}, 2, 2},
+        {{LoadOutcome::Cancelled, LoadOutcome::Loaded}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.doc.grid() = writer_test::MakeGrid(true, 0, 0, 1, 3, 3, [](double, double) { return 1.0; });
+        std::vector<std::string> files, read;
+        std::vector<int> modes;
+        for (std::size_t i = 0; i < c.outcomes.size(); ++i)
+            files.push_back((f.dir.path() / ("f" + std::to_string(i) + ".xyz")).string());
+        f.doc.SetFileLoader([&](CRavok2Doc& d, const std::string& path) {
+            modes.push_back(d.grid().mergeMode);
+            read.push_back(path);
+            return c.outcomes[read.size() - 1];
+        });
+        f.prompter.ExpectOpen(files);
+        for (std::size_t i = 0; i < c.failures; ++i) f.prompter.ExpectMessage(plat::Answer::Ok);
+        f.map.OnCommand(ids::kMergeDem);
+        EXPECT_EQ(read.size(), c.filesRead);
+        EXPECT_EQ(modes, std::vector<int>(c.filesRead, 1));
+        EXPECT_EQ(f.prompter.MessageTexts(), std::vector<std::string>(c.failures, "Merging DEM data failed"));
+        EXPECT_EQ(f.doc.grid().mergeMode, 0);
+        EXPECT_EQ(f.repaints, 1);
+    }
+
+    // Cancelling the chooser leaves everything as it was, without a redraw.
+    Fixture f;
+    f.doc.grid() = writer_test::MakeGrid(true, 0, 0, 1, 3, 3, [](double, double) { return 1.0; });
+    f.prompter.ExpectCancel(plat::ScriptedPrompter::Kind::OpenFiles);
+    f.map.OnCommand(ids::kMergeDem);
+    EXPECT_EQ(f.repaints, 0);
+    EXPECT_EQ(f.doc.grid().mergeMode, 0);
+    EXPECT_EQ(f.StoredDempath(), "<none>");
+}
+
+}  // namespace
