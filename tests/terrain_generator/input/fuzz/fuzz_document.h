@@ -40,6 +40,12 @@ public:
     void Pump() override {}
 };
 
+// The grid as File Open leaves it before a reader runs.
+inline void ResetAsFileOpen(ravok::ElevationGrid& g) {
+    g.isGeographic = 0;
+    g.utmZone = -1;
+}
+
 // An 8 x 8 grid, geographic (3 arc-seconds) or UTM zone 14 (30 m), set to merge into.
 // A merge widens the grid to take in the file, as far away as that is: the targets put
 // it where the file says it lies (LoadSmallGridAt), so that what is fuzzed is the

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::QuietProgress progress;
     ravok::CRavok2Doc doc(prompter);
     ravok::ElevationGrid& g = doc.grid();
+    fuzz_support::ResetAsFileOpen(g);
     // Beside the seeds' rasters (tied near 106 W, 40 N).
     if (mode & 1) fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, -106 * 3600.0 - 30, 39.99 * 3600.0 - 30, 1);
     ravok::ReaderSettings settings;

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::QuietProgress progress;
     ravok::CRavok2Doc doc(prompter);
     ravok::ElevationGrid& g = doc.grid();
+    fuzz_support::ResetAsFileOpen(g);
     if (mode & 1) {
         // Where the header says the file lies (spacing at 10, west and south at 26, 34).
         double spacing = NAN, west = NAN, south = NAN;
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string saved = (scratch.path() / "again.rvk").string();
         fuzz_support::Check(ravok::SaveRvkFile(saved, g) == 1);
         ravok::CRavok2Doc again(prompter);
+        fuzz_support::ResetAsFileOpen(again.grid());
         fuzz_support::Check(ravok::ReadRvkFile(saved, again, progress, settings) == 1);
         fuzz_support::Check(again.grid().columns == g.columns && again.grid().rows == g.rows);
         for (std::size_t i = 0; i < g.samples.size(); ++i) {

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::AgreeingPrompter prompter;
     fuzz_support::QuietProgress progress;
     ravok::ElevationGrid grid;
+    fuzz_support::ResetAsFileOpen(grid);
     if (mode & 1) {
         fuzz_support::LoadSmallGrid(grid, false);
         if (mode & 2) grid.utmZone = 13;

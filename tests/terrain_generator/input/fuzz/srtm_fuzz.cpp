@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::QuietProgress progress;
     ravok::CRavok2Doc doc(prompter);
     ravok::ElevationGrid& g = doc.grid();
+    fuzz_support::ResetAsFileOpen(g);
     if (mode & 4) {
         if (origin && (mode & 8))
             fuzz_support::LoadSmallGridAt(g, true, origin->longitude * 3600.0, origin->latitude * 3600.0, 3);

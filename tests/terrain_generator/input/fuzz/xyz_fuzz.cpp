@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::QuietProgress progress;
     ravok::CRavok2Doc doc(prompter);
     ravok::ElevationGrid& g = doc.grid();
+    fuzz_support::ResetAsFileOpen(g);
     if (mode & 1) {
         // Where the file's first point lies.
         const std::string head(reinterpret_cast<const char*>(data + 1), std::min<std::size_t>(size - 1, 200));
