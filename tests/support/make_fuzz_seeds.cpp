@@ -129,6 +129,20 @@ void EditorSeeds() {
     }
 }
 
+void TrackSectionSeeds() {
+    const fs::path folder = "tests/editor/track/fuzz/tsection_seeds";
+    // The global file (mode 0) and a route's own file continuing at 40000 (first byte 0x51: 40 thousand global sections).
+    Write(folder, "global_tsection.dat", std::string(1, '\0') + Bytes(fixtures::MstsUnicodeText(fixtures::GlobalTsectionText())));
+    Write(folder, "route_tsection.dat",
+          std::string(1, '\x51') +
+              Bytes(fixtures::MstsUnicodeText("SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+                                              "TrackSections ( 3\r\n"
+                                              "\tTrackSection ( SectionCurve ( 0 ) 40000 12.5 )\r\n"
+                                              "\tTrackSection ( SectionCurve ( 1 ) 40001 -0.05 500 )\r\n"
+                                              "\tTrackSection ( 40002 )\r\n"
+                                              ")\r\n")));
+}
+
 void WaypointSeeds() {
     const fs::path folder = "tests/terrain_generator/app/markers/fuzz/waypoint_seeds";
     Write(folder, "waypoints.xml",
@@ -238,6 +252,7 @@ int main(int argc, char** argv) {
     root = argv[1];
     AceSeeds();
     EditorSeeds();
+    TrackSectionSeeds();
     WaypointSeeds();
     InputSeeds();
     return 0;
