@@ -20,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 5) return 0;
     static const fuzz_support::WatchedTempFolder temp;
     static const fuzz_support::ScratchFolder scratch("raw_fuzz");
-    // Small grids mostly, so a tile's files can be whole; now and then a large one.
-    int gridCount = data[0] | (data[1] << 8);
-    gridCount = (data[1] & 0x80) ? tilvane::kMinGridCount + gridCount % (tilvane::kMaxGridCount - 1)
-                                 : tilvane::kMinGridCount + gridCount % 63;
+    // Small grids mostly, so a tile's files can be whole; when the second byte is 0xFF,
+    // any count up to the largest (its grids take 84 MB, so rarely).
+    const int gridCount = data[1] == 0xFF
+                              ? tilvane::kMinGridCount + data[0] * (tilvane::kMaxGridCount - 1) / 255
+                              : tilvane::kMinGridCount + (data[0] | (data[1] << 8)) % 63;
     const std::size_t split = std::min<std::size_t>(data[2] | (data[3] << 8) | (data[4] << 16), size - 5);
     const std::uint8_t* files = data + 5;
     scratch.Write("-00010_00020_y.raw", files, split);

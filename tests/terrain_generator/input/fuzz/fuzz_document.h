@@ -47,18 +47,20 @@ inline void ResetAsFileOpen(ravok::ElevationGrid& g) {
 }
 
 // An 8 x 8 grid, geographic (3 arc-seconds) or UTM zone 14 (30 m), set to merge into.
-// A merge widens the grid to take in the file, as far away as that is: the targets put
-// it where the file says it lies (LoadSmallGridAt), so that what is fuzzed is the
-// reader and not the filling of a grid between two distant places.
+// A merge widens the grid to take in the file, as far away as that is, and resamples a
+// file of another zone cell by cell: the targets put the grid where the file says it
+// lies and in a zone next to the file's (LoadSmallGridAt), as a user merges, so that
+// what is fuzzed is the reader and not the filling of a grid between distant places.
 inline void LoadSmallGridAt(ravok::ElevationGrid& g, bool geographic, double west, double south,
                             double spacing) {
     g.isGeographic = geographic ? 1 : 0;
     g.utmZone = geographic ? 0 : 14;
-    const bool usable = std::isfinite(west) && std::isfinite(south) && std::isfinite(spacing) &&
-                        spacing > 0.01 && spacing < 1e4 && std::fabs(west) < 1e7 && std::fabs(south) < 1e7;
-    g.spacing = usable ? spacing : geographic ? 3 : 30;
-    g.west = usable ? west : geographic ? -360000 : 600000;
-    g.south = usable ? south : geographic ? 144000 : 4400000;
+    const bool place = std::isfinite(west) && std::isfinite(south) && std::fabs(west) < 1e7 &&
+                       std::fabs(south) < 3e7;
+    const bool step = std::isfinite(spacing) && spacing > 0.01 && spacing < 1e4;
+    g.spacing = step ? spacing : geographic ? 3 : 30;
+    g.west = place ? west : geographic ? -360000 : 600000;
+    g.south = place ? south : geographic ? 144000 : 4400000;
     g.columns = 8;
     g.rows = 8;
     g.east = g.west + 7 * g.spacing;

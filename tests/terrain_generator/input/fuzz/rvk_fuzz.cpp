@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(&south, data + 1 + 34, 8);
         }
         fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, west, south, spacing);
+        // The file's zone or the next one.
+        std::int32_t zone = 14;
+        if (size - 1 >= 26) std::memcpy(&zone, data + 1 + 22, 4);
+        if (zone >= 0 && zone <= 59 && !(mode & 2)) g.utmZone = zone + ((mode & 8) ? 1 : 0);
     }
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
