@@ -30,4 +30,37 @@ TileHeightFiles SplitByTileName(std::vector<HeightFile> files) {
     return split;
 }
 
+namespace {
+
+// "folder/pattern" split at its last separator of either kind; a bare pattern searches
+// the current folder.
+void SplitPattern(std::string_view full, std::string& folder, std::string& pattern) {
+    const std::size_t cut = full.find_last_of("/\\");
+    if (cut == std::string_view::npos) {
+        folder = ".";
+        pattern = std::string(full);
+        return;
+    }
+    folder = cut == 0 ? std::string(1, '/') : std::string(full.substr(0, cut));
+    pattern = std::string(full.substr(cut + 1));
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ListRouteFolders(std::string_view searchPattern) {
+    std::string folder, pattern;
+    SplitPattern(searchPattern, folder, pattern);
+    const std::filesystem::path resolved = !folder.empty() && folder.front() == '/'
+                                               ? plat::ResolvePath({}, folder)
+                                               : plat::ResolvePath(".", folder);
+    const auto found = plat::FindFiles(resolved, pattern);
+    if (!found) return std::nullopt;
+    std::vector<std::string> routes;
+    // FindFiles already sorts as the installation's own listing does.
+    for (const plat::DirEntry& entry : *found)
+        if (entry.isDirectory && !entry.name.empty() && entry.name.front() != '.')
+            routes.push_back(entry.name);
+    return routes;
+}
+
 }  // namespace msts

@@ -1,5 +1,6 @@
-// The folders of an MSTS route that both programs read, and the one listing of a tile
-// folder's height files ("*_y.raw") that every tile pass starts from.
+// The folders of an MSTS route that both programs read, the one listing of a tile
+// folder's height files ("*_y.raw") that every tile pass starts from, and the listing
+// of an installation's route folders that the route choosers offer.
 //
 // Each listing is one folder search, sorted as the installation's own listing is
 // (without regard to case): a pass works through exactly what it found, so tiles that
@@ -36,5 +37,12 @@ struct TileHeightFiles {
 
 // The listing split by whether the names are tile names.
 TileHeightFiles SplitByTileName(std::vector<HeightFile> files);
+
+// The route folders matching `searchPattern` ("folder/pattern", e.g. "<msts>/Routes/*";
+// the folder is found without regard to case, as on the installation's own system):
+// sub-folders only, never a name beginning with ".", sorted as the installation lists
+// them. nullopt when the folder is missing or cannot be read; an empty list when it can
+// but holds no routes.
+std::optional<std::vector<std::string>> ListRouteFolders(std::string_view searchPattern);
 
 }  // namespace msts

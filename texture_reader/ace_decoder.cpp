@@ -2,6 +2,7 @@
 
 #include "texture_reader/ace_decoders.h"
 #include "texture_reader/ace_image.h"
+#include "texture_reader/bitmap_output.h"
 
 namespace pellux {
 
@@ -16,6 +17,17 @@ bool AceReadHeader(const std::string& path, AceLayout& layout) {
 
 namespace {
 
+void Run(AceSource& source, const AceLayout& layout, const PixelTarget& target) {
+  switch (layout.kind) {
+    case AceKind::kUnreadable: FillPlaceholder(layout, target); break;
+    case AceKind::kPlanar24: DecodePlanar24(source, layout, target); break;
+    case AceKind::kPlanar24Mask: DecodePlanar24Mask(source, layout, target); break;
+    case AceKind::kPlanar32: DecodePlanar32(source, layout, target); break;
+    case AceKind::kDxt1Opaque:
+    case AceKind::kDxt1Alpha: DecodeDxt1(source, layout, target); break;
+  }
+}
+
 bool Decode(const std::string& path, AceImage& out) {
   AceSource source;
   AceLayout layout;
@@ -29,17 +41,12 @@ bool Decode(const std::string& path, AceImage& out) {
   out.kind = layout.kind;
   out.description = AceDescription(layout, source.expanded());
 
-  switch (layout.kind) {
-    case AceKind::kUnreadable:
-      out.rgb.assign(out.rgb.size(), 255);
-      out.alpha.assign(out.alpha.size(), 255);
-      break;
-    case AceKind::kPlanar24: DecodePlanar24(source, layout, out); break;
-    case AceKind::kPlanar24Mask: DecodePlanar24Mask(source, layout, out); break;
-    case AceKind::kPlanar32: DecodePlanar32(source, layout, out); break;
-    case AceKind::kDxt1Opaque:
-    case AceKind::kDxt1Alpha: DecodeDxt1(source, layout, out); break;
-  }
+  PixelTarget target;
+  target.top = out.rgb.data();
+  target.stride = 3 * static_cast<std::ptrdiff_t>(layout.width);
+  target.alphaTop = out.alpha.data();
+  target.alphaStride = layout.width;
+  Run(source, layout, target);
   return true;
 }
 
@@ -54,6 +61,27 @@ bool AceDecodeToPixels(const std::string& path, AceImage& out) {
   }
   out = AceImage{};
   return false;
+}
+
+bool AceDecodeToPackedDib(const std::string& path, std::size_t size, std::uint8_t* buffer,
+                          AceLayout& layout) {
+  try {
+    AceSource source;
+    if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
+    if (buffer == nullptr || PackedDibSize(layout.width, layout.height) != size) return false;
+    PutPackedDibHeader(buffer, layout.width, layout.height);
+    // The bitmap's rows run bottom-up: the picture's top row is its last.
+    const std::size_t stride = BmpStride(layout.width, 3);
+    PixelTarget target;
+    target.top = buffer + kBmpHeaderBytes + stride * static_cast<std::size_t>(layout.height - 1);
+    target.stride = -static_cast<std::ptrdiff_t>(stride);
+    target.bgr = true;
+    target.padding = stride - 3 * static_cast<std::size_t>(layout.width);
+    Run(source, layout, target);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace pellux

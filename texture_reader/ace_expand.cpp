@@ -7,13 +7,18 @@
 
 namespace pellux {
 
+bool ExpansionAllowed(std::uint64_t declaredLength, std::uint64_t streamBytes) {
+  if (declaredLength > kMaxExpandedLength) return false;
+  return declaredLength <= kFreeExpansion || declaredLength / kMaxExpansionRatio <= streamBytes;
+}
+
 bool ExpandZlib(std::span<const std::uint8_t> stream, std::uint64_t declaredLength,
-                std::vector<std::uint8_t>& out) {
+                std::size_t start, ByteBuffer& out) {
+  out.Resize(start, true);
   if (declaredLength > kMaxExpandedLength) return false;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
 
-  const std::size_t start = out.size();
   std::uint64_t produced = 0;
   // A first guess from the compressed size; grows by doubling up to the declared length.
   std::uint64_t capacity =
@@ -21,11 +26,12 @@ bool ExpandZlib(std::span<const std::uint8_t> stream, std::uint64_t declaredLeng
   const std::uint8_t* next = stream.data();
   std::uint64_t left = stream.size();
   bool ok = false;
+  out.Resize(start + capacity, true);
   for (;;) {
     if (produced == capacity && capacity < declaredLength) {
       capacity = std::min<std::uint64_t>(declaredLength, capacity * 2);
+      out.Resize(start + capacity, true);
     }
-    out.resize(start + capacity);
     // Once the declared length is full, one spare byte tells a stream that only has its
     // trailer left from one that would write more than declared.
     std::uint8_t spare = 0;
@@ -50,7 +56,7 @@ bool ExpandZlib(std::span<const std::uint8_t> stream, std::uint64_t declaredLeng
     if (status != Z_OK) break;  // damaged, or the input ended mid-stream
   }
   inflateEnd(&z);
-  out.resize(ok ? start + produced : start);
+  out.Resize(ok ? start + produced : start, true);
   return ok;
 }
 

@@ -3,17 +3,30 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
+
+#include "texture_reader/ace_buffer.h"
 
 namespace pellux {
 
 // The largest expanded length accepted; a larger declared length refuses the file.
 inline constexpr std::uint64_t kMaxExpandedLength = 1ull << 30;
 
-// Expands a complete zlib stream that must not exceed declaredLength bytes. Memory grows
-// with the data actually produced, so a false declared length costs nothing. Returns
-// false for a damaged or truncated stream, or one longer than declared.
+// A declared length above this must be backed by compressed data: more than
+// kMaxExpansionRatio expanded bytes for each compressed byte refuses the file before
+// anything is expanded. Real textures expand a few times over; only uniform pictures come
+// near zlib's limit of about 1000, and those stay below the free allowance at any size
+// the editor shows.
+inline constexpr std::uint64_t kFreeExpansion = 32ull << 20;
+inline constexpr std::uint64_t kMaxExpansionRatio = 64;
+
+// True when a compressed file of this many stream bytes may declare this length.
+bool ExpansionAllowed(std::uint64_t declaredLength, std::uint64_t streamBytes);
+
+// Expands a complete zlib stream that must not exceed declaredLength bytes, appending to
+// out after its first `start` bytes. Memory grows with the data actually produced, so a
+// false declared length costs nothing. Returns false for a damaged or truncated stream,
+// or one longer than declared; out then holds `start` bytes.
 bool ExpandZlib(std::span<const std::uint8_t> stream, std::uint64_t declaredLength,
-                std::vector<std::uint8_t>& out);
+                std::size_t start, ByteBuffer& out);
 
 }  // namespace pellux

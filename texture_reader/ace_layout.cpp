@@ -45,9 +45,7 @@ std::uint64_t Dxt1Level0(AceSource& source, const AceLayout& layout) {
 
 bool ReadAceLayout(AceSource& source, AceLayout& layout) {
   layout = AceLayout{};
-  std::uint8_t sign[4];
-  CopyOrFill(source.Span(6, 4), 0, 4, sign);
-  if (std::memcmp(sign, "@@@@", 4) != 0) {
+  if (std::memcmp(source.Bytes(6, 4), "@@@@", 4) != 0) {
     layout.kind = AceKind::kUnreadable;
     layout.width = layout.height = kPlaceholderSide;
     return true;
@@ -59,9 +57,16 @@ bool ReadAceLayout(AceSource& source, AceLayout& layout) {
   layout.height = height;
   layout.kind = ChooseKind(source.Le32(32), source.Le32(36));
 
+  const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
   switch (layout.kind) {
-    case AceKind::kPlanar24: layout.level0 = source.Le32(216) + kEntryBase; break;
-    case AceKind::kPlanar24Mask: layout.level0 = source.Le32(232) + kEntryBase; break;
+    case AceKind::kPlanar24:
+      layout.level0 = source.Le32(216) + kEntryBase;
+      layout.level0Bytes = 3 * w * h;
+      break;
+    case AceKind::kPlanar24Mask:
+      layout.level0 = source.Le32(232) + kEntryBase;
+      layout.level0Bytes = (3 * w + (w + 7) / 8) * h;
+      break;
     case AceKind::kPlanar32: {
       const std::uint64_t first = source.Le32(248);
       const std::uint64_t second = source.Le32(252);
@@ -71,13 +76,18 @@ bool ReadAceLayout(AceSource& source, AceLayout& layout) {
                                 4 * static_cast<std::int64_t>(width);
       const std::uint64_t remaining = layout.level0 < source.size() ? source.size() - layout.level0 : 0;
       layout.rowSkip = skip < 0 ? 0 : std::min(static_cast<std::uint64_t>(skip), remaining);
+      layout.level0Bytes = (4 * w + layout.rowSkip) * h;
       break;
     }
     case AceKind::kDxt1Opaque:
-    case AceKind::kDxt1Alpha: layout.level0 = Dxt1Level0(source, layout); break;
+    case AceKind::kDxt1Alpha:
+      layout.level0 = Dxt1Level0(source, layout);
+      layout.level0Bytes = (w + 3) / 4 * ((h + 3) / 4) * 8;
+      break;
     case AceKind::kUnreadable: break;
   }
-  return true;
+  const std::uint64_t held = layout.level0 < source.size() ? source.size() - layout.level0 : 0;
+  return layout.level0Bytes <= kMissingDataFactor * held + kMissingDataAllowance;
 }
 
 std::string AceDescription(const AceLayout& layout, bool expanded) {

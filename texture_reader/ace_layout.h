@@ -22,15 +22,25 @@ enum class AceKind : int {
 inline constexpr int kMaxSide = 16384;
 inline constexpr int kPlaceholderSide = 32;
 
+// A file must hold at least a quarter of its level 0's bytes (what is missing decodes as
+// 0xFF), beyond an allowance that small textures may lack entirely. Decoding then costs
+// at most a few times the bytes the file really has, so a tiny file that declares a huge
+// picture is refused at once instead of filling gigabytes with 0xFF; a file cut short by
+// the amounts that copies and downloads lose still decodes.
+inline constexpr std::uint64_t kMissingDataFactor = 4;
+inline constexpr std::uint64_t kMissingDataAllowance = 256 * 1024;
+
 struct AceLayout {
   AceKind kind = AceKind::kUnreadable;
   int width = 0;
   int height = 0;
   std::uint64_t level0 = 0;   // absolute offset of level 0's pixel data
   std::uint64_t rowSkip = 0;  // 32-bit planar: mask bytes between colour and alpha of a row
+  std::uint64_t level0Bytes = 0;  // from level0 to the last byte the decoder reads
 };
 
-// Reads the header of source. False when width or height is out of range.
+// Reads the header of source. False when width or height is out of range, or when the
+// file holds far too little of the level-0 data its header asks for.
 bool ReadAceLayout(AceSource& source, AceLayout& layout);
 
 // "ACE : 256x256 - DXT1 Opaque" and the like; " (Compressed)" for an expanded file.

@@ -1,8 +1,13 @@
 #include "texture_reader/ace_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 
 #include "texture_reader/ace_expand.h"
 
@@ -12,75 +17,130 @@ namespace {
 constexpr char kPlainSignature[] = "SIMISA@@@@@@@@@@";
 constexpr std::uint64_t kCompressedHeader = 16;
 
-bool IsAtSigns(std::span<const std::uint8_t> bytes, std::size_t at) {
-  std::uint8_t four[4];
-  CopyOrFill(bytes, at, 4, four);
-  return std::memcmp(four, "@@@@", 4) == 0;
+// The library is not reentrant (one caller thread), so its buffers are module state:
+// the window that file reads land in, and the last expanded file with what identifies
+// the file it came from.
+struct ExpandedFile {
+  bool valid = false;
+  bool ok = false;  // false: the stream did not expand, read the file as it is
+  std::string path;
+  std::uint64_t fileSize = 0;
+  timespec modified{};
+  ByteBuffer bytes;  // plain signature, then the expanded stream
+};
+
+constexpr std::size_t kWindowBytes = 256 * 1024;
+
+ByteBuffer window;
+ExpandedFile lastExpanded;
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 }  // namespace
 
-void CopyOrFill(std::span<const std::uint8_t> from, std::uint64_t at, std::size_t n,
-                std::uint8_t* out) {
-  std::size_t have = 0;
-  if (at < from.size()) have = static_cast<std::size_t>(std::min<std::uint64_t>(n, from.size() - at));
-  if (have > 0) std::memcpy(out, from.data() + at, have);
-  if (have < n) std::memset(out + have, 0xFF, n - have);
+AceSource::~AceSource() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 AceOpenResult AceSource::Open(const std::string& path) {
   if (path.empty() || path.size() >= PATH_MAX) return AceOpenResult::kCannotOpen;
+  // O_NONBLOCK: a named pipe must not hang the caller; it is refused below anyway.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) return AceOpenResult::kCannotOpen;
+  struct stat st;
   // Folders and devices open for reading too, but are no textures.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return AceOpenResult::kCannotOpen;
-  file_.open(path, std::ios::binary);
-  if (!file_) return AceOpenResult::kCannotOpen;
-  file_.seekg(0, std::ios::end);
-  const auto end = file_.tellg();
-  if (end < 0) return AceOpenResult::kCannotOpen;
-  size_ = static_cast<std::uint64_t>(end);
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return AceOpenResult::kCannotOpen;
+  size_ = static_cast<std::uint64_t>(st.st_size);
 
   // Bytes 8-11 are "@@@@" in a plain file; otherwise they hold the expanded length.
-  const auto head = Span(0, kCompressedHeader);
-  if (IsAtSigns(head, 8)) return AceOpenResult::kOk;
+  std::uint8_t head[kCompressedHeader];
+  const std::size_t got = ReadAt(0, sizeof head, head);
+  std::memset(head + got, 0xFF, sizeof head - got);
+  if (std::memcmp(head + 8, "@@@@", 4) == 0) return AceOpenResult::kOk;
   const std::uint32_t declared = Le32(8);
-  if (declared > kMaxExpandedLength || size_ > kMaxExpandedLength) return AceOpenResult::kRefused;
+  const std::uint64_t stream = size_ > kCompressedHeader ? size_ - kCompressedHeader : 0;
+  if (size_ > kMaxExpandedLength || !ExpansionAllowed(declared, stream)) return AceOpenResult::kRefused;
+
+  ExpandedFile& last = lastExpanded;
+  if (!(last.valid && last.path == path && last.fileSize == size_ && SameTime(last.modified, st.st_mtim))) {
+    last.valid = false;
+    ExpandCompressed(declared);
+    last.path = path;
+    last.fileSize = size_;
+    last.modified = st.st_mtim;
+    last.valid = true;
+  }
   // A stream that does not expand leaves the file as it is: its bytes 6-9 then mark it
   // unreadable, and it decodes as the placeholder picture.
-  ExpandCompressed(declared);
+  if (last.ok) {
+    memory_ = last.bytes.data();
+    size_ = last.bytes.size();
+    expanded_ = true;
+  }
   return AceOpenResult::kOk;
 }
 
-bool AceSource::ExpandCompressed(std::uint32_t declaredLength) {
-  const auto stream = Span(kCompressedHeader, size_ > kCompressedHeader ? size_ - kCompressedHeader : 0);
-  std::vector<std::uint8_t> plain(kPlainSignature, kPlainSignature + 16);
-  const bool ok = ExpandZlib(stream, declaredLength, plain);
-  window_.clear();
-  window_.shrink_to_fit();
-  if (!ok) return false;
-  memory_ = std::move(plain);
-  size_ = memory_.size();
-  expanded_ = true;
-  file_.close();
-  return true;
+void AceSource::ExpandCompressed(std::uint32_t declaredLength) {
+  ExpandedFile& last = lastExpanded;
+  last.ok = false;
+  const std::uint64_t streamBytes = size_ > kCompressedHeader ? size_ - kCompressedHeader : 0;
+  window.Resize(static_cast<std::size_t>(streamBytes));
+  const std::size_t got = ReadAt(kCompressedHeader, window.size(), window.data());
+  windowEnd_ = windowStart_;  // the window now holds the stream, not file bytes
+  last.bytes.Resize(16);
+  std::memcpy(last.bytes.data(), kPlainSignature, 16);
+  last.ok = ExpandZlib({window.data(), got}, declaredLength, 16, last.bytes);
 }
 
-std::span<const std::uint8_t> AceSource::Span(std::uint64_t offset, std::uint64_t length) {
-  if (offset >= size_) return {};
-  const std::uint64_t n = std::min(length, size_ - offset);
-  if (expanded_) return {memory_.data() + offset, static_cast<std::size_t>(n)};
-  window_.resize(static_cast<std::size_t>(n));
-  file_.clear();
-  file_.seekg(static_cast<std::streamoff>(offset));
-  file_.read(reinterpret_cast<char*>(window_.data()), static_cast<std::streamsize>(n));
-  // A failed read counts as the end of the file, never as data from elsewhere.
-  window_.resize(file_ ? window_.size() : static_cast<std::size_t>(std::max<std::streamsize>(0, file_.gcount())));
-  return window_;
+std::size_t AceSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    // A failed read counts as the end of the file, never as data from elsewhere.
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+const std::uint8_t* AceSource::Bytes(std::uint64_t offset, std::size_t n) {
+  const std::uint64_t end = offset + n;
+  if (expanded_ && end <= size_) return memory_ + offset;
+  if (!expanded_ && offset >= windowStart_ && end <= windowEnd_) {
+    return window.data() + (offset - windowStart_);
+  }
+  // Fill the window from offset on; what the file lacks becomes 0xFF.
+  const std::size_t length = std::max(n, kWindowBytes);
+  window.Resize(length);
+  std::size_t got = 0;
+  if (expanded_) {
+    if (offset < size_) {
+      got = static_cast<std::size_t>(size_ - offset);
+      std::memcpy(window.data(), memory_ + offset, got);
+    }
+  } else {
+    got = offset < size_ ? ReadAt(offset, static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)), window.data()) : 0;
+  }
+  std::memset(window.data() + got, 0xFF, length - got);
+  windowStart_ = offset;
+  windowEnd_ = offset + length;
+  if (expanded_) windowEnd_ = windowStart_;  // the window held a one-off copy
+  return window.data();
 }
 
 std::uint32_t AceSource::Le32(std::uint64_t offset) {
   std::uint8_t b[4];
-  CopyOrFill(Span(offset, 4), 0, 4, b);
+  std::size_t got = 0;
+  if (expanded_) {
+    got = offset < size_ ? static_cast<std::size_t>(std::min<std::uint64_t>(4, size_ - offset)) : 0;
+    if (got > 0) std::memcpy(b, memory_ + offset, got);
+  } else {
+    got = offset < size_ ? ReadAt(offset, 4, b) : 0;
+  }
+  if (got < 4) std::memset(b + got, 0xFF, 4 - got);
   return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }

@@ -1,12 +1,15 @@
 // The bytes of an ACE file as the decoders see them: the file itself, or, for a compressed
 // file, its expanded form held in memory behind the plain 16-byte signature.
+//
+// The expanded form of the last compressed file stays in memory with the file's size and
+// modification time, so the next call for the same unchanged file (the editor asks for
+// the size first, then for the picture) expands nothing again.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <span>
 #include <string>
-#include <vector>
+
+#include "texture_reader/ace_buffer.h"
 
 namespace pellux {
 
@@ -18,32 +21,37 @@ enum class AceOpenResult {
 
 class AceSource {
  public:
+  AceSource() = default;
+  AceSource(const AceSource&) = delete;
+  AceSource& operator=(const AceSource&) = delete;
+  ~AceSource();
+
   AceOpenResult Open(const std::string& path);
 
   // True when the file was compressed and has been expanded.
   bool expanded() const { return expanded_; }
   std::uint64_t size() const { return size_; }
 
-  // Bytes [offset, offset + length) as far as the file has them: the answer is shorter,
-  // possibly empty, near or past the end. Readers treat every missing byte as 0xFF.
-  // The span stays valid until the next call.
-  std::span<const std::uint8_t> Span(std::uint64_t offset, std::uint64_t length);
+  // The n bytes at offset, 0xFF where the file has none (near or past its end). The
+  // pointer stays valid until the next call. Reads go through a window of a few hundred
+  // kilobytes that stays in the processor's cache, so rows read in file order cost one
+  // system call per window.
+  const std::uint8_t* Bytes(std::uint64_t offset, std::size_t n);
 
   // Four bytes, least significant first; missing bytes read as 0xFF.
   std::uint32_t Le32(std::uint64_t offset);
 
  private:
-  bool ExpandCompressed(std::uint32_t declaredLength);
+  // Reads up to n bytes at offset into out; answers the count read.
+  std::size_t ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* out);
+  void ExpandCompressed(std::uint32_t declaredLength);
 
-  std::ifstream file_;
+  int fd_ = -1;
   std::uint64_t size_ = 0;
   bool expanded_ = false;
-  std::vector<std::uint8_t> memory_;  // the expanded file
-  std::vector<std::uint8_t> window_;  // the last span read from the file
+  const std::uint8_t* memory_ = nullptr;  // the expanded file, when expanded_
+  std::uint64_t windowStart_ = 0;  // the file bytes now in the window
+  std::uint64_t windowEnd_ = 0;
 };
-
-// Copies n bytes from `from` starting at `at` into out, 0xFF where `from` has none.
-void CopyOrFill(std::span<const std::uint8_t> from, std::uint64_t at, std::size_t n,
-                std::uint8_t* out);
 
 }  // namespace pellux

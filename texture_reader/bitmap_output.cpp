@@ -82,15 +82,19 @@ std::size_t PackedDibSize(int width, int height) {
   return kBmpHeaderBytes + BmpStride(width, 3) * static_cast<std::size_t>(height);
 }
 
+void PutPackedDibHeader(std::uint8_t* buffer, int width, int height) {
+  PutHeader(buffer, width, height, 24, kBmpHeaderBytes);
+}
+
 void FillPackedDib(const AceImage& image, std::uint8_t* buffer) {
   PutHeader(buffer, image.width, image.height, 24, kBmpHeaderBytes);
   const std::size_t stride = BmpStride(image.width, 3);
   for (int y = 0; y < image.height; ++y) PutBgrRow(image, y, buffer + kBmpHeaderBytes + stride * y);
 }
 
-bool WriteColourBmp(const AceImage& image, const std::string& path) {
-  OutputFile file;
-  if (!file.Open(path)) return false;
+namespace {
+
+bool PutColourBmp(const AceImage& image, OutputFile& file) {
   std::vector<std::uint8_t> row(std::max(BmpStride(image.width, 3), kBmpHeaderBytes));
   PutHeader(row.data(), image.width, image.height, 24, kBmpHeaderBytes);
   bool ok = file.Write(row.data(), kBmpHeaderBytes);
@@ -98,12 +102,10 @@ bool WriteColourBmp(const AceImage& image, const std::string& path) {
     PutBgrRow(image, y, row.data());
     ok = file.Write(row.data(), BmpStride(image.width, 3));
   }
-  return ok && file.Commit();
+  return ok;
 }
 
-bool WriteAlphaBmp(const AceImage& image, const std::string& path) {
-  OutputFile file;
-  if (!file.Open(path)) return false;
+bool PutAlphaBmp(const AceImage& image, OutputFile& file) {
   std::vector<std::uint8_t> head(kGreyBmpPixelOffset);
   PutHeader(head.data(), image.width, image.height, 8, kGreyBmpPixelOffset);
   for (int i = 0; i < 256; ++i) {
@@ -118,7 +120,20 @@ bool WriteAlphaBmp(const AceImage& image, const std::string& path) {
     std::memcpy(row.data(), &image.alpha[w * y], w);
     ok = file.Write(row.data(), row.size());
   }
-  return ok && file.Commit();
+  return ok;
+}
+
+}  // namespace
+
+bool WriteColourBmp(const AceImage& image, const std::string& path) {
+  OutputFile file;
+  return file.Open(path) && PutColourBmp(image, file) && file.Commit();
+}
+
+bool WriteBmpPair(const AceImage& image, const std::string& colourPath, const std::string& alphaPath) {
+  OutputFile colour, alpha;
+  return colour.Open(colourPath) && alpha.Open(alphaPath) && PutColourBmp(image, colour) &&
+         PutAlphaBmp(image, alpha) && OutputFile::CommitBoth(colour, alpha);
 }
 
 bool ReadBmpPair(const std::string& colourPath, const std::string& alphaPath, AceImage& out) {

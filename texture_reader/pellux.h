@@ -10,7 +10,14 @@
  * A compressed file whose data does not expand decodes as a 32 × 32 white placeholder
  * described as "ACE : Compressed - cannot read"; that counts as success.
  * Output files are written beside the target and renamed over it, so a target is either
- * replaced whole (even a read-only one in a writable folder) or left as it was.
+ * replaced whole (even a read-only one in a writable folder) or left as it was; a target
+ * that is a symbolic link is written through to the file it names.
+ *
+ * A file must hold at least a quarter of the level-0 data its header declares, beyond
+ * 256 KiB that any file may lack; what a file cut short lacks decodes as 0xFF bytes. A
+ * file holding less (a 32-byte file that declares 16384 × 16384) is refused by every
+ * export at once, as is a compressed file declaring more than 32 MiB expanded and more
+ * than 64 times its compressed size.
  */
 #ifndef PELLUX_H
 #define PELLUX_H
@@ -23,7 +30,9 @@ extern "C" {
 
 /* Byte size of the packed bitmap that _AceLoadBitmap will deliver for this path:
  * 54 + ((3 × width + 3) rounded down to a multiple of 4) × height. 0 when the file cannot
- * be opened or its sizes are refused (each side must be 1 to 16384). */
+ * be opened or is refused (each side must be 1 to 16384, and see above). A compressed
+ * file stays expanded in memory, so that _AceLoadBitmap for the same unchanged file (same
+ * size and modification time) does not expand it again. */
 PELLUX_API int _AceInitLoad(const char* acePath);
 
 /* Fills buffer with the packed bitmap: a 14-byte file header, a 40-byte information
@@ -35,7 +44,8 @@ PELLUX_API int _AceLoadBitmap(const char* acePath, void* buffer);
 /* Writes the picture as a 24-bit BMP file. */
 PELLUX_API int _AceToBmp(const char* acePath, const char* bmpPath);
 
-/* Writes the colour BMP and an 8-bit grey BMP of the transparency (255 opaque). */
+/* Writes the colour BMP and an 8-bit grey BMP of the transparency (255 opaque): both
+ * targets are replaced, or neither. */
 PELLUX_API int _AceToBmps(const char* acePath, const char* colourBmpPath, const char* alphaBmpPath);
 
 /* Writes an uncompressed TGA: 32 bits with alpha for the textures that carry

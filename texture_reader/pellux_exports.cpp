@@ -1,5 +1,6 @@
-// The nine C entry points. They hold the library's only state: the packed-bitmap size
-// last announced for each path, and the format of the last decode.
+// The nine C entry points. They hold the exports' state: the packed-bitmap size last
+// announced for each path, and the format of the last decode. (The decoder keeps its
+// buffers and the last expanded file, so that the editor's two calls expand once.)
 #include "texture_reader/pellux.h"
 
 #include <cstring>
@@ -93,12 +94,13 @@ int _AceLoadBitmap(const char* acePath, void* buffer) {
     if (acePath == nullptr || buffer == nullptr) return false;
     const auto announced = announcedSizes.find(acePath);
     if (announced == announcedSizes.end()) return false;
-    AceImage image;
-    // The file may have changed, or failed to expand, since its size was announced.
-    if (!Decode(acePath, image) || pellux::PackedDibSize(image.width, image.height) != announced->second) {
+    // The file may have changed, or failed to expand, since its size was announced: a
+    // picture of another size is not written.
+    pellux::AceLayout layout;
+    if (!pellux::AceDecodeToPackedDib(acePath, announced->second, static_cast<std::uint8_t*>(buffer), layout)) {
       return false;
     }
-    pellux::FillPackedDib(image, static_cast<std::uint8_t*>(buffer));
+    lastDecode = {true, layout.width, layout.height, pellux::OutputBits(layout.kind)};
     return true;
   });
 }
@@ -114,7 +116,7 @@ int _AceToBmps(const char* acePath, const char* colourBmpPath, const char* alpha
   return Guarded([&] {
     AceImage image;
     return colourBmpPath != nullptr && alphaBmpPath != nullptr && Decode(acePath, image) &&
-           pellux::WriteColourBmp(image, colourBmpPath) && pellux::WriteAlphaBmp(image, alphaBmpPath);
+           pellux::WriteBmpPair(image, colourBmpPath, alphaBmpPath);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "editor/model/height_samples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <new>
@@ -100,23 +101,15 @@ void ReleaseTileTextures(CTerrainTile& tile) {
 
 namespace {
 
-const CTerrainTile* FindLoadedTile(double x, double z, const CTileList& tiles) {
-    const double tx = std::floor(x / 2048.0);
-    const double tz = std::floor((z - 0.01) / 2048.0);
-    for (const CTerrainTile& t : tiles.tiles)
-        if (t.loaded && t.x <= tx && tx < t.x + t.size && t.z <= tz && tz < t.z + t.size)
-            return &t;
-    return nullptr;
-}
-
-}  // namespace
-
-double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOffset,
-                        int rowOffset, double* sampleX, double* sampleZ) {
+// The lookups below share one body whatever finds the tile: a search of the list for a
+// single question, the index for many.
+template <typename FindTile>
+double SampleAt(double x, double z, int columnOffset, int rowOffset, double* sampleX,
+                double* sampleZ, FindTile&& findLoadedTile) {
     // A sample beyond the tile's east or south edge belongs to the neighbour: the search
     // moves onto it once per direction, never more.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const CTerrainTile* t = FindLoadedTile(x, z, tiles);
+        const CTerrainTile* t = findLoadedTile(x, z);
         if (t == nullptr) return kNoTileSample;
         const int n = t->gridCount;
         const std::size_t count = std::size_t(n) * std::size_t(n);
@@ -143,18 +136,186 @@ double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOf
     return kNoTileSample;
 }
 
-double GetTerrainElevation(double x, double z, const CTileList& tiles) {
-    if (tiles.tiles.empty()) return kNoElevation;
+double Fraction(double v, double a, double b) { return a == b ? 0.0 : (v - a) / (b - a); }
+
+template <typename FindTile>
+double ElevationAt(double x, double z, FindTile&& findLoadedTile) {
     static constexpr int kOffsets[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     double h[4], sx[4], sz[4];
     for (int i = 0; i < 4; ++i) {
-        h[i] = GetTerrainSample(x, z, tiles, kOffsets[i][0], kOffsets[i][1], &sx[i], &sz[i]);
+        h[i] = SampleAt(x, z, kOffsets[i][0], kOffsets[i][1], &sx[i], &sz[i], findLoadedTile);
         if (h[i] < -20000) return kNoElevation;
     }
-    auto fraction = [](double v, double a, double b) { return a == b ? 0.0 : (v - a) / (b - a); };
-    const double north = Lerp(fraction(x, sx[1], sx[2]), h[1], h[2]);
-    const double south = Lerp(fraction(x, sx[0], sx[3]), h[0], h[3]);
-    return Lerp(fraction(z, sz[0], sz[1]), south, north);
+    const double north = Lerp(Fraction(x, sx[1], sx[2]), h[1], h[2]);
+    const double south = Lerp(Fraction(x, sx[0], sx[3]), h[0], h[3]);
+    return Lerp(Fraction(z, sz[0], sz[1]), south, north);
+}
+
+// The tile cell of a world point. A point on a tile's north edge counts to the tile
+// below it, so the edge row of samples is read where it is stored.
+double CellX(double x) { return std::floor(x / 2048.0); }
+double CellZ(double z) { return std::floor((z - 0.01) / 2048.0); }
+
+bool Covers(const CTerrainTile& t, double tx, double tz) {
+    return t.x <= tx && tx < t.x + t.size && t.z <= tz && tz < t.z + t.size;
+}
+
+struct ListSearch {
+    const CTileList& tiles;
+    const CTerrainTile* operator()(double x, double z) const {
+        const double tx = CellX(x), tz = CellZ(z);
+        for (const CTerrainTile& t : tiles.tiles)
+            if (t.loaded && Covers(t, tx, tz)) return &t;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOffset,
+                        int rowOffset, double* sampleX, double* sampleZ) {
+    return SampleAt(x, z, columnOffset, rowOffset, sampleX, sampleZ, ListSearch{tiles});
+}
+
+double GetTerrainElevation(double x, double z, const CTileList& tiles) {
+    if (tiles.tiles.empty()) return kNoElevation;
+    return ElevationAt(x, z, ListSearch{tiles});
+}
+
+CTerrainElevationFinder::CTerrainElevationFinder(const CTileList& tiles)
+    : tiles_(tiles), index_(tiles.Index()) {}
+
+const CTerrainTile* CTerrainElevationFinder::LoadedTileAt(double x, double z) {
+    const double tx = CellX(x), tz = CellZ(z);
+    // Also false for NaN; no tile lies beyond an int's range.
+    if (!(tx >= -2147483648.0 && tx <= 2147483647.0 && tz >= -2147483648.0 && tz <= 2147483647.0))
+        return nullptr;
+    const int cx = int(tx), cz = int(tz);
+    if (!haveCell_ || cx != cellX_ || cz != cellZ_) {
+        cellTiles_ = index_.TilesAt(cx, cz);
+        cellX_ = cx;
+        cellZ_ = cz;
+        haveCell_ = true;
+    }
+    const CTerrainTile* found = nullptr;
+    int foundAt = int(tiles_.tiles.size());
+    for (int i : cellTiles_)
+        if (tiles_.tiles[std::size_t(i)].loaded) {
+            found = &tiles_.tiles[std::size_t(i)];
+            foundAt = i;
+            break;
+        }
+    // A large tile earlier in the list wins, as the list's own order says.
+    for (int i : index_.LargeTiles()) {
+        if (i >= foundAt) break;
+        const CTerrainTile& t = tiles_.tiles[std::size_t(i)];
+        if (t.loaded && Covers(t, tx, tz)) return &t;
+    }
+    return found;
+}
+
+double CTerrainElevationFinder::Sample(double x, double z, int columnOffset, int rowOffset,
+                                       double* sampleX, double* sampleZ) {
+    return SampleAt(x, z, columnOffset, rowOffset, sampleX, sampleZ,
+                    [this](double px, double pz) { return LoadedTileAt(px, pz); });
+}
+
+double CTerrainElevationFinder::Elevation(double x, double z) {
+    if (tiles_.tiles.empty()) return kNoElevation;
+    return ElevationAt(x, z, [this](double px, double pz) { return LoadedTileAt(px, pz); });
+}
+
+CTerrainElevationFinder::Columns::Columns(std::vector<double> xs)
+    : xs_(std::move(xs)),
+      cellX_(xs_.size()),
+      tile_(xs_.size(), nullptr),
+      west_(xs_.size()),
+      east_(xs_.size()),
+      fraction_(xs_.size()) {
+    for (std::size_t i = 0; i < xs_.size(); ++i) cellX_[i] = CellX(xs_[i]);
+}
+
+// The four samples around a point usually lie in the tile that covers it; only then is
+// the row taken here, with every value computed by the very expressions of SampleAt and
+// ElevationAt, so the answers are the same to the last bit. A point whose samples reach
+// into a neighbour tile (the tile's east column or south row), or a tile without its
+// grid, goes the general way.
+void CTerrainElevationFinder::ElevationRow(double z, Columns& columns, double* out) {
+    const std::size_t count = columns.xs_.size();
+    if (tiles_.tiles.empty()) {
+        std::fill(out, out + count, kNoElevation);
+        return;
+    }
+    std::size_t i = 0;
+    while (i < count) {
+        // A run of columns in one tile cell shares its tile.
+        std::size_t end = i + 1;
+        while (end < count && columns.cellX_[end] == columns.cellX_[i]) ++end;
+        const CTerrainTile* t = LoadedTileAt(columns.xs_[i], z);
+        if (t == nullptr) {
+            std::fill(out + i, out + end, kNoElevation);
+            i = end;
+            continue;
+        }
+        const int n = t->gridCount;
+        const bool usable = n >= 1 && t->size > 0 &&
+                            t->heights.size() >= std::size_t(n) * std::size_t(n);
+        double rowNear = 0, rowFar = 0;
+        if (usable) {
+            const double row = std::floor((t->z + t->size - z / 2048.0) / t->size * n);
+            rowNear = std::max(row + 0, 0.0);
+            rowFar = std::max(row + 1, 0.0);
+        }
+        if (!usable || !(rowFar < n)) {
+            for (; i < end; ++i) out[i] = Elevation(columns.xs_[i], z);
+            continue;
+        }
+        const double spacing = t->size * 2048.0 / n;
+        const double north = (t->z + t->size) * 2048.0;
+        const double szNear = north - rowNear * spacing;
+        const double szFar = north - rowFar * spacing;
+        const double fz = Fraction(z, szFar, szNear);
+        const double scale = double(t->scale), floor = double(t->floor);
+        const std::uint16_t* nearRow = t->heights.data() + std::size_t(rowNear) * std::size_t(n);
+        const std::uint16_t* farRow = t->heights.data() + std::size_t(rowFar) * std::size_t(n);
+        const double west = t->x * 2048.0;
+        // Neighbouring columns mostly share their four samples (a sample cell spans many
+        // pixels at a close zoom).
+        double cachedWest = -1, cachedEast = -1;
+        double h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+        bool missing = false;
+        for (; i < end; ++i) {
+            const double x = columns.xs_[i];
+            if (columns.tile_[i] != t) {
+                const double column = std::floor((x / 2048.0 - t->x) / t->size * n);
+                columns.tile_[i] = t;
+                columns.west_[i] = std::max(column + 0, 0.0);
+                columns.east_[i] = std::max(column + 1, 0.0);
+                columns.fraction_[i] = Fraction(x, west + columns.west_[i] * spacing,
+                                                west + columns.east_[i] * spacing);
+            }
+            const double cw = columns.west_[i], ce = columns.east_[i];
+            if (!(ce < n)) {
+                out[i] = Elevation(x, z);
+                continue;
+            }
+            if (cw != cachedWest || ce != cachedEast) {
+                cachedWest = cw;
+                cachedEast = ce;
+                h0 = farRow[std::size_t(cw)] * scale + floor;
+                h1 = nearRow[std::size_t(cw)] * scale + floor;
+                h2 = nearRow[std::size_t(ce)] * scale + floor;
+                h3 = farRow[std::size_t(ce)] * scale + floor;
+                missing = h0 < -20000 || h1 < -20000 || h2 < -20000 || h3 < -20000;
+            }
+            if (missing) {
+                out[i] = kNoElevation;
+                continue;
+            }
+            const double fx = columns.fraction_[i];
+            out[i] = Lerp(fz, Lerp(fx, h0, h3), Lerp(fx, h1, h2));
+        }
+    }
 }
 
 }  // namespace tilvane

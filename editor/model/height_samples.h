@@ -9,12 +9,14 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "editor/model/terrain_tile.h"
 
 namespace tilvane {
 
+class CTileIndex;
 class CTileList;
 
 inline constexpr double kNoTileSample = -22000.0;  // no loaded tile covers the point
@@ -42,5 +44,48 @@ double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOf
 // The terrain elevation at (x, z), interpolated between the four samples around it;
 // kNoElevation when one of them is missing or the list is empty.
 double GetTerrainElevation(double x, double z, const CTileList& tiles);
+
+// The same two queries for a caller that asks many times (the water overlay asks once a
+// pixel): the tile set's index is taken once, and the last cell's tiles are remembered,
+// since neighbouring points nearly always lie in the same tile. The answers are those
+// of the functions above. The tiles must keep their places while it is used; their
+// samples may load and unload.
+class CTerrainElevationFinder {
+public:
+    explicit CTerrainElevationFinder(const CTileList& tiles);
+
+    double Sample(double x, double z, int columnOffset, int rowOffset, double* sampleX,
+                  double* sampleZ);
+    double Elevation(double x, double z);
+
+    // The first loaded tile of the list covering the tile cell of world point (x, z).
+    const CTerrainTile* LoadedTileAt(double x, double z);
+
+    // A row of points that share their z, as a screen row does, asked row after row:
+    // what depends on x alone is worked out once per column and kept while the column's
+    // tile stays the same.
+    class Columns {
+    public:
+        explicit Columns(std::vector<double> xs);
+        const std::vector<double>& xs() const { return xs_; }
+
+    private:
+        friend class CTerrainElevationFinder;
+        std::vector<double> xs_;
+        std::vector<double> cellX_;              // the tile cell of each x
+        std::vector<const CTerrainTile*> tile_;  // the tile the rest was worked out for
+        std::vector<double> west_, east_;        // its sample columns either side of x
+        std::vector<double> fraction_;           // where x lies between them
+    };
+    // out[i] = Elevation(columns.xs()[i], z) for every column.
+    void ElevationRow(double z, Columns& columns, double* out);
+
+private:
+    const CTileList& tiles_;
+    const CTileIndex& index_;
+    bool haveCell_ = false;
+    int cellX_ = 0, cellZ_ = 0;
+    std::span<const int> cellTiles_;
+};
 
 }  // namespace tilvane

@@ -155,11 +155,13 @@ void BlitPatchTextureMapped(const plat::PixelBuffer& texture, plat::PixelBuffer&
     const double m00 = TexEntry(patch.matrix, 0, 0), m01 = TexEntry(patch.matrix, 0, 1);
     const double m10 = TexEntry(patch.matrix, 1, 0), m11 = TexEntry(patch.matrix, 1, 1);
     // The texel under a texture coordinate: its fraction, made non-negative, scaled to
-    // the side. A fraction that rounds up to exactly 1 (a tiny negative remainder plus
-    // 1), or a coordinate that is no number, would leave the texture: held inside.
+    // the side. Pixel corners fall on texel edges, where rounding would pick the texel
+    // before (10.999... for 11): a millionth of a texel puts them on the texel they
+    // start. A fraction that rounds up to exactly 1 (a tiny negative remainder plus 1), or
+    // a coordinate that is no number, would leave the texture: held inside.
     auto texel = [](double coord, int side) {
         const double f = coord - std::floor(coord);
-        const double t = std::floor(f * side);
+        const double t = std::floor(f * side + 1e-6);
         return t >= 0 && t < side ? int(t) : (t >= side ? side - 1 : 0);
     };
     const std::uint32_t* src = texture.Pixels32();
@@ -167,9 +169,11 @@ void BlitPatchTextureMapped(const plat::PixelBuffer& texture, plat::PixelBuffer&
     out.shade = relief.enabled;
     for (int y = v.y0; y < v.y1; ++y) {
         out.StartRow(tileBitmap, patchY + y);
-        const double pv = (y + 0.5) / patchHeight * 16;
+        // The patch's own coordinates run 0 to 16 across it; a pixel takes the texel
+        // under its top-left corner.
+        const double pv = double(y) / patchHeight * 16;
         for (int x = v.x0; x < v.x1; ++x) {
-            const double pu = (x + 0.5) / patchWidth * 16;
+            const double pu = double(x) / patchWidth * 16;
             const int col = texel(patch.u + m00 * pu + m01 * pv, w);
             const int row = texel(patch.v + m10 * pu + m11 * pv, h);
             out.Put(patchX + x, src[std::size_t(row) * std::size_t(w) + std::size_t(col)]);

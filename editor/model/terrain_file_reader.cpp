@@ -30,13 +30,6 @@ struct Record {
     std::size_t BodySize() const { return end - body; }
 };
 
-// Ids the editor knows in some place. One of them in a place where it does not belong
-// means the file is laid out differently from what the model understands.
-bool IsKnownId(std::uint32_t id) {
-    return (id >= 0x88 && id <= 0x94) || (id >= 0x97 && id <= 0xA1) || id == 0xA3 ||
-           id == 0xA4 || id == 0xFB || id == 0x119 || id == 0x11A;
-}
-
 class Parser {
 public:
     Parser(const std::uint8_t* data, std::size_t size, CTerrainTile& tile)
@@ -78,9 +71,12 @@ private:
     template <typename F>
     bool ForEachChild(std::size_t from, std::size_t to, std::uint32_t parent, F child);
 
-    // Keeps an unknown record under its parent; refuses a known one out of place.
-    bool KeepUnknown(const Record& r, std::uint32_t parent, RecordExtras& extras);
-    bool Once(std::set<std::uint32_t>& seen, const Record& r);
+    // Keeps a record as it is under its parent, to be written back after the parent's
+    // known children: one with an unknown id, a known one out of its place, a repeat of
+    // one already read, or a value record too short to hold its value.
+    bool Keep(const Record& r, RecordExtras& extras);
+    // True when the record's id was seen before under the same parent.
+    bool Repeated(std::set<std::uint32_t>& seen, const Record& r) { return !seen.insert(r.id).second; }
     bool Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
                  std::uint32_t parent);
     void KeepLabel(const Record& r, std::u16string& label) { label = r.label; }
@@ -89,18 +85,23 @@ private:
     }
     RecordExtras& TileExtras(std::uint32_t id) { return tile_.extras[id]; }
 
+    // Records longer than their value are read from their start (the rest is not written
+    // back); a record shorter than what must be read from it cannot be read.
     bool ExpectBody(const Record& r, std::size_t size) {
-        if (r.BodySize() == size) return true;
+        if (r.BodySize() >= size) return true;
         return Fail("record " + Hex(r.id) + " has " + std::to_string(r.BodySize()) +
                     " bytes where " + std::to_string(size) + " belong");
     }
-    bool Float(const Record& r, float& out) {
-        if (!ExpectBody(r, 4)) return false;
+    // A single value: read when the record holds it, else the record is kept as it is
+    // and the value stays unset. False (to keep) or true (read).
+    bool HoldsValue(const Record& r) const { return r.BodySize() >= 4; }
+    bool Float(const Record& r, float& out, RecordExtras& extras) {
+        if (!HoldsValue(r)) return Keep(r, extras);
         out = F32(r.body);
         return true;
     }
-    bool Int(const Record& r, std::int32_t& out) {
-        if (!ExpectBody(r, 4)) return false;
+    bool Int(const Record& r, std::int32_t& out, RecordExtras& extras) {
+        if (!HoldsValue(r)) return Keep(r, extras);
         out = I32(r.body);
         return true;
     }
@@ -167,17 +168,9 @@ bool Parser::ForEachChild(std::size_t from, std::size_t to, std::uint32_t parent
     return true;
 }
 
-bool Parser::KeepUnknown(const Record& r, std::uint32_t parent, RecordExtras& extras) {
-    if (IsKnownId(r.id))
-        return Fail("record " + Hex(r.id) + " appears inside record " + Hex(parent) +
-                    ", where it does not belong");
+bool Parser::Keep(const Record& r, RecordExtras& extras) {
     extras.unknownChildren.push_back(Bytes(r.begin, r.end));
     return true;
-}
-
-bool Parser::Once(std::set<std::uint32_t>& seen, const Record& r) {
-    if (seen.insert(r.id).second) return true;
-    return Fail("record " + Hex(r.id) + " appears twice");
 }
 
 bool Parser::Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
@@ -208,6 +201,9 @@ bool Parser::Run() {
         return Fail("the file does not start with a terrain record");
     if (!Tile(top)) return false;
     for (std::size_t at = top.end; at < size_;) {
+        // A few bytes too short for a record, as other tools may leave them: no record
+        // to read or to write back.
+        if (size_ - at < msts::kRecordHeadSize + 1) break;
         Record r;
         if (!ReadRecord(at, size_, r)) {
             problem_ += " after the terrain record";
@@ -221,51 +217,57 @@ bool Parser::Run() {
 
 bool Parser::Tile(const Record& r) {
     KeepTileLabel(r);
+    RecordExtras& extras = TileExtras(r.id);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         switch (Id(c.id)) {
             case Id::Record89:
             case Id::Record8A: {
-                if (!Once(seen, c)) return false;
+                if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
                 OptionalFloat& f = c.id == msts::TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
                 f.present = true;
                 KeepTileLabel(c);
-                return Float(c, f.value);
+                f.value = F32(c.body);
+                return true;
             }
             case Id::WaterLevel:
-                if (!Once(seen, c)) return false;
+                if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
                 KeepTileLabel(c);
                 tile_.hasWater = true;
-                if (c.BodySize() == 4) {
+                // Four corners; a shorter record gives one level for all of them.
+                if (c.BodySize() < 16) {
                     tile_.waterLevel.fill(F32(c.body));
                     return true;
                 }
-                if (!ExpectBody(c, 16)) return false;
                 for (int i = 0; i < 4; ++i) tile_.waterLevel[std::size_t(i)] = F32(c.body + 4 * i);
                 return true;
             case Id::Samples:
-                return Once(seen, c) && SampleDescription(c);
+                return Repeated(seen, c) ? Keep(c, extras) : SampleDescription(c);
             case Id::Shaders:
-                return Once(seen, c) && Shaders(c);
+                return Repeated(seen, c) ? Keep(c, extras) : Shaders(c);
             case Id::PatchSets:
-                return Once(seen, c) && PatchSets(c);
+                return Repeated(seen, c) ? Keep(c, extras) : PatchSets(c);
             default:
-                return KeepUnknown(c, r.id, TileExtras(r.id));
+                return Keep(c, extras);
         }
     });
-    return ok && Require(seen, {Id::Samples, Id::Shaders, Id::PatchSets}, r.id);
+    return ok && Require(seen, {Id::PatchSets}, r.id);
 }
 
 bool Parser::SampleDescription(const Record& r) {
     KeepTileLabel(r);
+    RecordExtras& extras = TileExtras(r.id);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        if (IsKnownId(c.id) && !Once(seen, c)) return false;
+        const bool known = c.id == msts::TokenValue(Id::GridCount) ||
+                           (c.id >= msts::TokenValue(Id::Record8D) && c.id <= msts::TokenValue(Id::SampleFile3)) ||
+                           c.id == msts::TokenValue(Id::Block119) || c.id == msts::TokenValue(Id::Block11A);
+        if (!known || Repeated(seen, c)) return Keep(c, extras);
         switch (Id(c.id)) {
             case Id::GridCount: {
+                if (!HoldsValue(c)) return Keep(c, extras);
                 KeepTileLabel(c);
-                std::int32_t n = 0;
-                if (!Int(c, n)) return false;
+                std::int32_t n = I32(c.body);
                 if (n == 0) n = 256;  // what MSTS takes a 0 to mean
                 if (n < kMinGridCount || n > kMaxGridCount)
                     return Fail("the tile's grid count " + std::to_string(n) + " is out of range");
@@ -273,18 +275,20 @@ bool Parser::SampleDescription(const Record& r) {
                 return true;
             }
             case Id::Record8D:
+                if (!HoldsValue(c)) return Keep(c, extras);
                 KeepTileLabel(c);
                 tile_.record8D.present = true;
-                return Float(c, tile_.record8D.value);
+                tile_.record8D.value = F32(c.body);
+                return true;
             case Id::Floor:
                 KeepTileLabel(c);
-                return Float(c, tile_.floor);
+                return Float(c, tile_.floor, extras);
             case Id::Scale:
                 KeepTileLabel(c);
-                return Float(c, tile_.scale);
+                return Float(c, tile_.scale, extras);
             case Id::GridSpacing:
                 KeepTileLabel(c);
-                return Float(c, tile_.gridSpacing);
+                return Float(c, tile_.gridSpacing, extras);
             case Id::Block119:
             case Id::Block11A: {
                 // Kept whole from the label-length byte on, so the label comes back too.
@@ -300,33 +304,30 @@ bool Parser::SampleDescription(const Record& r) {
                 std::u16string text;
                 std::size_t next = 0;
                 if (!String(c, c.body, text, next)) return false;
-                if (next != c.end) return ExpectBody(c, next - c.body);
                 tile_.sampleFiles[c.id - msts::TokenValue(Id::SampleFile0)] = TerrainString(std::move(text));
                 return true;
             }
             default:
-                return KeepUnknown(c, r.id, TileExtras(r.id));
+                return Keep(c, extras);
         }
     });
-    return ok && Require(seen, {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing}, r.id);
+    return ok;
 }
 
 bool Parser::Shaders(const Record& r) {
     KeepTileLabel(r);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
+    // The count sizes the list: more shaders than it says cannot be read, fewer are
+    // what the file has.
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::Shader)) return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::Shader)) return Keep(c, TileExtras(r.id));
         if (tile_.shaders.size() >= std::size_t(count))
             return Fail("the tile has more shaders than the " + std::to_string(count) + " it declares");
         tile_.shaders.emplace_back();
         return Shader(c, tile_.shaders.back());
     });
-    if (!ok) return false;
-    if (tile_.shaders.size() != std::size_t(count))
-        return Fail("the tile declares " + std::to_string(count) + " shaders but has " +
-                    std::to_string(tile_.shaders.size()));
-    return true;
+    return ok;
 }
 
 bool Parser::Shader(const Record& r, TerrainShader& shader) {
@@ -336,20 +337,19 @@ bool Parser::Shader(const Record& r, TerrainShader& shader) {
     if (!String(r, r.body, name, next)) return false;
     shader.name = TerrainString(std::move(name));
     std::set<std::uint32_t> seen;
-    bool ok = ForEachChild(next, r.end, r.id, [&](const Record& c) {
-        if (c.id == msts::TokenValue(Id::TextureSlots)) return Once(seen, c) && Slots(c, shader);
-        if (c.id == msts::TokenValue(Id::UvCalcs)) return Once(seen, c) && UvCalcs(c, shader);
-        return KeepUnknown(c, r.id, shader.extras);
+    return ForEachChild(next, r.end, r.id, [&](const Record& c) {
+        const bool slots = c.id == msts::TokenValue(Id::TextureSlots), calcs = c.id == msts::TokenValue(Id::UvCalcs);
+        if (!(slots || calcs) || Repeated(seen, c)) return Keep(c, shader.extras);
+        return slots ? Slots(c, shader) : UvCalcs(c, shader);
     });
-    return ok && Require(seen, {Id::TextureSlots, Id::UvCalcs}, r.id);
 }
 
 bool Parser::Slots(const Record& r, TerrainShader& shader) {
     KeepLabel(r, shader.slotsExtras.label);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
-    bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::TextureSlot)) return KeepUnknown(c, r.id, shader.slotsExtras);
+    return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
+        if (c.id != msts::TokenValue(Id::TextureSlot)) return Keep(c, shader.slotsExtras);
         if (shader.slots.size() >= std::size_t(count))
             return Fail("a shader has more texture slots than it declares");
         TextureSlot slot;
@@ -357,26 +357,21 @@ bool Parser::Slots(const Record& r, TerrainShader& shader) {
         std::u16string name;
         std::size_t next = 0;
         if (!String(c, c.body, name, next)) return false;
-        if (c.end - next != 8) return ExpectBody(c, next - c.body + 8);
+        if (c.end - next < 8) return ExpectBody(c, next - c.body + 8);
         slot.fileName = TerrainString(std::move(name));
         slot.value0 = I32(next);
         slot.value1 = I32(next + 4);
         shader.slots.push_back(std::move(slot));
         return true;
     });
-    if (!ok) return false;
-    if (shader.slots.size() != std::size_t(count))
-        return Fail("a shader declares " + std::to_string(count) + " texture slots but has " +
-                    std::to_string(shader.slots.size()));
-    return true;
 }
 
 bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
     KeepLabel(r, shader.uvCalcsExtras.label);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
-    bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::UvCalc)) return KeepUnknown(c, r.id, shader.uvCalcsExtras);
+    return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
+        if (c.id != msts::TokenValue(Id::UvCalc)) return Keep(c, shader.uvCalcsExtras);
         if (shader.uvCalcs.size() >= std::size_t(count))
             return Fail("a shader has more texture calculations than it declares");
         if (!ExpectBody(c, 16)) return false;
@@ -386,19 +381,14 @@ bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
         shader.uvCalcs.push_back(std::move(calc));
         return true;
     });
-    if (!ok) return false;
-    if (shader.uvCalcs.size() != std::size_t(count))
-        return Fail("a shader declares " + std::to_string(count) +
-                    " texture calculations but has " + std::to_string(shader.uvCalcs.size()));
-    return true;
 }
 
 bool Parser::PatchSets(const Record& r) {
     KeepTileLabel(r);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        if (c.id == msts::TokenValue(Id::PatchSet)) return Once(seen, c) && PatchSet(c);
-        return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::PatchSet) || Repeated(seen, c)) return Keep(c, TileExtras(r.id));
+        return PatchSet(c);
     });
     return ok && Require(seen, {Id::PatchSet}, r.id);
 }
@@ -409,24 +399,28 @@ bool Parser::PatchSet(const Record& r) {
     tile_.record9E = I32(r.body);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id == msts::TokenValue(Id::PatchSetBody)) return Once(seen, c) && PatchSetBody(c);
-        return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::PatchSetBody) || Repeated(seen, c)) return Keep(c, TileExtras(r.id));
+        return PatchSetBody(c);
     });
     return ok && Require(seen, {Id::PatchSetBody}, r.id);
 }
 
 bool Parser::PatchSetBody(const Record& r) {
     KeepTileLabel(r);
+    RecordExtras& extras = TileExtras(r.id);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
+        const bool known = c.id == msts::TokenValue(Id::RecordA0) || c.id == msts::TokenValue(Id::PatchesPerSide) ||
+                           c.id == msts::TokenValue(Id::PatchArray);
+        if (!known || Repeated(seen, c)) return Keep(c, extras);
         switch (Id(c.id)) {
             case Id::RecordA0:
                 KeepTileLabel(c);
-                return Once(seen, c) && Int(c, tile_.recordA0);
+                return Int(c, tile_.recordA0, extras);
             case Id::PatchesPerSide: {
+                if (!HoldsValue(c)) return Fail("record " + Hex(c.id) + " has no value");
                 KeepTileLabel(c);
-                std::int32_t n = 0;
-                if (!Once(seen, c) || !Int(c, n)) return false;
+                const std::int32_t n = I32(c.body);
                 if (n < 1 || n > kMaxPatchesPerSide)
                     return Fail("the tile's " + std::to_string(n) + " patches a side are out of range");
                 if (!tile_.patches.empty())
@@ -434,16 +428,13 @@ bool Parser::PatchSetBody(const Record& r) {
                 declaredPatchesPerSide_ = n;
                 return true;
             }
-            case Id::PatchArray:
-                if (!Once(seen, c)) return false;
+            default:  // the patch array
                 if (declaredPatchesPerSide_ == 0)
                     return Fail("the patches come before their count");
                 return Patches(c);
-            default:
-                return KeepUnknown(c, r.id, TileExtras(r.id));
         }
     });
-    return ok && Require(seen, {Id::RecordA0, Id::PatchesPerSide, Id::PatchArray}, r.id);
+    return ok && Require(seen, {Id::PatchesPerSide, Id::PatchArray}, r.id);
 }
 
 bool Parser::Patches(const Record& r) {
@@ -451,13 +442,15 @@ bool Parser::Patches(const Record& r) {
     const std::size_t expected =
         std::size_t(declaredPatchesPerSide_) * std::size_t(declaredPatchesPerSide_);
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::Patch)) return KeepUnknown(c, r.id, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::Patch)) return Keep(c, TileExtras(r.id));
         if (tile_.patches.size() >= expected)
             return Fail("the tile has more than the " + std::to_string(expected) + " patches of its grid");
         tile_.patches.emplace_back();
         return Patch(c, tile_.patches.back());
     });
     if (!ok) return false;
+    // Every patch of the grid is drawn, selected and written: a grid with patches missing
+    // has no patch to show there.
     if (tile_.patches.size() != expected)
         return Fail("the tile has " + std::to_string(tile_.patches.size()) + " of the " +
                     std::to_string(expected) + " patches of its grid");
@@ -492,10 +485,9 @@ bool Parser::Patch(const Record& r, TerrainPatch& p) {
 }
 
 bool Parser::CheckConsistency() {
+    // A standard tile with an odd number of shaders is read as it is: its patches may
+    // use any shader, and edits pair the first half with the second as far as it goes.
     const int shaders = tile_.ShaderCount();
-    // Standard tiles pair shader i with shader i + half; an odd count has no pairing.
-    if (tile_.IsStandard() && shaders % 2 != 0)
-        return Fail("the standard tile has an odd number of shaders (" + std::to_string(shaders) + ")");
     for (std::size_t i = 0; i < tile_.patches.size(); ++i) {
         const int s = tile_.patches[i].shaderIndex;
         if (s < 0 || s >= shaders)

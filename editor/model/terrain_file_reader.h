@@ -1,11 +1,15 @@
 // Reader of a tile's terrain file (".t"): the record tree of terrain_token_id.h into a
 // CTerrainTile.
 //
-// A reader never trusts the file: every length must fit its parent, every count must
-// match the records that follow, every index must point at something, and the sizes
-// that later allocations depend on must be sane. A file that fails any check leaves the
-// tile unreadable with the reason; such a tile is never drawn, edited or written, so a
-// misread can never be saved over the route's file.
+// A reader never trusts the file, but refuses only what cannot be read safely: a length
+// past its parent, more children than a count allows, an index that points at nothing,
+// a size that later allocations would depend on out of range, or records too short for
+// what must be read from them. Every other layout that tools write is read: records out
+// of their place, repeated, unknown or too short for their value are kept as they are
+// for the save (the first of a repeated record counts), missing single values keep
+// their defaults, and a standard tile may have an odd number of shaders. A file that
+// fails a check leaves the tile unreadable with the reason; such a tile is never drawn,
+// edited or written, so a misread can never be saved over the route's file.
 #pragma once
 
 #include <cstddef>

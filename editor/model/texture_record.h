@@ -86,9 +86,12 @@ private:
 };
 
 // Loads `folder`/name (name found without regard to case, as on Windows) into the
-// record's picture for `season`: status 1 when the texture decoded, else 4 (missing,
-// unreadable, a compressed file that does not expand, an unsafe name, no memory).
-// Answers the record.
+// record's picture for `season` through the texture reader library: status 1 when the
+// texture decoded; 4 when it is missing, unreadable, refused by the library (as a header
+// declaring far more picture than the file holds is), a compressed file that does not
+// expand, or an unsafe name. Answers the record, or null with status 0 when memory for
+// the picture cannot be had: the patch then shows a white cross and the next draw tries
+// again.
 CTextureRecord* LoadAceTexture(const std::filesystem::path& folder, CTextureRecord& record,
                                int season);
 

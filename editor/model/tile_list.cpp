@@ -45,6 +45,53 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
     return tiles.empty() ? 0 : 1;
 }
 
+void CTileIndex::Build(const std::vector<CTerrainTile>& tiles) {
+    places_.clear();
+    positions_.clear();
+    cells_.clear();
+    large_.clear();
+    places_.reserve(tiles.size());
+    std::unordered_map<std::uint64_t, std::vector<int>> lists;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const CTerrainTile& t = tiles[i];
+        places_.push_back({t.x, t.z, t.size});
+        if (t.size <= 0) continue;  // covers no cell
+        if (t.size > kLargeTile) {
+            large_.push_back(int(i));
+            continue;
+        }
+        for (int dz = 0; dz < t.size; ++dz)
+            for (int dx = 0; dx < t.size; ++dx) lists[Key(t.x + dx, t.z + dz)].push_back(int(i));
+    }
+    cells_.reserve(lists.size());
+    for (const auto& [key, list] : lists) {
+        cells_[key] = {int(positions_.size()), int(list.size())};
+        positions_.insert(positions_.end(), list.begin(), list.end());
+    }
+}
+
+bool CTileIndex::Matches(const std::vector<CTerrainTile>& tiles) const {
+    if (tiles.size() != places_.size()) return false;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (!(places_[i] == Place{tiles[i].x, tiles[i].z, tiles[i].size})) return false;
+    return true;
+}
+
+std::span<const int> CTileIndex::TilesAt(int tx, int tz) const {
+    const auto found = cells_.find(Key(tx, tz));
+    if (found == cells_.end()) return {};
+    return std::span<const int>(positions_).subspan(std::size_t(found->second.first),
+                                                    std::size_t(found->second.second));
+}
+
+const CTileIndex& CTileList::Index() const {
+    if (!indexBuilt_ || !index_.Matches(tiles)) {
+        index_.Build(tiles);
+        indexBuilt_ = true;
+    }
+    return index_;
+}
+
 int CTileList::CountTextureUses(const std::string& name) const {
     int count = 0;
     for (const CTerrainTile& tile : tiles) count += tile.CountTextureUses(name);

@@ -1,6 +1,7 @@
 #include "editor/model/water_overlay.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "editor/model/height_samples.h"
 #include "editor/model/patch_selection.h"
@@ -34,19 +35,48 @@ void DrawWaterOverlay(const CTerrainTile& tile, const plat::Rect& tileScreen, in
                       const ViewTransform& view, plat::Colour water, plat::Canvas& dc) {
     if (!view.Usable() || tileScreen.Intersect(update).IsEmpty()) return;
     const int count = std::min<int>(n * n, int(tile.patches.size()));
+    CTerrainElevationFinder terrain(tiles);
+    // A screen column has one world x and a screen row one world z, so the surface and
+    // the terrain are worked out a column and a row at a time; every value is the one
+    // WaterLevelAt and GetTerrainElevation give for the pixel.
+    const DRect r = tile.GetWorldRect();
+    const auto& level = tile.waterLevel;
+    // Pixels outside the canvas's clip are never painted, so they are not worked out
+    // either, and those inside are written straight into the target.
+    const plat::Rect clip = dc.Clip();
+    const plat::Point origin = dc.WindowOrigin();
+    plat::PixelBuffer& target = dc.Target();
+    const std::uint32_t waterPixel = plat::PixelFromColour(water);
+    std::vector<double> ground;
     for (int index = 0; index < count; ++index) {
         if (!tile.patches[std::size_t(index)].DrawsWater()) continue;
         const plat::Rect square = PatchScreenRect({tileScreen.left, tileScreen.top},
                                                   tileScreen.Width(), n, index);
-        const plat::Rect visit = square.Intersect(update);
-        for (int sy = visit.top; sy < visit.bottom; ++sy)
-            for (int sx = visit.left; sx < visit.right; ++sx) {
-                double x = 0, z = 0;
-                ScreenPointToWorld(sx, sy, view, x, z);
-                const double ground = GetTerrainElevation(x, z, tiles);
-                if (ground > kLowestTerrain && ground < WaterLevelAt(tile, x, z))
-                    dc.SetPixel({sx, sy}, water);
-            }
+        const plat::Rect visit = square.Intersect(update).Intersect(clip);
+        if (visit.IsEmpty()) continue;
+        std::vector<double> xs, fx;
+        for (int sx = visit.left; sx < visit.right; ++sx) {
+            double x = 0, z = 0;
+            ScreenPointToWorld(sx, visit.top, view, x, z);
+            xs.push_back(x);
+            fx.push_back((x - r.x0) / (r.x1 - r.x0));
+        }
+        CTerrainElevationFinder::Columns columns(std::move(xs));
+        ground.resize(columns.xs().size());
+        for (int sy = visit.top; sy < visit.bottom; ++sy) {
+            double x = 0, z = 0;
+            ScreenPointToWorld(visit.left, sy, view, x, z);
+            const double fz = (z - r.y0) / (r.y1 - r.y0);
+            const double west = Lerp(fz, level[kSouthWest], level[kNorthWest]);
+            const double east = Lerp(fz, level[kSouthEast], level[kNorthEast]);
+            terrain.ElevationRow(z, columns, ground.data());
+            std::uint32_t* row = target.Pixels32() +
+                                 std::size_t(sy - origin.y) * std::size_t(target.Width()) +
+                                 std::size_t(visit.left - origin.x);
+            for (std::size_t i = 0; i < ground.size(); ++i)
+                if (ground[i] > kLowestTerrain && ground[i] < Lerp(fx[i], west, east))
+                    row[i] = waterPixel;
+        }
     }
 }
 

@@ -131,6 +131,7 @@ bool ReadBlock(std::FILE* f, std::vector<float>& samples) {
     if (std::fread(samples.data(), sizeof(float), samples.size(), f) != samples.size())
         return false;
     SwapSamplesIfBigEndian(samples.data(), samples.size());
+    for (float& v : samples) v = HeightOrEmpty(v);
     return true;
 }
 
@@ -185,10 +186,7 @@ int Merge(std::FILE* f, const RvkHeader& h, ElevationGrid& grid, plat::Prompter&
         south += NorthingShiftBetweenHemispheres(*h.hemisphere, grid.hemisphere);
     const GridExtent file{h.west, south, h.west + (h.columns - 1) * h.spacing,
                           south + (h.rows - 1) * h.spacing};
-    // Only a file of a known zone moves into a grid of a known zone; one without (a grid
-    // read from XYZ text has zone -100) is taken in the grid's coordinates, as XYZ is.
-    const bool otherZone = h.isGeographic == 0 && h.utmZone != grid.utmZone &&
-                           h.utmZone >= 0 && h.utmZone <= 60 && grid.HasUtmZone();
+    const bool otherZone = MergeNeedsZoneMove(grid, h.isGeographic, h.utmZone);
     const GridExtent extent = otherZone ? ExtentInGridZone(grid, file, h.utmZone) : file;
     if (!WidenGridToInclude(grid, extent, prompter, &progress)) return 0;
 
@@ -261,7 +259,7 @@ int ReadRvkFile(const std::string& path, CRavok2Doc& doc, plat::Progress& progre
                 const ReaderSettings& settings) {
     ElevationGrid& grid = doc.grid();
     plat::Prompter& prompter = doc.prompter();
-    File f(std::fopen(path.c_str(), "rb"));
+    File f(plat::OpenRegularFileForReading(path));
     if (!f) return 0;
 
     const bool merging = grid.mergeMode == 1;

@@ -34,6 +34,9 @@ const BlockCase kBlocks[] = {
     // Green 61 of 63 is keyed in four-colour mode too; green 60 (240) is not.
     {"BrightGreenKey", 0x07A0, 0x0780, {0xE4, 0x1B, 0x00, 0x55},
      {{kKeyed, {0, 240, 0, 255}, {0, 240, 0, 255}, {0, 240, 0, 255}}}},
+    // A pure green end is keyed whatever the other end holds.
+    {"GreenEndBesideBlue", 0x07E0, 0x001F, {0xE4, 0x1B, 0x00, 0x55},
+     {{kKeyed, {0, 0, 248, 255}, {0, 168, 80, 255}, {0, 84, 160, 255}}}},
     // Full green with a touch of red is no key.
     {"GreenWithRed", 0x0FE0, 0x0000, {0xE4, 0x00, 0x00, 0x00},
      {{{8, 252, 0, 255}, {0, 0, 0, 255}, {0, 168, 0, 255}, {0, 84, 0, 255}}}},

@@ -47,7 +47,7 @@ const HostileCase kHostile[] = {
     {"NotAnAceFile", [] { std::vector<std::uint8_t> b(64, 'x'); std::memcpy(b.data(), "GIF89a", 6); std::memcpy(&b[8], "@@@@", 4); return b; }, Answer::kPlaceholder},
     {"Level0PastTheEnd", [] { auto b = Plain(AceLayout::Rgb24); PutLe32(b, 216, 0xFFFFFFF0); return b; }, Answer::kDecoded},
     {"NegativeSkip", [] { auto b = Plain(AceLayout::Rgba32); PutLe32(b, 252, 0); return b; }, Answer::kDecoded},
-    {"HugeSkip", [] { auto b = Plain(AceLayout::Rgba32, 16, 16384); PutLe32(b, 252, 0xFFFFFF00); return b; }, Answer::kDecoded},
+    {"HugeSkip", [] { auto b = Plain(AceLayout::Rgba32, 16, 16384); PutLe32(b, 252, 0xFFFFFF00); return b; }, Answer::kRefused},
     {"Dxt1EntryIntoHeader", [] { auto b = Plain(AceLayout::Dxt1Alpha); PutLe32(b, 232, 0); return b; }, Answer::kDecoded},
     {"Dxt1MaxSideNoData", [] { auto b = Plain(AceLayout::Dxt1); PutLe32(b, 24, 16384); PutLe32(b, 28, 4); return b; }, Answer::kDecoded},
 };

@@ -204,7 +204,65 @@ TEST(AceOutputFiles, FailuresReportedAndTargetsReplacedWhole) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"locked", "ok.bmp", "ro.tga", "t.ace"}));
+  // The colour BMP whose transparency twin could not be written is not there either.
+  EXPECT_EQ(names, (std::vector<std::string>{"locked", "ro.tga", "t.ace"}));
+}
+
+// The two BMPs of one texture are replaced together or not at all: when the transparency
+// file cannot be put in place, the colour file keeps its old contents.
+TEST(AceOutputFiles, BmpPairReplacedTogetherOrNotAtAll) {
+  TempDir dir;
+  const fs::path ace = dir / "t.ace", colour = dir / "c.bmp";
+  ASSERT_TRUE(fixtures::WriteFileBytes(ace, fixtures::EncodeAce(MakePicture(9, 9, AceLayout::Rgba32), AceLayout::Rgba32)));
+  const std::vector<std::uint8_t> old = {1, 2, 3};
+  fs::create_directory(dir / "folder");
+  const struct { const char* name; fs::path alpha; } cases[] = {
+      {"the transparency folder is missing", dir / "no" / "a.bmp"},
+      {"the transparency target is a folder", dir / "folder"},  // the rename itself fails
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fixtures::WriteFileBytes(colour, old));
+    EXPECT_EQ(_AceToBmps(ace.c_str(), colour.c_str(), c.alpha.c_str()), 0);
+    EXPECT_TRUE(ReadBytes(colour) == old);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"c.bmp", "folder", "t.ace"}));
+  }
+  EXPECT_EQ(_AceToBmps(ace.c_str(), colour.c_str(), (dir / "a.bmp").c_str()), 1);
+  EXPECT_EQ(ReadBytes(colour).size(), 54u + 28 * 9);
+  EXPECT_EQ(ReadBytes(dir / "a.bmp").size(), 1078u + 12 * 9);
+}
+
+// Output names up to the file-name limit work, and a target that is a symbolic link is
+// written through: the link stays, the file it names gets the picture.
+TEST(AceOutputFiles, LongNamesAndLinkedTargets) {
+  TempDir dir;
+  const fs::path ace = dir / "t.ace";
+  ASSERT_TRUE(fixtures::WriteFileBytes(ace, fixtures::EncodeAce(MakePicture(9, 9, AceLayout::Rgb24), AceLayout::Rgb24)));
+  const std::size_t bmpBytes = 54 + 28 * 9;
+
+  const fs::path longName = dir / (std::string(244, 'n') + ".bmp");  // 248 characters
+  EXPECT_EQ(_AceToBmp(ace.c_str(), longName.c_str()), 1);
+  EXPECT_EQ(ReadBytes(longName).size(), bmpBytes);
+  const fs::path longest = dir / (std::string(251, 'm') + ".bmp");  // 255, the limit
+  EXPECT_EQ(_AceToTga(ace.c_str(), longest.c_str()), 1);
+
+  fs::create_directory(dir / "real");
+  ASSERT_TRUE(fixtures::WriteFileBytes(dir / "real" / "pic.bmp", {9}));
+  fs::create_symlink(dir / "real" / "pic.bmp", dir / "link.bmp");
+  fs::create_symlink("real/later.bmp", dir / "dangling.bmp");  // relative, not there yet
+  EXPECT_EQ(_AceToBmp(ace.c_str(), (dir / "link.bmp").c_str()), 1);
+  EXPECT_EQ(_AceToBmps(ace.c_str(), (dir / "dangling.bmp").c_str(), (dir / "real" / "a.bmp").c_str()), 1);
+  for (const char* link : {"link.bmp", "dangling.bmp"}) {
+    SCOPED_TRACE(link);
+    EXPECT_TRUE(fs::is_symlink(dir / link));
+    EXPECT_EQ(ReadBytes(dir / link).size(), bmpBytes);
+  }
+  EXPECT_EQ(ReadBytes(dir / "real" / "pic.bmp").size(), bmpBytes);
+  EXPECT_EQ(ReadBytes(dir / "real" / "later.bmp").size(), bmpBytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 3);
 }
 
 // Packed bitmap sizes: rows of 3 × width bytes padded to a multiple of 4.

@@ -1,9 +1,8 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 
 #include "editor/app/command_ids.h"
+#include "editor/app/wx/about_dialog.h"
 #include "editor/app/wx/main_frame.h"
-
-#include <wx/msgdlg.h>
 
 namespace tilvane {
 
@@ -35,8 +34,8 @@ TilvaneWxApp* GetTilvaneWxApp() { return dynamic_cast<TilvaneWxApp*>(wxTheApp); 
 CMainFrame* TilvaneWxApp::mainFrame() const { return dynamic_cast<CMainFrame*>(GetTopWindow()); }
 
 void TilvaneWxApp::OnAppAbout() {
-    wxMessageBox("Tilvane\nMSTS route editor", "About Tilvane", wxOK | wxICON_INFORMATION,
-                 GetTopWindow());
+    CTilvaneAboutDlg about(GetTopWindow(), linkOpener_, prompter_);
+    about.ShowModal();
 }
 
 void TilvaneWxApp::OnAppExit() {

@@ -7,9 +7,14 @@
 
 #include <wx/app.h>
 
+namespace plat {
+class Prompter;
+}
+
 namespace tilvane {
 
 class CMainFrame;
+class LinkOpener;
 
 class TilvaneWxApp : public wxApp {
 public:
@@ -24,11 +29,20 @@ public:
     CMainFrame* mainFrame() const;
     plat::CommandMap& commands() { return commands_; }
 
-private:
+    // Who opens the About box's link and shows its messages (not owned); null, the
+    // default: the desktop's opener and wx's message boxes. For tests.
+    void UseLinkOpener(LinkOpener* opener) { linkOpener_ = opener; }
+    void UsePrompter(plat::Prompter* prompter) { prompter_ = prompter; }
+
+    // Help > About: the About box, modally.
     void OnAppAbout();
+
+private:
     void OnAppExit();
 
     plat::CommandMap commands_;
+    LinkOpener* linkOpener_ = nullptr;
+    plat::Prompter* prompter_ = nullptr;
 };
 
 // The running application; null when another wxApp runs (no wxGetApp here: the

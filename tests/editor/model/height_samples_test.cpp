@@ -1,8 +1,11 @@
 // Elevation queries over loaded tiles, and the hill-shade palette.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <iomanip>
 #include <numbers>
+#include <random>
 
 #include "editor/model/height_samples.h"
 #include "editor/model/shade_palette.h"
@@ -115,6 +118,115 @@ TEST(HeightSamples, FloorAndScaleGiveMetres) {
     list.tiles[0].heights[0] = 65535;
     double sx, sz;
     EXPECT_DOUBLE_EQ(GetTerrainSample(kWest + 1, kNorth - 1, list, 0, 0, &sx, &sz), 100 + 32767.5);
+}
+
+// A tile with its own sample pattern, so the answering tile shows in every value.
+CTerrainTile PatternTile(int x, int z, int size, int grid, float floor) {
+    CTerrainTile t;
+    t.x = x;
+    t.z = z;
+    t.size = size;
+    t.gridCount = grid;
+    t.readable = t.loaded = true;
+    t.scale = 0.25f;
+    t.floor = floor;
+    for (int i = 0; i < grid * grid; ++i) t.heights.push_back(std::uint16_t((i * 7919) % 65521));
+    return t;
+}
+
+// Everything that decides which tile answers: list order among overlapping tiles, a
+// tile too large for the index that comes before a small one, unloaded tiles, a tile
+// without its grid, samples far below any terrain, and edges between tiles.
+CTileList MixedTiles() {
+    CTileList list = Block(true);
+    list.tiles[3].loaded = false;                           // (11, 20): tile 4 answers there
+    list.tiles.push_back(PatternTile(10, 20, 2, 8, 50000)); // under the whole block
+    list.tiles.push_back(PatternTile(0, 0, 128, 16, 0));    // large, before tile 6
+    list.tiles.push_back(PatternTile(3, 3, 1, 4, 70000));   // hidden by the large tile
+    list.tiles.push_back(PatternTile(12, 21, 1, 4, -30000));
+    CTerrainTile noGrid = PatternTile(13, 21, 1, 4, 0);
+    noGrid.heights.clear();
+    list.tiles.push_back(noGrid);
+    return list;
+}
+
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+std::vector<std::pair<double, double>> ProbePoints() {
+    std::vector<std::pair<double, double>> points;
+    std::mt19937 random(27);
+    std::uniform_real_distribution<double> blockX(9 * 2048.0, 14 * 2048.0), blockZ(19 * 2048.0, 23 * 2048.0);
+    std::uniform_real_distribution<double> farX(-2048.0, 130 * 2048.0), farZ(-2048.0, 130 * 2048.0);
+    for (int i = 0; i < 4000; ++i) points.emplace_back(blockX(random), blockZ(random));
+    for (int i = 0; i < 1000; ++i) points.emplace_back(farX(random), farZ(random));
+    // Sample lines, tile edges and the 0.01 m band north of an edge.
+    for (double x : {10 * 2048.0, 11 * 2048.0, 11 * 2048.0 - 1e-9, 12 * 2048.0, 10 * 2048.0 + kSpacing, 3 * 2048.0})
+        for (double z : {20 * 2048.0, 21 * 2048.0, 21 * 2048.0 + 0.005, 22 * 2048.0, 22 * 2048.0 + 0.005,
+                         22 * 2048.0 - kSpacing, 4 * 2048.0 - 0.001})
+            points.emplace_back(x, z);
+    return points;
+}
+
+TEST(HeightSamples, TheIndexedFinderAnswersExactlyAsTheListSearch) {
+    const CTileList list = MixedTiles();
+    CTerrainElevationFinder finder(list);
+    for (const auto& [x, z] : ProbePoints()) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << x << " " << z);
+        EXPECT_EQ(Bits(finder.Elevation(x, z)), Bits(GetTerrainElevation(x, z, list)));
+        for (int offset = 0; offset < 4; ++offset) {
+            double sx1 = 0, sz1 = 0, sx2 = 0, sz2 = 0;
+            const double a = finder.Sample(x, z, offset & 1, offset >> 1, &sx1, &sz1);
+            const double b = GetTerrainSample(x, z, list, offset & 1, offset >> 1, &sx2, &sz2);
+            EXPECT_EQ(Bits(a), Bits(b));
+            EXPECT_EQ(Bits(sx1), Bits(sx2));
+            EXPECT_EQ(Bits(sz1), Bits(sz2));
+        }
+    }
+}
+
+TEST(HeightSamples, ARowOfPointsAnswersAsEachPointAlone) {
+    CTileList list = MixedTiles();
+    // Screen-like rows: one z, x stepping by a fraction of a sample across tile edges.
+    for (double step : {1.25, 37.0}) {
+        std::vector<double> xs;
+        for (double x = 10 * 2048.0 - 300.25; x < 13 * 2048.0 + 300; x += step) xs.push_back(x);
+        CTerrainElevationFinder::Columns columns(xs);
+        std::vector<double> row(xs.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            // The second pass meets columns worked out for other tiles, after a tile was
+            // unloaded in between.
+            if (pass == 1) list.tiles[1].loaded = false;
+            CTerrainElevationFinder finder(list);
+            std::vector<double> zs = {20 * 2048.0, 21 * 2048.0, 21 * 2048.0 + 0.005, 22 * 2048.0,
+                                      22 * 2048.0 + 0.005, 22 * 2048.0 - kSpacing};
+            for (double z = 19 * 2048.0 + 1.5; z < 23 * 2048.0; z += 211.5) zs.push_back(z);
+            for (double z : zs) {
+                finder.ElevationRow(z, columns, row.data());
+                for (std::size_t i = 0; i < xs.size(); ++i)
+                    ASSERT_EQ(Bits(row[i]), Bits(GetTerrainElevation(xs[i], z, list)))
+                        << std::setprecision(17) << xs[i] << " " << z << " step " << step;
+            }
+        }
+        list.tiles[1].loaded = true;
+    }
+    CTerrainElevationFinder::Columns one({100.0});
+    double out = 0;
+    CTerrainElevationFinder(CTileList()).ElevationRow(5, one, &out);
+    EXPECT_EQ(out, kNoElevation);
+}
+
+TEST(HeightSamples, TheIndexFollowsTilesThatMoveOrComeAndGo) {
+    CTileList list = Block(true);
+    const double x = kWest + 100, z = kNorth - 100;
+    EXPECT_EQ(Bits(CTerrainElevationFinder(list).Elevation(x, z)), Bits(GetTerrainElevation(x, z, list)));
+    list.tiles[0].x = 40;  // the north-west tile moves away: the point has no tile now
+    EXPECT_EQ(CTerrainElevationFinder(list).Elevation(x, z), kNoElevation);
+    EXPECT_EQ(CTerrainElevationFinder(list).Elevation(40 * 2048.0 + 100, z), GetTerrainElevation(40 * 2048.0 + 100, z, list));
+    list.tiles.insert(list.tiles.begin(), PatternTile(10, 21, 1, 4, 9000));
+    EXPECT_EQ(Bits(CTerrainElevationFinder(list).Elevation(x, z)), Bits(GetTerrainElevation(x, z, list)));
+    EXPECT_GT(CTerrainElevationFinder(list).Elevation(x, z), 9000);
+    list.Free();
+    EXPECT_EQ(CTerrainElevationFinder(list).Elevation(x, z), kNoElevation);
 }
 
 TEST(ShadePalette, SunOverheadLightsByTheNormalsTilt) {

@@ -214,8 +214,6 @@ TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
     const Damage cases[] = {
         {"an extra shader", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0x97).body, 1); }},
-        {"a missing shader", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0x97).body, 3); }},
         {"a negative shader count", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0x97).body, 0xFFFFFFFF); }},
         {"an extra texture slot", Distant,
@@ -232,12 +230,6 @@ TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
          [](auto& b) { SetLe32(b, Find(b, 0xA4, 5).body + 28, 2); }},
         {"a negative shader index", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0xA4, 5).body + 28, 0xFFFFFFFF); }},
-        {"an odd shader count on a standard tile", Standard,
-         [](auto& b) {
-             const FoundRecord last = Find(b, 0x98, 5);
-             Splice(b, last.at, last.end - last.at, {});
-             SetLe32(b, Find(b, 0x97).body, 5);
-         }},
         {"a 500-character string count in a short record", Distant,
          [](auto& b) {
              const FoundRecord slot = Find(b, 0x9A);
@@ -254,24 +246,12 @@ TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
          [](auto& b) { SetLe32(b, Find(b, 0x8B).at + 4, Le32(b, Find(b, 0x8B).at + 4) - 3); }},
         {"a label longer than its record", Distant,
          [](auto& b) { b[Find(b, 0x8F).at + 8] = 200; }},
-        {"a value record of the wrong size", Distant,
-         [](auto& b) { Splice(b, Find(b, 0x8E).end, 0, {0, 0, 0, 0}); }},
         {"a patch record of the wrong size", Distant,
          [](auto& b) { Splice(b, Find(b, 0xA4, 3).end - 1, 1, {}); }},
-        {"a string record with bytes after its text", Distant,
-         [](auto& b) { Splice(b, Find(b, 0x9A).end, 0, {0}); }},
-        {"a texture slot outside its list", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0x99).at, 0x9A); }},
-        {"a known record in the wrong place", [] { return WithAllOptional(Distant()); },
-         [](auto& b) { SetLe32(b, Find(b, 0x89).at, 0x8C); }},
-        {"a second floor", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0x8F).at, 0x8E); }},
-        {"no floor", Distant, [](auto& b) { SetLe32(b, Find(b, 0x8E).at, 0x96); }},
         {"no patches", Distant, [](auto& b) { SetLe32(b, Find(b, 0x9D).at, 0x96); }},
         {"the patches before their count", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0xA1).at, 0x300); }},
         {"not a terrain record first", Distant, [](auto& b) { SetLe32(b, 32, 0x89); }},
-        {"stray bytes at the end", Distant, [](auto& b) { b.insert(b.end(), {1, 2, 3}); }},
         {"a compressed file", Distant, [](auto& b) { b[7] = 'F'; }},
     };
     for (const Damage& d : cases) {
@@ -285,6 +265,97 @@ TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
         EXPECT_TRUE(tile.patches.empty());
         EXPECT_TRUE(tile.shaders.empty());
     }
+}
+
+// Layouts that other tools write and that the file's reader in the editor has always
+// read: each is readable and editable, what the model has no place for is kept for the
+// save, and what is written reads back the same.
+TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
+    const auto twoTextures = [] {
+        TerrainFileSpec s = Standard();
+        s.textures = {"grass.ace", "rock.ace"};
+        return s;
+    };
+    const auto dropLastShader = [](std::vector<std::uint8_t>& b, std::uint32_t count) {
+        const FoundRecord last = Find(b, 0x98, CountRecords(b, 0x98) - 1);
+        Splice(b, last.at, last.end - last.at, {});
+        SetLe32(b, Find(b, 0x97).body, count);
+    };
+    const Damage cases[] = {
+        {"one shader on a standard tile",
+         [] {
+             TerrainFileSpec s = Standard();
+             s.textures = {"grass.ace"};
+             return s;
+         },
+         [&](auto& b) { dropLastShader(b, 1); }},
+        {"three shaders on a standard tile", twoTextures, [&](auto& b) { dropLastShader(b, 3); }},
+        {"fewer shaders than the count says", Distant,
+         [](auto& b) { SetLe32(b, Find(b, 0x97).body, 3); }},
+        {"a known record out of its place", [] { return WithAllOptional(Distant()); },
+         [](auto& b) { SetLe32(b, Find(b, 0x89).at, 0x8C); }},
+        {"a record repeated", Distant, [](auto& b) { SetLe32(b, Find(b, 0x8F).at, 0x8E); }},
+        {"no floor", Distant, [](auto& b) { SetLe32(b, Find(b, 0x8E).at, 0x96); }},
+        {"no grid spacing", Distant, [](auto& b) { SetLe32(b, Find(b, 0x90).at, 0x96); }},
+        {"no 0xA0 record", Distant, [](auto& b) { SetLe32(b, Find(b, 0xA0).at, 0x96); }},
+        {"a value record longer than its value", Distant,
+         [](auto& b) { Splice(b, Find(b, 0x8E).end, 0, {0, 0, 0, 0}); }},
+        {"a value record shorter than its value", Distant,
+         [](auto& b) { Splice(b, Find(b, 0x8F).end - 2, 2, {}); }},
+        {"a patch record longer than 60 bytes", Distant,
+         [](auto& b) { Splice(b, Find(b, 0xA4, 3).end, 0, {1, 2}); }},
+        {"a string record with bytes after its text", Distant,
+         [](auto& b) { Splice(b, Find(b, 0x9A).end, 0, {0}); }},
+        {"a texture slot list under another id", Distant,
+         [](auto& b) { SetLe32(b, Find(b, 0x99).at, 0x9A); }},
+        {"stray bytes at the end", Distant, [](auto& b) { b.insert(b.end(), {1, 2, 3}); }},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.name);
+        const TerrainFileSpec spec = d.spec();
+        std::vector<std::uint8_t> bytes = fixtures::EncodeTerrainFile(spec);
+        d.apply(bytes);
+        const CTerrainTile tile = Parse(bytes);
+        ASSERT_TRUE(tile.readable) << tile.problem;
+        EXPECT_EQ(tile.patches.size(), std::size_t(spec.patchesPerSide * spec.patchesPerSide));
+        const std::vector<std::uint8_t> written = EncodeTerrainFile(tile);
+        ASSERT_TRUE(WalkRecords(written));
+        const CTerrainTile again = Parse(written);
+        ASSERT_TRUE(again.readable) << again.problem;
+        EXPECT_EQ(EncodeTerrainFile(again), written);
+        EXPECT_EQ(again.ShaderCount(), tile.ShaderCount());
+        EXPECT_EQ(again.gridCount, tile.gridCount);
+        EXPECT_FLOAT_EQ(again.floor, tile.floor);
+        EXPECT_FLOAT_EQ(again.scale, tile.scale);
+    }
+
+    // What the cases above keep, read and leave unset.
+    const auto parsed = [](std::function<TerrainFileSpec()> spec, std::function<void(std::vector<std::uint8_t>&)> apply) {
+        std::vector<std::uint8_t> b = fixtures::EncodeTerrainFile(spec());
+        apply(b);
+        return Parse(b);
+    };
+    const CTerrainTile odd = parsed(twoTextures, [&](auto& b) { dropLastShader(b, 3); });
+    EXPECT_EQ(odd.ShaderCount(), 3);
+    EXPECT_EQ(odd.shaders[std::size_t(odd.patches[0].shaderIndex)].slots[0].fileName.utf8, "grass.ace");
+    const CTerrainTile moved = parsed([] { return WithAllOptional(Distant()); },
+                                      [](auto& b) { SetLe32(b, Find(b, 0x89).at, 0x8C); });
+    EXPECT_EQ(moved.gridCount, 64);  // the record in its place counts
+    EXPECT_FALSE(moved.record89.present);
+    ASSERT_EQ(moved.extras.at(0x88).unknownChildren.size(), 1u);
+    EXPECT_EQ(Le32(moved.extras.at(0x88).unknownChildren[0], 0), 0x8Cu);
+    const CTerrainTile repeated = parsed(Standard, [](auto& b) { SetLe32(b, Find(b, 0x8F).at, 0x8E); });
+    EXPECT_FLOAT_EQ(repeated.floor, 1200);  // the first one counts, not the scale's 0.25
+    EXPECT_FLOAT_EQ(repeated.scale, CTerrainTile().scale);
+    EXPECT_EQ(repeated.extras.at(0x8B).unknownChildren.size(), 1u);
+    const CTerrainTile longer = parsed(Distant, [](auto& b) {
+        SetLe32(b, Find(b, 0x8E).body, 0x44960000);  // 1200.0f
+        Splice(b, Find(b, 0x8E).end, 0, {9, 9, 9, 9});
+    });
+    EXPECT_FLOAT_EQ(longer.floor, 1200.0f);
+    const CTerrainTile shorter = parsed(Distant, [](auto& b) { Splice(b, Find(b, 0x8F).end - 2, 2, {}); });
+    EXPECT_FLOAT_EQ(shorter.scale, CTerrainTile().scale);
+    EXPECT_EQ(shorter.extras.at(0x8B).unknownChildren.size(), 1u);
 }
 
 TEST(TerrainFile, EveryTruncationIsRefused) {

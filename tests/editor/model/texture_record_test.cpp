@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "editor/model/texture_record.h"
@@ -62,6 +68,13 @@ TEST(TextureRecord, TexturesThatCannotBeShownAreMissing) {
         {"a drive name", "c:grass.ace", [put](const fs::path& f) { put(f / "c:grass.ace"); }},
         {"a quote", "gr\"ass.ace", [put](const fs::path& f) { put(f / "gr\"ass.ace"); }},
         {"a control character", "gr\tass.ace", [put](const fs::path& f) { put(f / "gr\tass.ace"); }},
+        {"a 32-byte file declaring 16384 x 16384", "grass.ace",
+         [](const fs::path& f) {
+             std::vector<std::uint8_t> b(32, 0);
+             std::memcpy(b.data(), "SIMISA@@@@@@@@@@", 16);
+             b[25] = b[29] = 0x40;  // 16384 wide and high
+             WriteBytes(f / "grass.ace", b);
+         }},
         {"the parent folder", "..", [](const fs::path&) {}},
         {"an empty name", "", [](const fs::path&) {}},
     };
@@ -77,6 +90,60 @@ TEST(TextureRecord, TexturesThatCannotBeShownAreMissing) {
         EXPECT_TRUE(record.bitmap[kSeasonSummer].Empty());
         EXPECT_EQ(record.name, c.textureName);  // kept as the file has it
     }
+}
+
+// Bytes of address space the process holds now.
+long AddressSpaceBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kib = 0;
+    while (status >> key) {
+        if (key == "VmSize:" && status >> kib) return kib * 1024;
+    }
+    return 0;
+}
+
+// When memory for the picture cannot be had, the texture is not marked missing: it stays
+// not loaded (the renderer's white cross) and loads once memory is there again.
+TEST(TextureRecord, NoMemoryLeavesTheTextureToBeTriedAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory does not fit under an address-space limit";
+#else
+    TempFolder temp;
+    // 4096 x 4096 DXT1 (black blocks): its file holds 8 MiB, the packed bitmap and the
+    // picture need 112 MiB. Made from a 4 x 4 one whose sides are raised.
+    fixtures::RgbImage small;
+    small.width = small.height = 4;
+    small.rgb.assign(4 * 4 * 3, 0);
+    const auto levels = fixtures::AceLevels::Level0Only;
+    std::vector<std::uint8_t> bytes = fixtures::EncodeAce(small, fixtures::AceLayout::Dxt1, levels);
+    const std::size_t level0 = fixtures::AceLevel0Offset(4, 4, fixtures::AceLayout::Dxt1, levels);
+    ASSERT_EQ(level0, fixtures::AceLevel0Offset(4096, 4096, fixtures::AceLayout::Dxt1, levels));
+    for (std::size_t at : {24, 28}) bytes[at] = 0, bytes[at + 1] = 0x10;  // 4096
+    bytes.resize(level0 + std::size_t(1024) * 1024 * 8, 0);
+    WriteBytes(temp.Path() / "big.ace", bytes);
+    const pid_t child = fork();
+    if (child == 0) {
+        CTextureRecord record("big.ace");
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlimit tight{rlim_t(AddressSpaceBytes() + (32l << 20)), limit.rlim_max};
+        setrlimit(RLIMIT_AS, &tight);
+        const bool refused = LoadAceTexture(temp.Path(), record, kSeasonSummer) == nullptr &&
+                             record.status[kSeasonSummer] == kTextureNotLoaded;
+        setrlimit(RLIMIT_AS, &limit);
+        const bool loaded = LoadAceTexture(temp.Path(), record, kSeasonSummer) == &record &&
+                            record.status[kSeasonSummer] == kTextureLoaded &&
+                            record.bitmap[kSeasonSummer].Width() == 4096;
+        _exit((refused ? 0 : 1) | (loaded ? 0 : 2));
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "no memory did not leave the texture not loaded";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the texture did not load once memory was there";
+#endif
 }
 
 TEST(TextureRecord, ReleaseKeepsUnsavedChangesAndMissingStatus) {

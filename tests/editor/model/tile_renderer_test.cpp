@@ -120,12 +120,21 @@ void BlitFast(const TerrainPatch& p, const plat::PixelBuffer& scaled, plat::Pixe
                      p.scaleY < 0 ? -1 : 1, px, py, ReliefShading{});
 }
 
+// The general mapping samples each pixel at its corner, the fast copy mirrors and turns
+// whole texels: for a standard orientation they show the same picture, moved by at most
+// one texel where the texture wraps (none for the plain orientation).
 TEST(PatchBlitter, FastAndMappedCopiesAgreeForEveryStandardOrientation) {
     const int s = 12;
     const plat::PixelBuffer texture = Numbered(s, s);
     const float q = 0.0625f;
     const double rotations[] = {0, kPi / 2, kPi, -kPi / 2, 3 * kPi / 2, -kPi, 5 * kPi / 2};
     const float signs[][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    const auto shiftedBy = [s](const plat::PixelBuffer& a, const plat::PixelBuffer& b, int dx, int dy) {
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x)
+                if (a.GetPixel(x, y) != b.GetPixel((x + dx + s) % s, (y + dy + s) % s)) return false;
+        return true;
+    };
     for (double rotation : rotations)
         for (const auto& sign : signs)
             for (bool decomposed : {false, true}) {
@@ -139,14 +148,40 @@ TEST(PatchBlitter, FastAndMappedCopiesAgreeForEveryStandardOrientation) {
                 plat::PixelBuffer fast(s, s), mapped(s, s);
                 BlitFast(p, texture, fast, 0, 0);
                 BlitPatchTextureMapped(texture, mapped, s, s, 0, 0, p, ReliefShading{});
-                EXPECT_EQ(fast, mapped) << "rotation " << rotation << " signs " << sign[0] << ","
-                                        << sign[1] << (decomposed ? " decomposed" : "");
+                bool agree = false;
+                for (int dy = -1; dy <= 1 && !agree; ++dy)
+                    for (int dx = -1; dx <= 1 && !agree; ++dx) agree = shiftedBy(mapped, fast, dx, dy);
+                EXPECT_TRUE(agree) << "rotation " << rotation << " signs " << sign[0] << ","
+                                   << sign[1] << (decomposed ? " decomposed" : "");
+                if (rotation == 0 && sign[0] > 0 && sign[1] > 0) {
+                    EXPECT_EQ(fast, mapped);
+                }
             }
     // And the half turn is a half turn: the first pixel shows the last texel.
     plat::PixelBuffer turned(s, s);
     BlitFast(PatchWith(q, q, 3.14159f), texture, turned, 0, 0);
     EXPECT_EQ(turned.GetPixel(0, 0), texture.GetPixel(s - 1, s - 1));
     EXPECT_EQ(turned.GetPixel(s - 1, 0), texture.GetPixel(0, s - 1));
+}
+
+// Patch coordinates are x / width × 16: a pixel shows the texel under its top-left
+// corner. An 8 × 8 texture on a 4-pixel patch shows texels 0, 2, 4, 6 of each row and
+// column, not the ones under the pixel centres (1, 3, 5, 7).
+TEST(PatchBlitter, MappedCopySamplesAtPixelCorners) {
+    const plat::PixelBuffer texture = Numbered(8, 8);
+    TerrainPatch p = PatchWith(0.0625f, 0.0625f, 0);
+    plat::PixelBuffer out(4, 4);
+    BlitPatchTextureMapped(texture, out, 4, 4, 0, 0, p, ReliefShading{});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(out.GetPixel(x, y), texture.GetPixel(2 * x, 2 * y)) << x << "," << y;
+    // A sheared matrix: pixel (x, y) lies at u = 4x, v = 4y.
+    p.matrix.SetIdentity();
+    TexEntry(p.matrix, 0, 0) = 0.0625;
+    TexEntry(p.matrix, 0, 1) = 0.03125;
+    TexEntry(p.matrix, 1, 1) = 0.0625;
+    BlitPatchTextureMapped(texture, out, 4, 4, 0, 0, p, ReliefShading{});
+    EXPECT_EQ(out.GetPixel(1, 2), texture.GetPixel(4, 4));  // s = 0.25 + 0.25, t = 0.5
 }
 
 TEST(PatchBlitter, WritesOnlyThePartInsideTheTileBitmap) {

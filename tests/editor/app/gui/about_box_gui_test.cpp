@@ -1,0 +1,166 @@
+#include "support/wx_gui_test.h"
+
+#include "editor/app/about_box.h"
+#include "editor/app/gui/modal_step.h"
+#include "editor/app/hyperlink.h"
+#include "editor/app/wx/about_dialog.h"
+#include "editor/app/wx/hyperlink_ctrl.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/wx/tilvane_wx_app.h"
+#include "platform/prompts.h"
+
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+namespace {
+
+using tilvane::CHyperlinkCtrl;
+using tilvane::CMainFrame;
+using tilvane::CTilvaneAboutDlg;
+
+class ScriptedOpener : public tilvane::LinkOpener {
+public:
+    int OpenUrl(const std::string& url) override {
+        opened.push_back(url);
+        return answers.empty() ? tilvane::kOpenSucceeded : answers[opened.size() - 1];
+    }
+    std::vector<int> answers;
+    std::vector<std::string> opened;
+};
+
+// Pixels of the link's own area in a screenshot of its dialog that are close to `c`.
+int PixelsNear(const wxImage& shot, wxWindow& dialog, wxWindow& link, plat::Colour c) {
+    const wxPoint at = link.GetScreenPosition() - dialog.GetScreenPosition();
+    int n = 0;
+    for (int y = at.y; y < at.y + link.GetSize().y && y < shot.GetHeight(); ++y)
+        for (int x = at.x; x < at.x + link.GetSize().x && x < shot.GetWidth(); ++x)
+            if (std::abs(shot.GetRed(x, y) - plat::GetRValue(c)) < 30 &&
+                std::abs(shot.GetGreen(x, y) - plat::GetGValue(c)) < 30 &&
+                std::abs(shot.GetBlue(x, y) - plat::GetBValue(c)) < 30)
+                ++n;
+    return n;
+}
+
+CMainFrame* StartProgram() {
+    tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
+    if (!app || !app->OnInit()) return nullptr;
+    CMainFrame* frame = app->mainFrame();
+    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+    guitest::YieldFor(200);
+    return frame;
+}
+
+TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
+    ScriptedOpener opener;
+    opener.answers = {tilvane::kOpenNoAssociation, tilvane::kOpenSucceeded};
+    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
+    prompter.ExpectMessage(plat::Answer::Ok);
+    tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
+    ASSERT_TRUE(app);
+    app->UseLinkOpener(&opener);
+    app->UsePrompter(&prompter);
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+
+    wxString title, linkText;
+    std::string url;
+    int blueAtRest = 0, redOnHover = 0, blueAfterLeave = 0, purpleAfterOpen = 0;
+    bool hovered = false, leftWithinATenth = false, underlinedOnHover = false;
+    int visitedAfterFailure = -1, visitedAfterSuccess = -1;
+    bool stillOpenAfterOk = true;
+    {
+        guitest::WhileModal<CTilvaneAboutDlg> look([&](CTilvaneAboutDlg& d) {
+            wxUIActionSimulator sim;
+            CHyperlinkCtrl& link = *d.link();
+            title = d.GetTitle();
+            linkText = link.GetLabel();
+            url = link.Url();
+            wxImage shot = guitest::Screenshot(d);
+            guitest::SaveScreenshot(shot, "tilvane_about.png");
+            blueAtRest = PixelsNear(shot, d, link, tilvane::kLinkColour);
+
+            sim.MouseMove(guitest::CentreOf(link));
+            hovered = guitest::YieldUntil([&] { return link.state().hovering == 1; }, 2000);
+            underlinedOnHover = link.GetFont().GetUnderlined();
+            guitest::YieldFor(80);
+            shot = guitest::Screenshot(d);
+            guitest::SaveScreenshot(shot, "tilvane_about_hover.png");
+            redOnHover = PixelsNear(shot, d, link, tilvane::kHoverLinkColour);
+
+            sim.MouseMove(link.GetScreenPosition() + wxPoint(link.GetSize().x / 2, -40));
+            leftWithinATenth = guitest::YieldUntil([&] { return link.state().hovering == 0; }, 100);
+            guitest::YieldUntil([&] { return link.state().hovering == 0; }, 2000);
+            guitest::YieldFor(80);
+            shot = guitest::Screenshot(d);
+            blueAfterLeave = PixelsNear(shot, d, link, tilvane::kLinkColour);
+
+            // The first click fails: beep and message, still unvisited; the second opens.
+            guitest::ClickAt(sim, guitest::CentreOf(link));
+            visitedAfterFailure = link.state().visited;
+            // Two clicks within the double-click time are one double click, which the
+            // link ignores as a plain label does; the user reads the message first.
+            guitest::YieldFor(600);
+            guitest::ClickAt(sim, guitest::CentreOf(link));
+            guitest::YieldUntil([&] { return link.state().visited == 1; }, 2000);
+            visitedAfterSuccess = link.state().visited;
+            sim.MouseMove(link.GetScreenPosition() + wxPoint(link.GetSize().x / 2, -40));
+            guitest::YieldUntil([&] { return link.state().hovering == 0; }, 2000);
+            guitest::YieldFor(80);
+            shot = guitest::Screenshot(d);
+            guitest::SaveScreenshot(shot, "tilvane_about_visited.png");
+            purpleAfterOpen = PixelsNear(shot, d, link, tilvane::kVisitedLinkColour);
+
+            guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
+            stillOpenAfterOk = d.IsModal();
+        });
+        // Help > About Tilvane... from the keyboard: F10 opens the menu bar on "File",
+        // Right moves to "Help", Down reaches its item and Return picks it.
+        wxUIActionSimulator sim;
+        guitest::ClickAt(sim, guitest::CentreOf(*frame->mapView()));
+        sim.Char(WXK_F10);
+        guitest::YieldFor(150);
+        sim.Char(WXK_RIGHT);
+        guitest::YieldFor(150);
+        sim.Char(WXK_DOWN);
+        guitest::YieldFor(150);
+        sim.Char(WXK_RETURN);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return look.ran(); }, 5000)) << "Help > About showed no About box";
+    }
+    EXPECT_FALSE(stillOpenAfterOk);
+    EXPECT_EQ(title, "About Tilvane");
+    EXPECT_EQ(linkText, wxString(std::string(tilvane::kAboutLinkText)));
+    EXPECT_EQ(url, "https://en.wikipedia.org/wiki/Microsoft_Train_Simulator");
+    EXPECT_GT(blueAtRest, 10) << "the link is not drawn in link blue";
+    EXPECT_TRUE(hovered);
+    EXPECT_TRUE(underlinedOnHover);
+    EXPECT_GT(redOnHover, 10) << "the link is not red under the mouse";
+    EXPECT_TRUE(leftWithinATenth) << "the link stayed in its hover state after the mouse left";
+    EXPECT_GT(blueAfterLeave, 10);
+    EXPECT_EQ(visitedAfterFailure, 0);
+    EXPECT_EQ(visitedAfterSuccess, 1);
+    EXPECT_GT(purpleAfterOpen, 10) << "an opened link is not drawn purple";
+    EXPECT_EQ(opener.opened, (std::vector<std::string>(2, url)));
+    EXPECT_EQ(prompter.MessageTexts(),
+              std::vector<std::string>{"Unable to open hyperlink:\n\nThere is no application "
+                                       "associated\nwith the given filename extension."});
+
+    // Each showing starts with an unvisited link.
+    int visitedAtSecondShowing = -1;
+    {
+        guitest::WhileModal<CTilvaneAboutDlg> again([&](CTilvaneAboutDlg& d) {
+            visitedAtSecondShowing = d.link()->state().visited;
+            wxUIActionSimulator sim;
+            sim.Char(WXK_ESCAPE);
+        });
+        app->OnAppAbout();
+    }
+    EXPECT_EQ(visitedAtSecondShowing, 0);
+
+    app->UseLinkOpener(nullptr);
+    app->UsePrompter(nullptr);
+    frame->Destroy();
+    guitest::YieldUntil([&] { return !frame; });
+}
+
+}  // namespace

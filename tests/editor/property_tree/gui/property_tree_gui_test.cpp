@@ -1,0 +1,394 @@
+// The property tree on a real display, driven by real mouse and key events: a page with
+// every kind of row, check-box clicks, the edit and unit-value editors' commits, and a
+// unit picked from the drop-down list.
+#include "support/wx_gui_test.h"
+
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/testing.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+namespace tilvane {
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// A frame whose tree holds one row of every kind; it records the notifications.
+class PageFrame : public wxFrame {
+public:
+    PageFrame() : wxFrame(nullptr, wxID_ANY, "Properties", wxPoint(40, 40), wxSize(420, 560)) {
+        tree = new PropertyTreeWindow(this, 7);
+        Bind(EVT_PROPERTY_TREE, [this](PropertyTreeEvent& e) { codes.push_back(e.GetCode()); });
+        CPropertyTreeCtrl& t = tree->Tree();
+
+        CPropertyItem* track = t.InsertItem(std::make_unique<CPropertyItem>());
+        track->SetLabelText("Track Section");
+        track->Expand();
+        section = Add<CStaticPropertyItem>(track, "Kind", "The kind of the selected piece");
+        section->SetValue(PropertyValue::Text("Curve"));
+        visible = Add<CStaticPropertyItem>(track, "Visible", "Draw the piece");
+        visible->SetCheckBox();
+        visible->SetCheckState(kIndeterminate);
+        show = Add<CCheckSetPropertyItem>(track, "Show", "Layers");
+        show->AddOption(1, "Tracks");
+        show->AddOption(2, "Roads");
+        colour = Add<CColorPropertyItem>(track, "Rail colour", "Colour of the rails");
+        colour->SetValue(PropertyValue::Colour(plat::Rgb(200, 40, 40)));
+        season = Add<CComboPropertyItem>(track, "Season", "Textures shown");
+        season->CreateComboBox(kComboDropDownList);
+        season->AddString("Summer", 0);
+        season->AddString("Snow", 1);
+        season->SetValue(PropertyValue::Int(0));
+        name = Add<CEditPropertyItem>(track, "Name", "The piece's name");
+        name->SetValue(PropertyValue::Text("Up main"));
+        count = Add<CEditPropertyItem>(track, "Count", "Number of tracks");
+        count->SetValueFormat(CEditPropertyItem::kInteger);
+        count->SetValue(PropertyValue::Int(2));
+        length = Add<CUnitValuePropertyItem>(track, "Length", "Length of the piece");
+        length->CreateComboBox();
+        length->SetQuantity(kQuantityLength, kUnitMetres);
+        length->SetValue(PropertyValue::Double(12));
+        curve = Add<CUnitValuePropertyItem>(track, "Radius", "Radius or degree of curve");
+        curve->CreateComboBox();
+        curve->SetQuantity(kQuantityCurvature, kUnitDegrees);
+        curve->SetValue(PropertyValue::Double(1746.4));
+        angle = Add<CUnitValuePropertyItem>(track, "Angle", "Angle of the curve");
+        angle->CreateComboBox();
+        angle->SetQuantity(kQuantityAngle, kUnitDms);
+        angle->SetValue(PropertyValue::Double(-0.0087266));
+        file = Add<CFilePropertyItem>(track, "Converter", "The texture converter");
+        file->SetValue(PropertyValue::Text("/usr/local/bin/makeace"));
+        CPropertyItem* more = t.InsertItem(std::make_unique<CPropertyItem>());
+        more->SetLabelText("Terrain");
+        Add<CStaticPropertyItem>(more, "Tile", "")->SetValue(PropertyValue::Text("-6073 14937"));
+        Show();
+    }
+
+    template <class T>
+    T* Add(CPropertyItem* parent, const char* label, const char* info) {
+        T* item = tree->Tree().Insert(std::make_unique<T>(), parent);
+        item->SetLabelText(label);
+        item->SetInfoText(info);
+        return item;
+    }
+
+    // A point of an item's row in screen coordinates: x pixels into its value area, or
+    // (x negative) that many pixels from the left edge of the list.
+    wxPoint ValuePoint(CPropertyItem* item, int x = 20) {
+        const plat::Rect& r = item->GetValueRect();
+        return tree->GetListWindow()->ClientToScreen(wxPoint(r.left + x, r.top + r.Height() / 2));
+    }
+    wxPoint LabelPoint(CPropertyItem* item) {
+        const plat::Rect& r = item->GetValueRect();
+        return tree->GetListWindow()->ClientToScreen(wxPoint(40, r.top + r.Height() / 2));
+    }
+    int Count(int code) const { return int(std::count(codes.begin(), codes.end(), code)); }
+
+    PropertyTreeWindow* tree;
+    std::vector<int> codes;
+    CStaticPropertyItem *section, *visible;
+    CCheckSetPropertyItem* show;
+    CColorPropertyItem* colour;
+    CComboPropertyItem* season;
+    CEditPropertyItem *name, *count;
+    CUnitValuePropertyItem *length, *curve, *angle;
+    CFilePropertyItem* file;
+};
+
+class PropertyTreeGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new PageFrame;
+        ASSERT_TRUE(guitest::YieldUntil([&] { return frame->IsShownOnScreen(); }));
+        guitest::YieldFor(300);
+        frame->codes.clear();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        guitest::YieldFor(100);
+    }
+    void Click(wxPoint screen) {
+        sim.MouseMove(screen);
+        guitest::YieldFor(60);
+        sim.MouseClick();
+        guitest::YieldFor(150);
+    }
+    wxWindow* ChildOf(CPropertyItem* item) {
+        return frame->tree->GetListWindow()->FindWindow(item->GetID());
+    }
+
+    PageFrame* frame = nullptr;
+    wxUIActionSimulator sim;
+};
+
+TEST_F(PropertyTreeGui, EveryKindOfRowIsShown) {
+    frame->tree->Tree().SetFocusedItem(frame->curve);
+    frame->curve->Select(true);
+    frame->tree->Refresh();
+    guitest::YieldFor(300);
+    const wxImage shot = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(shot, "property_tree_every_kind.png");
+    // The swatch of the colour row shows the colour.
+    const plat::Rect& r = frame->colour->GetValueRect();
+    const wxPoint swatch = frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 6, r.top + 8)) -
+                           frame->GetScreenPosition();
+    EXPECT_EQ(shot.GetRed(swatch.x, swatch.y), 200);
+    EXPECT_EQ(shot.GetGreen(swatch.x, swatch.y), 40);
+    EXPECT_EQ(frame->angle->GetValueText(), "-0 deg 30' 0\"");
+}
+
+TEST_F(PropertyTreeGui, IndeterminateCheckBoxClickUnchecksAndNotifies) {
+    const plat::Rect& r = frame->visible->GetValueRect();
+    // The check box sits 5 pixels into the row, after the 16-pixel margin.
+    Click(frame->tree->GetListWindow()->ClientToScreen(wxPoint(16 + 5 + 6, r.top + 8)));
+    EXPECT_EQ(frame->visible->GetCheckState(), kUnchecked);
+    EXPECT_EQ(frame->codes, (std::vector<int>{PTCN_CHECKCLICK, PTCN_ITEMCHANGED}));
+}
+
+TEST_F(PropertyTreeGui, EnterThenFocusLossCommitsTheEditOnce) {
+    Click(frame->ValuePoint(frame->name));
+    wxWindow* edit = ChildOf(frame->name);
+    ASSERT_TRUE(edit && edit->IsShown());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return wxWindow::FindFocus() == edit; }, 2000));
+    sim.Text("Down loop");
+    guitest::YieldFor(100);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_edit_open.png");
+    sim.Char(WXK_RETURN);
+    guitest::YieldFor(150);
+    Click(frame->LabelPoint(frame->section));  // the focus moves away as well
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_EQ(frame->name->GetValue(), PropertyValue::Text("Down loop"));
+    EXPECT_FALSE(edit->IsShown());
+}
+
+TEST_F(PropertyTreeGui, UnchangedUnitValueCommitsSilently) {
+    Click(frame->ValuePoint(frame->length));
+    wxWindow* combo = ChildOf(frame->length);
+    ASSERT_TRUE(combo && combo->IsShown());
+    Click(frame->LabelPoint(frame->section));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !combo->IsShown(); }, 2000));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
+    EXPECT_FALSE(frame->length->Model().modified);
+    EXPECT_FALSE(frame->length->IsActive());
+
+    // Typing a new length notifies once.
+    Click(frame->ValuePoint(frame->length));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("3 km");
+    guitest::YieldFor(100);
+    Click(frame->LabelPoint(frame->section));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !combo->IsShown(); }, 2000));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_EQ(frame->length->GetValue(), PropertyValue::Double(3000));
+    EXPECT_EQ(frame->length->GetValueText(), "3000.000 m");
+}
+
+TEST_F(PropertyTreeGui, PickingAUnitSwitchesTheShownUnit) {
+    Click(frame->ValuePoint(frame->length));
+    auto* combo = dynamic_cast<CTilvaneeditcontrol*>(ChildOf(frame->length));
+    ASSERT_TRUE(combo && combo->IsShown());
+    // Open the list with the keyboard, as a user would, and pick "feet", the first entry.
+    sim.KeyDown(WXK_DOWN, wxMOD_ALT);
+    sim.KeyUp(WXK_DOWN, wxMOD_ALT);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return combo->IsListOpen(); }, 2000));
+    guitest::YieldFor(200);
+    ASSERT_EQ(combo->GetCount(), 4u);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_unit_list.png");
+    sim.Char(WXK_HOME);
+    guitest::YieldFor(100);
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->length->Model().displayUnit == kUnitFeet; }, 2000));
+    guitest::YieldFor(200);
+    EXPECT_EQ(frame->length->GetValueText(), "39.370 ft");
+    EXPECT_DOUBLE_EQ(frame->length->Model().value, 12);
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);  // the value did not change
+}
+
+TEST_F(PropertyTreeGui, ColourPopupPicksASwatchWithRealClicks) {
+    Click(frame->ValuePoint(frame->colour));
+    ASSERT_TRUE(frame->colour->IsActive());
+    guitest::YieldFor(200);
+    // Swatch 13 of the popup, which opens at the value area's top left.
+    const plat::Rect& r = frame->colour->GetValueRect();
+    const plat::Rect s13 = CColorPropertyItem::SwatchRect(13);
+    const wxPoint popup = frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left, r.top));
+    const wxImage open = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(open, "property_tree_colour_popup.png");
+    Click(popup + wxPoint(s13.left + 5, s13.top + 5));
+    EXPECT_EQ(frame->colour->GetValue(), PropertyValue::Colour(plat::Rgb(0, 0, 255)));
+    EXPECT_FALSE(frame->colour->IsActive());
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+}
+
+TEST_F(PropertyTreeGui, CheckSetBoxesToggleUnderTheClick) {
+    const plat::Rect& r = frame->show->GetValueRect();
+    const plat::Rect box = frame->show->GetBoxRect(1);  // "Roads", greyed
+    Click(frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + box.left + 6, r.top + 7)));
+    EXPECT_EQ(frame->show->GetValue(), PropertyValue::Int(0x1 | 0x4));  // both checked, none greyed
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_FALSE(frame->show->IsActive());
+}
+
+TEST_F(PropertyTreeGui, ComboRowDropsItsListAndCommitsThePickOnce) {
+    Click(frame->ValuePoint(frame->season));
+    auto* combo = dynamic_cast<wxComboBox*>(ChildOf(frame->season));
+    ASSERT_TRUE(combo && combo->IsShown());
+    // Opening the list moves the focus into it on GTK: that must not end the edit.
+    guitest::YieldFor(400);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_combo_open.png");
+    EXPECT_TRUE(frame->season->IsActive());
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
+    sim.Char(WXK_DOWN);
+    guitest::YieldFor(100);
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !frame->season->IsActive(); }, 2000));
+    guitest::YieldFor(200);
+    Click(frame->LabelPoint(frame->section));
+    EXPECT_EQ(frame->season->GetStoredData(), 1);
+    EXPECT_EQ(frame->season->GetValue(), PropertyValue::Text("Snow"));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_FALSE(combo->IsShown());
+}
+
+TEST_F(PropertyTreeGui, DraggingTheDividerMovesTheColumn) {
+    wxWindow* list = frame->tree->GetListWindow();
+    const int column = frame->tree->Tree().GetColumn();
+    const plat::Rect& r = frame->count->GetValueRect();
+    sim.MouseMove(list->ClientToScreen(wxPoint(column + 1, r.top + 8)));
+    guitest::YieldFor(60);
+    sim.MouseDown();
+    guitest::YieldFor(60);
+    for (int dx = 10; dx <= 60; dx += 10) {
+        sim.MouseMove(list->ClientToScreen(wxPoint(column + 1 + dx, r.top + 8)));
+        guitest::YieldFor(30);
+    }
+    EXPECT_TRUE(frame->tree->Tree().List().IsDragging());
+    sim.MouseUp();
+    guitest::YieldFor(150);
+    EXPECT_FALSE(frame->tree->Tree().List().IsDragging());
+    EXPECT_EQ(frame->tree->Tree().GetColumn(), column + 61);
+    EXPECT_EQ(frame->codes, std::vector<int>{PTCN_COLUMNCLICK});
+}
+
+TEST_F(PropertyTreeGui, ClippedLabelShowsTheTrackingTooltip) {
+    frame->section->SetLabelText("The kind of track piece that is selected");
+    frame->tree->Refresh();
+    guitest::YieldFor(100);
+    sim.MouseMove(frame->LabelPoint(frame->section));
+    guitest::YieldFor(30);
+    sim.MouseMove(frame->LabelPoint(frame->section) + wxPoint(3, 0));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->tree->IsTooltipShown(); }, 2000));
+    guitest::YieldFor(100);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_tooltip.png");
+    sim.MouseMove(frame->LabelPoint(frame->count));  // "Count" fits: no tooltip
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !frame->tree->IsTooltipShown(); }, 2000));
+}
+
+TEST_F(PropertyTreeGui, TheOwnerMayRebuildThePageOnAChange) {
+    // As the editor's pages do: every change rebuilds the page from the model.
+    frame->Bind(EVT_PROPERTY_TREE, [this](PropertyTreeEvent& e) {
+        e.Skip();
+        if (e.GetCode() != PTCN_ITEMCHANGED) return;
+        CPropertyTreeCtrl& t = frame->tree->Tree();
+        t.DeleteAllItems();
+        CPropertyItem* cat = t.InsertItem(std::make_unique<CPropertyItem>());
+        cat->SetLabelText("Rebuilt");
+        cat->Expand();
+        auto* edit = t.Insert(std::make_unique<CEditPropertyItem>(), cat);
+        edit->SetLabelText("Name");
+        edit->SetValue(PropertyValue::Text("again"));
+    });
+    Click(frame->ValuePoint(frame->name));
+    sim.Text("x");
+    sim.Char(WXK_RETURN);
+    guitest::YieldFor(200);
+    CPropertyItem* rebuilt = frame->tree->Tree().FindItem(2);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetValue(), PropertyValue::Text("again"));
+    // An editor open on the new page goes with the window.
+    Click(frame->ValuePoint(rebuilt));
+    EXPECT_TRUE(rebuilt->IsActive());
+}
+
+TEST_F(PropertyTreeGui, KeysMoveTheFocusAndScrollItIntoView) {
+    CPropertyTreeCtrl& t = frame->tree->Tree();
+    CPropertyItem* rows = t.InsertItem(std::make_unique<CPropertyItem>());
+    rows->SetLabelText("Many");
+    rows->Expand();
+    CPropertyItem* last = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        last = frame->Add<CStaticPropertyItem>(rows, "Row", "");
+        last->SetValue(PropertyValue::Text(std::to_string(i)));
+    }
+    frame->tree->Refresh();
+    guitest::YieldFor(200);
+    Click(frame->LabelPoint(frame->section));
+    sim.Char(WXK_END);  // the last visible row, far below the window
+    guitest::YieldFor(200);
+    EXPECT_EQ(t.GetFocusedItem(), last);
+    EXPECT_GT(t.GetScrollOffset(), 0);
+    EXPECT_EQ(frame->tree->GetListWindow()->GetScrollPos(wxVERTICAL), t.GetScrollOffset());
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_scrolled.png");
+    sim.Char(WXK_UP);
+    guitest::YieldFor(100);
+    EXPECT_EQ(t.GetFocusedItem()->GetSibling(), last);
+    // The row under the pointer after scrolling is the one the tree reports.
+    EXPECT_EQ(t.FindItemAt({40, last->GetValueRect().top + 5}), last);
+}
+
+TEST_F(PropertyTreeGui, StandaloneUnitValueComboTakesTypedText) {
+    auto* combo = new CTilvaneeditcontrol(frame, wxID_ANY, nullptr, wxPoint(200, 450), wxSize(180, -1));
+    combo->Model().kind = kQuantityAngle;
+    combo->Model().displayUnit = kUnitDegrees;
+    combo->Model().value = 0.5;
+    combo->RefreshFromValue();
+    EXPECT_EQ(combo->GetValue(), "28.648 deg");
+    int done = 0;
+    combo->onDone = [&] { ++done; };
+    Click(combo->GetScreenPosition() + wxPoint(40, combo->GetSize().y / 2));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("-12d 30");
+    guitest::YieldFor(100);
+    Click(frame->LabelPoint(frame->section));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return done > 0; }, 2000));
+    EXPECT_NEAR(combo->Model().value, -12.5 * 0.0174532925199, 1e-9);
+    EXPECT_TRUE(combo->Model().modified);
+    EXPECT_EQ(combo->GetValue(), "-12.500 deg");
+}
+
+// Answers the file dialog with Cancel.
+class CancelChooser : public wxExpectModalBase<wxFileDialog, CancelChooser> {
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override {
+        title = dlg->GetMessage();
+        return wxID_CANCEL;
+    }
+
+public:
+    mutable wxString title;
+};
+
+TEST_F(PropertyTreeGui, CancelledFileDialogRestoresTheDefaultPath) {
+    frame->file->SetDefaultPath("/opt/makeace");
+    CancelChooser cancel;
+    wxTEST_DIALOG(Click(frame->ValuePoint(frame->file)), cancel);
+    EXPECT_EQ(cancel.title, "Select file");
+    EXPECT_EQ(frame->file->GetValue(), PropertyValue::Text("/opt/makeace"));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+}
+
+}  // namespace
+}  // namespace tilvane
+
+int main(int argc, char** argv) { return guitest::RunGuiTests<tilvane::TestApp>(argc, argv); }
