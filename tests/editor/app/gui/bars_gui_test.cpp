@@ -1,0 +1,233 @@
+#include "support/wx_gui_test.h"
+
+#include "editor/app/command_ids.h"
+#include "editor/app/settings_page.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/wx/editor_tool_bars.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/property_bar.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/wx/tilvane_wx_app.h"
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/wx/wx_command_ids.h"
+
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include <cmath>
+
+namespace {
+
+using tilvane::CMainFrame;
+
+// Each test starts from the application's defaults.
+void ResetApp() {
+    tilvane::CTilvaneApp& app = tilvane::TheApp();
+    app.editorMode = tilvane::kEditorModeTexture;
+    app.trackShapeChoice = -1;
+    app.settings = tilvane::CTilvaneAppSettings();
+}
+
+CMainFrame* StartProgram() {
+    ResetApp();
+    tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
+    if (!app || !app->OnInit()) return nullptr;
+    CMainFrame* frame = app->mainFrame();
+    if (!frame) return nullptr;
+    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+    frame->Raise();
+    guitest::YieldFor(300);
+    return frame;
+}
+
+void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
+    if (frame) frame->Destroy();
+    guitest::YieldUntil([&] { return !frame; });
+}
+
+void ClickAt(wxUIActionSimulator& sim, wxPoint screen) {
+    sim.MouseMove(screen);
+    guitest::YieldFor(60);
+    sim.MouseClick();
+    guitest::YieldFor(120);
+}
+
+// Without a window manager the X server may keep the keyboard on a window that went;
+// the click has been made, so hand the field the focus if it did not take it.
+void FocusField(wxWindow* field) {
+    auto focused = [&] {
+        wxWindow* f = wxWindow::FindFocus();
+        return f && (f == field || f->GetParent() == field);
+    };
+    if (!guitest::YieldUntil(focused, 500)) {
+        field->GetParent()->Raise();
+        field->SetFocus();
+        guitest::YieldUntil(focused, 1000);
+    }
+}
+
+wxPoint Centre(wxWindow* w) { return w->GetScreenPosition() + wxPoint(w->GetSize().x / 2, w->GetSize().y / 2); }
+
+// The screen point of a notebook tab's label, found by hit-testing along the tab row.
+std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
+    for (int x = 2; x < tabs->GetSize().x; x += 4)
+        for (int y = 4; y < tabs->GetSize().y; y += 4)
+            if (tabs->HitTest(wxPoint(x, y)) == page) return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
+    return std::nullopt;
+}
+
+TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    wxAuiPaneInfo& pane = frame->dockManager().GetPane(tilvane::kPropertyBarPane);
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_EQ(pane.caption, "Properties Bar");
+    EXPECT_TRUE(pane.IsShown());
+    EXPECT_EQ(pane.dock_direction, wxAUI_DOCK_LEFT);
+    tilvane::CPropertyBar* bar = frame->propertyBar();
+    tilvane::CPropertyTreeCtrl& tree = bar->Tree()->Tree();
+    EXPECT_EQ(bar->SelectedTab(), tilvane::kSettingsTab);
+    EXPECT_TRUE(tilvane::IsSettingsPageShown(tree));
+    EXPECT_LT(bar->GetScreenPosition().x, frame->mapView()->GetScreenPosition().x);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_settings.png");
+
+    wxUIActionSimulator sim;
+    const std::optional<wxPoint> objectTab = TabPoint(bar->Tabs(), 0);
+    ASSERT_TRUE(objectTab);
+    ClickAt(sim, *objectTab);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == tilvane::kObjectTab; }));
+    EXPECT_FALSE(tilvane::IsSettingsPageShown(tree)) << "the object page replaces the settings rows";
+    ASSERT_NE(tree.GetRootItem()->GetChild(), nullptr);
+    EXPECT_EQ(tree.GetRootItem()->GetChild()->GetLabelText(), "Properties");
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_object.png");
+
+    const std::optional<wxPoint> settingsTab = TabPoint(bar->Tabs(), 1);
+    ASSERT_TRUE(settingsTab);
+    ClickAt(sim, *settingsTab);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::IsSettingsPageShown(tree); }));
+
+    // Command 214 hides and shows the bar.
+    frame->router().Execute(tilvane::ids::kPropertyBar);
+    EXPECT_FALSE(frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown());
+    frame->router().Execute(tilvane::ids::kPropertyBar);
+    EXPECT_TRUE(frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown());
+    CloseAndWait(frame);
+}
+
+struct FakeEditor : tilvane::TrackSectionEditor {
+    std::vector<tilvane::TrackSectionInfo> calls;
+    tilvane::DRect SetTrackSectionValues(tilvane::CTrackPiece&, const tilvane::TrackSectionInfo& v) override {
+        calls.push_back(v);
+        return {};
+    }
+};
+
+TEST(EditorBars, TrackAndPositionToolBars) {
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    wxAuiManager& aui = frame->dockManager();
+    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown()) << "hidden in texture editing";
+    for (const char* name : {tilvane::kTrackToolBarPane, tilvane::kPositionToolBarPane}) {
+        const wxAuiPaneInfo& p = aui.GetPane(name);
+        EXPECT_TRUE(p.IsToolbar()) << name;
+        EXPECT_FALSE(p.IsLeftDockable()) << name;
+        EXPECT_FALSE(p.IsRightDockable()) << name;
+        EXPECT_TRUE(p.IsFloatable()) << name;
+    }
+    frame->router().Execute(tilvane::ids::kWayforgeEditor);
+    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown()) << "not without the track-editor switch";
+    tilvane::TheApp().settings.trackEditorEnabled = 1;
+    frame->router().Execute(tilvane::ids::kWayforgeEditor);
+    guitest::YieldFor(200);
+    EXPECT_TRUE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown());
+    EXPECT_EQ(tilvane::TheApp().editorMode, tilvane::kEditorModeTrack);
+
+    tilvane::CTrackToolBar* track = frame->trackToolBar();
+    auto& shapes = frame->globalTracks().trackShapes;
+    shapes.resize(8);
+    shapes[3].SetFileName("b_switch.s");
+    shapes[5].SetFileName("road.s");
+    shapes[5].roadShape = true;
+    shapes[7].SetFileName("a_straight.s");
+    tilvane::TheApp().trackShapeChoice = 3;
+    frame->FillTrackShapeCombo();
+    EXPECT_EQ(tilvane::TheApp().trackShapeChoice, -1) << "a refilled list resets the choice";
+    ASSERT_EQ(track->ShapeCombo()->GetCount(), 2u);
+    EXPECT_EQ(track->ShapeCombo()->GetString(0), "a_straight.s");
+    track->ShapeCombo()->SetSelection(1);
+    frame->OnTrackShapeCloseUp(1);
+    EXPECT_EQ(tilvane::TheApp().trackShapeChoice, 3);
+
+    // The page on tab 0 with a piece's record: states (2, 0, 1).
+    frame->propertyBar()->SelectTab(tilvane::kObjectTab);
+    tilvane::TrackSectionInfo info;
+    info.length = 100;
+    info.radius = 400;
+    info.angle = 0.25;
+    info.lengthState = 2;
+    info.radiusState = 0;
+    info.angleState = 1;
+    frame->OnRefreshProperties(&info);
+    EXPECT_TRUE(track->LengthField()->IsEnabled());
+    EXPECT_FALSE(track->RadiusField()->IsEnabled());
+    EXPECT_EQ(track->RadiusField()->GetValue(), "");
+    EXPECT_FALSE(track->DeltaField()->IsEnabled());
+    EXPECT_NE(track->DeltaField()->GetValue(), "");
+
+    // Typing a length and leaving the field reaches the edit operation.
+    FakeEditor editor;
+    alignas(16) static unsigned char pieceStorage[16];
+    frame->SetTrackSectionEditor(&editor);
+    frame->SetSelectedPiece(reinterpret_cast<tilvane::CTrackPiece*>(pieceStorage));
+    wxUIActionSimulator sim;
+    ClickAt(sim, track->LengthField()->GetScreenPosition() + wxPoint(20, track->LengthField()->GetSize().y / 2));
+    FocusField(track->LengthField());
+    track->LengthField()->SelectAll();
+    sim.Text("50 m");
+    guitest::YieldFor(100);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_track_tool_bar.png");
+    ClickAt(sim, Centre(frame->mapView()));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !editor.calls.empty(); }, 2000)) << "leaving the field did not edit";
+    if (!editor.calls.empty()) {
+        EXPECT_NEAR(editor.calls[0].length, 50, 1e-9);
+    }
+
+    // The buttons nobody handles are disabled by the router.
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(track->GetToolEnabled(plat::WxIdForCommand(tilvane::toolbar_id::kNoHandler)));
+
+    // Position bar: the centre is shown, Jump sends the typed position with hint 16.
+    std::vector<std::pair<int, plat::HintObject>> hints;
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) { hints.emplace_back(hint, o); };
+    frame->OnSetPosition(47.5, -120.5);
+    tilvane::CPositionToolBar* position = frame->positionToolBar();
+    EXPECT_EQ(position->LatitudeField()->GetValue(), "47.500 deg");
+    ClickAt(sim, position->LongitudeField()->GetScreenPosition() + wxPoint(20, position->LongitudeField()->GetSize().y / 2));
+    FocusField(position->LongitudeField());
+    position->LongitudeField()->SelectAll();
+    sim.Text("-121");
+    guitest::YieldFor(100);
+    wxWindow* jump = wxWindow::FindWindowById(plat::WxIdForCommand(tilvane::toolbar_id::kJump), position);
+    ASSERT_TRUE(jump);
+    ClickAt(sim, Centre(jump));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000));
+    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(hints.back().first, 16);
+    const auto* point = std::get_if<plat::HintPoint>(&hints.back().second);
+    ASSERT_TRUE(point);
+    EXPECT_NEAR(point->x, 47.5 * M_PI / 180, 1e-9);
+    EXPECT_NEAR(point->y, -121 * M_PI / 180, 1e-9);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_position_tool_bar.png");
+    frame->onUpdateAllViews = nullptr;
+    frame->SetTrackSectionEditor(nullptr);
+    frame->SetSelectedPiece(nullptr);
+    ResetApp();
+    CloseAndWait(frame);
+}
+
+}  // namespace
