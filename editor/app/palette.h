@@ -80,6 +80,7 @@ public:
     int ClientWidth() const { return clientWidth_; }
     std::vector<PaletteCell> Layout() const { return LayoutPalette(textures_, cellSize_, clientWidth_); }
     CTextureRecord* Current() const { return current_; }
+    const CTextureList& Textures() const { return textures_; }
 
     void RecalcLayout();
     // A click (view coordinates, scroll already added) makes the member hit current.

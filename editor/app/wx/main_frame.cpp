@@ -105,6 +105,10 @@ void CMainFrame::CreateClient() {
     auto activate = [this](plat::CommandTarget* view) { SetActiveView(view); };
     profileView_->SetOnActivate(activate);
     mapView_->SetOnActivate(activate);
+    // The palette passes the keys that edit patches on to the map view (hint 14) and
+    // has the page rebuilt after a rename.
+    profileView_->onForwardKey = [this](int key) { UpdateAllViews(14, plat::HintKey{key}); };
+    profileView_->onRefreshProperties = [this] { OnRefreshProperties(); };
     aui_.AddPane(splitter_, wxAuiPaneInfo().Name("views").CenterPane());
     // The map view is where the user works; it answers commands first until another
     // pane is clicked.

@@ -1,0 +1,186 @@
+#include "support/wx_gui_test.h"
+#include "editor/app/gui/modal_step.h"
+
+#include "editor/app/palette.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/wx/ace_rename_dialog.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/profile_view.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "platform/wx/wx_command_ids.h"
+#include "editor/app/wx/tilvane_wx_app.h"
+#include "editor/model/texture_record.h"
+#include "platform/prompts.h"
+#include "support/temp_folder.h"
+#include "tools/fixtures/msts_installation.h"
+
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+namespace {
+
+using tilvane::CMainFrame;
+
+// The demo installation's ground textures, loaded through the texture reader into a
+// palette of the route's texture list.
+struct DemoPalette {
+    test_support::TempFolder dir{"tilvane_palette_gui"};
+    fixtures::Installation inst;
+    tilvane::CTextureList list;
+    tilvane::CTextureRecord* current = nullptr;
+    std::vector<tilvane::CTextureRecord*> members;
+    DemoPalette() {
+        fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+        options.distantMountains = false;
+        options.textureSide = 64;
+        std::string error;
+        EXPECT_TRUE(fixtures::BuildInstallation(dir.path() / "MSTS", options, inst, error)) << error;
+        for (auto it = inst.textures.rbegin(); it != inst.textures.rend(); ++it) {
+            tilvane::CTextureRecord* r = list.AddTexture(*it);
+            EXPECT_TRUE(tilvane::LoadAceTexture(inst.routeFolder / "terrtex", *r, tilvane::kSeasonSummer)) << *it;
+            r->PutInPalette();
+        }
+        for (const auto& r : list.Records()) members.push_back(r.get());
+    }
+};
+
+CMainFrame* StartProgram() {
+    tilvane::TheApp().editorMode = tilvane::kEditorModeTexture;
+    tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
+    if (!app || !app->OnInit()) return nullptr;
+    CMainFrame* frame = app->mainFrame();
+    if (!frame) return nullptr;
+    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+    frame->Raise();
+    guitest::YieldFor(300);
+    return frame;
+}
+
+void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
+    if (frame) frame->Destroy();
+    guitest::YieldUntil([&] { return !frame; });
+}
+
+wxPoint CellPoint(tilvane::CProfileView* view, const tilvane::PaletteCell& c, int dx = 40, int dy = 40) {
+    return view->ClientToScreen(view->CalcScrolledPosition(wxPoint(c.cell.left + dx, c.cell.top + dy)));
+}
+
+TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
+    DemoPalette demo;
+    ASSERT_GE(demo.members.size(), 3u);
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    frame->splitter()->SetSashPosition(300);
+    guitest::YieldFor(200);
+    tilvane::CProfileView* view = frame->profileView();
+    view->SetPalette(demo.list, demo.current);
+    std::vector<std::pair<int, plat::HintObject>> hints;
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) { hints.emplace_back(hint, o); };
+    guitest::YieldFor(200);
+
+    const std::vector<tilvane::PaletteCell> cells = view->Palette().Layout();
+    ASSERT_EQ(cells.size(), demo.members.size());
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, CellPoint(view, cells[1]));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[1]; }, 2000));
+    EXPECT_EQ(demo.members[1]->paletteSelected, 1);
+    guitest::YieldFor(200);
+    const wxImage shot = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(shot, "tilvane_palette.png");
+    // The current texture's outline in the "Selection Borders" green, the thumbnail inside.
+    const wxPoint corner = view->ClientToScreen(view->CalcScrolledPosition(wxPoint(cells[1].cell.left, cells[1].cell.top))) -
+                           frame->GetScreenPosition();
+    EXPECT_EQ(shot.GetGreen(corner.x + 20, corner.y), 255);
+    EXPECT_EQ(shot.GetRed(corner.x + 20, corner.y), 0);
+    EXPECT_GE(guitest::DistinctColours(shot, wxRect(corner.x + 10, corner.y + 10, 100, 100)), 4u)
+        << "no thumbnail in the cell";
+
+    // Keys go to the palette when it has the focus.
+    EXPECT_TRUE(guitest::YieldUntil([&] { return wxWindow::FindFocus() == view; }, 1000));
+    sim.Char(WXK_RIGHT);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[2]; }, 2000));
+    sim.Char(WXK_LEFT);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[1]; }, 2000));
+    sim.Char('.');
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000)) << "'.' did not go to the map view";
+    if (!hints.empty()) {
+        EXPECT_EQ(hints.back().first, 14);
+        EXPECT_EQ(std::get<plat::HintKey>(hints.back().second).virtualKey, tilvane::kVkPeriod);
+    }
+
+    // The tooltip names the texture under the pointer.
+    sim.MouseMove(CellPoint(view, cells[0], 30, 30));
+    guitest::YieldFor(100);
+    sim.MouseMove(CellPoint(view, cells[0], 35, 35));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return view->IsTooltipShown(); }, 2000));
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_palette_tooltip.png");
+    sim.MouseMove(frame->mapView()->GetScreenPosition() + wxPoint(200, 200));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !view->IsTooltipShown(); }, 2000));
+
+    // The context menu greys what needs a current texture.
+    EXPECT_TRUE(view->BuildContextMenu()->IsEnabled(plat::WxIdForCommand(tilvane::palette_cmd::kRemoveSelectedAce)));
+    frame->SetActiveView(&view->commands());
+    frame->router().Execute(tilvane::palette_cmd::kRemoveSelectedAce);
+    EXPECT_EQ(demo.current, demo.members[2]);
+    EXPECT_FALSE(demo.members[1]->InPalette());
+    frame->router().Execute(tilvane::palette_cmd::kRemoveAllAces);
+    EXPECT_EQ(demo.current, nullptr);
+    EXPECT_FALSE(view->BuildContextMenu()->IsEnabled(plat::WxIdForCommand(tilvane::palette_cmd::kRenameSelectedAce)));
+    frame->onUpdateAllViews = nullptr;
+    CloseAndWait(frame);
+}
+
+TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
+    DemoPalette demo;
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    tilvane::CProfileView* view = frame->profileView();
+    view->SetPalette(demo.list, demo.current);
+    view->Palette().OnKeyDown(tilvane::kVkRight);  // the first becomes current
+    ASSERT_EQ(demo.current, demo.members[0]);
+    const std::string oldName = demo.members[0]->name;
+    std::vector<std::string> renamed;
+    view->onRenameTexture = [&](tilvane::CTextureRecord& r, const std::string& name) {
+        renamed.push_back(name);
+        r.name = name;
+    };
+    view->terrtexFolder = [&] { return (demo.inst.routeFolder / "terrtex").string(); };
+    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
+    view->UsePrompter(&prompter);
+
+    {
+        guitest::WhileModal<tilvane::CDialogAcerename> type([&](tilvane::CDialogAcerename& d) {
+            long from = 0, to = 0;
+            d.Field()->GetSelection(&from, &to);
+            EXPECT_EQ(d.Field()->GetValue(), oldName);
+            EXPECT_EQ(from, 0);
+            EXPECT_EQ(to, long(oldName.size())) << "the old name is not fully selected";
+            wxUIActionSimulator sim;
+            sim.Text("Grass01");
+            guitest::YieldUntil([&] { return d.Field()->GetValue() == "Grass01"; }, 2000);
+            guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_ace_rename.png");
+            sim.Char(WXK_RETURN);
+        });
+        view->OnRenameSelectedAce();
+        EXPECT_TRUE(type.ran());
+    }
+    EXPECT_EQ(renamed, (std::vector<std::string>{"grass01.ace"}));
+
+    // A name another texture has is refused with a message.
+    const std::string taken = demo.members[1]->name;
+    prompter.ExpectMessage(plat::Answer::Ok);
+    {
+        guitest::WhileModal<tilvane::CDialogAcerename> type([&](tilvane::CDialogAcerename& d) {
+            d.Field()->SetValue(wxString::FromUTF8(taken));
+            d.EndModal(wxID_OK);
+        });
+        view->OnRenameSelectedAce();
+    }
+    EXPECT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"Another texture of this route already has this name."}));
+    CloseAndWait(frame);
+}
+
+}  // namespace
