@@ -175,8 +175,10 @@ void ApplySettingsRow(CPropertyItem& item, CTilvaneAppSettings& s, SettingsPageH
             if (id == kSunAzimuth) {
                 s.sunAzimuth = v;
             } else {
-                // Light from at or below the horizon leaves everything black.
+                // Light from at or below the horizon leaves everything black. The row
+                // shows what was stored, not the refused angle.
                 s.sunAngle = v <= 0 ? 1.5 : v;
+                if (v <= 0) item.SetValue(PropertyValue::Double(s.sunAngle));
             }
             host.BuildShadePalette();
         }

@@ -81,6 +81,7 @@ TEST_F(Page, EachRowAppliesAsItSays) {
     sun.SetValue(PropertyValue::Double(-5 * M_PI / 180));
     ApplySettingsRow(sun, settings, host);
     EXPECT_DOUBLE_EQ(settings.sunAngle, 1.5);
+    EXPECT_EQ(sun.GetValueText(), "85.944 deg") << "the row shows what was stored";
     EXPECT_EQ(host.calls, (std::vector<std::string>{"shade", "hint 0"}));
 
     auto& copy = Row<CComboPropertyItem>(330);

@@ -11,7 +11,11 @@
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
+#include "support/temp_folder.h"
+#include "tools/fixtures/msts_installation.h"
 
 #include <wx/combobox.h>
 #include <wx/notebook.h>
@@ -228,6 +232,81 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     frame->SetSelectedPiece(nullptr);
     ResetApp();
     CloseAndWait(frame);
+}
+
+}  // namespace
+
+namespace {
+
+wxPoint ValuePoint(tilvane::PropertyTreeWindow* tree, tilvane::CPropertyItem* item, int x = 20) {
+    const plat::Rect& r = item->GetValueRect();
+    return tree->GetListWindow()->ClientToScreen(wxPoint(r.left + x, r.top + r.Height() / 2));
+}
+
+TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
+    test_support::TempFolder dir{"tilvane_settings_gui"};
+    fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+    options.distantMountains = false;
+    options.textures = false;
+    fixtures::Installation inst;
+    std::string error;
+    ASSERT_TRUE(fixtures::BuildInstallation(dir.path() / "MSTS", options, inst, error)) << error;
+
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    tilvane::PropertyTreeWindow* tree = frame->propertyBar()->Tree();
+    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
+    tree->SetPrompter(&prompter);
+    frame->UsePrompter(&prompter);
+    std::vector<int> hints;
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject&) { hints.push_back(hint); };
+
+    // Sun Angle: typed -5 degrees, the light from below the horizon, stores 1.5.
+    wxUIActionSimulator sim;
+    tilvane::CPropertyItem* sun = tree->Tree().FindItem(tilvane::settings_row::kSunAngle);
+    ASSERT_TRUE(sun);
+    ClickAt(sim, ValuePoint(tree, sun));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("-5");
+    guitest::YieldFor(100);
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::TheApp().settings.sunAngle == 1.5; }, 2000))
+        << tilvane::TheApp().settings.sunAngle;
+    EXPECT_FALSE(hints.empty());
+    EXPECT_EQ(sun->GetValueText(), "85.944 deg");
+
+    // The MSTS path: choosing the demo's train.exe takes its folder and reads the
+    // installation's shapes into the track tool bar's list.
+    prompter.ExpectOpen({(inst.root / "train.exe").string()});
+    tilvane::CPropertyItem* msts = tree->Tree().FindItem(tilvane::settings_row::kMstsPath);
+    ASSERT_TRUE(msts);
+    ClickAt(sim, ValuePoint(tree, msts));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::TheApp().settings.mstsPath == inst.root.string(); }, 2000));
+    EXPECT_TRUE(prompter.MessageTexts().empty());
+    EXPECT_GT(frame->trackToolBar()->ShapeCombo()->GetCount(), 0u) << "no shapes from the demo's tsection.dat";
+    EXPECT_EQ(tilvane::TheApp().trackShapeChoice, -1);
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_settings_page_msts.png");
+
+    // Resizing the bar and closing the program keeps the size under the kit's names.
+    frame->dockManager().GetPane(tilvane::kPropertyBarPane).BestSize(320, 500);
+    frame->dockManager().Update();
+    guitest::YieldFor(200);
+    const int width = frame->propertyBar()->GetSize().x;
+    frame->onUpdateAllViews = nullptr;
+    tree->SetPrompter(nullptr);
+    ResetApp();
+    CloseAndWait(frame);
+    plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+    plat::Profile profile(store, "Tilvane");
+    EXPECT_EQ(profile.GetProfileInt("property bar-SCBar-123", "sizeVertCX", -1), width);
+    EXPECT_EQ(profile.GetProfileString("property bar", "layout", ""), "dock=left;visible=1;x=0;y=0");
+    EXPECT_EQ(profile.GetProfileInt("property bar", "column", -1), 100);
+    // The next start docks it with that width.
+    wxWeakRef<CMainFrame> again(StartProgram());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->dockManager().GetPane(tilvane::kPropertyBarPane).best_size.x, width);
+    CloseAndWait(again);
 }
 
 }  // namespace
