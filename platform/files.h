@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -86,5 +87,12 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
 // applies to a file that does not exist yet.
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      unsigned newFileMode = 0666);
+
+// Opens `file` for reading only when it is a regular file (following links), so that a
+// pipe or a device named like an input file is refused at once instead of waiting
+// forever for a writer or never reaching its end. Answers an open stream in mode "rb",
+// or nullptr when the file is missing, unreadable or not a regular file. Every reader of
+// input files opens through this.
+std::FILE* OpenRegularFileForReading(const std::filesystem::path& file);
 
 }  // namespace plat

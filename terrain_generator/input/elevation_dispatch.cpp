@@ -1,5 +1,6 @@
 #include "terrain_generator/input/elevation_dispatch.h"
 
+#include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/dem_a_record.h"
@@ -50,10 +51,8 @@ fs::path ExpandedName(const fs::path& gz) {
 int LoadDemByContent(const fs::path& file, CRavok2Doc& doc, plat::Progress& progress,
                      const ReaderSettings& settings, std::optional<PrivateTempFolder>& temp) {
     plat::Prompter& prompter = doc.prompter();
-    // A pipe or device given as input would wait forever.
-    std::error_code ec;
-    std::FILE* raw = fs::is_regular_file(file, ec) ? std::fopen(file.c_str(), "rb") : nullptr;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(raw, &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(plat::OpenRegularFileForReading(file),
+                                                       &std::fclose);
     std::array<unsigned char, kDemClassifyBytes> head{};
     if (!in || std::fread(head.data(), 1, head.size(), in.get()) != head.size() ||
         std::fseek(in.get(), 0, SEEK_SET) != 0) {

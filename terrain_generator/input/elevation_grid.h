@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,6 +15,10 @@
 namespace ravok {
 
 inline constexpr float kEmptyCell = -32766.0f;
+// A value read from a file as a height: a non-finite one (NaN, an infinity) is no
+// height, stored as an empty cell. NaN passes every "below -20000" test, so it is
+// caught here before any such test sees it.
+inline float HeightOrEmpty(float value) { return std::isfinite(value) ? value : kEmptyCell; }
 // Samples at or below this do not count for the minimum of the elevation range.
 inline constexpr float kRangeFloor = -32765.0f;
 // Most readers treat incoming values at or below this as missing.

@@ -1,5 +1,6 @@
 #include "terrain_generator/input/geotiff_reader.h"
 
+#include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/grid_merge.h"
@@ -8,6 +9,7 @@
 #include <geotiffio.h>
 #include <tiffio.h>
 #include <xtiffio.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -45,7 +47,9 @@ struct GtifCloser {
 
 // What the reader takes from the file, in arc-seconds. The sample of scan line i
 // (0 = north) and column j lies at x = west + j * xSpacing, y = south + (length - 1 - i)
-// * ySpacing: the south-west corner of its pixel, as the grid's truncated cells see it.
+// * ySpacing: the place the sample stands for, the centre of an area pixel or a point
+// raster's point. So an SRTM tile lands on the same cells whether it comes as .hgt or
+// as a GeoTIFF, and a merge of the two does not mix data half a cell apart.
 struct RasterLayout {
     std::uint32_t width = 0, length = 0;
     double west = 0, south = 0;
@@ -95,18 +99,19 @@ std::optional<RasterLayout> ReadLayout(TIFF* tif, GTIF* gtif) {
 
     const double sx = scale[0], sy = scale[1];
     if (!(std::isfinite(sx) && sx > 0 && std::isfinite(sy) && sy > 0)) return std::nullopt;
-    // The tie point may name any pixel; the raster's north-west corner follows from it.
-    double cornerLongitude = tie[3] - tie[0] * sx;
-    double cornerLatitude = tie[4] + tie[1] * sy;
-    // A point raster's tie point is the first sample itself, not its pixel's corner.
-    if (rasterType == RasterPixelIsPoint) {
-        cornerLongitude -= 0.5 * sx;
-        cornerLatitude += 0.5 * sy;
+    // The tie point may name any pixel; the first (north-west) sample follows from it.
+    // A point raster ties the sample itself; an area raster ties its pixel's north-west
+    // corner, half a pixel from the centre the sample stands for.
+    double firstLongitude = tie[3] - tie[0] * sx;
+    double firstLatitude = tie[4] + tie[1] * sy;
+    if (rasterType != RasterPixelIsPoint) {
+        firstLongitude += 0.5 * sx;
+        firstLatitude -= 0.5 * sy;
     }
     r.xSpacing = sx * 3600.0;
     r.ySpacing = sy * 3600.0;
-    r.west = cornerLongitude * 3600.0;
-    r.south = (cornerLatitude - r.length * sy) * 3600.0;
+    r.west = firstLongitude * 3600.0;
+    r.south = (firstLatitude - (r.length - 1.0) * sy) * 3600.0;
     if (!std::isfinite(r.west) || !std::isfinite(r.south) || !IsValidSpacing(r.xSpacing) ||
         !IsValidSpacing(r.ySpacing) || !std::isfinite(r.East()) || !std::isfinite(r.North()))
         return std::nullopt;
@@ -241,7 +246,7 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
                 const std::int64_t c = cells.column[j];
                 if (InRange(c, *columns))
                     (*samples)[static_cast<std::size_t>(c) * rowCount +
-                               static_cast<std::size_t>(r)] = (*line)[j];
+                               static_cast<std::size_t>(r)] = HeightOrEmpty((*line)[j]);
             }
         }
         progress.SetPos(static_cast<int>(i * 100.0 / layout.length));
@@ -298,7 +303,7 @@ Outcome Merge(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
         const float* line = raster->data() + static_cast<std::size_t>(i) * layout.width;
         if (InRange(r, grid.rows)) {
             for (std::uint32_t j = 0; j < layout.width; ++j) {
-                const float v = line[j];
+                const float v = HeightOrEmpty(line[j]);
                 const std::int64_t c = cells.column[j];
                 if (!(v > kMissingInput) || !InRange(c, grid.columns)) continue;
                 if (settings.mark0 && std::fabs(v) < 0.1f) continue;
@@ -323,8 +328,17 @@ int ReadGeoTiffDem(const std::string& path, CRavok2Doc& doc, plat::Progress& pro
         prompter.Message(kMsgTiffFailure);
         return 0;
     };
-    std::unique_ptr<TIFF, TiffCloser> tif(XTIFFOpen(path.c_str(), "r"));
-    if (!tif) return fail();
+    // libtiff takes over a descriptor of its own, closed with the TIFF handle.
+    std::FILE* stream = plat::OpenRegularFileForReading(path);
+    if (!stream) return fail();
+    const int fd = ::dup(::fileno(stream));
+    std::fclose(stream);
+    if (fd < 0) return fail();
+    std::unique_ptr<TIFF, TiffCloser> tif(XTIFFFdOpen(fd, path.c_str(), "r"));
+    if (!tif) {
+        ::close(fd);
+        return fail();
+    }
     std::unique_ptr<GTIF, GtifCloser> gtif(GTIFNew(tif.get()));
     if (!gtif) return fail();
     const std::optional<RasterLayout> layout = ReadLayout(tif.get(), gtif.get());

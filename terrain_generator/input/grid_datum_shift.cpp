@@ -1,6 +1,7 @@
 #include "terrain_generator/input/grid_datum_shift.h"
 
 #include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/utm.h"
 
 #include <algorithm>
@@ -60,6 +61,9 @@ void ShiftDemPointToWgs84(int datum, double& first, double& second, int& zone, c
 
 void MoveUtmPointToZone(double& first, double& second, int& zone, char hemisphere,
                         int isGeographic, int targetZone) {
+    // A grid with no known zone takes the point as it is: projecting into "zone -100"
+    // would throw it around the globe.
+    if (isGeographic == 0 && (!IsKnownUtmZone(zone) || !IsKnownUtmZone(targetZone))) return;
     if (isGeographic == 0) {
         double latitude = 0, longitude = 0;
         UtmToLatLong(kUtmWgs84, first, second, zone, latitude, longitude, hemisphere);
@@ -195,8 +199,9 @@ void ResampleGridToZone(ElevationGrid& grid, const SourceRaster& source) {
             const std::size_t se = sw + sourceRows;
             const double vSW = source.samples[sw], vNW = source.samples[sw + 1];
             const double vSE = source.samples[se], vNE = source.samples[se + 1];
-            if (vSW < kMissingInput || vSE < kMissingInput || vNW < kMissingInput ||
-                vNE < kMissingInput)
+            if (!(vSW >= kMissingInput && vSE >= kMissingInput && vNW >= kMissingInput &&
+                  vNE >= kMissingInput) ||
+                !std::isfinite(vSW + vSE + vNW + vNE))
                 continue;
             const double bottom = vSW + (vSE - vSW) * fx;
             const double top = vNW + (vNE - vNW) * fx;

@@ -121,13 +121,27 @@ bool WidenGridToInclude(ElevationGrid& grid, const GridExtent& file, plat::Promp
     grid.rows = *rows;
     grid.west = newWest;
     grid.south = newSouth;
-    grid.east = newEast;
-    grid.north = newNorth;
+    // The edges are the last samples' positions, as after every load, not the file's
+    // outer extremes: the tile writer's overlap test relies on them.
+    grid.east = newWest + (*columns - 1) * s;
+    grid.north = newSouth + (*rows - 1) * s;
     return true;
+}
+
+bool IsKnownUtmZone(int zone) { return zone >= 0 && zone <= 60; }
+
+bool MergeNeedsZoneMove(ElevationGrid& grid, int fileIsGeographic, int fileZone) {
+    if (fileIsGeographic != 0 || grid.isGeographic != 0 || fileZone == grid.utmZone) return false;
+    if (!IsKnownUtmZone(grid.utmZone)) {
+        if (IsKnownUtmZone(fileZone)) grid.utmZone = fileZone;
+        return false;
+    }
+    return IsKnownUtmZone(fileZone);
 }
 
 bool PlaceSample(ElevationGrid& grid, double x, double y, float value, CellRule rule,
                  bool skipNearZero) {
+    if (!std::isfinite(value)) return false;  // no height: the cell stays as it was
     if (skipNearZero && std::fabs(static_cast<double>(value)) < 0.1) return false;
     const std::int64_t column = CellIndex((x - grid.west) / grid.spacing, rule);
     const std::int64_t row = CellIndex((y - grid.south) / grid.spacing, rule);

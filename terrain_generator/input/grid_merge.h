@@ -85,6 +85,15 @@ bool WidenGridToInclude(ElevationGrid& grid, const GridExtent& file, plat::Promp
                         plat::Progress* progress, WidenMode mode = WidenMode::WhenGrown,
                         CellRule countRule = CellRule::Truncated);
 
+// A UTM zone number points can be moved by: 0..60. The XYZ reader's -100 and a reset
+// grid's -1 say that no zone is known.
+bool IsKnownUtmZone(int zone);
+
+// Merge rule for zones: a UTM file merged into a UTM grid whose zone is not known is
+// taken in the grid's frame as it is, and the grid takes the file's zone, which is now
+// known. Answers whether the file's points must be moved into the grid's zone.
+bool MergeNeedsZoneMove(ElevationGrid& grid, int fileIsGeographic, int fileZone);
+
 // Merge rule: places one incoming sample at (x, y) in the cell `rule` gives, when that
 // cell lies inside the grid. With `skipNearZero` (the mark0 setting) values whose
 // magnitude is below 0.1 are not placed. True when the sample was stored.

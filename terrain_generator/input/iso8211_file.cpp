@@ -6,6 +6,7 @@
 // record length that points past the file, fails the read before any byte is used.
 #include "terrain_generator/input/iso8211_reader.h"
 
+#include "platform/files.h"
 #include "terrain_generator/input/iso8211_model.h"
 
 #include <algorithm>
@@ -381,7 +382,7 @@ int OpenIso8211File(const std::string& fileName, char mode, std::int32_t& interc
                     char& inlineCodeExtension, std::string& extendedCharSet,
                     std::FILE*& stream) {
     if (mode != 'r' && mode != 'R') return 0;
-    std::FILE* opened = std::fopen(fileName.c_str(), "rb");
+    std::FILE* opened = plat::OpenRegularFileForReading(fileName);
     if (!opened) return 0;
 
     // Level, inline code extension and extended character set sit in the first 20

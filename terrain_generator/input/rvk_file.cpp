@@ -123,6 +123,7 @@ bool ReadBlock(std::FILE* f, std::vector<float>& samples) {
     if (std::fread(samples.data(), sizeof(float), samples.size(), f) != samples.size())
         return false;
     SwapSamplesIfBigEndian(samples.data(), samples.size());
+    for (float& v : samples) v = HeightOrEmpty(v);
     return true;
 }
 
@@ -177,7 +178,7 @@ int Merge(std::FILE* f, const RvkHeader& h, ElevationGrid& grid, plat::Prompter&
         south += NorthingShiftBetweenHemispheres(*h.hemisphere, grid.hemisphere);
     const GridExtent file{h.west, south, h.west + (h.columns - 1) * h.spacing,
                           south + (h.rows - 1) * h.spacing};
-    const bool otherZone = h.isGeographic == 0 && h.utmZone != grid.utmZone;
+    const bool otherZone = MergeNeedsZoneMove(grid, h.isGeographic, h.utmZone);
     const GridExtent extent = otherZone ? ExtentInGridZone(grid, file, h.utmZone) : file;
     if (!WidenGridToInclude(grid, extent, prompter, &progress)) return 0;
 
@@ -250,7 +251,7 @@ int ReadRvkFile(const std::string& path, CRavok2Doc& doc, plat::Progress& progre
                 const ReaderSettings& settings) {
     ElevationGrid& grid = doc.grid();
     plat::Prompter& prompter = doc.prompter();
-    File f(std::fopen(path.c_str(), "rb"));
+    File f(plat::OpenRegularFileForReading(path));
     if (!f) return 0;
 
     const bool merging = grid.mergeMode == 1;

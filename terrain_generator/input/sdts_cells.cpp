@@ -24,7 +24,7 @@ float Elevation(const std::string& v, std::int32_t hostByteOrder) {
     if (v.size() == 4) {
         std::int32_t bits = 0;
         DecodeIso8211Binary(std::span(b, 4), bits, hostByteOrder == 0 ? 1 : 0);
-        return std::bit_cast<float>(bits);
+        return HeightOrEmpty(std::bit_cast<float>(bits));
     }
     return kEmptyCell;
 }

@@ -1,5 +1,6 @@
 #include "terrain_generator/input/sdts_dem_reader.h"
 
+#include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/datum_shift.h"
@@ -26,8 +27,10 @@ SdtsRasterOrigin OriginOf(const SdtsTransfer& t) {
     SdtsRasterOrigin o;
     o.datumRow = SdtsDatumRow(t);
     if (t.upperLeft) {
-        o.x0 = t.upperLeft->x;
-        o.y0 = t.upperLeft->y - (*t.rows - 1) * *t.yResolution;
+        // A sample stands at its cell's centre; a corner address is half a cell off it.
+        const bool topLeft = t.intracellReference.starts_with("TL");
+        o.x0 = t.upperLeft->x + (topLeft ? 0.5 * *t.xResolution : 0.0);
+        o.y0 = t.upperLeft->y - (topLeft ? 0.5 * *t.yResolution : 0.0) - (*t.rows - 1) * *t.yResolution;
     } else {
         o.x0 = std::min(t.corners[0]->x, t.corners[1]->x);
         o.y0 = std::min(t.corners[0]->y, t.corners[3]->y);
@@ -83,6 +86,7 @@ bool WidenForTransfer(const SdtsTransfer& t, const SdtsRasterOrigin& o, Elevatio
     // Transfers are UTM metres: merging them into arc-seconds would misplace everything.
     if (!CheckMergeKind(grid, 0, prompter)) return false;
     if (!CheckMergeSpacing(grid, *t.xResolution, prompter)) return false;
+    MergeNeedsZoneMove(grid, 0, *t.zone);  // an unknown grid zone becomes the transfer's
     const double s = *t.xResolution;
     const double e = o.x0 + (*t.columns - 1) * s, n = o.y0 + (*t.rows - 1) * s;
     const Point sw = IntoZone(t, o.datumRow, {o.x0, o.y0}, grid.hemisphere, grid.utmZone);
@@ -110,7 +114,7 @@ int ReadSdtsDem(const std::filesystem::path& folder, const std::string& prefix,
     t.cellNumber = cellNumber;
     GetHostByteOrder(t.hostByteOrder);
 
-    std::FILE* cells = std::fopen(t.CellModulePath().c_str(), "rb");
+    std::FILE* cells = plat::OpenRegularFileForReading(t.CellModulePath());
     if (!cells) {
         prompter.Message("Can't open DEM CELL file");
         return 0;

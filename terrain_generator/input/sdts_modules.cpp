@@ -200,6 +200,7 @@ void ReadSdtsLdef(SdtsTransfer& t, plat::Prompter& prompter) {
                    prompter, [&](const SdtsSubfield& s) {
                        if (s.tag == "LDEF" && s.label == "NROW") t.rows = SdtsInteger(s.value);
                        if (s.tag == "LDEF" && s.label == "NCOL") t.columns = SdtsInteger(s.value);
+                       if (s.tag == "LDEF" && s.label == "INTR") t.intracellReference = s.value;
                        return true;
                    });
 }

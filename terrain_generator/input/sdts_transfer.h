@@ -37,6 +37,9 @@ struct SdtsTransfer {
     std::optional<SdtsPoint> upperLeft;           // RSDF SADR, scaled: the first cell
     std::array<std::optional<SdtsPoint>, 4> corners;  // SPDM DMSA
     std::optional<std::int32_t> rows, columns;    // LDEF NROW, NCOL
+    // LDEF INTR: which point of its cell a cell's address gives, "CE" the centre (also
+    // when absent) or "TL" the top-left corner.
+    std::string intracellReference;
 
     // "<folder>/<prefix><module>", found without regard to case as on the system where
     // the transfers were written; the exact name when no file matches.

@@ -83,7 +83,7 @@ int ReadSrtmHgt(const std::string& path, CRavok2Doc& doc, plat::Progress& progre
 
     // The whole tile is read before the grid changes, so an unreadable file leaves a
     // loaded grid as it was. A file that shrank since its size was taken is refused.
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(plat::OpenRegularFileForReading(path));
     if (!f) return 0;
     std::vector<std::uint8_t> bytes;
     try {

@@ -2,17 +2,25 @@
 
 #include "platform/prompts.h"
 
+#include <string>
+
 namespace ravok {
 
 std::int32_t ExtractSdtsTar(std::FILE* archive, std::span<unsigned char, kTarBlockSize> header,
                             ElevationGrid& grid, plat::Prompter& prompter, plat::Progress& progress,
                             const std::filesystem::path& folder, const ReaderSettings& settings) {
-    const std::filesystem::path members = folder / "members";
-    std::error_code ec;
+    // The members get a folder of their own, newly made: the archive itself may lie in
+    // `folder` under any name, "members" included (an input named "members.gz").
+    std::filesystem::path members;
+    for (int i = 0; i < 100 && members.empty(); ++i) {
+        const std::filesystem::path candidate =
+            folder / (i == 0 ? std::string("members") : "members_" + std::to_string(i));
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec) && !ec) members = candidate;
+    }
     SdtsTarNames names;
     TarResult result = TarResult::WriteError;
-    if (std::filesystem::create_directory(members, ec) && !ec)
-        result = ExtractTarMembers(archive, header, members, names);
+    if (!members.empty()) result = ExtractTarMembers(archive, header, members, names);
     if (result != TarResult::Ok) {
         DeleteSdtsTempFiles(archive, folder, prompter);
         prompter.Message(TarResultMessage(result));

@@ -1,5 +1,6 @@
 #include "terrain_generator/input/xyz_reader.h"
 
+#include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/grid_merge.h"
@@ -22,16 +23,14 @@ struct Point {
     double x = 0, y = 0, z = 0;
 };
 
-// No line of three numbers is this long; a longer one is not XYZ text (a binary file
-// given the wrong name), and it is not gathered up in memory.
-constexpr std::size_t kMaxLine = 4096;
+// No number is this long; a longer word is not XYZ text (a binary file given the wrong
+// name), and it is not gathered up in memory.
+constexpr std::size_t kMaxWord = 4096;
 
-bool IsRegularFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+// White space as "%lf" skips it, line breaks included, in the C locale.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // One number of the C locale (whatever locale the program runs in): the whole field must
 // be the number, and it must be finite.
@@ -45,69 +44,58 @@ bool ParseNumber(std::string_view field, double& value) {
     return error == std::errc() && end == field.data() + field.size() && std::isfinite(value);
 }
 
-// The points of the file, front to back.
+// The points of the file, front to back: a stream of numbers separated by any white
+// space, taken three at a time, however the lines break them.
 class PointReader {
 public:
-    // Only regular files are opened: a pipe or device given as input would wait forever.
     explicit PointReader(const std::filesystem::path& path)
-        : file_(IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr, &std::fclose),
+        : file_(plat::OpenRegularFileForReading(path), &std::fclose),
           buffer_(64 * 1024) {}
 
     bool IsOpen() const { return file_ != nullptr; }
 
-    // The next point; false at the end of the file and at the first line that does not
-    // begin with three numbers. Lines of blanks only are passed over.
+    // The next point; false at the end of the file and at the first word that is not a
+    // number (the points read so far stand).
     bool Next(Point& point) {
         if (stopped_) return false;
-        std::string_view line;
-        do {
-            if (!NextLine(line)) return Stop();
-            while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-        } while (line.empty());
         double* values[3] = {&point.x, &point.y, &point.z};
         for (double* value : values) {
-            while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-            std::size_t length = 0;
-            while (length < line.size() && !IsBlank(line[length])) ++length;
-            if (!ParseNumber(line.substr(0, length), *value)) return Stop();
-            line.remove_prefix(length);
+            std::string_view word;
+            if (!NextWord(word) || !ParseNumber(word, *value)) {
+                stopped_ = true;
+                return false;
+            }
         }
         return true;
     }
 
 private:
-    bool Stop() {
-        stopped_ = true;
-        return false;
+    // The next run of characters other than white space; false at the end of the file,
+    // on a read error and for a word longer than kMaxWord.
+    bool NextWord(std::string_view& word) {
+        word_.clear();
+        for (;;) {
+            if (pos_ == end_ && !Fill()) break;
+            const char c = buffer_[pos_];
+            if (IsSpace(c)) {
+                ++pos_;
+                if (!word_.empty()) break;
+                continue;
+            }
+            if (word_.size() == kMaxWord) return false;
+            word_.push_back(c);
+            ++pos_;
+        }
+        word = word_;
+        return !word_.empty();
     }
 
-    // The next line without its line feed; false at the end of the file, on a read error
-    // and for a line longer than kMaxLine.
-    bool NextLine(std::string_view& line) {
-        line_.clear();
-        for (;;) {
-            if (pos_ == end_) {
-                if (eof_) break;
-                end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
-                pos_ = 0;
-                if (end_ < buffer_.size()) eof_ = true;
-                if (end_ == 0) break;
-            }
-            const char* start = buffer_.data() + pos_;
-            const void* feed = std::memchr(start, '\n', end_ - pos_);
-            const std::size_t take =
-                feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : end_ - pos_;
-            if (line_.size() + take > kMaxLine) return false;
-            line_.append(start, take);
-            pos_ += take;
-            if (feed) {
-                ++pos_;
-                line = line_;
-                return true;
-            }
-        }
-        line = line_;
-        return !line_.empty();
+    bool Fill() {
+        if (eof_) return false;
+        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+        pos_ = 0;
+        if (end_ < buffer_.size()) eof_ = true;
+        return end_ > 0;
     }
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
@@ -115,7 +103,7 @@ private:
     std::size_t pos_ = 0, end_ = 0;
     bool eof_ = false;
     bool stopped_ = false;
-    std::string line_;
+    std::string word_;
 };
 
 // The y step of the first pair of points (read two at a time) that lie in one column

@@ -41,7 +41,10 @@ bool OpenRouteChooser(RouteChooserState& state, plat::Prompter& prompter) {
     std::string folder, pattern;
     SplitPattern(state.searchPattern, folder, pattern);
     const auto found = plat::FindFiles(ResolveFolder(folder), pattern);
-    if (!found || found->empty()) {
+    // The search of an existing folder also finds "." and "..", which the listing leaves
+    // out: an empty Routes folder opens an empty list without a message.
+    const bool dotsMatch = plat::MatchesPattern(".", pattern) || plat::MatchesPattern("..", pattern);
+    if (!found || (found->empty() && !dotsMatch)) {
         state.searchPattern += kMsgCantLocateRoutes;
         prompter.Message(state.searchPattern);
         state.windowCaption = std::string(kRouteChooserTemplateCaption);

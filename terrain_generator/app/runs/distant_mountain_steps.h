@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "terrain_generator/app/runs/create_terrain_run.h"
 
 namespace plat {
@@ -103,6 +104,10 @@ inline constexpr std::string_view kMsgLoTilesCopied =
 inline constexpr std::string_view kMsgLoTilesCopiedOnly = " lo_tiles copied to route.";
 inline constexpr std::string_view kMsgTilesNotCopied =
     "These tiles could not be copied into the route's lo_tiles:";
+inline constexpr std::string_view kMsgTemporaryNotRemoved =
+    "These files were copied into the route's lo_tiles, but their copies in the temporary "
+    "route could not be removed; remove them before the next Create Distant Mountain "
+    "Terrain:";
 
 // "<updated> lo_tiles updated, <skipped> lo_tiles skipped"
 std::string LoTileCountsText(int updated, int skipped);
@@ -136,7 +141,13 @@ RunOutcome CreateDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document, R
 RunOutcome CloneDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser);
 
 // Step 5.
-RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser);
+// The two file operations a move back is made of; tests put failing ones in.
+struct CopyBackFileOps {
+    bool (*copy)(const std::filesystem::path& from, const std::filesystem::path& to) = plat::CopyFile;
+    bool (*remove)(const std::filesystem::path& file) = plat::DeleteFile;
+};
+RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser,
+                                        const CopyBackFileOps& ops = {});
 
 // Every "*_y.raw" distant-mountain tile of the folder of a file that the user picks.
 RunOutcome CreateDistantMountainTerrainToDirectory(CRavok2App& app, CRavok2Doc& document);

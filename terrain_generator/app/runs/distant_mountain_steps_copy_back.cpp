@@ -27,17 +27,22 @@ std::string ListOf(std::string_view heading, const std::vector<std::string>& nam
     return text;
 }
 
-// Copies one file over the route's and removes the temporary one once it is there.
-bool Move(const fs::path& fromFolder, const fs::path& toFolder, const std::string& name) {
+enum class MoveResult { Moved, NotCopied, LeftBehind };
+
+// Copies one file over the route's and removes the temporary one once it is there. A
+// copy that stays behind is a failure too: the next Step 3 refuses a temporary route
+// whose tiles folder is not empty.
+MoveResult Move(const CopyBackFileOps& ops, const fs::path& fromFolder, const fs::path& toFolder,
+                const std::string& name) {
     const fs::path from = plat::ResolvePath(fromFolder, name);
-    if (!plat::CopyFile(from, plat::ResolvePath(toFolder, name))) return false;
-    plat::DeleteFile(from);
-    return true;
+    if (!ops.copy(from, plat::ResolvePath(toFolder, name))) return MoveResult::NotCopied;
+    return ops.remove(from) ? MoveResult::Moved : MoveResult::LeftBehind;
 }
 
 }  // namespace
 
-RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser) {
+RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser,
+                                        const CopyBackFileOps& ops) {
     if (app.busy() || app.routeFolder.empty()) return RunOutcome::NotReady;
     plat::Prompter& prompter = document.prompter();
     const std::optional<fs::path> temporary = TemporaryRouteFolder(app, chooser);
@@ -73,25 +78,37 @@ RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, R
     static constexpr Companion kCompanions[] = {
         {"_e.raw", kMsgNeedEFile}, {"_n.raw", kMsgNeedNFile}, {".t", kMsgNeedTFile}};
     int moved = 0;
-    std::vector<std::string> notMoved;
+    std::vector<std::string> notMoved, leftBehind;
     for (const msts::HeightFile& entry : tiles) {
         const std::string& stem = *entry.tileName;
+        bool complete = true;  // every file that was moved left no copy behind
         for (const Companion& companion : kCompanions) {
-            if (Move(temporaryTiles, loTiles, stem + std::string(companion.suffix))) continue;
+            const std::string name = stem + std::string(companion.suffix);
+            const MoveResult result = Move(ops, temporaryTiles, loTiles, name);
+            if (result == MoveResult::Moved) continue;
+            if (result == MoveResult::LeftBehind) {
+                leftBehind.push_back(name);
+                complete = false;
+                continue;
+            }
             if (prompter.Message(companion.question, plat::MessageButtons::OkCancel,
                                  plat::MessageIcon::Question) != plat::Answer::Ok)
                 return RunOutcome::Cancelled;
         }
-        if (Move(temporaryTiles, loTiles, entry.fileName))
-            ++moved;
-        else
-            notMoved.push_back(entry.fileName);
+        switch (Move(ops, temporaryTiles, loTiles, entry.fileName)) {
+        case MoveResult::Moved:
+            if (complete) ++moved;
+            break;
+        case MoveResult::LeftBehind: leftBehind.push_back(entry.fileName); break;
+        case MoveResult::NotCopied: notMoved.push_back(entry.fileName); break;
+        }
     }
 
-    if (!notMoved.empty()) {
-        prompter.Message(std::to_string(moved) + std::string(kMsgLoTilesCopiedOnly) + "\n\n" +
-                             ListOf(kMsgTilesNotCopied, notMoved),
-                         plat::MessageButtons::Ok, plat::MessageIcon::Error);
+    if (!notMoved.empty() || !leftBehind.empty()) {
+        std::string text = std::to_string(moved) + std::string(kMsgLoTilesCopiedOnly);
+        if (!notMoved.empty()) text += "\n\n" + ListOf(kMsgTilesNotCopied, notMoved);
+        if (!leftBehind.empty()) text += "\n\n" + ListOf(kMsgTemporaryNotRemoved, leftBehind);
+        prompter.Message(text, plat::MessageButtons::Ok, plat::MessageIcon::Error);
         return RunOutcome::Stopped;
     }
     prompter.Message(std::to_string(moved) + std::string(kMsgLoTilesCopied));

@@ -48,12 +48,24 @@ bool ForEachCandidate(int n, std::string_view tileName, const Visit& visit) {
     return false;
 }
 
+// The stored value nearest to `raw` (0 for no height) that reads as a height and has
+// the parity `odd`; 0 when none does (only on a tile whose every value reads as none).
+std::uint32_t NearestMarkValue(std::uint32_t raw, bool odd, double floor, float scale) {
+    for (std::uint32_t d = 0; d <= 65535; ++d) {
+        for (const std::int64_t v : {std::int64_t(raw) + d, std::int64_t(raw) - d}) {
+            if (v < 1 || v > 65535 || bool(v & 1) != odd) continue;
+            if (!ReadsAsNoHeight(std::uint32_t(v), floor, scale)) return std::uint32_t(v);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool ApplyRouteCheckStamp(TileWorkBuffer& buffer, std::string_view tileName,
                           const HeightQuantisation& q) {
     if (!(q.scale > 0)) return false;
-    return ForEachCandidate(buffer.n(), tileName, [&](int column, int row) {
+    const bool placed = ForEachCandidate(buffer.n(), tileName, [&](int column, int row) {
         for (int k = 0; k < kStampRunLength; ++k) {
             const double h = buffer.At(column + k, row);
             if (h < kNoHeightBelow || !Usable(QuantiseHeight(h, q), q.floor, q.scale)) return false;
@@ -68,6 +80,27 @@ bool ApplyRouteCheckStamp(TileWorkBuffer& buffer, std::string_view tileName,
         }
         return true;
     });
+    if (placed || buffer.n() < kStampRunLength) return placed;
+
+    // No place holds a full run of heights (a narrow strip of data, a tile at the
+    // grid's edge): the mark goes to the name's first place, the one the check looks at
+    // first, and every sample of it is given a stored value of the pattern's parity.
+    // A height moves by one step as above; a sample without height gets the lowest
+    // value that reads as a height, one or two steps above the floor, which is where
+    // MSTS shows the samples without height around it.
+    bool marked = false;
+    ForEachCandidate(buffer.n(), tileName, [&](int column, int row) {
+        marked = true;
+        for (int k = 0; k < kStampRunLength && marked; ++k) {
+            double& h = buffer.At(column + k, row);
+            const std::uint32_t raw = h < kNoHeightBelow ? 0 : QuantiseHeight(h, q);
+            const std::uint32_t value = NearestMarkValue(raw, PatternBit(k), q.floor, q.scale);
+            if (value == 0) marked = false;
+            else h = q.floor + (double(value) + 0.5) * double(q.scale);
+        }
+        return true;  // the first place only
+    });
+    return marked;
 }
 
 bool HasRouteCheckStamp(const TileWorkBuffer& heights, std::string_view tileName, float floor,

@@ -13,8 +13,13 @@
 // step up. The check walks the same sequence: a candidate showing the pattern marks
 // the tile; the first usable one that does not show it means the tile is unmarked
 // (that is where the writer would have put it). Unmarked terrain shows the pattern by
-// chance about once in four thousand million tiles. Tiles of fewer than
-// kStampRunLength samples a side carry no mark.
+// chance about once in four thousand million tiles.
+//
+// A tile with no such place (data in a strip narrower than a run, or only at the tile's
+// edge) still gets the mark, at the first candidate, which the check examines first:
+// there every sample is given a stored value of the pattern's parity, a sample without
+// height the lowest value that reads as a height. So every tile written is recognised.
+// Tiles of fewer than kStampRunLength samples a side carry no mark.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +32,9 @@ namespace ravok {
 inline constexpr int kStampRunLength = 32;
 inline constexpr std::uint32_t kStampPattern = 0x9E3779B9u;
 
-// Marks the heights of `buffer`, which will be stored with `q`. Only heights of the
-// run change, each to the middle of its new quantisation step. False when no candidate
-// place holds a full run of usable heights (the tile is then written unmarked).
+// Marks the heights of `buffer`, which will be stored with `q`; call it last, on the
+// heights as they will be written. Only samples of the run change, each to the middle
+// of its new quantisation step. False only for a tile too small to hold a run.
 bool ApplyRouteCheckStamp(TileWorkBuffer& buffer, std::string_view tileName,
                           const HeightQuantisation& q);
 

@@ -214,8 +214,10 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
                                     terrainFile.string());
 
     const HeightQuantisation q = QuantisationForRange(min, max);
-    ApplyRouteCheckStamp(buffer, tileName, q);
+    // The mark goes on the heights as they will be stored: the seam fill may turn an
+    // earlier place into a full run of heights, and the check would stop there.
     if (settings.tileseams == 1) FillTileSeams(buffer);
+    ApplyRouteCheckStamp(buffer, tileName, q);
 
     const std::vector<std::uint8_t> heights = EncodeHeightFile(buffer, q);
     if (!plat::WriteFileAtomic(heightFile, heights.data(), heights.size()))

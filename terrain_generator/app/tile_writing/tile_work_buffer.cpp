@@ -1,5 +1,7 @@
 #include "terrain_generator/app/tile_writing/tile_work_buffer.h"
 
+#include "platform/files.h"
+
 #include <cmath>
 #include <fstream>
 
@@ -14,13 +16,9 @@ void ReadExistingTileHeights(const std::filesystem::path& heightFile, float floo
     const int n = buffer.n();
     std::vector<std::uint8_t> raw(std::size_t(n) * std::size_t(n) * 2, 0);
     std::size_t got = 0;
-    // Only a regular file: opening anything else (a pipe) could wait for ever.
-    std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(heightFile, ec)) in.open(heightFile, std::ios::binary);
-    if (in.is_open()) {
-        in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()));
-        got = std::size_t(in.gcount());
+    if (std::FILE* in = plat::OpenRegularFileForReading(heightFile)) {
+        got = std::fread(raw.data(), 1, raw.size(), in);
+        std::fclose(in);
     }
     std::size_t k = 0;
     for (int row = n; row >= 1; --row) {

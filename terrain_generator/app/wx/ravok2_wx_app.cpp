@@ -8,6 +8,7 @@
 #include "terrain_generator/input/elevation_dispatch.h"
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <wx/msgdlg.h>
@@ -69,6 +70,14 @@ void Ravok2WxApp::InstallFileLoader() {
 
 void Ravok2WxApp::UsePrompter(plat::Prompter* prompter) {
     prompter_ = prompter ? prompter : &wxPrompter_;
+}
+
+void Ravok2WxApp::ResetState() {
+    if (state_.busy()) return;  // a long command still uses the route's lists
+    // CRavok2App holds no references and is not copyable: rebuilt in place, so that
+    // everything holding its address (the status windows, the global instance) stays valid.
+    state_.~CRavok2App();
+    new (&state_) CRavok2App();
 }
 
 bool Ravok2WxApp::OnInit() {

@@ -55,6 +55,10 @@ public:
     // Gives the document the program's own file loader (the dispatch to the readers),
     // as construction does; tests that put in a loader of their own restore it so.
     void InstallFileLoader();
+    // For tests, before OnInit: the application's state (settings, route, display mode,
+    // tool, counters) as a newly started program has it, since one test program starts
+    // the program many times over one wx application.
+    void ResetState();
     // The recent-file list's file instead of the one beside the settings file.
     void UseRecentFileIni(std::filesystem::path ini) { recentIni_ = std::move(ini); }
     const RecentFileList& recentFiles() const { return recent_; }

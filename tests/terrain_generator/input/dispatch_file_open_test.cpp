@@ -368,3 +368,25 @@ TEST(DispatchFileOpen, NamesAndFirstBytesChooseTheRoad) {
 
 }  // namespace
 }  // namespace ravok
+
+namespace ravok {
+namespace {
+
+// An archive expands into the load's folder under its own name less ".gz"; one named
+// "members.gz" must not collide with the folder its members are extracted into.
+TEST(DispatchFileOpen, AnSdtsArchiveNamedMembersGzOpens) {
+    TempFolder tmp;
+    InFolder here(tmp.path());
+    for (const char* name : {"members.gz", "MEMBERS.GZ", "members_1.gz"}) {
+        SCOPED_TRACE(name);
+        App app;
+        const fs::path file = tmp.Write(name, GzipMember(SdtsTar()));
+        EXPECT_EQ(app.Open(file), std::vector<std::string>{});
+        ASSERT_TRUE(app.doc.grid().IsLoaded());
+        EXPECT_EQ(app.doc.grid().At(0, 2), 100.0f);
+        EXPECT_TRUE(LoadFolders(tmp.path()).empty());
+    }
+}
+
+}  // namespace
+}  // namespace ravok

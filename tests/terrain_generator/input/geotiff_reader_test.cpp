@@ -46,8 +46,9 @@ TEST(GeoTiffReader, GdalWrittenLayoutsLoadWithEverySampleInPlace) {
         EXPECT_EQ(g.rows, 18) << file;
         EXPECT_EQ(g.isGeographic, 1) << file;
         EXPECT_NEAR(g.spacing, 1.0, 1e-12) << file;
-        EXPECT_NEAR(g.west, -106 * 3600.0, 1e-9) << file;
-        EXPECT_NEAR(g.north, 40 * 3600.0 - 1, 1e-9) << file;
+        // The first sample stands at its pixel's centre, half a pixel inside the corner.
+        EXPECT_NEAR(g.west, -106 * 3600.0 + 0.5, 1e-9) << file;
+        EXPECT_NEAR(g.north, 40 * 3600.0 - 0.5, 1e-9) << file;
         EXPECT_EQ(g.At(0, 17), 0.25f) << file;  // the first sample: the north-west cell
         EXPECT_EQ(g.maxElevation, 23 + 17000.25f) << file;
         ExpectGdalSamples(g, file);
@@ -89,10 +90,11 @@ TEST(GeoTiffReader, EdgesFollowTheTiePointAndScale) {
     ASSERT_TRUE(h.Open(tmp / "a.tif"));
     const ElevationGrid& g = h.grid();
     EXPECT_DOUBLE_EQ(g.spacing, 100.0);
-    EXPECT_DOUBLE_EQ(g.west, -106 * 3600.0);
-    EXPECT_DOUBLE_EQ(g.south, 39 * 3600.0);
-    EXPECT_DOUBLE_EQ(g.north, 40 * 3600.0 - 100);  // one spacing short of the tie point
-    EXPECT_DOUBLE_EQ(g.east, -106 * 3600.0 + 3500);
+    // Samples at the pixels' centres: half a spacing inside the raster's corners.
+    EXPECT_DOUBLE_EQ(g.west, -106 * 3600.0 + 50);
+    EXPECT_DOUBLE_EQ(g.south, 39 * 3600.0 + 50);
+    EXPECT_DOUBLE_EQ(g.north, 40 * 3600.0 - 50);
+    EXPECT_DOUBLE_EQ(g.east, -106 * 3600.0 + 3550);
     EXPECT_EQ(g.At(5, 35), 5.0f);   // scan line 0 in the top row
     EXPECT_EQ(g.At(5, 0), 35005.0f);
 
@@ -292,7 +294,7 @@ TEST(GeoTiffReader, RefusedMergesLeaveTheGridAsItWas) {
     ReaderHarness h = TiffHarness();
     ASSERT_TRUE(h.Open(tmp / "base.tif"));
     EXPECT_TRUE(h.Merge(tmp / "same.tif")) << ::testing::PrintToString(h.Messages());
-    EXPECT_EQ(h.grid().west, -106.001 * 3600);
+    EXPECT_EQ(h.grid().west, -106.001 * 3600 + 0.5);
 }
 
 }  // namespace

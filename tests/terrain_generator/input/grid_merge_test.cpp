@@ -300,3 +300,33 @@ TEST(GridMerge, PlacementRules) {
 
 }  // namespace
 }  // namespace ravok
+
+namespace ravok {
+namespace {
+
+// After a union the grid's east and north are its last samples' positions, as after a
+// load, not the file's outer extremes: the tile writer's overlap test uses them.
+TEST(GridMerge, UnionEdgesAreTheLastSamplesPositions) {
+    struct Case {
+        GridExtent file;
+        double east, north;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 60}, 90, 60},       // 100 lies between samples 3 and 4
+        // West -45: the old east column (90) lands nearest to column 5, which must fit.
+        {{-45, -10, 20, 75}, 105, 50},
+        {{10, 10, 140, 130}, 120, 120},  // north-east
+    };
+    for (const Case& c : cases) {
+        ElevationGrid grid = NumberedGrid(0, 0, 4, 3, 30);
+        plat::ScriptedPrompter prompter = StrictPrompter();
+        ASSERT_TRUE(WidenGridToInclude(grid, c.file, prompter, nullptr));
+        EXPECT_DOUBLE_EQ(grid.east, grid.west + (grid.columns - 1) * grid.spacing);
+        EXPECT_DOUBLE_EQ(grid.north, grid.south + (grid.rows - 1) * grid.spacing);
+        EXPECT_DOUBLE_EQ(grid.east, c.east);
+        EXPECT_DOUBLE_EQ(grid.north, c.north);
+    }
+}
+
+}  // namespace
+}  // namespace ravok

@@ -375,3 +375,38 @@ TEST(RvkFile, MergeFromAnotherZoneIsResampled) {
 
 }  // namespace
 }  // namespace ravok
+
+namespace ravok {
+namespace {
+
+// A grid with no known zone (the XYZ reader's -100, kept in an RVK file saved from it)
+// takes a UTM file as it is, and from then on has the file's zone.
+TEST(RvkFile, MergeOfAUtmFileIntoAGridOfNoKnownZoneTakesItAsItIs) {
+    for (const std::int32_t unknown : {-100, -1, 61}) {
+        SCOPED_TRACE(unknown);
+        TempFolder tmp;
+        ReaderHarness h = RvkHarness();
+        fixtures::RvkFields base = Fields(4, 3, 500000, 4000000, 30.0);
+        base.isGeographic = 0;
+        base.utmZone = unknown;
+        ASSERT_TRUE(h.Open(tmp.Write("xyz.rvk", fixtures::RvkBytes(base))));
+        fixtures::RvkFields f = Fields(3, 3, 500060, 4000030, 30.0);
+        f.isGeographic = 0;
+        f.utmZone = 13;
+        std::fill(f.samples.begin(), f.samples.end(), 77.0f);
+        ASSERT_TRUE(h.Merge(tmp.Write("z13.rvk", fixtures::RvkBytes(f))))
+            << ::testing::PrintToString(h.Messages());
+        const ElevationGrid& g = h.grid();
+        EXPECT_EQ(g.utmZone, 13);
+        EXPECT_EQ(g.columns, 5);
+        EXPECT_EQ(g.rows, 4);
+        EXPECT_EQ(g.At(0, 0), 100.0f);  // the grid's own samples stay put
+        EXPECT_EQ(g.At(2, 1), 77.0f);   // the file's first sample at its own easting
+        EXPECT_EQ(g.At(4, 3), 77.0f);
+        const auto& texts = h.progress.texts;
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Resampling to adjacent UTM zone"), texts.end());
+    }
+}
+
+}  // namespace
+}  // namespace ravok

@@ -25,6 +25,7 @@ struct GdalCell {
 struct GdalTransfer {
     int columns = 0, rows = 0;
     double originX = 0, originY = 0;  // the outer north-west corner
+    double tlOriginX = 0, tlOriginY = 0;  // the same of the twin posted at top-left corners
     double dx = 0, dy = 0;
     std::vector<GdalCell> cells;
 };
@@ -40,6 +41,7 @@ GdalTransfer ReadGdalValues() {
         if (kind == "size") fields >> t.columns >> t.rows;
         if (kind == "origin") fields >> t.originX >> t.originY;
         if (kind == "pixel") fields >> t.dx >> t.dy;
+        if (kind == "origin_tl") fields >> t.tlOriginX >> t.tlOriginY;
         GdalCell c;
         if (kind == "cell" && fields >> c.column >> c.line >> c.x >> c.y >> c.value) t.cells.push_back(c);
     }
@@ -83,6 +85,36 @@ TEST(SdtsGdal, TransferFolderLoadsEveryCellWhereGdalPlacesIt) {
     ElevationGrid grid;
     ASSERT_EQ(ReadSdtsDem(kFiles / "transfer", "7001", "L0", grid, prompter, progress), 1);
     ExpectGdalRaster(grid, ref);
+}
+
+// A transfer whose cell addresses name their cells' top-left corners (LDEF INTR "TL")
+// sits half a cell east and south of its centre-registered twin, as GDAL places it.
+TEST(SdtsGdal, TopLeftPostedTwinSitsHalfACellFromTheCentredOne) {
+    const GdalTransfer ref = ReadGdalValues();
+    ASSERT_NE(ref.tlOriginX, 0.0);
+    testing::TempFolder tmp;
+    const fs::path twin = tmp / "tl";
+    fs::copy(kFiles / "transfer", twin);
+    {
+        std::ifstream in(twin / "7001LDEF.DDF", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t at = bytes.rfind("\x1f" "CE\x1e");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at + 1, 2, "TL");
+        std::ofstream(twin / "7001LDEF.DDF", std::ios::binary) << bytes;
+    }
+    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; });
+    plat::RecordingProgress progress;
+    ElevationGrid centred, topLeft;
+    ASSERT_EQ(ReadSdtsDem(kFiles / "transfer", "7001", "L0", centred, prompter, progress), 1);
+    ASSERT_EQ(ReadSdtsDem(twin, "7001", "L0", topLeft, prompter, progress), 1);
+    EXPECT_DOUBLE_EQ(topLeft.west, ref.tlOriginX + ref.dx / 2);
+    EXPECT_DOUBLE_EQ(topLeft.north, ref.tlOriginY + ref.dy / 2);
+    EXPECT_DOUBLE_EQ(topLeft.west, centred.west + ref.dx / 2);
+    EXPECT_DOUBLE_EQ(topLeft.south, centred.south + ref.dy / 2);
+    EXPECT_EQ(topLeft.columns, centred.columns);
+    EXPECT_EQ(topLeft.rows, centred.rows);
+    EXPECT_EQ(topLeft.samples, centred.samples);
 }
 
 TEST(SdtsGdal, TarredAndGzippedTransferOpensTheSame) {

@@ -203,3 +203,42 @@ TEST(Utm, EllipsoidRowsChangeTheProjection) {
 
 }  // namespace
 }  // namespace ravok
+
+namespace ravok {
+namespace {
+
+// The projection with its own constants, pi as 3.14159265 and WGS-84's e2 as 0.00669438,
+// against the same series worked out independently in Python (make_utm_formula_
+// reference.py, which also checks that the exact pi or the published e2 would move
+// these results by more than ten times the tolerances here). Tiles already written
+// depend on these values, so a "more exact" constant must fail this test.
+TEST(Utm, ResultsFollowTheProgramsOwnRoundedConstants) {
+    std::ifstream in(TEST_SOURCE_DIR "/utm_formula_reference.txt");
+    std::string line;
+    int points = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        double lat = 0, lon = 0, north = 0, east = 0, invLat = 0, invLon = 0;
+        int zone = 0;
+        char hemisphere = 0;
+        ASSERT_TRUE(f >> lat >> lon >> zone >> north >> east >> hemisphere >> invLat >> invLon) << line;
+        SCOPED_TRACE(line);
+        double n = 0, e = 0;
+        LatLongToUtm(kUtmWgs84, lat, lon, n, e, zone);
+        EXPECT_NEAR(n, north, 1e-6);
+        EXPECT_NEAR(e, east, 1e-6);
+        double la = 0, lo = 0;
+        UtmToLatLong(kUtmWgs84, north, east, zone, la, lo, hemisphere);
+        EXPECT_NEAR(la, invLat, 1e-10);
+        EXPECT_NEAR(lo, invLon, 1e-10);
+        ++points;
+    }
+    EXPECT_EQ(points, 7);
+    EXPECT_EQ(kUtmPi, 3.14159265);
+    EXPECT_EQ(UtmEllipsoidTable[kUtmWgs84].equatorialRadius, 6378137);
+    EXPECT_EQ(UtmEllipsoidTable[kUtmWgs84].eccentricitySquared, 0.00669438);
+}
+
+}  // namespace
+}  // namespace ravok

@@ -57,7 +57,10 @@ TEST(XyzReader, ColumnMajorFilesLoadWithEveryPointInItsCell) {
         {"CRLF and tabs", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g\t%.10g\t%.10g\r\n"), 3, 4, 30},
         {"blanks around, signs and exponents",
          ColumnMajor(3, 4, 500000, 4000000, 30, 30, "  +%.6e   %.10g %.10g  \n\n"), 3, 4, 30},
-        {"extra columns ignored", ColumnMajor(2, 3, 10, 20, 5, 5, "%.10g %.10g %.10g 99 extra\n"), 2, 3, 5},
+        // The numbers are one stream, however the lines break it.
+        {"all points on one line", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g %.10g %.10g "), 3, 4, 30},
+        {"one number a line", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g\n%.10g\n%.10g\n"), 3, 4, 30},
+        {"two points a line", ColumnMajor(2, 4, 10, 20, 5, 5, "%.10g %.10g %.10g ") + "\n", 2, 4, 5},
         {"no final line end", ColumnMajor(3, 4, 500000, 4000000, 30, 30).substr(
                                   0, ColumnMajor(3, 4, 500000, 4000000, 30, 30).size() - 1),
          3, 4, 30},

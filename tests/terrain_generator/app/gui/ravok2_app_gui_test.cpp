@@ -189,6 +189,47 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageBoxAppearsAndTheProgramRunsOn) {
     CloseFrame(frame);
 }
 
+// One test program starts the terrain generator many times over one wx application:
+// each start must find the state of a new program, whatever an earlier start left (the
+// distant-mountain display and a route, as the distant-mountain steps leave them).
+TEST(Ravok2Start, EveryStartBeginsFromTheStateOfANewProgram) {
+    Ravok2WxApp* app = GetRavok2WxApp();
+    ASSERT_TRUE(app);
+    CRavok2App& left = app->state();
+    left.tileDisplayMode = 1;
+    left.routeFolder = "/earlier/route";
+    left.routeTiles.resize(3);
+    left.distantTiles.resize(2);
+    left.currentTool = kToolTileSelect + 1;
+    left.updatedTileCount = 4;
+    left.temporarypath = "/earlier/temporary";
+
+    app = PrepareStart();
+    plat::ScriptedPrompter prompter = Prompter();
+    app->UsePrompter(&prompter);
+    ASSERT_TRUE(app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    WaitShown(*frame);
+    const CRavok2App& fresh = app->state();
+    EXPECT_EQ(fresh.tileDisplayMode, kTileDisplayStandard);
+    EXPECT_EQ(fresh.routeFolder, "");
+    EXPECT_TRUE(fresh.routeTiles.empty());
+    EXPECT_TRUE(fresh.distantTiles.empty());
+    EXPECT_EQ(fresh.currentTool, kToolTileSelect);
+    EXPECT_EQ(fresh.updatedTileCount, 0);
+    EXPECT_EQ(fresh.temporarypath, "");
+    EXPECT_EQ(&TheApp(), &app->state());
+    // What a person sees: the distant-mountain display is off in the View menu.
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(plat::WxIdForCommand(ids::kShowDistantMountainTiles));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->IsChecked());
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_fresh_start.png");
+    app->UsePrompter(nullptr);
+    CloseFrame(frame);
+}
+
 TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
     Ravok2WxApp* app = PrepareStart();
     ASSERT_TRUE(app);

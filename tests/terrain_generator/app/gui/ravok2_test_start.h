@@ -17,11 +17,13 @@ inline plat::MemorySettingsStore& TestSettings() {
     return store;
 }
 
-// Fresh settings holding only an MSTS entry, an empty recent-file list and an empty
-// command line.
+// A fresh start: the application's state as a new program has it, settings holding
+// only an MSTS entry, an empty recent-file list and an empty command line. Every GUI
+// test starts through this, so no test sees what an earlier one left.
 inline Ravok2WxApp* PrepareStart(const std::string& mstsFolder = "/tmp/msts") {
     Ravok2WxApp* app = GetRavok2WxApp();
     if (!app) return nullptr;
+    app->ResetState();
     TestSettings().Clear();
     TestSettings().Set(plat::kMstsKey, plat::kMstsPathValue, plat::RegValue::FromString(mstsFolder));
     app->UseSettingsStore(&TestSettings());

@@ -103,6 +103,7 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
     ravok::Ravok2WxApp* app = ravok::GetRavok2WxApp();
     ASSERT_TRUE(app);
+    app->ResetState();  // a fresh start, whatever an earlier test left
     app->UseSettingsStore(&store);
     app->UsePrompter(&prompter);
     ASSERT_TRUE(app->OnInit());

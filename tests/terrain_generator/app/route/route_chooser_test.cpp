@@ -59,6 +59,24 @@ TEST(RouteChooser, NoRoutesFolderShowsThePatternWithTheMessageAndOpensEmpty) {
     EXPECT_FALSE(ravok::ChosenRouteFolder(ravok::ChoiceOf(state, true), msts.path().string()));
 }
 
+TEST(RouteChooser, AnEmptyRoutesFolderOpensAnEmptyListWithoutAMessage) {
+    // Its search still finds "." and "..", so the routes are not missing: just none yet.
+    terrain_test::TempFolder msts("emptyroutes");
+    fs::create_directories(msts.path() / "Routes");
+    auto prompter = Prompter();
+    RouteChooserState state;
+    state.caption = std::string(ravok::kCaptionSelectRoute);
+    state.searchPattern = ravok::RouteSearchPattern(msts.path().string());
+    EXPECT_TRUE(ravok::OpenRouteChooser(state, prompter));
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_EQ(state.searchPattern, msts.path().string() + "/Routes/*");
+    EXPECT_TRUE(state.routes.empty());
+    EXPECT_EQ(state.selection, -1);
+    EXPECT_EQ(state.windowCaption, "Select MSTS Route");
+    ravok::EndRouteChooserWithOk(state);
+    EXPECT_FALSE(ravok::ChosenRouteFolder(ravok::ChoiceOf(state, true), msts.path().string()));
+}
+
 TEST(RouteChooser, ManualSelectTakesTheTrackFilesFolderAndEndsTheChooser) {
     auto prompter = Prompter();
     prompter.ExpectCancel(plat::ScriptedPrompter::Kind::OpenFiles);

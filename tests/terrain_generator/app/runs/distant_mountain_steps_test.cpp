@@ -441,6 +441,35 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
     }
 }
 
+// A copy that cannot be removed from the temporary route is a failure too: the tile is
+// not counted as moved, and the message names what stays behind (the next Step 3 would
+// otherwise refuse the folder as not empty without saying why).
+TEST(DistantMountainSteps, Step5ReportsTemporaryFilesItCouldNotRemove) {
+    for (const char* stuck : {"_y.raw", "_n.raw"}) {
+        SCOPED_TRACE(stuck);
+        Step5Fixture f;
+        static std::string stuckName;
+        stuckName = f.Stem(0) + stuck;
+        ravok::CopyBackFileOps ops;
+        ops.remove = [](const fs::path& file) {
+            return file.filename() == stuckName ? false : plat::DeleteFile(file);
+        };
+        f.prompter.ExpectMessage(Answer::Ok);
+        EXPECT_EQ(ravok::CopyDistantMountainTilesBack(f.app, f.doc, f.chooser, ops), RunOutcome::Stopped);
+        EXPECT_EQ(f.prompter.MessageTexts(),
+                  std::vector<std::string>{
+                      "1 lo_tiles copied to route.\n\nThese files were copied into the route's lo_tiles, "
+                      "but their copies in the temporary route could not be removed; remove them before "
+                      "the next Create Distant Mountain Terrain:\n" + stuckName});
+        // Every file reached the route; only the stuck one is left behind.
+        const Snapshot after = Files(f.loTiles()), temporary = Files(f.temporaryTiles());
+        for (const auto& [name, bytes] : f.waiting) {
+            EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+            EXPECT_EQ(temporary.count(name), name == stuckName ? 1u : 0u) << name;
+        }
+    }
+}
+
 TEST(DistantMountainSteps, Step5RefusesBeforeMovingAnything) {
     struct Case {
         const char* what;

@@ -528,3 +528,71 @@ TEST(TileHeightWriter, NamesThatAreNoTileNamesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every tile the writer writes is recognised by the route check, also where the grid
+// leaves only part of the tile with heights, and with the tile seams filled after the
+// sampling (the check reads the heights as stored, after that fill).
+TEST(TileHeightWriter, EveryWrittenTileCarriesTheRouteCheckStamp) {
+    struct Case {
+        const char* what;
+        bool distant;
+        int tileseams;
+        // Grid cells are emptied where this answers true, given the cell's position, the
+        // position of tile column `k`'s west-most sample and the grid column.
+        std::function<bool(double x, double cutAt, int column)> empty;
+        int cutColumn;
+    };
+    const Case cases[] = {
+        // Holes in every 32-sample run west of column 190, none east of it: before the
+        // fill the only full runs are in the east, after it the name's first place is
+        // one, and that is where the check looks.
+        {"seams filled after a hole-ridden west", false, 1,
+         [](double x, double cut, int c) { return c % 5 == 0 && x < cut; }, 190},
+        {"a strip of data narrower than a run", false, 0,
+         [](double x, double cut, int) { return x > cut; }, 27},
+        {"a distant-mountain tile at the grid's edge", true, 0,
+         [](double x, double cut, int) { return x > cut; }, 20},
+        {"a distant-mountain strip with seams filled", true, 1,
+         [](double x, double cut, int) { return x > cut; }, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TilePlace t = TileAt(kLon, kLat, c.distant);
+        ravok::ElevationGrid grid = GeoGridOver(t, 1.0, 20, GeoPlane);
+        double cut = 1e18;
+        for (int row = 1; row <= t.n; ++row)
+            cut = std::min(cut, SamplePosition(t, c.cutColumn, row).lon * 3600);
+        for (int col = 0; col < grid.columns; ++col)
+            for (int r = 0; r < grid.rows; ++r)
+                if (c.empty(grid.west + col * grid.spacing, cut, col)) grid.At(col, r) = ravok::kEmptyCell;
+
+        terrain_test::TempFolder dir("stamp_everywhere");
+        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+        TileRunCounters counters;
+        auto prompter = QuietPrompter();
+        TileWriterSettings settings;
+        settings.tileseams = c.tileseams;
+        ASSERT_EQ(Write(f, grid, t, settings, counters, prompter), 1);
+        ASSERT_EQ(counters.updatedTileCount, 1);
+
+        const ReadBack rb = ReadTile(f);
+        ravok::TileWorkBuffer back(t.n);
+        ravok::ReadExistingTileHeights(f.height, rb.tile.floor, rb.tile.scale, back);
+        int withHeight = 0, widest = 0;
+        for (int row = 1; row <= t.n; ++row)
+            for (int column = 1, run = 0; column <= t.n; ++column) {
+                run = back.At(column, row) >= ravok::kNoHeightBelow ? run + 1 : 0;
+                withHeight += run > 0;
+                widest = std::max(widest, run);
+            }
+        if (c.tileseams == 0) {
+            EXPECT_LT(widest, t.n) << "the grid was meant to leave some samples without height";
+        }
+        EXPECT_GT(withHeight, 0);
+        EXPECT_TRUE(ravok::HasRouteCheckStamp(back, t.name, rb.tile.floor, rb.tile.scale));
+    }
+}
+
+}  // namespace

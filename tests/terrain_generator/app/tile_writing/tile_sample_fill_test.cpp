@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "terrain_generator/app/tile_writing/grid_sampling.h"
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
@@ -147,21 +148,44 @@ TEST(RouteCheckStamp, SurvivesQuantisationMovesHeightsByOneStepAtMostAndIsRecogn
     }
 }
 
-TEST(RouteCheckStamp, NeedsAFullRunOfUsableHeights) {
+TEST(RouteCheckStamp, TilesWithoutAFullRunOfUsableHeightsAreMarkedAtTheFirstPlace) {
     HeightQuantisation q = QuantisationForRange(-5, 5);
-    // A tile too small for a run, and a tile whose every height is missing or near 1 m.
+    // A tile too small for a run carries no mark.
     TileWorkBuffer small(16, 100);
     EXPECT_FALSE(ApplyRouteCheckStamp(small, "-00000000", q));
-    TileWorkBuffer nearOne(64, 1.05);
-    for (int c = 1; c <= 64; c += 2) nearOne.At(c, 7) = kMissingHeight;
-    EXPECT_FALSE(ApplyRouteCheckStamp(nearOne, "-00000000", q));
-    for (int row = 1; row <= 64; ++row)
-        for (int c = 1; c <= 64; ++c) EXPECT_EQ(nearOne.At(c, row), c % 2 && row == 7 ? kMissingHeight : 1.05);
-    // One usable row is enough, wherever the name's first candidate lies.
-    nearOne.At(1, 7) = 1.05;
-    for (int c = 1; c <= 64; ++c) nearOne.At(c, 40) = 3.0;
-    EXPECT_TRUE(ApplyRouteCheckStamp(nearOne, "-00000000", q));
-    EXPECT_TRUE(HasRouteCheckStamp(Stored(nearOne, q), "-00000000", float(q.floor), q.scale));
+
+    struct Case {
+        const char* what;
+        std::function<double(int column, int row)> height;
+    };
+    const Case cases[] = {
+        {"every height missing or near 1 m",
+         [](int c, int row) { return c % 2 && row == 7 ? kMissingHeight : 1.05; }},
+        {"heights only in a strip of 29 columns", [](int c, int) { return c <= 29 ? 3.0 : kMissingHeight; }},
+        {"a single height", [](int c, int row) { return c == 40 && row == 3 ? 2.5 : kMissingHeight; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileWorkBuffer plain(64, 0);
+        for (int row = 1; row <= 64; ++row)
+            for (int column = 1; column <= 64; ++column) plain.At(column, row) = c.height(column, row);
+        TileWorkBuffer marked = plain;
+        EXPECT_TRUE(ApplyRouteCheckStamp(marked, "-00000000", q));
+        const TileWorkBuffer back = Stored(marked, q);
+        EXPECT_TRUE(HasRouteCheckStamp(back, "-00000000", float(q.floor), q.scale));
+        EXPECT_FALSE(HasRouteCheckStamp(Stored(plain, q), "-00000000", float(q.floor), q.scale));
+        // Only one run changed, by a step or from no height to the lowest stored ones.
+        int changed = 0;
+        for (int row = 1; row <= 64; ++row)
+            for (int column = 1; column <= 64; ++column) {
+                if (marked.At(column, row) == plain.At(column, row)) continue;
+                ++changed;
+                const double before = plain.At(column, row) < kNoHeightBelow ? q.floor : plain.At(column, row);
+                EXPECT_LE(std::fabs(marked.At(column, row) - before), 0.25) << column << "," << row;
+            }
+        EXPECT_LE(changed, kStampRunLength);
+        EXPECT_GT(changed, 0);
+    }
 }
 
 }  // namespace

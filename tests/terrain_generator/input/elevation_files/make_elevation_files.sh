@@ -70,6 +70,14 @@ for tile in N45W122:-122 N45W121:-121; do
     gdal_translate -q -of SRTMHGT "$work/$name.vrt" "$work/$name.hgt"
     gzip -9 -n -c "$work/$name.hgt" >"$name.hgt.gz"
 done
+# The same SRTM tile as GeoTIFFs of 32-bit floats, written by GDAL from the .hgt: with
+# area pixels (tie point on the outer corner, half a pixel from the first sample) and
+# with point pixels (tie point on the first sample).
+for kind in area point; do
+    gdal_translate -q -of GTiff -ot Float32 -co COMPRESS=DEFLATE -co PREDICTOR=3 \
+        -mo AREA_OR_POINT=$(echo $kind | sed 's/^a/A/; s/^p/P/') \
+        "$work/N45W122.hgt" "N45W122_$kind.tif"
+done
 
 # NED-style GeoTIFFs: area pixels of 1" written with the rounded scale NED carries.
 scale=0.000277777777777778

@@ -39,13 +39,27 @@ cut -d' ' -f1,2 "$work/cells" |
 [ "$(wc -l <"$work/values")" -eq "$(wc -l <"$work/cells")" ]
 cmp "$work/values" "$work/archived"
 
+# The transfer's twin that posts its cells at their top-left corners (LDEF INTR "TL"
+# instead of "CE"), the same bytes otherwise; GDAL moves its raster half a cell.
+cp -r transfer "$work/tl"
+python3 - "$work/tl/7001LDEF.DDF" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+at = data.rindex(b"\x1fCE\x1e")
+open(sys.argv[1], "wb").write(data[:at] + b"\x1fTL\x1e" + data[at + 4:])
+PY
+origin_tl=$(gdalinfo "$work/tl/7001CATD.DDF" | sed -n 's/^Origin = (\([^,]*\),\([^)]*\))$/\1 \2/p')
+[ -n "$origin_tl" ]
+
 {
     echo "# What GDAL's SDTS driver reports for transfer/7001CATD.DDF (UTM zone 13, WGS 84)."
-    echo "# size columns rows; origin x y (outer north-west corner); pixel dx dy"
+    echo "# size columns rows; origin x y (outer north-west corner); pixel dx dy;"
+    echo "# origin_tl x y: the origin of the twin whose LDEF INTR is \"TL\""
     echo "# cell column line x y value: GDAL's value of the cell, line 0 the northern one,"
     echo "# and its centre"
     echo "size $size"
     echo "origin $origin"
     echo "pixel $pixel"
+    echo "origin_tl $origin_tl"
     paste -d' ' "$work/cells" "$work/values" | sed 's/^/cell /'
 } >gdal_values.txt

@@ -1,0 +1,45 @@
+// Input files are opened only when they are regular files: a FIFO named like an input
+// would otherwise block the open until some writer appears.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+Stream Open(const std::filesystem::path& p) {
+    return Stream(plat::OpenRegularFileForReading(p), &std::fclose);
+}
+
+TEST(OpenRegularFileForReading, OpensFilesAndLinksToThemAndReadsThemWhole) {
+    test_support::TempFolder tmp("regular_open");
+    const auto file = tmp.Write("a.rvk", "RAVOK");
+    std::filesystem::create_symlink(file, tmp / "link.rvk");
+    for (const auto& p : {file, tmp / "link.rvk"}) {
+        Stream s = Open(p);
+        ASSERT_TRUE(s) << p;
+        char buf[8] = {};
+        EXPECT_EQ(std::fread(buf, 1, sizeof buf, s.get()), 5u);
+        EXPECT_STREQ(buf, "RAVOK");
+    }
+}
+
+TEST(OpenRegularFileForReading, RefusesPipesFoldersDevicesAndMissingFilesAtOnce) {
+    test_support::TempFolder tmp("regular_open");
+    const auto fifo = tmp / "N45W122.hgt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, tmp / "to_fifo.tif");
+    std::filesystem::create_directory(tmp / "folder.rvk");
+    // Each of these returns at once; before, the FIFO held the caller forever.
+    for (const auto& p : {fifo, tmp / "to_fifo.tif", tmp / "folder.rvk",
+                          std::filesystem::path("/dev/null"), tmp / "missing.rvk"})
+        EXPECT_FALSE(Open(p)) << p;
+}
+
+}  // namespace
