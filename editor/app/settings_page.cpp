@@ -201,7 +201,7 @@ void ApplySettingsRow(CPropertyItem& item, CTilvaneAppSettings& s, SettingsPageH
         s.colors[std::size_t(id - kFirstColor)] = item.GetValue().AsColour();
         // The views clear with the background colour: they take the new one before the
         // general repaint.
-        if (id == kBackground) host.UpdateAllViews(kHintBackgroundChanged);
+        if (id == kBackground) host.UpdateAllViews(HintBackgroundChanged);
     } else {
         applied = false;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/app/tilvane_app_settings.h"
+#include "editor/app/update_hints.h"
 #include "editor/property_tree/property_tree.h"
 
 #include <string>
@@ -32,10 +33,6 @@ inline constexpr int kColor = 347;
 inline constexpr int kFirstColor = 350;   // 350 ... 363: colours 0 ... 13
 inline constexpr int kBackground = 362;
 }  // namespace settings_row
-
-// Update hints the page sends to all views.
-inline constexpr int kHintRepaintAll = 0;
-inline constexpr int kHintBackgroundChanged = 15;
 
 // The page's messages.
 inline constexpr std::string_view kMstsPathLockedMessage =

@@ -107,7 +107,7 @@ void CMainFrame::CreateClient() {
     mapView_->SetOnActivate(activate);
     // The palette passes the keys that edit patches on to the map view (hint 14) and
     // has the page rebuilt after a rename.
-    profileView_->onForwardKey = [this](int key) { UpdateAllViews(14, plat::HintKey{key}); };
+    profileView_->onForwardKey = [this](int key) { UpdateAllViews(HintForwardKeyToMap, plat::HintKey{key}); };
     profileView_->onRefreshProperties = [this] { OnRefreshProperties(); };
     aui_.AddPane(splitter_, wxAuiPaneInfo().Name("views").CenterPane());
     // The map view is where the user works; it answers commands first until another
@@ -280,10 +280,10 @@ void CMainFrame::OnSetPosition(double latitudeDegrees, double longitudeDegrees) 
 
 void CMainFrame::OnJump() {
     const auto [lat, lon] = positionToolBar_->CommitForJump();
-    UpdateAllViews(16, plat::HintPoint{lat, lon});
+    UpdateAllViews(HintJumpTo, plat::HintPoint{lat, lon});
 }
 
-void CMainFrame::OnStartTile() { UpdateAllViews(16, {}); }
+void CMainFrame::OnStartTile() { UpdateAllViews(HintJumpTo, {}); }
 
 void CMainFrame::OnWayforgeEditor() {
     TheApp().editorMode = kEditorModeTrack;

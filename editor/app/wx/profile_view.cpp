@@ -201,13 +201,13 @@ void CProfileView::OnRenameSelectedAce() {
     }
     const std::string name = AceFileNameFromTyped(typed);
     if (name.empty()) return;
-    const std::string folder = terrtexFolder ? terrtexFolder() : std::string();
-    if (const auto refusal = RenameRefusal(name, *texture, palette_->Textures(), folder)) {
+    if (!onRenameTexture) return;
+    const TextureRenameResult result = onRenameTexture(*texture, name);
+    if (!result.renamed) {
         plat::WxPrompter fallback(this);
-        (prompter_ ? *prompter_ : static_cast<plat::Prompter&>(fallback)).Message(*refusal);
+        (prompter_ ? *prompter_ : static_cast<plat::Prompter&>(fallback)).Message(result.message);
         return;
     }
-    if (onRenameTexture) onRenameTexture(*texture, name);
     if (onRefreshProperties) onRefreshProperties();
     Refresh();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/app/palette.h"
+#include "editor/app/route_edit_ops.h"
 #include "platform/command_router.h"
 
 #include <functional>
@@ -42,12 +43,11 @@ public:
 
     // Update hint 14 with a key for the map view.
     std::function<void(int virtualKey)> onForwardKey;
-    // The texture takes the new name (the edit operation that also renames the
-    // shader slots); then the frame rebuilds the property page.
-    std::function<void(CTextureRecord& texture, const std::string& newName)> onRenameTexture;
+    // The texture takes the new name: the document's rename operation, which also
+    // renames the shader slots, or refuses the name with a message. After a rename the
+    // frame rebuilds the property page.
+    std::function<TextureRenameResult(CTextureRecord& texture, const std::string& newName)> onRenameTexture;
     std::function<void()> onRefreshProperties;
-    // The route's terrtex folder, for the rename's check against existing files.
-    std::function<std::string()> terrtexFolder;
 
     // Hint 32 from the map view: the key as if pressed here.
     void OnForwardedKey(int virtualKey) { OnKeyDownVk(virtualKey); }

@@ -142,11 +142,14 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
     ASSERT_EQ(demo.current, demo.members[0]);
     const std::string oldName = demo.members[0]->name;
     std::vector<std::string> renamed;
-    view->onRenameTexture = [&](tilvane::CTextureRecord& r, const std::string& name) {
+    // The operation's stand-in: refuses another texture's name as the real one does.
+    view->onRenameTexture = [&](tilvane::CTextureRecord& r, const std::string& name) -> tilvane::TextureRenameResult {
+        for (const auto& other : demo.list.Records())
+            if (other.get() != &r && other->name == name) return {false, "taken"};
         renamed.push_back(name);
         r.name = name;
+        return {true, {}};
     };
-    view->terrtexFolder = [&] { return (demo.inst.routeFolder / "terrtex").string(); };
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
     view->UsePrompter(&prompter);
 
@@ -168,7 +171,7 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
     }
     EXPECT_EQ(renamed, (std::vector<std::string>{"grass01.ace"}));
 
-    // A name another texture has is refused with a message.
+    // A refused name shows the operation's message and changes nothing.
     const std::string taken = demo.members[1]->name;
     prompter.ExpectMessage(plat::Answer::Ok);
     {
@@ -179,7 +182,8 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
         view->OnRenameSelectedAce();
     }
     EXPECT_EQ(renamed.size(), 1u);
-    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"Another texture of this route already has this name."}));
+    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"taken"}));
+    EXPECT_EQ(demo.members[0]->name, "grass01.ace");
     CloseAndWait(frame);
 }
 
