@@ -228,6 +228,14 @@ void CMainFrame::UpdateAllViews(int hint, const plat::HintObject& object) {
         onUpdateAllViews(hint, object);
         return;
     }
+    // Until the document carries the views' own update handling: the palette takes
+    // the keys the map view passes on and a changed palette; everything else repaints.
+    if (hint == HintForwardKeyToPalette) {
+        if (const auto* key = std::get_if<plat::HintKey>(&object); key && profileView_)
+            profileView_->OnForwardedKey(key->virtualKey);
+        return;
+    }
+    if (hint == HintPaletteChanged && profileView_) profileView_->RecalcLayout();
     if (mapView_) mapView_->Refresh();
     if (profileView_) profileView_->Refresh();
 }

@@ -69,7 +69,9 @@ public:
     void SetSelectedPiece(CTrackPiece* piece) { selectedPiece_ = piece; }
     // Where messages go; null for wx's message boxes.
     void UsePrompter(plat::Prompter* prompter) { prompter_ = prompter; }
-    // Update hints to all views; the default repaints both panes.
+    // Update hints to all views (the document's, until it exists); onUpdateAllViews,
+    // when set, takes them instead.
+    void UpdateAllViews(int hint, const plat::HintObject& object);
     std::function<void(int hint, const plat::HintObject& object)> onUpdateAllViews;
 
     // Once, when the application has started: hides the track tool bar in texture
@@ -107,7 +109,6 @@ private:
     void RegisterCommands();
     void OnIdle(wxIdleEvent& event);
     void OnPropertyTreeEvent(PropertyTreeEvent& event);
-    void UpdateAllViews(int hint, const plat::HintObject& object);
     plat::Prompter& Prompts();
 
     // SettingsPageHost

@@ -3,6 +3,7 @@
 
 #include "editor/app/palette.h"
 #include "editor/app/tilvane_app.h"
+#include "editor/app/update_hints.h"
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
@@ -109,6 +110,14 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
         EXPECT_EQ(hints.back().first, 14);
         EXPECT_EQ(std::get<plat::HintKey>(hints.back().second).virtualKey, tilvane::kVkPeriod);
     }
+
+    // Keys the map view passes on (hint 32) move the palette's selection too.
+    frame->onUpdateAllViews = nullptr;
+    frame->UpdateAllViews(tilvane::HintForwardKeyToPalette, plat::HintKey{tilvane::kVkRight});
+    EXPECT_EQ(demo.current, demo.members[2]);
+    frame->UpdateAllViews(tilvane::HintForwardKeyToPalette, plat::HintKey{tilvane::kVkLeft});
+    EXPECT_EQ(demo.current, demo.members[1]);
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) { hints.emplace_back(hint, o); };
 
     // The tooltip names the texture under the pointer.
     sim.MouseMove(CellPoint(view, cells[0], 30, 30));
