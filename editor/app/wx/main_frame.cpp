@@ -2,11 +2,14 @@
 
 #include "editor/app/command_ids.h"
 #include "editor/app/property_bar_state.h"
+#include "editor/app/route_edit_ops.h"
+#include "editor/app/tile_property_page.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
+#include "editor/property_tree/tile_property_sheet.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/tsection_reader.h"
 #include "platform/settings_store.h"
@@ -327,8 +330,15 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
             trackToolBar_->Fields().Refresh(*info);
             trackToolBar_->ShowFields();
         }
-        // The selection's own pages come with the document; until then the object page
-        // is its empty category.
+        if (app.editorMode == kEditorModeTexture && ops_) {
+            ShowTileProperties(ops_->Parts().selection, ops_->Parts().textures, tree,
+                               TilePropertyOptionsFrom(app.settings));
+            tree.RefreshItems();
+            tree.Refresh();
+            return;
+        }
+        // The track piece's page comes with the track network; until then the object
+        // page is its empty category.
         tree.DeleteAllItems();
         auto category = std::make_unique<CPropertyItem>();
         category->SetLabelText("Properties");
@@ -339,12 +349,33 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
     tree.Refresh();
 }
 
+void CMainFrame::SetRouteEditOps(CRouteEditOps* ops) {
+    ops_ = ops;
+    if (ops_)
+        profileView_->onRenameTexture = [this](CTextureRecord& texture, const std::string& name) {
+            return ops_ ? ops_->RenameTexture(texture, name) : TextureRenameResult{};
+        };
+    else
+        profileView_->onRenameTexture = nullptr;
+}
+
 void CMainFrame::OnPropertyTabChange() { OnRefreshProperties(); }
 
 int CMainFrame::OnPropertyChanged(CPropertyItem* item) {
     if (!item) return 0;
-    if (propertyBar_->SelectedTab() == kSettingsTab) ApplySettingsRow(*item, TheApp().settings, *this);
-    // The object page's rows reach the edit operations once the document has them.
+    if (propertyBar_->SelectedTab() == kSettingsTab) {
+        ApplySettingsRow(*item, TheApp().settings, *this);
+    } else if (TheApp().editorMode == kEditorModeTexture && ops_) {
+        // Nothing changes, and the page stays, while no patch is selected.
+        if (ApplyTilePropertyRow(*ops_, *item)) {
+            // The page is rebuilt once the tree has finished with the row that reported.
+            CallAfter([this] {
+                OnRefreshProperties();
+                UpdateAllViews(kHintRepaintAll, {});
+            });
+        }
+    }
+    // The track piece's rows reach the edit operations once the track network has them.
     return 0;
 }
 

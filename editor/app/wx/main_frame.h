@@ -30,6 +30,7 @@ class CPositionToolBar;
 class CProfileView;
 class CPropertyBar;
 class CPropertyItem;
+class CRouteEditOps;
 class CTilvaneView;
 class CTrackToolBar;
 class PropertyTreeEvent;
@@ -67,6 +68,10 @@ public:
     // until the document's edit operations exist).
     void SetTrackSectionEditor(TrackSectionEditor* editor) { trackEditor_ = editor; }
     void SetSelectedPiece(CTrackPiece* piece) { selectedPiece_ = piece; }
+    // The document's edit operations (not owned; none until a document exists): the
+    // object page of texture editing shows and edits their patch selection, and the
+    // palette's rename goes through them.
+    void SetRouteEditOps(CRouteEditOps* ops);
     // Where messages go; null for wx's message boxes.
     void UsePrompter(plat::Prompter* prompter) { prompter_ = prompter; }
     // Update hints to all views (the document's, until it exists); onUpdateAllViews,
@@ -131,6 +136,7 @@ private:
     GlobalTrackTables globalTracks_;
     TrackSectionEditor* trackEditor_ = nullptr;
     CTrackPiece* selectedPiece_ = nullptr;
+    CRouteEditOps* ops_ = nullptr;
     plat::Prompter* prompter_ = nullptr;
     std::unique_ptr<plat::Prompter> ownPrompter_;
     bool barStateSaved_ = false;

@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "support/temp_folder.h"
+#include "tests/editor/app/route_edit_test_support.h"
 #include "tools/fixtures/msts_installation.h"
 
 #include <wx/combobox.h>
@@ -307,6 +308,56 @@ TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->dockManager().GetPane(tilvane::kPropertyBarPane).best_size.x, width);
     CloseAndWait(again);
+}
+
+}  // namespace
+
+namespace {
+
+// The object page in texture editing shows the selected patches' page and edits them;
+// with no patch selected a change does nothing and the page stays.
+TEST(EditorBars, ObjectPageEditsTheSelectedPatches) {
+    route_edit_test::Route route;
+    tilvane::CTerrainTile& tile =
+        route.AddTile(route_edit_test::Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+    route.selection.AddPatch(&tile, 0);
+    tilvane::CRouteEditOps ops{route.Parts()};
+
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    frame->SetRouteEditOps(&ops);
+    tilvane::CPropertyBar* bar = frame->propertyBar();
+    tilvane::CPropertyTreeCtrl& tree = bar->Tree()->Tree();
+    wxUIActionSimulator sim;
+    const std::optional<wxPoint> objectTab = TabPoint(bar->Tabs(), 0);
+    ASSERT_TRUE(objectTab);
+    ClickAt(sim, *objectTab);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == tilvane::kObjectTab; }));
+    tilvane::CPropertyItem* floor = tree.FindItem(123);
+    ASSERT_TRUE(floor) << "no tile page on the object tab";
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_tile_page.png");
+
+    // A row changed as the tree reports it reaches the tile; the page is rebuilt.
+    floor->SetValue(tilvane::PropertyValue::Double(250));
+    tree.SendNotify(tilvane::PTCN_ITEMCHANGED, floor);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tree.FindItem(123) != floor || tile.floor == 250; }, 2000));
+    EXPECT_EQ(tile.floor, 250);
+    EXPECT_TRUE(route.modified);
+
+    // Without a selection: nothing changes and the page is not rebuilt.
+    route.selection.Init();
+    route.modified = false;
+    frame->OnRefreshProperties();
+    const unsigned generation = tree.Generation();
+    if (tilvane::CPropertyItem* any = tree.GetRootItem()->GetChild()) {
+        tree.SendNotify(tilvane::PTCN_ITEMCHANGED, any);
+        guitest::YieldFor(200);
+    }
+    EXPECT_EQ(tree.Generation(), generation);
+    EXPECT_FALSE(route.modified);
+    frame->SetRouteEditOps(nullptr);
+    CloseAndWait(frame);
 }
 
 }  // namespace
