@@ -1,6 +1,8 @@
 // The profile view's remembered piece and its scroll sizes.
 #include "editor/app/track_profile_state.h"
 
+#include "editor/track/track_network.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,6 +34,28 @@ ProfileScroll TrackProfileState::Remember(const CTrackPiece* piece, const TrackP
     s.height = int(std::trunc(range)) + 60;
     s.width = Pixels(std::trunc(path.totalLength / kProfileMetresPerPixel));
     return s;
+}
+
+void TrackProfileState::OnChainFreed(const CTrackChain& chain) {
+    if (piece_ && ChainHoldsPiece(chain, piece_)) Forget();
+}
+
+std::optional<ProfileScroll> PaintTrackProfile(TrackProfileState& state, const CTrackNetwork& network,
+                                               const CTrackPiece* selected, plat::Canvas& canvas,
+                                               const plat::Rect& visibleArea) {
+    if (!selected) return std::nullopt;
+    if (state.NeedsMeasure(selected)) {
+        PathMeasure m;
+        const double d = network.MeasurePath(selected, m);
+        return state.Remember(selected, {d, m.elevationMin, m.elevationMax, m.totalLength});
+    }
+    ProfileFrame frame;
+    frame.clip = visibleArea;
+    frame.verticalOrigin = state.MaxElevation();
+    frame.metresPerPixel = kProfileMetresPerPixel;
+    frame.unused = 1.0;
+    network.DrawPathProfile(selected, frame, canvas);
+    return std::nullopt;
 }
 
 void TrackProfileState::Forget() {

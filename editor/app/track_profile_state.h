@@ -6,8 +6,14 @@
 #pragma once
 
 #include "editor/track/track_piece.h"
+#include "platform/canvas.h"
+
+#include <optional>
 
 namespace tilvane {
+
+class CTrackChain;
+class CTrackNetwork;
 
 // The path through a piece as the track network measures it.
 struct TrackPathMeasure {
@@ -43,6 +49,8 @@ public:
     void OnPieceDeleted(const CTrackPiece* piece) {
         if (piece == piece_) Forget();
     }
+    // The network frees a chain: forgotten when the piece is one of its pieces.
+    void OnChainFreed(const CTrackChain& chain);
     // Deselection and route reset.
     void Forget();
 
@@ -51,5 +59,14 @@ private:
     double maxElevation_ = 0;
     double minElevation_ = 0;
 };
+
+// The profile view's paint in track editing. A selected piece that is not the
+// remembered one is measured and remembered first, which answers the new scroll
+// position and sizes (the view sets them and paints again); the remembered piece draws
+// the path's profile into `visibleArea` (view coordinates, scroll added), at 10 metres a
+// pixel from the path's highest point. Without a selected piece nothing is drawn.
+std::optional<ProfileScroll> PaintTrackProfile(TrackProfileState& state, const CTrackNetwork& network,
+                                               const CTrackPiece* selected, plat::Canvas& canvas,
+                                               const plat::Rect& visibleArea);
 
 }  // namespace tilvane

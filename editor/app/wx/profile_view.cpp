@@ -3,6 +3,7 @@
 #include "editor/app/ace_rename.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/wx/ace_rename_dialog.h"
+#include "editor/track/track_network.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
@@ -63,7 +64,19 @@ CProfileView::CProfileView(wxWindow* parent)
 }
 
 CProfileView::~CProfileView() {
+    SetTrackNetwork(nullptr, nullptr);
     if (tooltip_) tooltip_->Destroy();
+}
+
+void CProfileView::SetTrackNetwork(CTrackNetwork* network, std::function<const CTrackPiece*()> selectedPiece) {
+    if (network_ && networkListener_) network_->RemoveChainFreedListener(networkListener_);
+    network_ = network;
+    networkListener_ = 0;
+    selectedPiece_ = std::move(selectedPiece);
+    trackProfile_.Forget();
+    if (network_)
+        networkListener_ = network_->AddChainFreedListener([this](const CTrackChain& c) { trackProfile_.OnChainFreed(c); });
+    Refresh();
 }
 
 void CProfileView::SetPalette(CTextureList& textures, CTextureRecord*& currentTexture) {
@@ -87,7 +100,21 @@ void CProfileView::OnPaint(wxPaintEvent&) {
     if (client.x <= 0 || client.y <= 0) return;
     plat::PixelBuffer buffer(client.x, client.y);
     buffer.Fill(plat::Rgb(255, 255, 255));
-    if (TextureEditing()) {
+    if (!TextureEditing()) {
+        const CTrackPiece* selected = selectedPiece_ ? selectedPiece_() : nullptr;
+        if (!selected) trackProfile_.Forget();  // deselected: a later piece is measured afresh
+        if (network_ && selected) {
+            plat::Canvas canvas(buffer);
+            const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
+            canvas.SetWindowOrigin({origin.x, origin.y});
+            const plat::Rect visible{origin.x, origin.y, origin.x + client.x, origin.y + client.y};
+            if (const auto scroll = PaintTrackProfile(trackProfile_, *network_, selected, canvas, visible)) {
+                SetVirtualSize(std::max(1, scroll->width), std::max(1, scroll->height));
+                Scroll(scroll->x, GetViewStart().y);
+                Refresh();
+            }
+        }
+    } else {
         plat::Canvas canvas(buffer);
         const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
         canvas.SetWindowOrigin({origin.x, origin.y});

@@ -6,6 +6,7 @@
 
 #include "editor/app/palette.h"
 #include "editor/app/route_edit_ops.h"
+#include "editor/app/track_profile_state.h"
 #include "platform/command_router.h"
 
 #include <functional>
@@ -24,6 +25,8 @@ class Prompter;
 
 namespace tilvane {
 
+class CTrackNetwork;
+
 class CProfileView : public wxScrolledCanvas, private PaletteHost {
 public:
     explicit CProfileView(wxWindow* parent);
@@ -40,6 +43,12 @@ public:
     PaletteController& Palette() { return *palette_; }
     void SetSeason(int season) { season_ = season; }
     void UsePrompter(plat::Prompter* prompter) { prompter_ = prompter; }
+
+    // The route's track network and its selected piece, for the profile of track
+    // editing (not owned; none until a route is loaded). The view forgets the piece it
+    // shows whenever the network frees it.
+    void SetTrackNetwork(CTrackNetwork* network, std::function<const CTrackPiece*()> selectedPiece);
+    const TrackProfileState& TrackProfile() const { return trackProfile_; }
 
     // Update hint 14 with a key for the map view.
     std::function<void(int virtualKey)> onForwardKey;
@@ -83,6 +92,10 @@ private:
     std::unique_ptr<PaletteController> palette_;
     int season_ = kSeasonSummer;
     plat::Prompter* prompter_ = nullptr;
+    CTrackNetwork* network_ = nullptr;
+    int networkListener_ = 0;
+    std::function<const CTrackPiece*()> selectedPiece_;
+    TrackProfileState trackProfile_;
     wxPopupWindow* tooltip_ = nullptr;
     wxStaticText* tooltipText_ = nullptr;
 };

@@ -11,9 +11,15 @@
 #include "platform/wx/wx_command_ids.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/model/texture_record.h"
+#include "editor/track/tangent_piece.h"
+#include "editor/track/track_chain.h"
+#include "editor/track/track_environment.h"
+#include "editor/track/track_network.h"
 #include "platform/prompts.h"
 #include "support/temp_folder.h"
 #include "tools/fixtures/msts_installation.h"
+
+#include <cmath>
 
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
@@ -193,6 +199,50 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
     EXPECT_EQ(renamed.size(), 1u);
     EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"taken"}));
     EXPECT_EQ(demo.members[0]->name, "grass01.ace");
+    CloseAndWait(frame);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileViewGui, ShowsTheSelectedPiecesPathInTrackEditing) {
+    tilvane::TrackEnvironment env;
+    tilvane::CTrackNetwork network(env);
+    const double pitch = std::atan(0.05);
+    auto* first = new tilvane::CTangentPiece(env, 1500, {0, 100, 0}, {pitch, M_PI, 0});
+    first->Recompute();
+    tilvane::CTrackChain* chain = network.AddChain(first);
+    ASSERT_TRUE(chain);
+    network.AddStartNode(chain);
+    network.AddEndNode(chain);
+    const tilvane::CTrackPiece* selected = first;
+
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    tilvane::TheApp().editorMode = tilvane::kEditorModeTrack;
+    frame->splitter()->SetSashPosition(250);
+    tilvane::CProfileView* view = frame->profileView();
+    view->SetTrackNetwork(&network, [&] { return selected; });
+    ASSERT_TRUE(guitest::YieldUntil([&] { return view->TrackProfile().Piece() == first; }, 2000));
+    guitest::YieldFor(300);
+    EXPECT_NEAR(view->TrackProfile().MaxElevation(), 100 + 1500 * std::sin(pitch), 1e-9);
+    const wxImage shot = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(shot, "tilvane_track_profile.png");
+    // The track line in the profile's red where the path's top is drawn (y = 40).
+    const wxPoint top = view->GetScreenPosition() - frame->GetScreenPosition() + wxPoint(149, 40);
+    bool red = false;
+    for (int dx = -2; dx <= 0; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            red = red || (shot.GetRed(top.x + dx, top.y + dy) == 255 && shot.GetGreen(top.x + dx, top.y + dy) == 0);
+    EXPECT_TRUE(red) << "no track line at the path's top";
+
+    // Deleting the track forgets the remembered piece.
+    selected = nullptr;
+    network.Clear();
+    EXPECT_EQ(view->TrackProfile().Piece(), nullptr);
+    view->SetTrackNetwork(nullptr, nullptr);
+    tilvane::TheApp().editorMode = tilvane::kEditorModeTexture;
     CloseAndWait(frame);
 }
 
