@@ -4,6 +4,7 @@
 #include "editor/app/property_bar_state.h"
 #include "editor/app/route_edit_ops.h"
 #include "editor/app/tile_property_page.h"
+#include "editor/app/track_property_page.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/profile_view.h"
@@ -11,6 +12,7 @@
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/property_tree/tile_property_sheet.h"
 #include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/track/track_network.h"
 #include "editor/track/tsection_reader.h"
 #include "platform/settings_store.h"
 #include "platform/wx/lock_key_panes.h"
@@ -323,8 +325,13 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
     CPropertyTreeCtrl& tree = propertyBar_->Tree()->Tree();
     CTilvaneApp& app = TheApp();
     if (propertyBar_->SelectedTab() == kSettingsTab) {
-        if (IsSettingsPageShown(tree)) RefreshSettingsPageLayers(tree, app.settings);
-        else BuildSettingsPage(tree, app.settings);
+        if (IsSettingsPageShown(tree)) {
+            RefreshSettingsPageLayers(tree, app.settings);
+        } else {
+            BuildSettingsPage(tree, app.settings);
+            // The piece's rows are gone: its next page is built afresh.
+            if (network_) network_->propertyPiece = nullptr;
+        }
     } else {
         if (app.editorMode == kEditorModeTrack && info) {
             trackToolBar_->Fields().Refresh(*info);
@@ -337,8 +344,14 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
             tree.Refresh();
             return;
         }
-        // The track piece's page comes with the track network; until then the object
-        // page is its empty category.
+        if (app.editorMode == kEditorModeTrack && network_ && selectedPiece_) {
+            TreeTrackPropertySink sink(tree);
+            network_->FillProperties(selectedPiece_, sink);
+            tree.RefreshItems();
+            tree.Refresh();
+            return;
+        }
+        if (network_) network_->propertyPiece = nullptr;
         tree.DeleteAllItems();
         auto category = std::make_unique<CPropertyItem>();
         category->SetLabelText("Properties");
@@ -357,6 +370,11 @@ void CMainFrame::SetRouteEditOps(CRouteEditOps* ops) {
         };
     else
         profileView_->onRenameTexture = nullptr;
+}
+
+void CMainFrame::SetTrackNetwork(CTrackNetwork* network) {
+    network_ = network;
+    profileView_->SetTrackNetwork(network, [this]() -> const CTrackPiece* { return selectedPiece_; });
 }
 
 void CMainFrame::OnPropertyTabChange() { OnRefreshProperties(); }

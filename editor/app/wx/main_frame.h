@@ -31,6 +31,7 @@ class CProfileView;
 class CPropertyBar;
 class CPropertyItem;
 class CRouteEditOps;
+class CTrackNetwork;
 class CTilvaneView;
 class CTrackToolBar;
 class PropertyTreeEvent;
@@ -72,6 +73,9 @@ public:
     // object page of texture editing shows and edits their patch selection, and the
     // palette's rename goes through them.
     void SetRouteEditOps(CRouteEditOps* ops);
+    // The route's track network (not owned): the object page of track editing shows the
+    // selected piece's rows and the profile view its path.
+    void SetTrackNetwork(CTrackNetwork* network);
     // Where messages go; null for wx's message boxes.
     void UsePrompter(plat::Prompter* prompter) { prompter_ = prompter; }
     // Update hints to all views (the document's, until it exists); onUpdateAllViews,
@@ -137,6 +141,7 @@ private:
     TrackSectionEditor* trackEditor_ = nullptr;
     CTrackPiece* selectedPiece_ = nullptr;
     CRouteEditOps* ops_ = nullptr;
+    CTrackNetwork* network_ = nullptr;
     plat::Prompter* prompter_ = nullptr;
     std::unique_ptr<plat::Prompter> ownPrompter_;
     bool barStateSaved_ = false;

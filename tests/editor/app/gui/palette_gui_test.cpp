@@ -7,6 +7,9 @@
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
+#include "editor/app/wx/property_bar.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/track/track_property_sink.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "platform/wx/wx_command_ids.h"
 #include "editor/app/wx/tilvane_wx_app.h"
@@ -216,14 +219,14 @@ TEST(ProfileViewGui, ShowsTheSelectedPiecesPathInTrackEditing) {
     ASSERT_TRUE(chain);
     network.AddStartNode(chain);
     network.AddEndNode(chain);
-    const tilvane::CTrackPiece* selected = first;
 
     wxWeakRef<CMainFrame> frame(StartProgram());
     ASSERT_TRUE(frame);
     tilvane::TheApp().editorMode = tilvane::kEditorModeTrack;
     frame->splitter()->SetSashPosition(250);
     tilvane::CProfileView* view = frame->profileView();
-    view->SetTrackNetwork(&network, [&] { return selected; });
+    frame->SetSelectedPiece(first);
+    frame->SetTrackNetwork(&network);
     ASSERT_TRUE(guitest::YieldUntil([&] { return view->TrackProfile().Piece() == first; }, 2000));
     guitest::YieldFor(300);
     EXPECT_NEAR(view->TrackProfile().MaxElevation(), 100 + 1500 * std::sin(pitch), 1e-9);
@@ -237,11 +240,24 @@ TEST(ProfileViewGui, ShowsTheSelectedPiecesPathInTrackEditing) {
             red = red || (shot.GetRed(top.x + dx, top.y + dy) == 255 && shot.GetGreen(top.x + dx, top.y + dy) == 0);
     EXPECT_TRUE(red) << "no track line at the path's top";
 
+    // The object page shows the piece's rows.
+    frame->propertyBar()->SelectTab(tilvane::kObjectTab);
+    frame->OnRefreshProperties();
+    tilvane::CPropertyTreeCtrl& tree = frame->propertyBar()->Tree()->Tree();
+    ASSERT_TRUE(tree.FindItem(tilvane::kTrackRowLength));
+    EXPECT_DOUBLE_EQ(tree.FindItem(tilvane::kTrackRowLength)->GetValue().AsDouble(), 1500);
+    EXPECT_EQ(network.propertyPiece, first);
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_track_object_page.png");
+
     // Deleting the track forgets the remembered piece.
-    selected = nullptr;
+    frame->SetSelectedPiece(nullptr);
     network.Clear();
     EXPECT_EQ(view->TrackProfile().Piece(), nullptr);
-    view->SetTrackNetwork(nullptr, nullptr);
+    EXPECT_EQ(network.propertyPiece, nullptr);
+    frame->OnRefreshProperties();
+    EXPECT_EQ(tree.FindItem(tilvane::kTrackRowLength), nullptr);
+    frame->SetTrackNetwork(nullptr);
     tilvane::TheApp().editorMode = tilvane::kEditorModeTexture;
     CloseAndWait(frame);
 }
