@@ -26,6 +26,8 @@ CMainFrame* TilvaneWxApp::CreateMainFrame() {
     frame->router().SetApp(&commands_);
     SetTopWindow(frame);
     frame->Show();
+    // The end of start-up: the frame finishes its bars and pages.
+    frame->OnFinishUserInterface();
     return frame;
 }
 
