@@ -1,0 +1,126 @@
+// A document over scripted platform parts, an installed application state, and the
+// installations the document tests load: the demo, written by the fixture builder that
+// shares no code with the editor's readers, with a track and a road database added.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/app/route_chooser.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/tilvane_doc.h"
+#include "platform/process.h"
+#include "platform/prompts.h"
+#include "support/temp_folder.h"
+#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/msts_text.h"
+
+namespace doc_test {
+
+using namespace tilvane;
+namespace fs = std::filesystem;
+
+struct FakeChooser : RouteChooser {
+    std::optional<std::string> answer;
+    std::vector<std::string> patterns;
+    std::optional<std::string> Choose(std::string_view pattern) override {
+        patterns.emplace_back(pattern);
+        return answer;
+    }
+};
+
+// One straight of global section 1 at the route's south-west tile; the road database
+// is the same text (the reader does not care which it is).
+inline std::string TrackDatabaseText(int tileX, int tileZ) {
+    const std::string tile = std::to_string(tileX) + " " + std::to_string(tileZ);
+    return "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+           "TrackDB ( Serial ( 1 ) TrackNodes ( 3\r\n"
+           " TrackNode ( 1 TrEndNode ( 0 ) UiD ( " + tile + " 0 0 " + tile + " 0 0 0 0 0 0 ) TrPins ( 0 1 TrPin ( 2 1 ) ) )\r\n"
+           " TrackNode ( 2 TrVectorNode ( TrVectorSections ( 1 1 100 0 0 0 0 0 00 " + tile +
+           " 0 0 0 0 0 0 ) ) TrPins ( 1 1 TrPin ( 1 1 ) TrPin ( 3 1 ) ) )\r\n"
+           " TrackNode ( 3 TrEndNode ( 0 ) UiD ( " + tile + " 0 0 " + tile + " 0 0 100 0 0 0 ) TrPins ( 0 1 TrPin ( 2 0 ) ) )\r\n"
+           ") )\r\n";
+}
+
+inline const char* const kRouteTsection =
+    "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+    "TrackSections ( 2\r\n"
+    " TrackSection ( 0 SectionCurve ( 1 ) 40000 -0.3 600 )\r\n"
+    " TrackSection ( 0 SectionCurve ( 1 ) 40001 -0.5 400 )\r\n"
+    ")\r\n";
+
+inline bool WriteText(const fs::path& file, const std::string& utf8) {
+    const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(utf8);
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// The demo installation under `root`, with the route's track and road databases and
+// its own tsection.dat.
+inline fixtures::Installation BuildDemo(const fs::path& root, fixtures::InstallationOptions options =
+                                                                  fixtures::DemoInstallationOptions()) {
+    fixtures::Installation inst;
+    std::string error;
+    EXPECT_TRUE(fixtures::BuildInstallation(root, options, inst, error)) << error;
+    const fs::path& route = inst.routeFolder;
+    const std::string db = TrackDatabaseText(inst.originTileX, inst.originTileZ);
+    EXPECT_TRUE(WriteText(route / (options.routeName + ".tdb"), db));
+    EXPECT_TRUE(WriteText(route / (options.routeName + ".rdb"), db));
+    EXPECT_TRUE(WriteText(route / "tsection.dat", kRouteTsection));
+    return inst;
+}
+
+// The application state the document reads, installed for the test's lifetime.
+struct AppScope {
+    CTilvaneApp app;
+    CTilvaneApp* previous;
+    AppScope() { previous = SetTheApp(&app); }
+    ~AppScope() { SetTheApp(previous); }
+};
+
+struct HintLog : plat::HintObserver {
+    std::vector<int> hints;
+    void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject&) override { hints.push_back(hint); }
+};
+
+// A document with scripted prompts, a recording converter and a scripted chooser.
+struct Doc {
+    AppScope scope;
+    plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
+    plat::FakeProcessRunner converter;
+    FakeChooser chooser;
+    CTilvaneDoc doc{DocumentPlatform{prompter, converter, chooser}};
+    HintLog views;
+    std::vector<std::string> titles;
+
+    Doc() {
+        doc.AddObserver(&views);
+        doc.SetTitleListener([this](const std::string& t) { titles.push_back(t); });
+    }
+    CTilvaneApp& app() { return scope.app; }
+
+    // New Edit Session on `route` of the installation at `msts`.
+    bool Open(const fs::path& msts, const std::string& route) {
+        app().settings.mstsPath = msts.string();
+        chooser.answer = route;
+        return doc.FileNew();
+    }
+};
+
+inline std::vector<std::uint8_t> FileBytes(const fs::path& file) {
+    std::vector<std::uint8_t> bytes;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(std::uint8_t(c));
+    std::fclose(f);
+    return bytes;
+}
+
+}  // namespace doc_test
