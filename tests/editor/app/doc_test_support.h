@@ -89,17 +89,31 @@ struct HintLog : plat::HintObserver {
     void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject&) override { hints.push_back(hint); }
 };
 
-// A document with scripted prompts, a recording converter and a scripted chooser.
+// Runs the converter through whichever runner the test chose.
+struct ChosenRunner : plat::ProcessRunner {
+    plat::ProcessRunner* runner = nullptr;
+    plat::ProcessResult RunAndWait(const std::vector<std::string>& argv, const fs::path& workingDir) override {
+        return runner->RunAndWait(argv, workingDir);
+    }
+};
+
+// A document with scripted prompts, a recording converter (or the real one: UseRealConverter)
+// and a scripted chooser.
 struct Doc {
     AppScope scope;
     plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
     plat::FakeProcessRunner converter;
+    plat::PosixProcessRunner realConverter;
+    ChosenRunner runner;
     FakeChooser chooser;
-    CTilvaneDoc doc{DocumentPlatform{prompter, converter, chooser}};
+    CTilvaneDoc doc{DocumentPlatform{prompter, runner, chooser}};
+
+    void UseRealConverter() { runner.runner = &realConverter; }
     HintLog views;
     std::vector<std::string> titles;
 
     Doc() {
+        runner.runner = &converter;
         doc.AddObserver(&views);
         doc.SetTitleListener([this](const std::string& t) { titles.push_back(t); });
     }
