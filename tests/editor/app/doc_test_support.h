@@ -1,6 +1,6 @@
 // A document over scripted platform parts, an installed application state, and the
-// installations the document tests load: the demo, written by the fixture builder that
-// shares no code with the editor's readers, with a track and a road database added.
+// installation the document tests load: the demo, written by the fixture builder that
+// shares no code with the editor's readers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,26 +33,6 @@ struct FakeChooser : RouteChooser {
     }
 };
 
-// One straight of global section 1 at the route's south-west tile; the road database
-// is the same text (the reader does not care which it is).
-inline std::string TrackDatabaseText(int tileX, int tileZ) {
-    const std::string tile = std::to_string(tileX) + " " + std::to_string(tileZ);
-    return "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
-           "TrackDB ( Serial ( 1 ) TrackNodes ( 3\r\n"
-           " TrackNode ( 1 TrEndNode ( 0 ) UiD ( " + tile + " 0 0 " + tile + " 0 0 0 0 0 0 ) TrPins ( 0 1 TrPin ( 2 1 ) ) )\r\n"
-           " TrackNode ( 2 TrVectorNode ( TrVectorSections ( 1 1 100 0 0 0 0 0 00 " + tile +
-           " 0 0 0 0 0 0 ) ) TrPins ( 1 1 TrPin ( 1 1 ) TrPin ( 3 1 ) ) )\r\n"
-           " TrackNode ( 3 TrEndNode ( 0 ) UiD ( " + tile + " 0 0 " + tile + " 0 0 100 0 0 0 ) TrPins ( 0 1 TrPin ( 2 0 ) ) )\r\n"
-           ") )\r\n";
-}
-
-inline const char* const kRouteTsection =
-    "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
-    "TrackSections ( 2\r\n"
-    " TrackSection ( 0 SectionCurve ( 1 ) 40000 -0.3 600 )\r\n"
-    " TrackSection ( 0 SectionCurve ( 1 ) 40001 -0.5 400 )\r\n"
-    ")\r\n";
-
 inline bool WriteText(const fs::path& file, const std::string& utf8) {
     const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(utf8);
     std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -61,18 +41,13 @@ inline bool WriteText(const fs::path& file, const std::string& utf8) {
     return std::fclose(f) == 0 && ok;
 }
 
-// The demo installation under `root`, with the route's track and road databases and
-// its own tsection.dat.
+// The demo installation under `root`, with its track and road databases and the
+// route's own tsection.dat.
 inline fixtures::Installation BuildDemo(const fs::path& root, fixtures::InstallationOptions options =
                                                                   fixtures::DemoInstallationOptions()) {
     fixtures::Installation inst;
     std::string error;
     EXPECT_TRUE(fixtures::BuildInstallation(root, options, inst, error)) << error;
-    const fs::path& route = inst.routeFolder;
-    const std::string db = TrackDatabaseText(inst.originTileX, inst.originTileZ);
-    EXPECT_TRUE(WriteText(route / (options.routeName + ".tdb"), db));
-    EXPECT_TRUE(WriteText(route / (options.routeName + ".rdb"), db));
-    EXPECT_TRUE(WriteText(route / "tsection.dat", kRouteTsection));
     return inst;
 }
 

@@ -9,6 +9,7 @@
 
 #include "editor/app/update_hints.h"
 #include "editor/track/track_chain.h"
+#include "editor/track/track_piece.h"
 #include "editor/track/tsection_reader.h"
 #include "doc_test_support.h"
 
@@ -105,6 +106,13 @@ int Chains(const CTrackNetwork& network) {
     return n;
 }
 
+int Pieces(const CTrackNetwork& network) {
+    int n = 0;
+    for (const CTrackChain* c = network.chains; c; c = c->next)
+        for (const CTrackPiece* p = c->firstPiece; p; p = p->next) ++n;
+    return n;
+}
+
 // Gives the installation's folders and files the mixed cases of a copy from Windows.
 void MixCases(const fixtures::Installation& inst) {
     const fs::path route = inst.routeFolder;
@@ -163,6 +171,8 @@ TEST(TilvaneDoc, NewEditSessionLoadsTheDemoRouteWholeReadingEachTerrainFileOnce)
         EXPECT_EQ(d.doc.firstRouteSectionId, 40000) << "the route file's first section";
         EXPECT_EQ(Chains(d.doc.routeData.tracks), 1);
         EXPECT_EQ(Chains(d.doc.routeData.roads), 1);
+        EXPECT_EQ(Pieces(d.doc.routeData.tracks), inst.trackSections);
+        EXPECT_EQ(Pieces(d.doc.routeData.roads), inst.roadSections);
         EXPECT_TRUE(d.doc.routeData.roads.IsRoad());
         EXPECT_FALSE(d.doc.routeData.tracks.IsRoad());
         EXPECT_GT(d.doc.textures.Count(), 0u);
