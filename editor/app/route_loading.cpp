@@ -58,8 +58,10 @@ int CTilvaneDoc::LoadRoute() {
 
     // The map size and the centre come from the tiles alone, so a route without its
     // route file is still shown where its tiles are and at their size.
+    // A route without tiles gets the size of no route rather than a negative one.
     const bool haveTiles = minX <= maxX && minZ <= maxZ;
-    if (haveTiles) mapSize = {(maxX - minX) * 2048 / 8, (maxZ - minZ) * 2048 / 8};
+    mapSize = haveTiles ? std::array<int, 2>{(maxX - minX) * 2048 / 8, (maxZ - minZ) * 2048 / 8}
+                        : std::array<int, 2>{800, 900};
     bool startRead = false;
     auto centreWithoutStart = [&] {
         if (!startRead && haveTiles) routeStart = {minZ + (maxZ - minZ) / 2, minX + (maxX - minX) / 2};

@@ -270,7 +270,7 @@ TEST(SaveRouteEdits, TheRealConverterWritesACEFilesThatReadBackWithTheEditedPixe
 TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverything) {
     SavedRoute route(kMakeace);
     std::vector<CTerrainTile>& tiles = route.d.doc.routeData.tiles.tiles;
-    ASSERT_GE(tiles.size(), 2u);
+    ASSERT_GE(tiles.size(), 3u);
     std::vector<std::vector<std::uint8_t>> before;
     for (const CTerrainTile& t : tiles) before.push_back(FileBytes(t.terrainFile));
 
@@ -286,6 +286,15 @@ TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverythi
     for (std::size_t i = 1; i < tiles.size(); ++i)
         EXPECT_EQ(FileBytes(tiles[i].terrainFile), before[i]) << tiles[i].tileName << " stays byte for byte";
     before[0] = FileBytes(tiles[0].terrainFile);
+
+    // A tile whose file could not be read is never written over it.
+    tiles[2].readable = false;
+    tiles[2].patches.clear();
+    tiles[2].modified = true;
+    route.d.doc.SetModified(true);
+    EXPECT_TRUE(route.d.doc.SaveRouteEdits());
+    EXPECT_EQ(FileBytes(tiles[2].terrainFile), before[2]);
+    tiles[2].modified = false;
 
     // Read-only tile and texture folders: nothing is lost, everything stays marked.
     if (!fs::exists(kMakeace)) GTEST_SKIP() << "build the makeace target first";

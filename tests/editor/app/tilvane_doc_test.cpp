@@ -314,6 +314,19 @@ TEST(TilvaneDoc, TheSaveQuestionAndACancelledChooserKeepTheRouteItsFlagAndItsTit
     EXPECT_EQ(d.prompter.remaining(), 0u);
 }
 
+TEST(TilvaneDoc, ATypedNameOfNoRouteLoadsAnEmptyRouteOfTheEmptySize) {
+    test_support::TempFolder dir("doc_none");
+    const fixtures::Installation inst = BuildDemo(dir / "MSTS");
+    Doc d;
+    ASSERT_TRUE(d.Open(inst.root, "Demo"));
+    ASSERT_TRUE(d.Open(inst.root, "No Such Route"));
+    EXPECT_EQ(d.doc.GetTitle(), "No Such Route");
+    EXPECT_EQ(d.doc.routeData.tiles.Count(), 0u);
+    EXPECT_EQ(d.doc.routeData.markers.Count(), 0);
+    EXPECT_EQ(d.doc.mapSize, (std::array<int, 2>{800, 900})) << "not the previous route's size";
+    EXPECT_EQ(d.doc.routeStart, (std::array<int, 2>{0, 0}));
+}
+
 TEST(TilvaneDoc, WhileStartingNoChooserIsShown) {
     Doc d;
     d.app().initialising = 1;
