@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 
 #include "editor/model/drect.h"
 #include "editor/track/track_chain.h"
@@ -148,9 +149,67 @@ public:
     // loaded as MSTS text (nothing is added) or memory runs out.
     bool LoadDatabase(const std::filesystem::path& routeFolder, std::string_view fileName);
 
+    // Laying and joining track (track_network_laying.cpp). The rectangles answered are
+    // the plan area that changed, for the views to repaint.
+    //
+    // Re-lays the pieces after this one in its chain from its end, and through the
+    // chain's end node whatever continues there.
+    DRect RelayFrom(CTrackPiece* piece);
+    // Puts the piece at the start and orientation, its group members with it (and what
+    // follows each member that begins a chain).
+    DRect PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec3& orientation);
+    // Moves the node and the chains that leave it; `orientation` points away from the
+    // moving chain (null for none) through the node.
+    DRect MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3& position, const Vec3& orientation);
+    // Joins the new piece at the existing piece's start (end 1) or end (end 2), or, with
+    // no existing piece, gives it a chain and a start node of its own. The new piece, or
+    // null when nothing was joined.
+    CTrackPiece* AttachPiece(CTrackPiece* existing, CTrackPiece* piece, int end);
+    // AttachPiece at the selected piece's free end.
+    CTrackPiece* AttachNewPiece(CTrackPiece* selected, CTrackPiece* piece);
+    // Joins the new piece's open start to the first free chain end of the member's group
+    // that lies within 0.05 m of it. Nothing for a null member.
+    void JoinFreeEnds(CTrackPiece* member, CTrackPiece* piece);
+    // A new open-ended tangent, open-ended curve or spline at the selected piece's free
+    // end (anywhere, heading north, with nothing selected), laid level and joined. Null
+    // when it could not be made or joined.
+    CTrackPiece* PlaceTangent(CTrackPiece* selected, const Vec3& point);
+    CTrackPiece* PlaceCurve(CTrackPiece* selected, const Vec3& point);
+    CTrackPiece* PlaceSpline(CTrackPiece* selected, const Vec3& point);
+    // A shape of the shape table laid as a group at the selected piece's free end; the
+    // master, or null when refused (with its message) or the shape has no paths.
+    CTrackPiece* PlaceShape(CTrackPiece* selected, const Vec3& point, int shapeIndex);
+    // A straight shape inserted into the tangent at the point, the tangent split so
+    // that tangent, shape and the new tangent after it keep the old length. The piece
+    // laying the shape's main route, or null when refused (nothing changes).
+    CTrackPiece* PlaceAutoslide(CTrackPiece* tangent, const Vec3& point, int shapeIndex);
+
     const TrackEnvironment& Environment() const { return *environment_; }
 
 private:
+    // Marks one editing operation: chains re-laid within it are not re-laid again, so
+    // that track joined in a loop (or groups that lead back to each other) cannot
+    // recurse without end.
+    class RelayScope;
+    bool AlreadyRelaid(const CTrackChain* chain) const { return relayed_.count(chain) != 0; }
+    // Where a new piece at the selected piece's free end starts; false when the
+    // selected piece has no free end. `shape` applies the shape's own rules.
+    bool NewPieceStart(CTrackPiece* selected, const Vec3& point, bool shape, int& end, Vec3& start,
+                       Vec3& orientation);
+    CTrackPiece* PlaceNewPiece(CTrackPiece* selected, const Vec3& point, int kind);
+    // Every link of `from` moves into `into`, `anchor` (a chain of `from`) getting the
+    // side AddPin gives it and the chains on its side following it there; then `from`
+    // is removed. No chain keeps a pointer to the removed node.
+    void MergeNodeInto(CTrackNode* from, CTrackNode* into, CTrackChain* anchor);
+    // After a piece's size changed: its group members' chains recompute their lengths.
+    void RecomputeGroupChains(CTrackPiece* piece);
+    // Drops the chain record of a chain whose pieces now belong to another (they are
+    // not deleted), with its start node when no other link is left there.
+    void DropChainRecord(CTrackChain* chain);
+
+    int relayDepth_ = 0;
+    std::unordered_set<const CTrackChain*> relayed_;
+
     void LinkChainAtHead(CTrackChain* chain);
     void LinkNodeAtHead(CTrackNode* node);
     void DeleteChain(CTrackChain* chain);
