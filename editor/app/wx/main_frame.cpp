@@ -83,6 +83,9 @@ void CMainFrame::SetActiveView(plat::CommandTarget* view) { router_.SetActiveVie
 
 void CMainFrame::CreateMenus() {
     auto* file = new wxMenu;
+    file->Append(plat::WxIdForCommand(ids::kFileNew), "&New Edit Session\tCtrl+N");
+    file->Append(plat::WxIdForCommand(ids::kSaveRouteEdits), "&Save Route Edits");
+    file->AppendSeparator();
     file->Append(plat::WxIdForCommand(ids::kAppExit), "E&xit");
     auto* help = new wxMenu;
     help->Append(plat::WxIdForCommand(ids::kAppAbout), "&About Tilvane...");
