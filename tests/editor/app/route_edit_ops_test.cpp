@@ -16,6 +16,15 @@
 
 namespace {
 
+// A texture name of `count` repeated letters and ".ace". Built step by step: GCC 12
+// warns falsely about the bounds of a temporary string joined with "+" here.
+std::string AceName(std::size_t count, char letter) {
+    std::string name(count, letter);
+    name.append(".ace");
+    return name;
+}
+
+
 using namespace tilvane;
 using namespace route_edit_test;
 using Names = std::vector<std::string>;
@@ -193,11 +202,11 @@ TEST(AssignTexture, RefusesWhatNoTerrainFileCouldHold) {
     CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     CRouteEditOps ops(route.Parts());
     const std::vector<std::uint8_t> before = tilvane::EncodeTerrainFile(tile);
-    EXPECT_TRUE(DRect::IsEmpty(ops.AssignTexture(tile, 0, Record(route, std::string(96, 'x') + ".ace"), 0)));
+    EXPECT_TRUE(DRect::IsEmpty(ops.AssignTexture(tile, 0, Record(route, AceName(96, 'x')), 0)));
     EXPECT_TRUE(DRect::IsEmpty(ops.AssignTexture(tile, 256, Record(route, "rock.ace"), 0)));
     EXPECT_TRUE(DRect::IsEmpty(ops.AssignTexture(tile, 0, nullptr, 0)));
     EXPECT_EQ(tilvane::EncodeTerrainFile(tile), before);
-    EXPECT_FALSE(DRect::IsEmpty(ops.AssignTexture(tile, 0, Record(route, std::string(95, 'x') + ".ace"), 0)));
+    EXPECT_FALSE(DRect::IsEmpty(ops.AssignTexture(tile, 0, Record(route, AceName(95, 'x')), 0)));
 }
 
 TEST(ResetTransform, CoversTheMiddleAtTheDefaultScale) {

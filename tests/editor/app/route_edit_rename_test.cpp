@@ -9,6 +9,15 @@
 
 namespace {
 
+// A texture name of `count` repeated letters and ".ace". Built step by step: GCC 12
+// warns falsely about the bounds of a temporary string joined with "+" here.
+std::string AceName(std::size_t count, char letter) {
+    std::string name(count, letter);
+    name.append(".ace");
+    return name;
+}
+
+
 using namespace tilvane;
 using namespace route_edit_test;
 
@@ -41,7 +50,7 @@ TEST(RenameTexture, RefusesNamesThatWouldBreakOrOverwriteFiles) {
         {"a\"b.ace", unsafe},
         {"tab\t.ace", unsafe},
         {"", unsafe},
-        {std::string(96, 'r') + ".ace", "A texture name can have at most 99 characters."},
+        {AceName(96, 'r'), "A texture name can have at most 99 characters."},
         {"GRASS.ACE", "The route already has a texture named GRASS.ACE."},
         {"stone.ace", "The file stone.ace already exists in the route's terrtex folder."},
         {"slate.ace", "The file slate.ace already exists in the route's terrtex\\snow folder."},

@@ -244,9 +244,11 @@ TEST(GlobalTrackSections, NumbersReadTheSameInACommaDecimalLocale) {
         std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
         GTEST_SKIP() << "no German locale installed";
     const GlobalTrackTables t = ReadGlobal(kGlobalSections);
-    const double atofHalf = std::atof("0.5");
+    // The locale really takes a comma for the decimal point. (Not asked of atof: the
+    // sanitizers' stand-in for it reads "0.5" whatever the locale.)
+    const char decimalPoint = *std::localeconv()->decimal_point;
     std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(atofHalf, 0.0);  // the locale really reads "." as the end of a number
+    EXPECT_EQ(decimalPoint, ',');
     EXPECT_DOUBLE_EQ(t.FindSection(4)->length, 25.5);
     EXPECT_NEAR(t.FindSection(3)->angle, 2.5 * kPi / 180, 1e-12);
 }
