@@ -350,7 +350,9 @@ bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::s
 FileReplacementBatch::~FileReplacementBatch() { Drop(); }
 
 bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* data,
-                               std::size_t size, unsigned newFileMode) {
+                               std::size_t size, bool onlyWhereWritable, unsigned newFileMode) {
+    if (onlyWhereWritable && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+        return false;
     std::optional<TempFile> t = WriteTempBeside(
         file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
         static_cast<mode_t>(newFileMode));

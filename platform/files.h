@@ -103,9 +103,11 @@ public:
     ~FileReplacementBatch();
 
     // Writes the new contents of `file` to a temporary file beside it. False (nothing
-    // queued) when that file cannot be made or written.
+    // queued) when that file cannot be made or written, or, with `onlyWhereWritable`,
+    // when `file` exists and may not be written to: a file that an in-place write would
+    // leave alone is not replaced either.
     bool Add(const std::filesystem::path& file, const void* data, std::size_t size,
-             unsigned newFileMode = 0666);
+             bool onlyWhereWritable = false, unsigned newFileMode = 0666);
     // Queues DeleteFile(file) for after the renames.
     void AddRemoval(const std::filesystem::path& file);
 

@@ -125,9 +125,10 @@ int QueueTileFiles(plat::FileReplacementBatch& batch, const std::filesystem::pat
 
     if (!batch.Add(heightFile, heights.data(), heights.size()))
         return Refuse(prompter, "can't write tile heights to " + heightFile.string());
-    if (!batch.Add(terrainFile, terrain.data(), terrain.size())) {
+    // A terrain file that could not be opened for writing in place is not replaced.
+    if (!batch.Add(terrainFile, terrain.data(), terrain.size(), true)) {
         batch.DiscardLast();
-        return Refuse(prompter, "can't write " + terrainFile.string());
+        return Refuse(prompter, kMsgNoFloor);
     }
     if (settings.deleteBuffers == 1) {
         batch.AddRemoval(plat::ResolvePath(folder, tileName + "_n.raw"));
@@ -194,6 +195,7 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     const std::int64_t northSamples = settings.north / 8;
     const GridSamplingOptions sampling{settings.fillseams == 1, settings.selectiveOffsetEnabled == 1,
                                        settings.selectiveThreshold, settings.selectiveElevation};
+    GridSampler sample(grid, sampling);
     double max = 0.0, min = 1e15;
     int computed = 0;
     std::optional<UtmParallel> parallel;
@@ -210,7 +212,7 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
                     lat += settings.latoffset;
                     lon += settings.longoffset;
                     if (grid.isGeographic == 1) {
-                        h = SampleGrid(grid, lon * 3600, lat * 3600, sampling);
+                        h = sample(lon * 3600, lat * 3600);
                     } else {
                         // A row of samples lies on one parallel: its latitude terms are
                         // worked out once, the same bits a full projection would give.
@@ -219,7 +221,7 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
                             parallel = UtmParallelOf(kUtmWgs84, lat);
                         double northing = 0, easting = 0;
                         LatLongToUtmOnParallel(*parallel, lon, northing, easting, grid.utmZone);
-                        h = SampleGrid(grid, easting, northing, sampling);
+                        h = sample(easting, northing);
                     }
                 }
                 if (h) {
