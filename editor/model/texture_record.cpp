@@ -33,6 +33,21 @@ CTextureRecord* CTextureList::AddTexture(const std::string& name) {
     return record;
 }
 
+void CTextureList::RenameTexture(CTextureRecord& record, const std::string& newName) {
+    const std::string oldName = record.name;
+    record.name = newName;
+    // Each name maps to the head-most record that has it.
+    byName_.erase(oldName);
+    bool newMapped = false;
+    for (const auto& r : records_) {
+        if (r->name == oldName && !byName_.count(oldName)) byName_[oldName] = r.get();
+        if (r->name == newName && !newMapped) {
+            byName_[newName] = r.get();
+            newMapped = true;
+        }
+    }
+}
+
 CTextureRecord* CTextureList::FindOrAddTexture(const std::string& name) {
     CTextureRecord* record = FindTexture(name);
     return record != nullptr ? record : AddTexture(name);

@@ -74,6 +74,8 @@ public:
     CTextureRecord* AddTexture(const std::string& name);
     // FindTexture, else AddTexture.
     CTextureRecord* FindOrAddTexture(const std::string& name);
+    // Gives a record of the list a new name, keeping the lookups by name right.
+    void RenameTexture(CTextureRecord& record, const std::string& newName);
 
     // Head first.
     const std::vector<std::unique_ptr<CTextureRecord>>& Records() const { return records_; }

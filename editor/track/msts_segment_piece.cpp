@@ -1,0 +1,242 @@
+#include "editor/track/msts_segment_piece.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/model/view_transform.h"
+#include "editor/track/track_drawing.h"
+#include "editor/track/track_environment.h"
+#include "editor/track/track_geometry.h"
+#include "editor/track/track_profile.h"
+#include "editor/track/track_property_sink.h"
+#include "editor/track/track_section.h"
+
+namespace tilvane {
+namespace {
+
+constexpr double kNotFound = 200000.0;
+constexpr double kDragThreshold = 50000.0;
+
+}  // namespace
+
+CMstsSegmentPiece::CMstsSegmentPiece(const TrackEnvironment& env, int section, const Vec3& at,
+                                     const Vec3& orient, Table table)
+    : CTrackPiece(env), sectionIndex(section), table_(table) {
+    start = at;
+    orientation = orient;
+    Recompute();
+}
+
+const TrackSection* CMstsSegmentPiece::Section() const {
+    return table_ == Table::Global ? Environment().FindGlobalSection(sectionIndex)
+                                   : Environment().FindSection(sectionIndex);
+}
+
+double CMstsSegmentPiece::GetLength() const {
+    const TrackSection* s = Section();
+    if (s == nullptr) return 0;
+    return s->length > 0 ? s->length : std::fabs(s->angle * s->radius);
+}
+
+bool CMstsSegmentPiece::IsStraight() const {
+    const TrackSection* s = Section();
+    return s != nullptr && s->length > 0;
+}
+
+int CMstsSegmentPiece::GetTurnDirection() const {
+    const TrackSection* s = Section();
+    if (s == nullptr || s->length > 0) return 0;
+    return s->angle > 0 ? 1 : -1;
+}
+
+void CMstsSegmentPiece::Points(std::vector<Vec3>& points) const {
+    points.clear();
+    const TrackSection* s = Section();
+    if (s == nullptr || !(GetLength() > 0)) return;
+    if (s->length > 0) {
+        points.push_back(start);
+        points.push_back(PlaceLocal({0, 0, s->length}));
+        return;
+    }
+    SampleArc(start, orientation, s->radius, s->angle, ArcSampleCount(s->angle, 100), points);
+}
+
+DRect CMstsSegmentPiece::ComputeBounds() {
+    DRect::SetEmpty(bounds);
+    std::vector<Vec3> points;
+    Points(points);
+    elevationMin = elevationMax = start.y;
+    plan_.clear();
+    if (points.empty()) return bounds;  // no geometry: an empty rectangle
+    plan_.reserve(points.size());
+    for (const Vec3& p : points) {
+        bounds.Include(p.x, p.z);
+        plan_.push_back(Plan(p));
+    }
+    // In this order and not sorted: the chain takes in both values.
+    elevationMin = start.y;
+    elevationMax = points.back().y;
+    return bounds;
+}
+
+double CMstsSegmentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
+                                       PlanPoint& snapped) {
+    const std::vector<PlanPoint>& points = plan_;
+    double best = threshold;
+    bool found = false;
+    PlanPoint bestFoot;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        LineFoot f;
+        if (NearestOnChord(points[i - 1], points[i], p, 0.0, f) && f.distance < best) {
+            best = f.distance;
+            bestFoot = f.foot;
+            found = true;
+        }
+    }
+    if (!found) return kNotFound;
+    // A click snaps to the nearer end; the start when the end is not strictly nearer.
+    const PlanPoint a = points.front(), b = points.back();
+    foot = bestFoot;
+    snapped = PlanDistance(b, bestFoot) < PlanDistance(a, bestFoot) ? b : a;
+    return best;
+}
+
+double CMstsSegmentPiece::DistanceAlong(PlanPoint p) {
+    std::vector<Vec3> points;
+    Points(points);
+    const int n = int(points.size()) - 1;
+    double best = kDragThreshold, along = 0;
+    for (int i = 1; i <= n; ++i) {
+        LineFoot f;
+        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0, f) &&
+            f.distance < best) {
+            best = f.distance;
+            along = IsStraight() ? PlanDistance(Plan(start), f.foot) / std::cos(orientation.x)
+                                 : GetLength() * (i - 1 + f.t) / n;
+        }
+    }
+    return along;
+}
+
+plat::Colour CMstsSegmentPiece::PlanColour() const {
+    const TrackColours& colours = Environment().Colours();
+    switch (GetSelectionState()) {
+        case kSelectionSelected:
+            return colours.selectedTrack;
+        case kSelectionGroupMember:
+            return HalvedColour(colours.selectedTrack);
+        default:
+            if (IsRoad()) return colours.roads;
+            if ((flags & kTrackFlagCompiledMask) == kTrackFlagCompiledMsts) return colours.mstsTrack;
+            return colours.tilvaneTrack;
+    }
+}
+
+void CMstsSegmentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+    DRect overlap;
+    if (plan_.empty() || !DRect::Intersect(overlap, bounds, viewRect) || !view.Usable()) return;
+    ScopedPen pen(dc, plat::Pen::Solid(PlanColour()));
+    DrawPlanPolyline(dc, view, viewRect, plan_);
+}
+
+int CMstsSegmentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,
+                                   int previousTurn, int direction) const {
+    const TrackSection* s = Section();
+    const double total = GetLength();
+    // Without geometry there is nothing to draw and no turn of its own.
+    if (s == nullptr || !(total > 0)) return previousTurn;
+    const int turn = GetTurnDirection();
+    if (!ProfileSpanVisible(frame, g, total, direction)) return turn;  // as a curve does
+    DrawProfileBand(dc, frame, g, g + total * direction, previousTurn, turn);
+    const bool selected = GetSelectionState() != kSelectionNone;
+    const TrackEnvironment& env = Environment();
+    std::vector<ProfileSample> terrain;
+    std::vector<ProfileSample> track;
+    if (s->length > 0) {
+        const int k = std::max(1, int(std::min(s->length * 0.1, 1e7)));
+        for (int i = 0; i <= k; ++i) {
+            const double along = s->length * i / k;
+            const Vec3 p = PlaceLocal({0, 0, along});
+            terrain.push_back({g + along * direction, env.TerrainElevation(p.x, p.z)});
+        }
+        const Vec3 end = PlaceLocal({0, 0, s->length});
+        track = {{g, start.y}, {g + s->length * direction, end.y}};
+    } else {
+        const double r = std::fabs(s->radius), a = std::fabs(s->angle);
+        const int k = ArcSampleCount(s->angle, 10);
+        terrain.push_back({g, env.TerrainElevation(start.x, start.z)});
+        for (int i = 1; i <= k; ++i) {
+            const double theta = a * i / k;
+            const Vec3 p = PlaceLocal(ArcLocalPoint(s->radius, s->angle, theta));
+            terrain.push_back({g + r * theta * direction, env.TerrainElevation(p.x, p.z)});
+        }
+        std::vector<Vec3> points;
+        Points(points);
+        const int n = int(points.size()) - 1;
+        for (int i = 0; i <= n; ++i)
+            track.push_back({g + r * (a * i / n) * direction, points[std::size_t(i)].y});
+    }
+    DrawProfileTerrain(dc, frame, terrain);
+    DrawProfileTrack(dc, frame, selected, track);
+    return turn;
+}
+
+bool CMstsSegmentPiece::GetEnd(Vec3& position, Vec3& endOrientation) const {
+    const TrackSection* s = Section();
+    position = start;
+    endOrientation = orientation;
+    if (s == nullptr) return true;
+    if (s->length > 0) {
+        position = PlaceLocal({0, 0, s->length});
+        return true;
+    }
+    position = PlaceLocal(ArcLocalPoint(s->radius, s->angle, std::fabs(s->angle)));
+    endOrientation.y += s->angle;
+    return true;
+}
+
+void CMstsSegmentPiece::GetSectionInfo(TrackSectionInfo& info) const {
+    const TrackSection* s = Section();
+    info.length = GetLength();
+    info.radius = s != nullptr ? s->radius : 0;
+    info.angle = s != nullptr ? s->angle : 0;
+    info.lengthState = 1;
+    const int curved = s != nullptr && !(s->length > 0) ? 1 : 0;
+    info.radiusState = curved;
+    info.angleState = curved;
+}
+
+void CMstsSegmentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    const TrackSection* s = Section();
+    const bool curved = s != nullptr && !(s->length > 0);
+    if (!refreshOnly) {
+        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
+        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
+                          kDisplayUnitLength);
+        if (curved) {
+            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius", TrackQuantity::Curvature,
+                              kDisplayUnitRadius);
+            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
+                              kDisplayUnitAngle);
+        }
+    }
+    if (tree.Find(kTrackRowType)) {
+        tree.SetText(kTrackRowType, "MSTS Segment");
+        tree.SetReadOnly(kTrackRowType, true);
+    }
+    if (tree.Find(kTrackRowLength)) {
+        tree.SetDouble(kTrackRowLength, GetLength());
+        tree.SetReadOnly(kTrackRowLength, true);
+    }
+    if (curved && tree.Find(kTrackRowRadius)) {
+        tree.SetDouble(kTrackRowRadius, std::fabs(s->radius));
+        tree.SetReadOnly(kTrackRowRadius, true);
+    }
+    if (curved && tree.Find(kTrackRowDelta)) {
+        tree.SetDouble(kTrackRowDelta, std::fabs(s->angle));
+        tree.SetReadOnly(kTrackRowDelta, true);
+    }
+    FillBaseProperties(tree, refreshOnly);
+}
+
+}  // namespace tilvane

@@ -1,0 +1,241 @@
+#include "editor/track/msts_shape_piece.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "editor/track/msts_segment_piece.h"
+#include "editor/track/track_environment.h"
+#include "editor/track/track_profile.h"
+#include "editor/track/track_property_sink.h"
+#include "editor/track/track_section.h"
+
+namespace tilvane {
+namespace {
+
+constexpr double kNotFound = 200000.0;
+
+}  // namespace
+
+CMstsShapePiece::CMstsShapePiece(const TrackEnvironment& env, CTrackPiece* masterPiece, int shape,
+                                 int path, const Vec3& at, const Vec3& orient)
+    : CGroupedTrackPiece(env), shapeIndex(shape), pathIndex(path) {
+    master = masterPiece;
+    start = at;
+    orientation = orient;
+    BuildChildren();
+    Recompute();
+}
+
+CMstsShapePiece::~CMstsShapePiece() { children.DeletePieces(); }
+
+const TrackShape* CMstsShapePiece::Shape() const { return Environment().FindShape(shapeIndex); }
+
+const TrackShapePath* CMstsShapePiece::Path() const {
+    const TrackShape* shape = Shape();
+    if (shape == nullptr || pathIndex < 0 || pathIndex >= shape->pathCount()) return nullptr;
+    return &shape->paths[std::size_t(pathIndex)];
+}
+
+void CMstsShapePiece::BuildChildren() {
+    children.DeletePieces();
+    if (const TrackShapePath* path = Path()) {
+        Vec3 at = start, orient = orientation;
+        for (std::int32_t number : path->sections) {
+            auto* segment = new CMstsSegmentPiece(Environment(), number, at, orient,
+                                                  CMstsSegmentPiece::Table::Global);
+            segment->GetEnd(at, orient);
+            children.AppendPiece(segment);
+        }
+    }
+    children.Recompute();
+}
+
+void CMstsShapePiece::LayChildren() {
+    Vec3 at = start, orient = orientation;
+    for (CTrackPiece* p = children.firstPiece; p != nullptr; p = p->next) {
+        p->start = at;
+        p->orientation = orient;
+        p->Recompute();
+        p->GetEnd(at, orient);
+    }
+    children.Recompute();
+}
+
+DRect CMstsShapePiece::ComputeBounds() {
+    bounds = children.ComputeBounds();
+    if (children.HasElevationRange()) {
+        elevationMin = children.elevationMin;
+        elevationMax = children.elevationMax;
+    } else {
+        elevationMin = elevationMax = start.y;
+    }
+    // The group's rectangle: every member's children, stored in every member.
+    const std::vector<CTrackPiece*> members = GroupMembers(*this);
+    DRect group;
+    DRect::SetEmpty(group);
+    for (CTrackPiece* m : members)
+        if (const CTrackChain* chain = m->GetChain()) DRect::Union(group, group, chain->bounds);
+    for (CTrackPiece* m : members) m->bounds = group;
+    return group;
+}
+
+double CMstsShapePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot, PlanPoint& snapped) {
+    DRect query;
+    DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
+    double best = threshold;
+    PlanPoint f, s;
+    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotFound;
+    foot = f;
+    snapped = s;
+    return best;
+}
+
+void CMstsShapePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+    DRect overlap;
+    if (!DRect::Intersect(overlap, bounds, viewRect)) return;
+    children.Draw(viewRect, dc, view);
+}
+
+int CMstsShapePiece::GetTurnDirection() const {
+    const CTrackPiece* last = children.GetLastPiece();
+    return last != nullptr ? last->GetTurnDirection() : 0;
+}
+
+int CMstsShapePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,
+                                 int previousTurn, int direction) const {
+    if (!ProfileSpanVisible(frame, distance, GetLength(), direction)) return 0;
+    return children.DrawProfile(distance, frame, dc, previousTurn, direction);
+}
+
+DRect CMstsShapePiece::Recompute() {
+    LayChildren();
+    return ComputeBounds();
+}
+
+bool CMstsShapePiece::GetEnd(Vec3& position, Vec3& endOrientation) const {
+    return children.GetEnd(position, endOrientation);
+}
+
+const TrackSection* CMstsShapePiece::FirstSection() const {
+    if (children.firstPiece == nullptr) return nullptr;
+    return Environment().FindGlobalSection(children.firstPiece->GetSectionIndex());
+}
+
+void CMstsShapePiece::GetSectionInfo(TrackSectionInfo& info) const {
+    const TrackSection* s = FirstSection();
+    info.length = GetLength();
+    info.radius = s != nullptr ? s->radius : 0;
+    info.angle = s != nullptr ? s->angle : 0;
+    info.lengthState = 1;
+    const int curved = s != nullptr && !s->IsStraight() ? 1 : 0;
+    info.radiusState = curved;
+    info.angleState = curved;
+}
+
+Vec3 CMstsShapePiece::GetOffset() const {
+    const TrackShapePath* path = Path();
+    return path != nullptr ? path->start : Vec3{};
+}
+
+double CMstsShapePiece::GetHeadingOffset() const {
+    const TrackShapePath* path = Path();
+    return path != nullptr ? path->heading : 0.0;
+}
+
+CTrackPiece* CMstsShapePiece::GetPathPiece() {
+    CTrackPiece* root = GetMaster() != nullptr ? GetMaster() : this;
+    const TrackShape* shape = Shape();
+    // A shape without a usable main route lays it along path 0 (the reader keeps 0).
+    const int mainRoute = shape != nullptr && shape->MainRoutePath() != nullptr ? shape->mainRoute : 0;
+    if (mainRoute == 0) return root;
+    const std::span<CTrackPiece* const> slaves = root->GetSlaves();
+    if (std::size_t(mainRoute) > slaves.size()) return nullptr;
+    return slaves[std::size_t(mainRoute) - 1];
+}
+
+bool CMstsShapePiece::IsStraight() const {
+    if (children.firstPiece == nullptr) return false;
+    for (const CTrackPiece* p = children.firstPiece; p != nullptr; p = p->next)
+        if (!p->IsStraight()) return false;
+    return true;
+}
+
+bool CMstsShapePiece::SetReversed(bool value) {
+    if (reversed == value) return reversed;
+    reversed = value;
+    Relay();
+    if (CTrackPiece* m = GetMaster()) {
+        m->SetReversed(value);
+    } else {
+        // A copy: a member's call may not change this list, but the walk must not
+        // depend on that.
+        const std::vector<CTrackPiece*> list(slaves.begin(), slaves.end());
+        for (CTrackPiece* s : list) s->SetReversed(value);
+    }
+    return reversed;
+}
+
+int CMstsShapePiece::MirrorSection(const TrackEnvironment& env, int n) {
+    const TrackSection* s = env.FindGlobalSection(n);
+    if (s == nullptr || s->IsStraight()) return n;
+    const long long mirror = s->angle < 0 ? (long long)n + 1 : (long long)n - 1;
+    if (mirror < 0 || mirror > 2147483647LL) return n;
+    return env.FindGlobalSection(int(mirror)) != nullptr ? int(mirror) : n;
+}
+
+void CMstsShapePiece::Relay() {
+    std::vector<std::int32_t> numbers;
+    if (const TrackShapePath* path = Path()) numbers = path->sections;
+    if (reversed) {
+        std::vector<std::int32_t> backwards(numbers.rbegin(), numbers.rend());
+        for (std::int32_t& n : backwards) n = MirrorSection(Environment(), n);
+        numbers.swap(backwards);
+    }
+    std::size_t i = 0;
+    for (CTrackPiece* p = children.firstPiece; p != nullptr; p = p->next, ++i)
+        if (i < numbers.size()) p->SetSectionIndex(numbers[i]);
+    LayChildren();
+    ComputeBounds();
+}
+
+void CMstsShapePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    const TrackSection* s = FirstSection();
+    const bool curved = s != nullptr && !s->IsStraight();
+    if (!refreshOnly) {
+        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
+        tree.AddStatic(kTrackRowSection, "Track Section", "MSTS Track Section Shape");
+        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
+                          kDisplayUnitLength);
+        if (curved) {
+            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius", TrackQuantity::Curvature,
+                              kDisplayUnitRadius);
+            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
+                              kDisplayUnitAngle);
+        }
+    }
+    if (tree.Find(kTrackRowType)) {
+        tree.SetText(kTrackRowType, "MSTS Segment");
+        tree.SetReadOnly(kTrackRowType, true);
+    }
+    if (tree.Find(kTrackRowSection)) {
+        const TrackShape* shape = Shape();
+        tree.SetText(kTrackRowSection, shape != nullptr && shape->fileName ? *shape->fileName : "");
+        tree.SetReadOnly(kTrackRowSection, true);
+    }
+    if (tree.Find(kTrackRowLength)) {
+        tree.SetDouble(kTrackRowLength, GetLength());
+        tree.SetReadOnly(kTrackRowLength, true);
+    }
+    if (curved && tree.Find(kTrackRowRadius)) {
+        tree.SetDouble(kTrackRowRadius, std::fabs(s->radius));
+        tree.SetReadOnly(kTrackRowRadius, true);
+    }
+    if (curved && tree.Find(kTrackRowDelta)) {
+        tree.SetDouble(kTrackRowDelta, std::fabs(s->angle));
+        tree.SetReadOnly(kTrackRowDelta, true);
+    }
+    FillBaseProperties(tree, refreshOnly);
+}
+
+}  // namespace tilvane

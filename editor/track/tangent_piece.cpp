@@ -1,0 +1,197 @@
+#include "editor/track/tangent_piece.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "editor/model/view_transform.h"
+#include "editor/track/group_bounds.h"
+#include "editor/track/track_drawing.h"
+#include "editor/track/track_environment.h"
+#include "editor/track/track_geometry.h"
+#include "editor/track/track_profile.h"
+#include "editor/track/track_property_sink.h"
+
+namespace tilvane {
+namespace {
+
+// No drawn part of a long line spans more than about this many pixels.
+constexpr double kMaxPartPixels = 32000.0;
+constexpr double kNotFound = 200000.0;
+constexpr double kDragThreshold = 50000.0;
+
+// n = int(length / (metres per pixel * 32000)) + 1, and 1 when that overflows an int.
+int PartCount(double length, double metresPerPixel) {
+    const double n = length / (metresPerPixel * kMaxPartPixels);
+    if (!(n >= 0) || n >= 2147483647.0) return 1;
+    return int(n) + 1;
+}
+
+}  // namespace
+
+CTangentPiece::CTangentPiece(const TrackEnvironment& env, double len, const Vec3& at,
+                             const Vec3& orient)
+    : COffsetTrackPiece(env), length(len) {
+    start = at;
+    orientation = orient;
+    ComputeBounds();
+}
+
+CTangentPiece::CTangentPiece(const TrackEnvironment& env, CTrackPiece& masterPiece,
+                             const Vec3& slaveOffset)
+    : COffsetTrackPiece(env) {
+    master = &masterPiece;
+    offset = slaveOffset;
+    headingOffset = 0;
+    PlaceFromMaster(*this, masterPiece);
+    const double masterLength = masterPiece.GetLength();
+    length = masterLength > kOpenEndedLimit ? -1.0 : masterLength;
+    ComputeBounds();
+}
+
+double CTangentPiece::GetLength() const { return length < 0 ? kOpenEndedLength : length; }
+
+DRect CTangentPiece::ComputeBounds() { return ComputeGroupBounds(*this); }
+
+double CTangentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot, PlanPoint& snapped) {
+    const Vec3 end = PlaceLocal({0, 0, GetLength()});
+    const LineFoot f = NearestOnLine(Plan(start), Plan(end), p);
+    if (!(f.distance < threshold)) return kNotFound;
+    // The nearest multiple of 10 m from the start, laid along the tangent.
+    const double s = std::floor(0.1 * PlanDistance(Plan(start), f.foot) + 0.5) * 10;
+    foot = f.foot;
+    snapped = Plan(PlaceLocal({0, 0, s}));
+    return f.distance;
+}
+
+double CTangentPiece::DistanceAlong(PlanPoint p) {
+    PlanPoint foot, snapped;
+    if (NearestPoint(p, kDragThreshold, foot, snapped) >= kDragThreshold) return 0;
+    return LengthForPlanDistance(PlanDistance(Plan(start), foot));
+}
+
+void CTangentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+    DRect overlap;
+    if (!DRect::Intersect(overlap, bounds, viewRect) || !view.Usable()) return;
+    const plat::Colour colour = TrackSelectionColour(GetSelectionState(), Environment().Colours());
+    ScopedPen pen(dc, IsOpenEnded() ? plat::Pen::Dashed(colour) : plat::Pen::Solid(colour));
+    const double total = GetLength();
+    const int n = PartCount(total, view.metresPerPixel);
+    const PlanPoint a = Plan(start);
+    const Vec3 endPoint = PlaceLocal({0, 0, total});
+    const double dx = endPoint.x - a.x, dz = endPoint.z - a.z;
+    for (int i = 0; i < n; ++i) {
+        const PlanPoint p0{a.x + dx * i / n, a.z + dz * i / n};
+        const PlanPoint p1 = i + 1 == n ? Plan(endPoint) : PlanPoint{a.x + dx * (i + 1) / n, a.z + dz * (i + 1) / n};
+        DRect part;
+        DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
+        part.Normalize();
+        DRect::Inflate(part, 0.1, 0.1);
+        if (!DRect::Intersect(overlap, part, viewRect)) continue;
+        DrawPlanLine(dc, view, viewRect, p0, p1);
+    }
+}
+
+int CTangentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
+                               int direction) const {
+    const double total = GetLength();
+    if (!ProfileSpanVisible(frame, g, total, direction)) return 0;
+    DrawProfileBand(dc, frame, g, g + total * direction, previousTurn, 0);
+
+    const int k = std::max(1, int(std::min(total * 0.1, 1e7)));
+    std::vector<ProfileSample> terrain;
+    terrain.reserve(std::size_t(k) + 1);
+    for (int i = 0; i <= k; ++i) {
+        const double along = total * i / k;
+        const Vec3 p = PlaceLocal({0, 0, along});
+        terrain.push_back({g + along * direction, Environment().TerrainElevation(p.x, p.z)});
+    }
+    DrawProfileTerrain(dc, frame, terrain);
+
+    const Vec3 end = PlaceLocal({0, 0, total});
+    const ProfileSample track[] = {{g, start.y}, {g + total * direction, end.y}};
+    DrawProfileTrack(dc, frame, GetSelectionState() != kSelectionNone, track);
+    return 0;
+}
+
+bool CTangentPiece::GetEnd(Vec3& position, Vec3& endOrientation) const {
+    position = PlaceLocal({0, 0, GetLength()});
+    endOrientation = orientation;
+    return true;
+}
+
+double CTangentPiece::LengthForPlanDistance(double planDistance) const {
+    return planDistance / std::cos(orientation.x);
+}
+
+void CTangentPiece::SetEndAtPoint(const Vec3& point) {
+    length = LengthForPlanDistance(std::hypot(point.x - start.x, point.z - start.z));
+    LengthChanged();
+}
+
+void CTangentPiece::DragEndTo(PlanPoint point, unsigned dragFlags) {
+    PlanPoint foot, snapped;
+    // Far from the line no point is found; the length then stays as it was rather than
+    // reaching for the world's origin.
+    if (NearestPoint(point, kDragThreshold, foot, snapped) < kDragThreshold) {
+        const PlanPoint to = (dragFlags & kDragNoSnap) != 0 ? foot : snapped;
+        length = LengthForPlanDistance(PlanDistance(Plan(start), to));
+    }
+    LengthChanged();
+}
+
+void CTangentPiece::SetLength(double value) {
+    length = value;
+    LengthChanged();
+}
+
+void CTangentPiece::MakeFinite() {
+    if (length >= 0) return;
+    length = 100.0;
+    LengthChanged();
+}
+
+void CTangentPiece::SetSize(const TrackSectionInfo& info) {
+    length = info.length;
+    LengthChanged();
+}
+
+void CTangentPiece::LengthChanged() {
+    if (GetMaster() == nullptr) {
+        const double masterLength = GetLength();
+        for (CTrackPiece* s : GetSlaves())
+            if (auto* tangent = dynamic_cast<CTangentPiece*>(s))
+                tangent->length = masterLength > kOpenEndedLimit ? -1.0 : masterLength;
+    }
+    Recompute();
+}
+
+void CTangentPiece::GetSectionInfo(TrackSectionInfo& info) const {
+    info.length = GetLength();
+    info.radius = 0;
+    info.angle = 0;
+    info.lengthState = IsCompiled() ? 1 : 2;
+    info.radiusState = 0;
+    info.angleState = 0;
+}
+
+void CTangentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    if (!refreshOnly) {
+        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
+        tree.AddUnitValue(kTrackRowLength, "Length", "Tangent Track Length", TrackQuantity::Length,
+                          kDisplayUnitLength);
+    }
+    if (tree.Find(kTrackRowType)) {
+        tree.SetText(kTrackRowType, "Tangent");
+        tree.SetReadOnly(kTrackRowType, true);
+    }
+    if (tree.Find(kTrackRowLength)) {
+        tree.SetDouble(kTrackRowLength, GetLength());
+        tree.SetReadOnly(kTrackRowLength, IsCompiled());
+    }
+    FillGroupProperties(tree, refreshOnly);
+    FillBaseProperties(tree, refreshOnly);
+}
+
+}  // namespace tilvane
