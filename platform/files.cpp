@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <string>
 
 namespace plat {
@@ -82,29 +83,48 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// Writes whatever `fill` produces into a temporary file and renames it over `target`.
+// A temporary file beside `file` (beside the file a symbolic link names, so the link is
+// written through rather than replaced by a plain file), holding what `fill` produced
+// and the old file's permissions. Open, not yet flushed.
+struct TempFile {
+    int fd = -1;
+    std::filesystem::path temp, target;
+};
 template <class Fill>
-bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t newFileMode = 0666) {
-    // A symbolic link is written through, not replaced by a plain file.
-    std::filesystem::path target = file;
+std::optional<TempFile> WriteTempBeside(const std::filesystem::path& file, Fill fill,
+                                        mode_t newFileMode) {
+    TempFile t;
+    t.target = file;
     std::error_code ec;
     if (std::filesystem::is_symlink(file, ec)) {
         std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
-        if (!ec) target = real;
+        if (!ec) t.target = real;
     }
-    std::filesystem::path temp;
-    int fd = CreateTempBeside(target, temp, newFileMode);
-    if (fd < 0) return false;
+    t.fd = CreateTempBeside(t.target, t.temp, newFileMode);
+    if (t.fd < 0) return std::nullopt;
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
-    bool ok = fill(fd) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
-        SyncFolder(target.parent_path());
+    if (::stat(t.target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(t.fd, old.st_mode & 07777);
+    if (!fill(t.fd)) {
+        ::close(t.fd);
+        ::unlink(t.temp.c_str());
+        return std::nullopt;
+    }
+    return t;
+}
+
+// Writes whatever `fill` produces into a temporary file and renames it over `target`.
+template <class Fill>
+bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t newFileMode = 0666) {
+    std::optional<TempFile> t = WriteTempBeside(file, fill, newFileMode);
+    if (!t) return false;
+    bool ok = ::fsync(t->fd) == 0;
+    ok = (::close(t->fd) == 0) && ok;
+    if (ok && ::rename(t->temp.c_str(), t->target.c_str()) == 0) {
+        SyncFolder(t->target.parent_path());
         return true;
     }
-    ::unlink(temp.c_str());
+    ::unlink(t->temp.c_str());
     return false;
 }
 
@@ -312,6 +332,70 @@ bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::s
         file,
         [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
         static_cast<mode_t>(newFileMode));
+}
+
+FileReplacementBatch::~FileReplacementBatch() { Drop(); }
+
+bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* data,
+                               std::size_t size, bool onlyWhereWritable, unsigned newFileMode) {
+    if (onlyWhereWritable && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+        return false;
+    std::optional<TempFile> t = WriteTempBeside(
+        file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
+        static_cast<mode_t>(newFileMode));
+    if (!t) return false;
+    // Start the disk on it now; Commit's flush then mostly waits for writes under way.
+    ::sync_file_range(t->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    staged_.push_back({t->fd, std::move(t->temp), std::move(t->target)});
+    return true;
+}
+
+void FileReplacementBatch::DiscardLast() {
+    if (staged_.empty()) return;
+    ::close(staged_.back().fd);
+    ::unlink(staged_.back().temp.c_str());
+    staged_.pop_back();
+}
+
+void FileReplacementBatch::AddRemoval(const std::filesystem::path& file) {
+    removals_.push_back(file);
+}
+
+bool FileReplacementBatch::Commit() {
+    bool flushed = true;
+    for (Staged& s : staged_) {
+        flushed = ::fsync(s.fd) == 0 && flushed;
+        flushed = ::close(s.fd) == 0 && flushed;
+        s.fd = -1;
+    }
+    if (!flushed) {
+        Drop();
+        return false;
+    }
+    bool ok = true;
+    std::set<std::filesystem::path> folders;
+    for (Staged& s : staged_) {
+        if (::rename(s.temp.c_str(), s.target.c_str()) == 0) {
+            folders.insert(s.target.parent_path());
+        } else {
+            ::unlink(s.temp.c_str());
+            ok = false;
+        }
+    }
+    staged_.clear();
+    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
+    for (const std::filesystem::path& file : removals_) DeleteFile(file);
+    removals_.clear();
+    return ok;
+}
+
+void FileReplacementBatch::Drop() {
+    for (Staged& s : staged_) {
+        if (s.fd >= 0) ::close(s.fd);
+        ::unlink(s.temp.c_str());
+    }
+    staged_.clear();
+    removals_.clear();
 }
 
 }  // namespace plat

@@ -198,6 +198,50 @@ private:
     std::filesystem::path temp_;
 };
 
+// Replaces several files as WriteFileAtomic does, with one flush for all of them: each
+// file is written to its temporary file when it is added, and Commit flushes every
+// temporary file to disk before the first rename, then renames them in the order added
+// and flushes their folders. A crash therefore leaves each file old or new, never a mix,
+// while a run of many files waits for the disk once instead of once per file. Removals
+// are queued with the files and done after the renames. What is not committed is
+// dropped (temporary files removed) when the batch goes away.
+class FileReplacementBatch {
+public:
+    FileReplacementBatch() = default;
+    FileReplacementBatch(const FileReplacementBatch&) = delete;
+    FileReplacementBatch& operator=(const FileReplacementBatch&) = delete;
+    ~FileReplacementBatch();
+
+    // Writes the new contents of `file` to a temporary file beside it. False (nothing
+    // queued) when that file cannot be made or written, or, with `onlyWhereWritable`,
+    // when `file` exists and may not be written to: a file that an in-place write would
+    // leave alone is not replaced either.
+    bool Add(const std::filesystem::path& file, const void* data, std::size_t size,
+             bool onlyWhereWritable = false, unsigned newFileMode = 0666);
+    // Queues DeleteFile(file) for after the renames.
+    void AddRemoval(const std::filesystem::path& file);
+
+    // Drops the file added last (its temporary file removed).
+    void DiscardLast();
+
+    // Files queued so far.
+    std::size_t Size() const { return staged_.size(); }
+
+    // Flushes, renames and removes what was queued, and empties the batch. When a flush
+    // fails no file is renamed; false then, or when a rename fails (the others still
+    // go through). Failed removals are ignored, as DeleteFile's callers do.
+    bool Commit();
+
+private:
+    struct Staged {
+        int fd = -1;
+        std::filesystem::path temp, target;
+    };
+    void Drop();
+    std::vector<Staged> staged_;
+    std::vector<std::filesystem::path> removals_;
+};
+
 // Opens `file` for reading only when it is a regular file (following links), so that a
 // pipe or a device named like an input file is refused at once instead of waiting
 // forever for a writer or never reaching its end. Answers an open stream in mode "rb",

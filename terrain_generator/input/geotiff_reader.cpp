@@ -122,18 +122,29 @@ std::optional<RasterLayout> ReadLayout(TIFF* tif, GTIF* gtif) {
     return r;
 }
 
-// Delivers the scan lines from north to south, each read checked. Stripped files are
-// read a scan line at a time, forward, which every compression allows; tiled files a
-// row of tiles at a time.
-class ScanlineSource {
+// Delivers the raster in bands of whole scan lines from north to south, each read
+// checked. A stripped file is decoded a strip at a time straight into the caller's
+// buffer (no copy beyond the decoder's own); a strip too large to hold is read a scan
+// line at a time, forward, which every compression allows. A tiled file is read a row
+// of tiles at a time through one tile buffer.
+class BandSource {
 public:
-    ScanlineSource(TIFF* tif, const RasterLayout& layout) : tif_(tif), layout_(layout) {}
+    BandSource(TIFF* tif, const RasterLayout& layout) : tif_(tif), layout_(layout) {}
 
     bool Open() {
         const std::int64_t lineBytes = std::int64_t{4} * layout_.width;
         if (!TIFFIsTiled(tif_)) {
             if (TIFFScanlineSize64(tif_) != static_cast<std::uint64_t>(lineBytes)) return false;
-            return Resize(line_, layout_.width);
+            std::uint32_t rowsPerStrip = 0;
+            if (!GetDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) || rowsPerStrip == 0)
+                return false;
+            rowsPerStrip = std::min(rowsPerStrip, layout_.length);
+            const std::uint64_t strips = (std::uint64_t{layout_.length} + rowsPerStrip - 1) / rowsPerStrip;
+            byStrip_ = std::int64_t{rowsPerStrip} * lineBytes <= kMaxStripBytes &&
+                       TIFFNumberOfStrips(tif_) == strips &&
+                       TIFFStripSize64(tif_) == static_cast<std::uint64_t>(rowsPerStrip * lineBytes);
+            bandRows_ = byStrip_ ? rowsPerStrip : 1;
+            return true;
         }
         if (TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth_) != 1 ||
             TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileLength_) != 1 || tileWidth_ == 0 ||
@@ -143,23 +154,29 @@ public:
         if (tileBytes > kMaxTileBytes || TIFFTileSize64(tif_) != static_cast<std::uint64_t>(tileBytes))
             return false;
         bandRows_ = std::min(tileLength_, layout_.length);
-        return Resize(tile_, static_cast<std::size_t>(tileWidth_) * tileLength_) &&
-               Resize(line_, static_cast<std::size_t>(layout_.width) * bandRows_);
+        return Resize(tile_, static_cast<std::size_t>(tileWidth_) * tileLength_);
     }
 
-    // The samples of scan line `line`; lines must come in order from 0.
-    std::optional<std::span<const float>> Read(std::uint32_t line) {
-        if (!TIFFIsTiled(tif_)) {
-            if (TIFFReadScanline(tif_, line_.data(), line, 0) != 1) return std::nullopt;
-            return std::span<const float>(line_.data(), layout_.width);
-        }
-        const std::uint32_t bandTop = line - line % tileLength_;
-        if (line % tileLength_ == 0 && !ReadBand(bandTop)) return std::nullopt;
-        return std::span<const float>(
-            line_.data() + static_cast<std::size_t>(line - bandTop) * layout_.width, layout_.width);
+    // Scan lines per band; every band but the last has this many.
+    std::uint32_t BandRows() const { return bandRows_; }
+    std::uint32_t RowsOfBand(std::uint32_t top) const {
+        return std::min(bandRows_, layout_.length - top);
+    }
+
+    // Decodes the band that starts at scan line `top` (a multiple of BandRows, bands in
+    // order from 0) into `out`, RowsOfBand(top) scan lines of `width` samples each.
+    bool ReadBand(std::uint32_t top, float* out) {
+        const std::uint32_t rows = RowsOfBand(top);
+        if (TIFFIsTiled(tif_)) return ReadTileRow(top, rows, out);
+        if (!byStrip_) return TIFFReadScanline(tif_, out, top, 0) == 1;
+        const tmsize_t want = static_cast<tmsize_t>(std::size_t{rows} * layout_.width * sizeof(float));
+        return TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, top, 0), out, want) == want;
     }
 
 private:
+    // A strip larger than this is read line by line rather than held whole.
+    static constexpr std::int64_t kMaxStripBytes = std::int64_t{16} << 20;
+
     static bool Resize(std::vector<float>& v, std::size_t n) {
         try {
             v.resize(n);
@@ -169,25 +186,23 @@ private:
         }
     }
 
-    // Reads the row of tiles that starts at scan line `top` into the band buffer.
-    bool ReadBand(std::uint32_t top) {
-        const std::uint32_t rows = std::min(bandRows_, layout_.length - top);
+    bool ReadTileRow(std::uint32_t top, std::uint32_t rows, float* out) {
         for (std::uint32_t x0 = 0; x0 < layout_.width; x0 += tileWidth_) {
             const tmsize_t want = static_cast<tmsize_t>(tile_.size() * sizeof(float));
             if (TIFFReadTile(tif_, tile_.data(), x0, top, 0, 0) != want) return false;
             const std::uint32_t cols = std::min(tileWidth_, layout_.width - x0);
             for (std::uint32_t r = 0; r < rows; ++r)
                 std::copy_n(tile_.data() + static_cast<std::size_t>(r) * tileWidth_, cols,
-                            line_.data() + static_cast<std::size_t>(r) * layout_.width + x0);
+                            out + static_cast<std::size_t>(r) * layout_.width + x0);
         }
         return true;
     }
 
     TIFF* tif_;
     RasterLayout layout_;
-    std::uint32_t tileWidth_ = 0, tileLength_ = 0, bandRows_ = 0;
+    bool byStrip_ = false;
+    std::uint32_t tileWidth_ = 0, tileLength_ = 0, bandRows_ = 1;
     std::vector<float> tile_;
-    std::vector<float> line_;
 };
 
 // Cell indices of every column's and every line's samples in `grid`, computed once
@@ -223,8 +238,15 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
     const std::optional<std::int32_t> columns = AxisSampleCount(layout.East() - layout.west, spacing);
     const std::optional<std::int32_t> rows = AxisSampleCount(layout.North() - layout.south, spacing);
     if (!columns || !rows) return Outcome::Failed;
-    ScanlineSource source(tif, layout);
+    BandSource source(tif, layout);
     if (!source.Open()) return Outcome::Failed;
+    std::vector<float> band;
+    try {
+        band.resize(static_cast<std::size_t>(source.BandRows()) * layout.width);
+    } catch (const std::bad_alloc&) {
+        prompter.Message(kMsgNoMemory);
+        return Outcome::Failed;
+    }
 
     std::optional<std::vector<float>> samples = AllocateSamples(*columns, *rows);
     if (!samples) {
@@ -240,20 +262,35 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
     const CellTables cells = MakeCellTables(layout, frame);
     const auto rowCount = static_cast<std::size_t>(*rows);
 
-    // Every sample is stored as read; with equal scales each fills its own cell.
-    for (std::uint32_t i = 0; i < layout.length; ++i) {
-        const std::optional<std::span<const float>> line = source.Read(i);
-        if (!line) return Outcome::Failed;
-        const std::int64_t r = cells.row[i];
-        if (InRange(r, *rows)) {
-            for (std::uint32_t j = 0; j < layout.width; ++j) {
-                const std::int64_t c = cells.column[j];
-                if (InRange(c, *columns))
-                    (*samples)[static_cast<std::size_t>(c) * rowCount +
-                               static_cast<std::size_t>(r)] = HeightOrEmpty((*line)[j]);
+    // Every sample is stored as read; with equal scales each fills its own cell. A band
+    // is placed a few columns at a time, so the writes run down the grid's columns
+    // instead of striding across them. Where several samples share a cell (unequal
+    // scales) the last scan line and, within it, the last column still win, as when the
+    // samples are placed one scan line after another.
+    constexpr std::uint32_t kColumnsAtOnce = 64;
+    float* columnStart[kColumnsAtOnce];
+    for (std::uint32_t top = 0; top < layout.length; top += source.BandRows()) {
+        const std::uint32_t bandRows = source.RowsOfBand(top);
+        if (!source.ReadBand(top, band.data())) return Outcome::Failed;
+        for (std::uint32_t j0 = 0; j0 < layout.width; j0 += kColumnsAtOnce) {
+            const std::uint32_t n = std::min(kColumnsAtOnce, layout.width - j0);
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const std::int64_t c = cells.column[j0 + k];
+                columnStart[k] = InRange(c, *columns)
+                                     ? samples->data() + static_cast<std::size_t>(c) * rowCount
+                                     : nullptr;
+            }
+            for (std::uint32_t b = 0; b < bandRows; ++b) {
+                const std::int64_t r = cells.row[top + b];
+                if (!InRange(r, *rows)) continue;
+                const float* line = band.data() + static_cast<std::size_t>(b) * layout.width + j0;
+                for (std::uint32_t k = 0; k < n; ++k)
+                    if (columnStart[k])
+                        columnStart[k][static_cast<std::size_t>(r)] = HeightOrEmpty(line[k]);
             }
         }
-        progress.SetPos(static_cast<int>(i * 100.0 / layout.length));
+        for (std::uint32_t i = top; i < top + bandRows; ++i)
+            progress.SetPos(static_cast<int>(i * 100.0 / layout.length));
     }
     grid.samples = std::move(*samples);
     grid.spacing = spacing;
@@ -283,14 +320,13 @@ Outcome Merge(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
         prompter.Message(kMsgNoMemoryMerge);
         return Outcome::Failed;
     }
-    ScanlineSource source(tif, layout);
+    // The raster holds whole scan lines in file order, so each band decodes straight
+    // into its place.
+    BandSource source(tif, layout);
     if (!source.Open()) return Outcome::Failed;
-    for (std::uint32_t i = 0; i < layout.length; ++i) {
-        const std::optional<std::span<const float>> line = source.Read(i);
-        if (!line) return Outcome::Failed;
-        std::copy(line->begin(), line->end(),
-                  raster->begin() + static_cast<std::ptrdiff_t>(i) * layout.width);
-    }
+    for (std::uint32_t top = 0; top < layout.length; top += source.BandRows())
+        if (!source.ReadBand(top, raster->data() + static_cast<std::size_t>(top) * layout.width))
+            return Outcome::Failed;
 
     if (!WidenGridToInclude(grid, {layout.west, layout.south, layout.East(), layout.North()},
                             prompter, &progress))

@@ -37,47 +37,74 @@ int NaturalUtmZone(double latitude, double longitude) {
     return zone;
 }
 
-int LatLongToUtm(int ellipsoid, double latitude, double longitude, double& northing,
-                 double& easting, int zone) {
+UtmParallel UtmParallelOf(int ellipsoid, double latitude) {
     const UtmEllipsoid& row = EllipsoidRow(ellipsoid);
-    const double a = row.equatorialRadius;
-    const double e2 = row.eccentricitySquared;
-    const double ep2 = e2 / (1.0 - e2);
-    const double k0 = kUtmScaleFactor;
-
-    const double lon =
-        (longitude + 180.0) - std::trunc((longitude + 180.0) / 360.0) * 360.0 - 180.0;
-    const int naturalZone = NaturalUtmZone(latitude, lon);
+    UtmParallel p;
+    p.ellipsoid = ellipsoid;
+    p.latitude = latitude;
+    p.a = row.equatorialRadius;
+    p.e2 = row.eccentricitySquared;
+    p.ep2 = p.e2 / (1.0 - p.e2);
+    p.k0 = kUtmScaleFactor;
+    const double a = p.a, e2 = p.e2;
 
     const double phi = latitude * kUtmDegToRad;
-    const double lambda = lon * kUtmDegToRad;
-    const double lambda0 = (6.0 * zone - 183.0) * kUtmDegToRad;
-
     const double sinPhi = std::sin(phi);
     const double cosPhi = std::cos(phi);
-    const double N = a / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
-    const double T = Square(std::tan(phi));
-    const double C = ep2 * cosPhi * cosPhi;
-    const double A = cosPhi * (lambda - lambda0);
+    p.phi = phi;
+    p.cosPhi = cosPhi;
+    p.tanPhi = std::tan(phi);
+    p.N = a / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+    p.T = Square(p.tanPhi);
+    p.C = p.ep2 * cosPhi * cosPhi;
 
     const double e4 = e2 * e2;
     const double e6 = e4 * e2;
-    const double M =
-        a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi -
-             (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::sin(2.0 * phi) +
-             (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::sin(4.0 * phi) -
-             (35.0 * e6 / 3072.0) * std::sin(6.0 * phi));
+    p.M = a * ((1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0) * phi -
+               (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::sin(2.0 * phi) +
+               (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::sin(4.0 * phi) -
+               (35.0 * e6 / 3072.0) * std::sin(6.0 * phi));
+    return p;
+}
+
+namespace {
+
+// The longitude as the projection uses it, in [-180, 180).
+double NormalisedLongitude(double longitude) {
+    return (longitude + 180.0) - std::trunc((longitude + 180.0) / 360.0) * 360.0 - 180.0;
+}
+
+void ProjectOnParallel(const UtmParallel& p, double normalisedLongitude, double& northing,
+                       double& easting, int zone) {
+    const double k0 = p.k0, ep2 = p.ep2, N = p.N, T = p.T, C = p.C;
+    const double lambda = normalisedLongitude * kUtmDegToRad;
+    const double lambda0 = (6.0 * zone - 183.0) * kUtmDegToRad;
+    const double A = p.cosPhi * (lambda - lambda0);
 
     const double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
     easting = k0 * N *
                   (A + (1.0 - T + C) * A3 / 6.0 +
                    (5.0 - 18.0 * T + T * T + 72.0 * C - 58.0 * ep2) * A5 / 120.0) +
               kUtmFalseEasting;
-    northing = k0 * (M + N * std::tan(phi) *
-                             (A2 / 2.0 + (5.0 - T + 9.0 * C + 4.0 * C * C) * A4 / 24.0 +
-                              (61.0 - 58.0 * T + T * T + 600.0 * C - 330.0 * ep2) * A6 / 720.0));
-    if (latitude < 0.0)
+    northing = k0 * (p.M + N * p.tanPhi *
+                               (A2 / 2.0 + (5.0 - T + 9.0 * C + 4.0 * C * C) * A4 / 24.0 +
+                                (61.0 - 58.0 * T + T * T + 600.0 * C - 330.0 * ep2) * A6 / 720.0));
+    if (p.latitude < 0.0)
         northing += kUtmFalseNorthingSouth;
+}
+
+}  // namespace
+
+void LatLongToUtmOnParallel(const UtmParallel& parallel, double longitude, double& northing,
+                            double& easting, int zone) {
+    ProjectOnParallel(parallel, NormalisedLongitude(longitude), northing, easting, zone);
+}
+
+int LatLongToUtm(int ellipsoid, double latitude, double longitude, double& northing,
+                 double& easting, int zone) {
+    const double lon = NormalisedLongitude(longitude);
+    const int naturalZone = NaturalUtmZone(latitude, lon);
+    ProjectOnParallel(UtmParallelOf(ellipsoid, latitude), lon, northing, easting, zone);
     return naturalZone;
 }
 

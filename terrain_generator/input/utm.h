@@ -85,6 +85,22 @@ int NaturalUtmZone(double latitude, double normalisedLongitude);
 int LatLongToUtm(int ellipsoid, double latitude, double longitude, double& northing,
                  double& easting, int zone);
 
+// The terms of the forward projection that depend on the latitude alone. Points on one
+// parallel (a row of tile samples) share them, so a caller projecting many such points
+// works them out once. LatLongToUtm goes through the same two steps, so a point gets the
+// same bits either way.
+struct UtmParallel {
+    int ellipsoid = 0;
+    double latitude = 0;
+    double a = 0, e2 = 0, ep2 = 0, k0 = 0;
+    double phi = 0, cosPhi = 0, tanPhi = 0, N = 0, T = 0, C = 0, M = 0;
+};
+UtmParallel UtmParallelOf(int ellipsoid, double latitude);
+
+// LatLongToUtm for a point on `parallel`, without working out the natural zone.
+void LatLongToUtmOnParallel(const UtmParallel& parallel, double longitude, double& northing,
+                            double& easting, int zone);
+
 // The hemisphere letter alone decides whether the northing carries the southern false
 // northing; it is never inferred. The longitude is not normalised.
 void UtmToLatLong(int ellipsoid, double northing, double easting, int zone, double& latitude,

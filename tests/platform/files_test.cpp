@@ -225,4 +225,46 @@ TEST_F(FilesTest, ReadWholeFileAndAtomicWrite) {
     EXPECT_EQ(Names(root_), (std::vector<std::string>{"dir", "five"}));  // no temporary left
 }
 
+TEST_F(FilesTest, ReplacementBatchRenamesOnlyOnCommit) {
+    Touch("a", "old a");
+    Touch("b", "old b");
+    Touch("gone", "x");
+    Touch("locked", "locked");
+    fs::permissions(root_ / "locked", fs::perms(0444));
+    {
+        plat::FileReplacementBatch batch;
+        ASSERT_TRUE(batch.Add(root_ / "a", "new a", 5));
+        ASSERT_TRUE(batch.Add(root_ / "c", "new c", 5));
+        ASSERT_TRUE(batch.Add(root_ / "b", "new b", 5));
+        batch.DiscardLast();
+        batch.AddRemoval(root_ / "gone");
+        batch.AddRemoval(root_ / "never there");
+        // Root may write anything, in place or not.
+        if (::geteuid() != 0) {
+            EXPECT_FALSE(batch.Add(root_ / "locked", "new", 3, true));
+        }
+        EXPECT_FALSE(batch.Add(root_ / "missing/x", "a", 1));
+        EXPECT_EQ(batch.Size(), 2u);
+        // Nothing changes before the commit.
+        EXPECT_EQ(Read(root_ / "a"), "old a");
+        EXPECT_FALSE(fs::exists(root_ / "c"));
+        EXPECT_TRUE(fs::exists(root_ / "gone"));
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_EQ(batch.Size(), 0u);
+    }
+    EXPECT_EQ(Read(root_ / "a"), "new a");
+    EXPECT_EQ(Read(root_ / "b"), "old b");
+    EXPECT_EQ(Read(root_ / "c"), "new c");
+    EXPECT_EQ(Read(root_ / "locked"), "locked");
+    EXPECT_EQ(Names(root_), (std::vector<std::string>{"a", "b", "c", "locked"}));
+
+    {  // A batch that goes away uncommitted leaves every file as it was.
+        plat::FileReplacementBatch batch;
+        ASSERT_TRUE(batch.Add(root_ / "a", "newer", 5));
+        batch.AddRemoval(root_ / "b");
+    }
+    EXPECT_EQ(Read(root_ / "a"), "new a");
+    EXPECT_EQ(Names(root_), (std::vector<std::string>{"a", "b", "c", "locked"}));  // no temporary left
+}
+
 }  // namespace

@@ -11,8 +11,10 @@
 #include "terrain_generator/app/runs/tile_run.h"
 #include "terrain_generator/input/terrain_document.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace ravok {
 namespace {
@@ -29,6 +31,62 @@ void Report(CRavok2App& app, CRavok2Doc& document) {
                                 plat::MessageButtons::Ok, plat::MessageIcon::None,
                                 kReportCaption);
 }
+
+// The run's tiles go through one batch of file replacements, committed every
+// kTilesPerCommit tiles and whenever the run ends, so a long run waits for the disk a
+// few times instead of once per tile while each tile is still old or new after a crash.
+// A tile whose name (without regard to case) is already queued commits the batch
+// first: its writer must read the files the earlier write left.
+class TileCommits {
+public:
+    static constexpr int kTilesPerCommit = 32;
+
+    TileCommits(const fs::path& folder, TileRunCounters& counters, CRavok2App& app,
+                plat::Prompter& prompter)
+        : folder_(folder), counters_(counters), app_(app), prompter_(prompter) {}
+
+    // The batch for the tile `heightFileName`, or nothing when a commit it needed failed
+    // (its message shown).
+    plat::FileReplacementBatch* Before(const std::string& heightFileName) {
+        std::string key = heightFileName;
+        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (queued_.contains(key) && !Commit()) return nullptr;
+        queued_.insert(std::move(key));
+        return &batch_;
+    }
+
+    // After a tile: commits when enough tiles are queued.
+    bool After() {
+        return counters_.updatedTileCount - committedUpdates_ < kTilesPerCommit || Commit();
+    }
+
+    // Writes what is queued. On failure the queued tiles are taken off the updated count
+    // (their files are as they were) and a message says so.
+    bool Commit() {
+        queued_.clear();
+        const bool ok = batch_.Commit();
+        if (!ok) {
+            counters_.updatedTileCount = committedUpdates_;
+            prompter_.Message("can't write the tiles in " + folder_.string(),
+                              plat::MessageButtons::Ok, plat::MessageIcon::Error);
+        }
+        committedUpdates_ = counters_.updatedTileCount;
+        PublishCounts(app_, counters_);
+        return ok;
+    }
+
+    // Ends the run with `outcome`, or Stopped when the last commit fails.
+    RunOutcome Finish(RunOutcome outcome) { return Commit() ? outcome : RunOutcome::Stopped; }
+
+private:
+    fs::path folder_;
+    TileRunCounters& counters_;
+    CRavok2App& app_;
+    plat::Prompter& prompter_;
+    plat::FileReplacementBatch batch_;
+    std::set<std::string> queued_;
+    int committedUpdates_ = 0;
+};
 
 }  // namespace
 
@@ -89,16 +147,21 @@ RunOutcome CreateRouteTerrain(CRavok2App& app, CRavok2Doc& document) {
 
     const TileWriterSettings settings = TileWriterSettingsOf(app);
     const int total = int(selected.size());
+    TileCommits commits(tileFolder, counters, app, document.prompter());
     for (const RouteTile& tile : tiles) {
         if (tile.selected == 1) {
             std::string name = tile.fileName;
-            const int written = GenerateTileTerrain(tileFolder, name, document, 0, settings, counters);
+            plat::FileReplacementBatch* batch = commits.Before(name);
+            if (!batch) return RunOutcome::Stopped;
+            const int written = GenerateTileTerrain(tileFolder, name, document, 0, settings, counters, batch);
             PublishCounts(app, counters);
-            if (!written) return RunOutcome::Stopped;
+            if (!written) return commits.Finish(RunOutcome::Stopped);
+            if (!commits.After()) return RunOutcome::Stopped;
         }
         ShowCounts(*progress, counters, total);
         progress->Pump();
     }
+    if (commits.Finish(RunOutcome::Reported) != RunOutcome::Reported) return RunOutcome::Stopped;
     Report(app, document);
     return RunOutcome::Reported;
 }
@@ -129,18 +192,26 @@ RunOutcome CreateTerrainToDirectory(CRavok2App& app, CRavok2Doc& document) {
 
     const TileWriterSettings settings = TileWriterSettingsOf(app);
     const int total = listed->total;
+    TileCommits commits(folder, counters, app, prompter);
     for (const msts::HeightFile& entry : listed->tiles) {
-        if (entry.size != kStandardHeightFileBytes &&
-            prompter.Message(kMsgWrongTileSize, plat::MessageButtons::OkCancel,
-                             plat::MessageIcon::Warning) != plat::Answer::Ok)
-            return RunOutcome::Cancelled;
+        if (entry.size != kStandardHeightFileBytes) {
+            // The tiles done so far are on disk before the user is asked.
+            if (!commits.Commit()) return RunOutcome::Stopped;
+            if (prompter.Message(kMsgWrongTileSize, plat::MessageButtons::OkCancel,
+                                 plat::MessageIcon::Warning) != plat::Answer::Ok)
+                return RunOutcome::Cancelled;
+        }
         std::string name = entry.fileName;
-        const int written = GenerateTileTerrain(folder, name, document, 0, settings, counters);
+        plat::FileReplacementBatch* batch = commits.Before(name);
+        if (!batch) return RunOutcome::Stopped;
+        const int written = GenerateTileTerrain(folder, name, document, 0, settings, counters, batch);
         PublishCounts(app, counters);
-        if (!written) return RunOutcome::Stopped;
+        if (!written) return commits.Finish(RunOutcome::Stopped);
+        if (!commits.After()) return RunOutcome::Stopped;
         progress->Pump();
         ShowCounts(*progress, counters, total);
     }
+    if (commits.Finish(RunOutcome::Reported) != RunOutcome::Reported) return RunOutcome::Stopped;
     Report(app, document);
     return RunOutcome::Reported;
 }

@@ -1,5 +1,6 @@
 #include "terrain_generator/app/tile_writing/grid_sampling.h"
 
+#include <bit>
 #include <cmath>
 
 #include "terrain_generator/app/tile_writing/neighbour_fill.h"
@@ -51,6 +52,62 @@ std::optional<double> SampleGrid(const ElevationGrid& grid, double x, double y,
         corner[k] = v;
     }
     return Lerp(fy, Lerp(fx, corner[0], corner[1]), Lerp(fx, corner[2], corner[3]));
+}
+
+GridSampler::GridSampler(const ElevationGrid& grid, const GridSamplingOptions& options)
+    : grid_(grid), options_(options), spacing_(grid.spacing) {
+    int exponent = 0;
+    // x / 2^k and x * 2^-k are the same real number, so both round to the same double.
+    if (std::isfinite(spacing_) && spacing_ > 0 && std::frexp(spacing_, &exponent) == 0.5) {
+        reciprocal_ = 1.0 / spacing_;
+        exactReciprocal_ = std::isnormal(reciprocal_) && reciprocal_ * spacing_ == 1.0;
+    }
+}
+
+bool GridSampler::Axis(double d, std::int64_t& index, double& fraction) const {
+    const double t = std::trunc(Divided(d));
+    if (!(std::fabs(t) < kIndexLimit)) return false;
+    index = static_cast<std::int64_t>(t);
+    fraction = Divided(d - double(index) * spacing_);
+    return true;
+}
+
+std::optional<double> GridSampler::operator()(double x, double y) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
+    if (!haveY_ || bits != yBits_) {
+        haveY_ = true;
+        yBits_ = bits;
+        yOk_ = Axis(y - grid_.south, j_, fy_);
+    }
+    std::int64_t i = 0;
+    double fx = 0;
+    if (!Axis(x - grid_.west, i, fx) || !yOk_) return std::nullopt;
+    const std::int64_t j = j_;
+
+    double corner[4];  // south-west, south-east, north-west, north-east
+    if (i >= 0 && i + 1 < grid_.columns && j >= 0 && j + 1 < grid_.rows) {
+        const float* west = grid_.samples.data() + static_cast<std::size_t>(i) * grid_.rows + j;
+        const float* east = west + grid_.rows;
+        corner[0] = west[0];
+        corner[1] = east[0];
+        corner[2] = west[1];
+        corner[3] = east[1];
+    } else {
+        corner[0] = GridValue(grid_, i, j);
+        corner[1] = GridValue(grid_, i + 1, j);
+        corner[2] = GridValue(grid_, i, j + 1);
+        corner[3] = GridValue(grid_, i + 1, j + 1);
+    }
+    const std::int64_t cols[4] = {i, i + 1, i, i + 1};
+    const std::int64_t rows[4] = {j, j, j + 1, j + 1};
+    for (int k = 0; k < 4; ++k) {
+        double& v = corner[k];
+        if (options_.fillseams && v < kMissingInput) v = FillMissingGridSample(grid_, cols[k], rows[k]);
+        if (options_.selectiveOffsetEnabled && v > kMissingInput && v < options_.selectiveThreshold)
+            v = options_.selectiveElevation;
+        if (v < kMissingInput) return std::nullopt;
+    }
+    return Lerp(fy_, Lerp(fx, corner[0], corner[1]), Lerp(fx, corner[2], corner[3]));
 }
 
 }  // namespace ravok

@@ -70,4 +70,15 @@ bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t ex
     return ok;
 }
 
+bool PutPatchRanges(std::span<std::uint8_t> terrainFile, const std::vector<PatchRange>& ranges) {
+    const std::uint64_t size = terrainFile.size();
+    if (size < kPatchRecordSize * ranges.size()) return false;
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        const std::uint64_t record = size - kPatchRecordSize * (k + 1);
+        PutFloat(terrainFile.data() + record + kMiddleOffset, ranges[k].middle);
+        PutFloat(terrainFile.data() + record + kHalfOffset, ranges[k].half);
+    }
+    return true;
+}
+
 }  // namespace ravok

@@ -42,4 +42,8 @@ std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::in
 bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
                       const std::vector<PatchRange>& ranges);
 
+// The same on the terrain file's bytes in memory, for a file that is replaced whole;
+// false with nothing changed when the bytes are too short for the records.
+bool PutPatchRanges(std::span<std::uint8_t> terrainFile, const std::vector<PatchRange>& ranges);
+
 }  // namespace ravok

@@ -1,6 +1,7 @@
 #include "terrain_generator/app/tile_writing/tile_height_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -82,12 +83,51 @@ int Refuse(plat::Prompter& prompter, std::string_view text) {
     return 0;
 }
 
+void PutFloatToken(std::span<std::uint8_t> file, std::size_t at, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    for (int b = 0; b < 4; ++b) file[at + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+}
+
+// The batched form of the closing writes: the same bytes as the in-place writes give,
+// queued for the run's commit.
+int QueueTileFiles(plat::FileReplacementBatch& batch, const std::filesystem::path& folder,
+                   const std::string& tileName, const std::filesystem::path& heightFile,
+                   const std::filesystem::path& terrainFile,
+                   std::span<const std::uint8_t> terrainBytes, std::int32_t patchesPerSide,
+                   const TileWorkBuffer& buffer, const HeightQuantisation& q,
+                   const std::vector<std::uint8_t>& heights, const TileWriterSettings& settings,
+                   plat::Prompter& prompter, TileRunCounters& counters) {
+    std::vector<std::uint8_t> terrain(terrainBytes.begin(), terrainBytes.end());
+    const auto floorAt = FindTerrainTokenValue(terrain, Id::Floor);
+    const auto scaleAt = FindTerrainTokenValue(terrain, Id::Scale);
+    if (!floorAt || !scaleAt) return Refuse(prompter, kMsgNoFloor);
+    PutFloatToken(terrain, *floorAt, static_cast<float>(q.floor));
+    PutFloatToken(terrain, *scaleAt, q.scale);
+    if (!PutPatchRanges(terrain, ComputePatchRanges(buffer, patchesPerSide, q)))
+        return Refuse(prompter, "can't write the patch ranges of " + terrainFile.string());
+
+    if (!batch.Add(heightFile, heights.data(), heights.size()))
+        return Refuse(prompter, "can't write tile heights to " + heightFile.string());
+    // A terrain file that could not be opened for writing in place is not replaced.
+    if (!batch.Add(terrainFile, terrain.data(), terrain.size(), true)) {
+        batch.DiscardLast();
+        return Refuse(prompter, kMsgNoFloor);
+    }
+    if (settings.deleteBuffers == 1) {
+        batch.AddRemoval(plat::ResolvePath(folder, tileName + "_n.raw"));
+        batch.AddRemoval(plat::ResolvePath(folder, tileName + "_e.raw"));
+    }
+    ++counters.updatedTileCount;
+    return 1;
+}
+
 }  // namespace
 
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
                         const ElevationGrid& grid, plat::Prompter& prompter,
                         int isDistantMountain, const TileWriterSettings& settings,
-                        TileRunCounters& counters) {
+                        TileRunCounters& counters, plat::FileReplacementBatch* batch) {
     // Paths. The name comes from a folder listing; only a real tile name is used.
     const std::string heightFileName = fileName;
     const auto tileName = msts::TileNameOfHeightFile(heightFileName);
@@ -139,8 +179,10 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     const std::int64_t northSamples = settings.north / 8;
     const GridSamplingOptions sampling{settings.fillseams == 1, settings.selectiveOffsetEnabled == 1,
                                        settings.selectiveThreshold, settings.selectiveElevation};
+    GridSampler sample(grid, sampling);
     double max = 0.0, min = 1e15;
     int computed = 0;
+    std::optional<UtmParallel> parallel;
     for (int row = 1; row <= *n; ++row) {
         for (int column = 1; column <= *n; ++column) {
             double& cell = buffer.At(column, row);
@@ -154,11 +196,16 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
                     lat += settings.latoffset;
                     lon += settings.longoffset;
                     if (grid.isGeographic == 1) {
-                        h = SampleGrid(grid, lon * 3600, lat * 3600, sampling);
+                        h = sample(lon * 3600, lat * 3600);
                     } else {
+                        // A row of samples lies on one parallel: its latitude terms are
+                        // worked out once, the same bits a full projection would give.
+                        if (!parallel || std::bit_cast<std::uint64_t>(parallel->latitude) !=
+                                             std::bit_cast<std::uint64_t>(lat))
+                            parallel = UtmParallelOf(kUtmWgs84, lat);
                         double northing = 0, easting = 0;
-                        LatLongToUtm(kUtmWgs84, lat, lon, northing, easting, grid.utmZone);
-                        h = SampleGrid(grid, easting, northing, sampling);
+                        LatLongToUtmOnParallel(*parallel, lon, northing, easting, grid.utmZone);
+                        h = sample(easting, northing);
                     }
                 }
                 if (h) {
@@ -182,7 +229,7 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     // Everything the writes below rely on, before the first of them.
     if (!oldFloor || !oldScale) return Refuse(prompter, kMsgNoFloor);
     return WriteTileFiles(folder, *tileName, heightFile, terrainFile, tFile, *p, buffer, min, max,
-                          settings, prompter, counters);
+                          settings, prompter, counters, batch);
 }
 
 int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileName,
@@ -191,7 +238,7 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
                    std::span<const std::uint8_t> terrainBytes, std::int32_t patchesPerSide,
                    TileWorkBuffer& buffer, double min, double max,
                    const TileWriterSettings& settings, plat::Prompter& prompter,
-                   TileRunCounters& counters) {
+                   TileRunCounters& counters, plat::FileReplacementBatch* batch) {
     if (!HasPatchRecordsAtEnd(terrainBytes, patchesPerSide))
         return Refuse(prompter, "can't use tile " + tileName +
                                     ": its patch records are not at the end of " +
@@ -204,6 +251,8 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
     ApplyRouteCheckStamp(buffer, tileName, q);
 
     const std::vector<std::uint8_t> heights = EncodeHeightFile(buffer, q);
+    if (batch) return QueueTileFiles(*batch, folder, tileName, heightFile, terrainFile, terrainBytes,
+                                     patchesPerSide, buffer, q, heights, settings, prompter, counters);
     if (!plat::WriteFileAtomic(heightFile, heights.data(), heights.size()))
         return Refuse(prompter, "can't write tile heights to " + heightFile.string());
 
@@ -227,9 +276,10 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
 
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
                         CRavok2Doc& document, int isDistantMountain,
-                        const TileWriterSettings& settings, TileRunCounters& counters) {
+                        const TileWriterSettings& settings, TileRunCounters& counters,
+                        plat::FileReplacementBatch* batch) {
     return GenerateTileTerrain(folder, fileName, document.grid(), document.prompter(),
-                               isDistantMountain, settings, counters);
+                               isDistantMountain, settings, counters, batch);
 }
 
 }  // namespace ravok

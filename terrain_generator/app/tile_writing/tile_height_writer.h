@@ -21,6 +21,7 @@
 #include "terrain_generator/input/elevation_grid.h"
 
 namespace plat {
+class FileReplacementBatch;
 class Prompter;
 }
 
@@ -63,10 +64,15 @@ inline constexpr std::string_view kMsgNoFloor = "can't find tile floor";
 // Answers 1 when the tile was written (updatedTileCount + 1) or skipped because it lies
 // outside the grid or no sample could be computed (skippedTileCount + 1, no file
 // touched); 0 after a message when the tile cannot be written: the run stops there.
+//
+// With a `batch`, the tile's files are not written yet but queued in it: the new height
+// file, the terrain file with its new floor, scale and patch ranges (replaced whole, so
+// it too is old or new after a crash), and the shading files' removal. The tile counts
+// as updated when it is queued; the caller commits the batch (see FileReplacementBatch).
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
                         const ElevationGrid& grid, plat::Prompter& prompter,
                         int isDistantMountain, const TileWriterSettings& settings,
-                        TileRunCounters& counters);
+                        TileRunCounters& counters, plat::FileReplacementBatch* batch = nullptr);
 
 class TileWorkBuffer;
 
@@ -82,11 +88,12 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
                    std::span<const std::uint8_t> terrainBytes, std::int32_t patchesPerSide,
                    TileWorkBuffer& buffer, double min, double max,
                    const TileWriterSettings& settings, plat::Prompter& prompter,
-                   TileRunCounters& counters);
+                   TileRunCounters& counters, plat::FileReplacementBatch* batch = nullptr);
 
 // The same on the document's grid, with its prompter.
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
                         CRavok2Doc& document, int isDistantMountain,
-                        const TileWriterSettings& settings, TileRunCounters& counters);
+                        const TileWriterSettings& settings, TileRunCounters& counters,
+                        plat::FileReplacementBatch* batch = nullptr);
 
 }  // namespace ravok

@@ -2,12 +2,14 @@
 // stripped and DEFLATE-compressed), from files in the page cache. Run one benchmark at a
 // time under /usr/bin/time -v to see its peak memory. RAVOK_BENCH_FOLDER names a folder
 // to keep the files in (to time other tools on the same files); otherwise a temporary
-// one is used and removed.
+// one is used and removed. Where GDAL is installed, gdal_translate -of ENVI on the same
+// DEFLATE file is timed too (its CPU time), as the reference for the GeoTIFF reader.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "terrain_generator/input/geotiff_reader.h"
 #include "terrain_generator/input/srtm_reader.h"
 #include "terrain_generator/input/terrain_document.h"
+#include "tests/benchmark_reference_tool.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
 namespace {
@@ -89,10 +92,21 @@ BENCHMARK(BM_SrtmTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NedStripped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NedDeflate)->Unit(benchmark::kMillisecond);
 
+void BM_NedDeflateGdalTranslate(benchmark::State& state) {
+    bench_reference::TimeTool(state, {"gdal_translate", "-q", "-of", "ENVI", NedTile(true).string(),
+                                      (Folder() / "ned_deflate_gdal.envi").string()});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (bench_reference::HaveTool("gdal_translate"))
+        benchmark::RegisterBenchmark("BM_NedDeflateGdalTranslate", BM_NedDeflateGdalTranslate)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    else
+        std::fprintf(stderr, "gdal_translate is not installed: no reference for BM_NedDeflate\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;

@@ -125,6 +125,41 @@ TEST(GeoTiffReader, UnequalScalesKeepTheRastersShape) {
         for (int r = 0; r < 4; ++r) EXPECT_EQ(g.At(c, r), 3 * c + 2 + 1000 * (3 - r)) << c << " " << r;
 }
 
+TEST(GeoTiffReader, EveryStripAndTileLayoutPlacesTheSameSamples) {
+    // Bands of several scan lines are placed a few columns at a time; whatever the
+    // layout, each sample lands in its own cell, and where samples share a cell (x scale
+    // a third of y) the easternmost still wins, as scan line by scan line.
+    TempFolder tmp;
+    struct Layout {
+        const char* name;
+        std::uint16_t compression;
+        std::uint32_t rowsPerStrip;
+        bool tiled;
+    };
+    const Layout layouts[] = {{"one line a strip", 1, 1, false}, {"7 lines, DEFLATE", 8, 7, false},
+                              {"one strip, LZW", 5, 1000, false}, {"tiles of 16, DEFLATE", 8, 1, true}};
+    for (const double xScale : {1.0 / 3600, 1.0 / 10800}) {
+        for (const Layout& l : layouts) {
+            fixtures::GeoTiffSpec spec = Raster(150, 37, xScale, 1.0 / 3600);
+            spec.compression = l.compression;
+            spec.rowsPerStrip = l.rowsPerStrip;
+            spec.tiled = l.tiled;
+            spec.value = [](std::uint32_t c, std::uint32_t line) { return float(c + 1000 * line); };
+            ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "l.tif", spec)) << l.name;
+            ReaderHarness h = TiffHarness();
+            ASSERT_TRUE(h.Open(tmp / "l.tif")) << l.name;
+            const ElevationGrid& g = h.grid();
+            const int share = xScale < 1.0 / 3600 ? 3 : 1;
+            ASSERT_EQ(g.columns, 150 / share) << l.name;
+            ASSERT_EQ(g.rows, 37) << l.name;
+            for (int c = 0; c < g.columns; ++c)
+                for (int r = 0; r < g.rows; ++r)
+                    ASSERT_EQ(g.At(c, r), float(share * c + share - 1 + 1000 * (36 - r)))
+                        << l.name << " " << share << " " << c << " " << r;
+        }
+    }
+}
+
 TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

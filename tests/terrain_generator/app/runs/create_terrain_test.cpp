@@ -178,6 +178,40 @@ TEST(CreateRouteTerrain, AWriterRefusalStopsTheRunWithoutAReport) {
     EXPECT_FALSE(changed[2]) << "the run went on after the refusal";
 }
 
+// The run queues its tiles' files and writes them together: the files it leaves are
+// byte for byte those of one writer call per tile, with no temporary file left over, and
+// a run stopped by a refusal still writes the tiles done before it.
+TEST(CreateRouteTerrain, QueuedTilesAreWrittenAsByTheWriterAloneAndBeforeAStop) {
+    RunFixture f;
+    f.doc.grid() = writer_test::GeoGridOver(route_test::PlaceOf(f.inst.made.tiles[1]), 3.0, 2000,
+                                            [](double x, double y) { return 1500.0 + 0.01 * x - 0.02 * y; });
+    const fs::path copy = f.inst.root() / "tiles_by_writer";
+    fs::copy(f.inst.tiles(), copy);
+    ravok::TileRunCounters counters;
+    plat::ScriptedPrompter quiet([](const std::string& m) { ADD_FAILURE() << m; });
+    for (const auto& tile : f.inst.made.tiles) {
+        std::string name = tile.name + "_y.raw";
+        ASSERT_EQ(ravok::GenerateTileTerrain(copy, name, f.doc.grid(), quiet, 0,
+                                             ravok::TileWriterSettingsOf(f.app), counters), 1);
+    }
+    f.prompter.ExpectMessage(Answer::Ok);
+    EXPECT_EQ(ravok::CreateRouteTerrain(f.app, f.doc), RunOutcome::Reported);
+    EXPECT_GE(counters.updatedTileCount, 2);
+    EXPECT_EQ(f.app.updatedTileCount, counters.updatedTileCount);
+    EXPECT_EQ(Files(f.inst.tiles()), Files(copy));
+
+    const Snapshot before = Files(f.inst.tiles());
+    f.doc.grid() = writer_test::GeoGridOver(route_test::PlaceOf(f.inst.made.tiles[1]), 3.0, 2000,
+                                            [](double, double) { return 900.0; });
+    fs::remove(f.inst.tiles() / (f.inst.made.tiles[1].name + ".t"));
+    f.prompter.ExpectMessage(Answer::Ok);
+    EXPECT_EQ(ravok::CreateRouteTerrain(f.app, f.doc), RunOutcome::Stopped);
+    const std::vector<bool> changed = f.Changed(before, Files(f.inst.tiles()));
+    EXPECT_TRUE(changed[0]) << "the tile before the refusal is written";
+    EXPECT_FALSE(changed[2]);
+    for (const auto& [name, bytes] : Files(f.inst.tiles())) EXPECT_NE(name.front(), '.') << name;
+}
+
 TEST(CreateRouteTerrain, RefusedWithoutGridOrTilesOrWhileAnotherRunGoesOn) {
     RunFixture f;
     {
