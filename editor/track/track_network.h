@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "editor/model/drect.h"
@@ -264,6 +265,9 @@ private:
     DRect AfterResize(CTrackPiece* piece, const DRect& before);
 
     int relayDepth_ = 0;
+    // While a live drag runs, the chain of each piece looked up (its chains keep their
+    // pieces throughout); null otherwise.
+    mutable std::unordered_map<const CTrackPiece*, CTrackChain*>* chainCache_ = nullptr;
     std::unordered_set<const CTrackChain*> relayed_;
 
     void LinkChainAtHead(CTrackChain* chain);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/track/curve_piece.h"
@@ -81,6 +82,39 @@ private:
     std::unordered_set<const CTrackChain*>& relayed_;
 };
 
+// Within a live drag every chain recomputes its bounds and length once, at the end,
+// however many of its pieces were placed: re-laying reads only the pieces' own ends.
+// A drag changes no chain's pieces, so the chain of each piece is looked up once.
+class DeferredChainRecompute {
+public:
+    using ChainCache = std::unordered_map<const CTrackPiece*, CTrackChain*>;
+    DeferredChainRecompute(CTrackChain* chains, ChainCache*& cache) : chains_(chains), cache_(cache) {
+        for (CTrackChain* c = chains_; c != nullptr; c = c->next) c->recomputeDeferred = true;
+        if (cache_ == nullptr) {
+            cache_ = &own_;
+            owner_ = true;
+        }
+    }
+    ~DeferredChainRecompute() {
+        if (owner_) cache_ = nullptr;
+        for (CTrackChain* c = chains_; c != nullptr; c = c->next) {
+            c->recomputeDeferred = false;
+            if (c->recomputePending) {
+                c->recomputePending = false;
+                c->Recompute();
+            }
+        }
+    }
+    DeferredChainRecompute(const DeferredChainRecompute&) = delete;
+    DeferredChainRecompute& operator=(const DeferredChainRecompute&) = delete;
+
+private:
+    CTrackChain* chains_;
+    ChainCache*& cache_;
+    ChainCache own_;
+    bool owner_ = false;
+};
+
 // Whether path l of the shape starts where path 0 does, and with its heading.
 bool StartsAtPathZero(const TrackShape* shape, int l) {
     if (shape == nullptr || l <= 0 || l >= shape->pathCount()) return false;
@@ -119,6 +153,7 @@ DRect CTrackNetwork::AfterResize(CTrackPiece* piece, const DRect& before) {
 DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
     if (piece == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
+    DeferredChainRecompute deferred(chains, chainCache_);
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) {
         piece->start.Add(d);
@@ -143,6 +178,7 @@ DRect CTrackNetwork::AimPiece(CTrackPiece* piece, double x, double z) {
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
+    DeferredChainRecompute deferred(chains, chainCache_);
     DRect result = chain->bounds;
     const double dx = x - piece->start.x, dz = z - piece->start.z;
     const double distance = std::sqrt(dx * dx + dz * dz);
@@ -161,6 +197,7 @@ DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
     CTrackChain* chain = FindChainOfPiece(c);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
+    DeferredChainRecompute deferred(chains, chainCache_);
     DRect result = chain->bounds;
 
     const double radius = c->GetRadius();
@@ -203,6 +240,7 @@ DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned d
     CTrackChain* chain = FindChainOfPiece(p);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
+    DeferredChainRecompute deferred(chains, chainCache_);
     DRect result = chain->bounds;
     CTrackPiece* before = p->previous;
     before->DragEndTo(point, dragFlags);
@@ -224,6 +262,7 @@ DRect CTrackNetwork::MoveControlPoint(CTrackPiece* spline, const Vec3& displacem
     CTrackChain* chain = FindChainOfPiece(spline);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
+    DeferredChainRecompute deferred(chains, chainCache_);
     DRect result = chain->bounds;
     spline->MoveControlPoint(displacement, index);
     spline->Recompute();
@@ -261,6 +300,7 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
     }
     if (!hangs) return shape->GetBounds();
     OperationScope scope(relayDepth_, relayed_);
+    DeferredChainRecompute deferred(chains, chainCache_);
     const double total = a->GetLength() + b->GetLength();
     a->DragEndTo(point, dragFlags);
     double length = a->GetLength();
