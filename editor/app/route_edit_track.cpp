@@ -3,9 +3,6 @@
 // window coordinates, key states and the selected piece; these turn them into the
 // network's arguments and hand back the new piece or the world rectangle to repaint.
 // Only the track network is edited; the roads are read and drawn, never changed.
-#include <algorithm>
-#include <cstdlib>
-
 #include "editor/app/route_edit_ops.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_property_sink.h"
@@ -17,15 +14,6 @@ DRect EmptyRect() {
     DRect r;
     DRect::SetEmpty(r);
     return r;
-}
-
-// The number a text starts with, as an integer: 0 when it holds none; a number beyond
-// an int's range is held to it.
-long LeadingInteger(const std::string& text) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str()) return 0;
-    return value;
 }
 
 }  // namespace
@@ -153,14 +141,7 @@ DRect CRouteEditOps::SetTrackProperty(CTrackPiece* piece, int id, const double* 
 }
 
 ParallelTrackParams CRouteEditOps::ParallelRequest(const ParallelDialogData& data, bool ok) {
-    ParallelTrackParams request;
-    if (!ok) return request;
-    const long count = LeadingInteger(data.numberText);
-    request.count = int(std::clamp<long>(count, 0, kParallelSpinMax));
-    request.side = data.alignment;
-    request.spacing = data.spacing;
-    request.scope = data.scope + 1;
-    return request;
+    return ParallelRequestFromDialog(data, ok);
 }
 
 DRect CRouteEditOps::PlaceParallelTracks(CTrackPiece* piece) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/track/track_network.h"
+
 namespace tilvane {
 
 // The spacing "Set Default Centers" gives, and the step of the spacing's up-down.
@@ -21,6 +23,11 @@ struct ParallelDialogData {
     int scope = 0;
     double spacing = 0;
 };
+
+// The network's request from the dialog's values: all zero when the dialog was
+// cancelled; the count is the number text read as an integer, 0 when negative or not a
+// number, held to the up-downs' 100; scope 1 This Track, 2 All Tracks.
+ParallelTrackParams ParallelRequestFromDialog(const ParallelDialogData& data, bool ok);
 
 // Shows the dialog modally over `data`; true when it ended with OK.
 using ParallelDialogRunner = std::function<bool(ParallelDialogData& data)>;

@@ -110,6 +110,22 @@ TEST(TrackEditing, MovingAPieceMovesItsChainAndItsNodes) {
     }
 }
 
+TEST(TrackEditing, MovingAChainTakesTheTrackLaidBackwardsFromItsStartAlong) {
+    // A tangent laid backwards from the chain's start: both chains start at one node.
+    Editing e;
+    auto run = e.Run({Editing::T(100)}, {}, false);
+    CTrackNode* node = e.net.AddStartNode(e.ChainOf(run[0]));
+    auto* back = new CTangentPiece(e.env, 30, {}, {0, 0, 0});
+    node->AddPin(e.net.AddChain(back), 1);
+    ASSERT_TRUE(e.Sound());
+    e.net.MovePiece(run[0], {4, 0, 3});
+    EXPECT_TRUE(e.Sound());
+    ExpectAt(back->start, {4, 0, 3});
+    ExpectAt(EndOf(back), {4, 0, -27});  // still running south, away from the chain
+    ExpectAt(EndOf(run[0]), {4, 0, 103});
+    ExpectAt(node->position, {4, 0, 3});
+}
+
 TEST(TrackEditing, AimingTurnsAPieceAboutItsStartAndAtItsOwnStartChangesNothing) {
     Editing e;
     auto run = e.Run({Editing::T(100), Editing::T(50)});

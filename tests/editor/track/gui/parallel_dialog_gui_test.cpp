@@ -100,6 +100,12 @@ TEST_F(ParallelDialogGui, OpensPresetAndOkReturnsWhatWasClicked) {
     EXPECT_EQ(data.alignment, 1);
     EXPECT_EQ(data.scope, 1);
     EXPECT_DOUBLE_EQ(data.spacing, 4.985);
+    // The request the network gets: three tracks to the left along all the track.
+    const ParallelTrackParams request = ParallelRequestFromDialog(data, ok);
+    EXPECT_EQ(request.count, 3);
+    EXPECT_EQ(request.side, 1);
+    EXPECT_DOUBLE_EQ(request.spacing, 4.985);
+    EXPECT_EQ(request.scope, 2);
 }
 
 TEST_F(ParallelDialogGui, EscapeCancelsAndLeavesTheValues) {
@@ -119,6 +125,7 @@ TEST_F(ParallelDialogGui, EscapeCancelsAndLeavesTheValues) {
     EXPECT_FALSE(MakeParallelDialogRunner(nullptr)(data));
     EXPECT_TRUE(pressed);
     EXPECT_EQ(data.numberText, "1");
+    EXPECT_EQ(ParallelRequestFromDialog(data, false).count, 0);
 }
 
 }  // namespace
