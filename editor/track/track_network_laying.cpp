@@ -527,7 +527,8 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     if (tChain != nullptr) tChain->Recompute();
 
     CTrackPiece* g = PlaceShape(q, p, k);
-    CTrackPiece* r = g != nullptr ? g->GetPathPiece() : nullptr;
+    // The main route's member; the master when that member could not be made.
+    CTrackPiece* r = g != nullptr && g->GetPathPiece() != nullptr ? g->GetPathPiece() : g;
     CTrackChain* rChain = r != nullptr ? FindChainOfPiece(r) : nullptr;
     if (rChain == nullptr) {
         // Nothing inserted: q takes its followers and its end node back.
