@@ -446,11 +446,9 @@ bool CTrackNetwork::DeletePiece(CTrackPiece* x) {
     if (after != nullptr) {
         CTrackChain* rest = AddChain(after);
         if (rest == nullptr) {
-            // Nothing may be left outside a chain: x's followers are lost with x rather
-            // than left to dangle.
+            // Out of memory: x's followers stay out of every chain (no network walk
+            // meets them) rather than in a chain that names them wrongly.
             ok = false;
-            x->next = after;
-            after->previous = x;
         } else {
             rest->Recompute();
             if (AddStartNode(rest) == nullptr) ok = false;
