@@ -19,6 +19,8 @@
 #include "editor/model/drect.h"
 #include "editor/model/vec3.h"
 #include "editor/property_tree/property_value.h"
+#include "editor/track/parallel_dialog_data.h"
+#include "editor/track/track_network.h"
 #include "platform/pixel_buffer.h"
 
 namespace tilvane {
@@ -107,6 +109,48 @@ public:
     // The drag anchor (see the drags above); zeroed when a drag starts.
     Vec3 anchor{};
 
+    // The track edits (route_edit_track.cpp). Each reaches the route's track network
+    // and nothing else: without a network, for a null piece or for a road piece they
+    // change nothing and answer the empty rectangle (null, false). The rectangles are
+    // the world area to repaint.
+    void SetTrackNetwork(CTrackNetwork* tracks) { tracks_ = tracks; }
+    CTrackNetwork* TrackNetwork() const { return tracks_; }
+    // How "Place Parallel Track" asks the user; without one the dialog counts as
+    // cancelled.
+    void SetParallelDialog(ParallelDialogRunner runner) { parallelDialog_ = std::move(runner); }
+
+    DRect MovePiece(CTrackPiece* piece, const Vec3& displacement);
+    DRect AimPiece(CTrackPiece* piece, double x, double z);
+    DRect AdjustCurve(CTrackPiece* curve, double dr, double da);
+    DRect MoveControlPoint(CTrackPiece* spline, const Vec3& displacement, int index);
+    // The anchored drags (the end of the piece before, an inserted switch) follow the
+    // mouse as a position: the drag starts at the piece's start and each step adds its
+    // world displacement (x and z). Ctrl gives flag 8: no snapping.
+    void BeginPieceDrag(CTrackPiece* piece);
+    DRect DragPreviousEnd(CTrackPiece* piece, const Vec3& displacement, unsigned keyFlags);
+    DRect SlideShape(CTrackPiece* shape, const Vec3& displacement, unsigned keyFlags);
+    CTrackPiece* PlaceTangent(CTrackPiece* selected, const Vec3& point);
+    CTrackPiece* PlaceCurve(CTrackPiece* selected, const Vec3& point);
+    CTrackPiece* PlaceSpline(CTrackPiece* selected, const Vec3& point);
+    CTrackPiece* PlaceShape(CTrackPiece* selected, const Vec3& point, int shapeIndex);
+    CTrackPiece* PlaceAutoslide(CTrackPiece* tangent, const Vec3& point, int shapeIndex);
+    DRect Toggle(CTrackPiece* piece);
+    DRect Reproject(CTrackPiece* piece);
+    DRect SetEndpoint(CTrackPiece* piece, double x, double z);
+    DRect AddControlPoints(CTrackPiece* spline);
+    bool DeletePiece(CTrackPiece* piece);
+    // The track tool bar's length, radius and angle (metres, radians).
+    DRect SetTrackSectionValues(CTrackPiece* piece, double length, double radius, double angle);
+    // A changed row of the track page: Length (13), Radius (14), Delta (15); any other
+    // row changes nothing.
+    DRect SetTrackProperty(CTrackPiece* piece, int id, const double* value);
+    // Asks with the parallel-tracks dialog, then lays what it asked for; a cancelled
+    // dialog asks for nothing. More than 50 tracks at once are refused with a message.
+    DRect PlaceParallelTracks(CTrackPiece* piece);
+    // The request the dialog's values make; count 0 when cancelled, negative or not a
+    // number; the count is held to 0 to 100.
+    static ParallelTrackParams ParallelRequest(const ParallelDialogData& data, bool ok);
+
 private:
     // Visits every selected patch of a readable tile in selection order, marking its
     // tile; answers the union of the visited patches' rectangles and marks the document.
@@ -114,8 +158,13 @@ private:
     DRect ForEachSelected(F&& f);
     void ApplyProperty(CTerrainTile& tile, int patchIndex, int id, const PropertyValue& value);
 
+    // The network a track edit may change, null for a road piece or without one.
+    CTrackNetwork* TracksFor(const CTrackPiece* piece) const;
+
     RouteEditParts parts_;
     std::uint32_t randomState_ = 1;
+    CTrackNetwork* tracks_ = nullptr;
+    ParallelDialogRunner parallelDialog_;
 };
 
 // The mapping arithmetic the operations share, on one patch.

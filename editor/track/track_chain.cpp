@@ -66,6 +66,10 @@ DRect CTrackChain::ComputeBounds() {
 }
 
 void CTrackChain::Recompute() {
+    if (recomputeDeferred) {
+        recomputePending = true;
+        return;
+    }
     ComputeBounds();
     ComputeLength();
 }

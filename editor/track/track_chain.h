@@ -34,6 +34,11 @@ public:
     double totalLength = 0;
     CTrackNode* startNode = nullptr;
     CTrackNode* endNode = nullptr;
+    // A live drag re-lays every piece of a long chain, and each placement would
+    // recompute the whole chain again; while an editing operation defers it, Recompute
+    // only marks the chain, and the operation recomputes it once when it ends.
+    bool recomputeDeferred = false;
+    bool recomputePending = false;
 
     // Clears the list links, ids, flag and nodes, makes `piece` the first piece (its
     // followers come with it), then ComputeLength and ComputeBounds.

@@ -124,6 +124,32 @@ CTrackChain* CTrackNetwork::FindChainById(std::int32_t id) const {
 
 CTrackChain* CTrackNetwork::FindChainOfPiece(const CTrackPiece* piece) const {
     if (piece == nullptr) return nullptr;
+    if (chainCache_ != nullptr) {
+        // Every piece walked over belongs to the chain found, so a drag that places the
+        // pieces of a long chain one after another finds each in a step or two.
+        if (const auto hit = chainCache_->find(piece); hit != chainCache_->end()) return hit->second;
+        std::vector<const CTrackPiece*> walked{piece};
+        const CTrackPiece* p = piece;
+        CTrackChain* found = nullptr;
+        bool known = false;
+        while (p->previous != nullptr && p->previous != piece) {
+            if (const auto hit = chainCache_->find(p->previous); hit != chainCache_->end()) {
+                found = hit->second;
+                known = true;
+                break;
+            }
+            p = p->previous;
+            walked.push_back(p);
+        }
+        if (!known)
+            for (CTrackChain* c = chains; c != nullptr; c = c->next)
+                if (c->firstPiece == p) {
+                    found = c;
+                    break;
+                }
+        for (const CTrackPiece* w : walked) (*chainCache_)[w] = found;
+        return found;
+    }
     const CTrackPiece* first = piece;
     while (first->previous != nullptr && first->previous != piece) first = first->previous;
     for (CTrackChain* c = chains; c != nullptr; c = c->next)

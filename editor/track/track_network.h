@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "editor/model/drect.h"
@@ -47,6 +48,19 @@ struct PathMeasure {
 };
 
 inline constexpr std::uint32_t kNetworkFlagRoad = 1u;
+
+// The request of "Create Parallel Tracks": `count` tracks to the right (side 0) or the
+// left (1) at multiples of `spacing` metres, beside the piece alone (scope 1) or it and
+// the tangents and curves that follow (2). On return `scope` holds the most tracks one
+// pass laid.
+struct ParallelTrackParams {
+    std::int32_t count = 0;
+    std::int32_t side = 0;
+    double spacing = 0;
+    std::int32_t scope = 0;
+};
+// More than this many tracks in one request are not laid.
+inline constexpr int kMaxParallelTracks = 50;
 
 class CTrackNetwork {
 public:
@@ -184,6 +198,43 @@ public:
     // laying the shape's main route, or null when refused (nothing changes).
     CTrackPiece* PlaceAutoslide(CTrackPiece* tangent, const Vec3& point, int shapeIndex);
 
+    // Changing track that is laid (track_network_editing.cpp). Each answers the plan
+    // area that changed. Typed sizes that are not finite, not above 0 or beyond what
+    // track can be are ignored (the piece stays as it was).
+    //
+    // Moves the piece's chain by the displacement, with what hangs on it.
+    DRect MovePiece(CTrackPiece* piece, const Vec3& displacement);
+    // Turns the piece about its start toward the point (x, z); a point at the start
+    // leaves the heading as it was.
+    DRect AimPiece(CTrackPiece* piece, double x, double z);
+    // The bending drag of a curve: its radius magnitude shrinks by dr (never to 0 or
+    // through it), its angle by da, shared with a following curve of the same hand.
+    DRect AdjustCurve(CTrackPiece* curve, double dr, double da);
+    // The piece before this one (and the tangents before its group's other members)
+    // drag their ends to the point; nothing when it has no piece before it.
+    DRect DragPreviousEnd(CTrackPiece* piece, PlanPoint point, unsigned dragFlags);
+    DRect MoveControlPoint(CTrackPiece* spline, const Vec3& displacement, int index);
+    DRect AddControlPoints(CTrackPiece* spline);
+    // Slides an inserted switch along its track; the tangents before and after it keep
+    // their total length, each at least 0.2 m.
+    DRect SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dragFlags);
+    // A tangent becomes open-ended again; a curve's radius is negated.
+    DRect Reproject(CTrackPiece* piece);
+    DRect SetEndpoint(CTrackPiece* piece, PlanPoint point);
+    DRect SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& size);
+    DRect SetPieceLength(CTrackPiece* piece, double length);
+    DRect SetCurveRadius(CTrackPiece* curve, double radius);
+    DRect SetCurveAngle(CTrackPiece* curve, double angle);
+    // Deletes the piece (a switch's other path: the whole switch), splitting its chain;
+    // the tangents on both sides of a straight piece between them merge. False when a
+    // node could not be allocated (the deletion still happened).
+    bool DeletePiece(CTrackPiece* piece);
+    // A curve changes hand; a switch is turned end for end.
+    DRect Toggle(CTrackPiece* piece);
+    // Lays parallel tracks beside a tangent or curve that is not a slave (and, for
+    // "All Tracks", beside the tangents and curves that follow it), as its slaves.
+    DRect PlaceParallelTracks(CTrackPiece* piece, ParallelTrackParams& request);
+
     const TrackEnvironment& Environment() const { return *environment_; }
 
 private:
@@ -207,7 +258,16 @@ private:
     // not deleted), with its start node when no other link is left there.
     void DropChainRecord(CTrackChain* chain);
 
+    // Tells the holders of a piece (the selected piece, the profile's piece) and the
+    // property page that it is about to be freed.
+    void ForgetPiece(CTrackPiece* piece);
+    // The size edits' common end: chains recomputed, what follows re-laid.
+    DRect AfterResize(CTrackPiece* piece, const DRect& before);
+
     int relayDepth_ = 0;
+    // While a live drag runs, the chain of each piece looked up (its chains keep their
+    // pieces throughout); null otherwise.
+    mutable std::unordered_map<const CTrackPiece*, CTrackChain*>* chainCache_ = nullptr;
     std::unordered_set<const CTrackChain*> relayed_;
 
     void LinkChainAtHead(CTrackChain* chain);
