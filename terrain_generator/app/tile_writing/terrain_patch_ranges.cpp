@@ -4,6 +4,8 @@
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 
+#include <algorithm>
+
 namespace ravok {
 namespace {
 
@@ -14,6 +16,10 @@ constexpr std::uint32_t kPatchLength = 61;
 constexpr std::uint64_t kMiddleOffset = 9 + 8;
 constexpr std::uint64_t kHalfOffset = 9 + 20;
 
+void PutFloat(std::uint8_t* at, float value) {
+    const auto bytes = plat::LittleEndianBytes(value);
+    std::copy(bytes.begin(), bytes.end(), at);
+}
 
 }  // namespace
 

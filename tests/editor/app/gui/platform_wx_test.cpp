@@ -6,6 +6,8 @@
 #include "platform/wx/wx_clipboard.h"
 #include "platform/wx/wx_prompter.h"
 
+#include <memory>
+
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -202,13 +204,14 @@ TEST(PixelBufferPanel, ShowsTheBufferPixelForPixel) {
     auto* panel = new plat::PixelBufferPanel(frame);
     panel->SetBackgroundColour(wxColour(200, 200, 200));
     panel->SetBuffer(Quadrants(40, 30));
-    bool painted = false;
-    panel->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
-        painted = true;
+    // Shared with the handler, which stays bound after this scope ends.
+    auto painted = std::make_shared<bool>(false);
+    panel->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
+        *painted = true;
         e.Skip();
     });
     frame->Show();
-    ASSERT_TRUE(guitest::YieldUntil([&] { return painted && panel->IsShownOnScreen(); }));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return *painted && panel->IsShownOnScreen(); }));
     guitest::YieldFor(100);
     const wxImage shot = guitest::Screenshot(*panel);
     auto at = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };

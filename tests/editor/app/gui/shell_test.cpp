@@ -7,6 +7,8 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/wx/wx_command_ids.h"
 
+#include <memory>
+
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -23,12 +25,13 @@ CMainFrame* StartProgram() {
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
     if (!frame) return nullptr;
-    bool painted = false;
-    frame->mapView()->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
-        painted = true;
+    // Shared with the handler, which stays bound after this scope ends.
+    auto painted = std::make_shared<bool>(false);
+    frame->mapView()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
+        *painted = true;
         e.Skip();
     });
-    guitest::YieldUntil([&] { return painted && frame->IsShownOnScreen(); });
+    guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
     guitest::YieldFor(200);   // let the menu bar and status bar finish drawing too
     return frame;
 }

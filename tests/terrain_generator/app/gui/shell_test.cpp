@@ -30,12 +30,13 @@ CMainFrame* StartProgram() {
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
     if (!frame) return nullptr;
-    bool painted = false;
-    frame->view()->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
-        painted = true;
+    // Shared with the handler, which stays bound after this scope ends.
+    auto painted = std::make_shared<bool>(false);
+    frame->view()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
+        *painted = true;
         e.Skip();
     });
-    guitest::YieldUntil([&] { return painted && frame->IsShownOnScreen(); });
+    guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
     guitest::YieldFor(200);
     return frame;
 }
@@ -164,19 +165,20 @@ TEST(ProgressDialog, PumpPaintsButHoldsCommandsAndTheCloseBoxUntilTheRunEnds) {
         EXPECT_EQ(progress.text(), "Beginning");
         EXPECT_EQ(progress.position(), 0);
 
-        bool painted = false;
-        progress.Bind(wxEVT_PAINT, [&painted](wxPaintEvent& e) {
-            painted = true;
+        // Shared with the handler, which stays bound after this scope ends.
+        auto painted = std::make_shared<bool>(false);
+        progress.Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
+            *painted = true;
             e.Skip();
         });
         wxQueueEvent(frame.get(), new wxCommandEvent(wxEVT_MENU, plat::WxIdForCommand(ids::kOptions)));
-        for (int tile = 0; tile < 20 || (!painted && tile < 400); ++tile) {
+        for (int tile = 0; tile < 20 || (!*painted && tile < 400); ++tile) {
             progress.SetText("Tile " + std::to_string(std::min(tile, 19)));
             progress.SetPos(std::min(tile, 19) * 5);
             progress.Pump();
             wxMilliSleep(5);
         }
-        EXPECT_TRUE(painted) << "pumping did not paint the progress window";
+        EXPECT_TRUE(*painted) << "pumping did not paint the progress window";
         EXPECT_EQ(ran, 0) << "a command ran in the middle of the run";
         EXPECT_TRUE(progress.IsShownOnScreen());
         EXPECT_EQ(progress.text(), "Tile 19");
