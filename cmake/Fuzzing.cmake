@@ -3,9 +3,10 @@
 # Its test runs for a short while (label "fuzz") and fails on any finding.
 #
 # add_libfuzzer_test(<name> SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
-#                    [SEEDS <dir>] [SUMMARY <text for the build log>])
+#                    [SEEDS <dir>] [SUMMARY <text for the build log>] [FLAGS <args...>])
 # builds <name>er from SOURCES and adds the test <name>; new inputs go to a corpus in the
-# build tree, the seeds stay as they are.
+# build tree, the seeds stay as they are. FLAGS are further clang arguments (include
+# folders, libraries to link).
 
 # Built in every build type, the sanitizer build included: CI has one build, and it runs
 # the fuzzers with the rest. Line tables (-g1) are all a finding's stack trace needs.
@@ -35,14 +36,14 @@ function(add_libfuzzer_test name)
   if(NOT FUZZING_AVAILABLE)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DICT;SEEDS;SUMMARY" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT;SEEDS;SUMMARY" "SOURCES;DEPENDS;FLAGS" ${ARGN})
   set(exe ${CMAKE_CURRENT_BINARY_DIR}/${name}er)
   if(NOT ARG_SUMMARY)
     set(ARG_SUMMARY "Building the fuzz target ${name} with clang")
   endif()
   add_custom_command(
     OUTPUT ${exe}
-    COMMAND ${FUZZ_CLANGXX} ${FUZZ_FLAGS} ${ARG_SOURCES} -o ${exe}
+    COMMAND ${FUZZ_CLANGXX} ${FUZZ_FLAGS} ${ARG_SOURCES} ${ARG_FLAGS} -o ${exe}
     DEPENDS ${ARG_SOURCES} ${ARG_DEPENDS}
     COMMENT "${ARG_SUMMARY}"
     VERBATIM)

@@ -39,6 +39,12 @@ bool FileStream::Write(const void* data, std::size_t size) {
     return !failed_;
 }
 
+bool FileStream::Flush() {
+    if (!stream_ || failed_) return false;
+    if (std::fflush(stream_) != 0) failed_ = true;
+    return !failed_;
+}
+
 bool FileStream::Close() {
     if (!stream_) return false;
     const bool flushed = std::fflush(stream_) == 0;

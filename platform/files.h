@@ -149,6 +149,8 @@ public:
     // Up to `size` bytes; fewer at the end of the file.
     std::size_t Read(void* into, std::size_t size);
     bool Write(const void* data, std::size_t size);
+    // Hands what was written to the system, so that its free space counts it.
+    bool Flush();
     // Flushes and closes; false when a write or the close failed.
     bool Close();
 

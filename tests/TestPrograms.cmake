@@ -6,10 +6,10 @@
 #   A Google Benchmark program (built when the library is installed). Not a test: speed
 #   is shown by running it, never asserted.
 # add_test_program(<name> FUZZ SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
-#                  [SEEDS <dir>] [SUMMARY <text>])
+#                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>])
 #   A libFuzzer target and its short test run, as add_libfuzzer_test builds them.
 function(add_test_program name)
-  cmake_parse_arguments(ARG "BENCHMARK;FUZZ" "DICT;SEEDS;SUMMARY" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "BENCHMARK;FUZZ" "DICT;SEEDS;SUMMARY" "SOURCES;LIBS;DEPENDS;FLAGS" ${ARGN})
   if(ARG_BENCHMARK)
     if(NOT TARGET benchmark::benchmark)
       return()
@@ -19,9 +19,11 @@ function(add_test_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark project_warnings)
   elseif(ARG_FUZZ)
     set(args SOURCES ${ARG_SOURCES})
-    if(ARG_DEPENDS)
-      list(APPEND args DEPENDS ${ARG_DEPENDS})
-    endif()
+    foreach(key DEPENDS FLAGS)
+      if(ARG_${key})
+        list(APPEND args ${key} ${ARG_${key}})
+      endif()
+    endforeach()
     foreach(key DICT SEEDS SUMMARY)
       if(ARG_${key})
         list(APPEND args ${key} "${ARG_${key}}")

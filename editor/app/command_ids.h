@@ -17,6 +17,7 @@ inline constexpr int kHelp = 57670;
 inline constexpr int kDefaultHelp = 57671;
 
 // The editor's own commands
+inline constexpr int kInsertAceTexture = 136;
 inline constexpr int kStandardTerrain = 145;
 inline constexpr int kDistantMountainTerrain = 146;
 inline constexpr int kWayforgeEditor = 148;

@@ -36,6 +36,10 @@ void QuietLibTiff() {
     });
 }
 
+// libgeotiff also reports to stderr ("Key 0 of unknown type." and the like) unless it is
+// given a handler of its own; the reader's message is all the user needs.
+void QuietGeoTiff(GTIF*, int, const char*, ...) {}
+
 struct TiffCloser {
     void operator()(TIFF* t) const { XTIFFClose(t); }
 };
@@ -332,7 +336,7 @@ int ReadGeoTiffDem(const std::string& path, CRavok2Doc& doc, plat::Progress& pro
     std::unique_ptr<TIFF, TiffCloser> tif(XTIFFFdOpen(file->Get(), path.c_str(), "r"));
     if (!tif) return fail();
     file->Release();  // closed with the TIFF handle from here on
-    std::unique_ptr<GTIF, GtifCloser> gtif(GTIFNew(tif.get()));
+    std::unique_ptr<GTIF, GtifCloser> gtif(GTIFNewEx(tif.get(), &QuietGeoTiff, nullptr));
     if (!gtif) return fail();
     const std::optional<RasterLayout> layout = ReadLayout(tif.get(), gtif.get());
     if (!layout) return fail();

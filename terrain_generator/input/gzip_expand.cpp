@@ -32,7 +32,21 @@ struct GzCloser {
     }
 };
 
-GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::optional<std::uintmax_t> DiskFreeSpace(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::space_info info = std::filesystem::space(folder, ec);
+    if (ec) return std::nullopt;
+    return info.available;
+}
+
+// True when `bytes` more still leave the reserve free beside the file.
+bool Fits(const FreeSpaceProbe& probe, const std::filesystem::path& folder, std::size_t bytes) {
+    const std::optional<std::uintmax_t> free = probe(folder);
+    return !free || *free >= kGunzipDiskReserve + bytes;
+}
+
+GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::path& to,
+                    const FreeSpaceProbe& probe) {
     if (!HasGzipMagic(from)) return GunzipResult::NotGzip;
     std::unique_ptr<gzFile_s, GzCloser> in(gzopen(from.c_str(), "rb"));
     if (!in) return GunzipResult::NotGzip;
@@ -42,11 +56,15 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
     auto out = plat::FileStream::Open(to, plat::FileStream::Mode::Replace);
     if (!out) return GunzipResult::WriteError;
 
+    const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
     std::vector<unsigned char> buffer(kChunk);
     for (;;) {
         const int got = gzread(in.get(), buffer.data(), kChunk);
         if (got < 0) return GunzipResult::Damaged;
         if (got == 0) break;
+        // Flushed first, so the free space counts everything written so far.
+        if (!out->Flush()) return GunzipResult::WriteError;
+        if (!Fits(probe, folder, static_cast<std::size_t>(got))) return GunzipResult::WriteError;
         if (!out->Write(buffer.data(), static_cast<std::size_t>(got))) return GunzipResult::WriteError;
     }
     // A member cut short ends the reads quietly; zlib keeps the error for gzerror and
@@ -62,7 +80,12 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
 }  // namespace
 
 GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const GunzipResult result = Expand(from, to);
+    return GunzipToFile(from, to, &DiskFreeSpace);
+}
+
+GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const FreeSpaceProbe& probe) {
+    const GunzipResult result = Expand(from, to, probe);
     std::error_code ec;
     if (result != GunzipResult::Ok && !std::filesystem::is_directory(std::filesystem::symlink_status(to, ec)))
         std::filesystem::remove(to, ec);

@@ -25,6 +25,7 @@ namespace {
 constexpr std::size_t kFirstLineLimit = 799;
 constexpr std::size_t kHeaderBytes = 67;  // H .. H+66
 constexpr std::int16_t kMissingSample = 32767;
+constexpr std::int64_t kSampleBytes = 2;
 
 
 struct MicrodemHeader {
@@ -168,6 +169,12 @@ bool ReadHeader(std::FILE* f, ElevationGrid& grid, plat::Prompter& prompter, Mic
                                            h.south + h.rows * h.ySpacing);
     if (!sound) {
         prompter.Message(kMsgNotMicrodemFormat);
+        return false;
+    }
+    // The file is at its samples: a header that claims far more of them than the rest
+    // of the file holds is refused before any grid is allocated.
+    if (!FileCanFillGrid(h.columns, h.rows, BytesLeftInFile(f), kSampleBytes)) {
+        prompter.Message(kMsgDemPrematureEof);
         return false;
     }
     return true;

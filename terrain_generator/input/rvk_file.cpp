@@ -7,6 +7,7 @@
 #include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/usgs_dem_header.h"
 
 #include <bit>
 #include <cmath>
@@ -105,6 +106,13 @@ HeaderResult ReadHeader(std::FILE* f, RvkHeader& h) {
     const off_t size = ::ftello(f);
     if (size < 0 || static_cast<std::uint64_t>(size) < need) return HeaderResult::Short;
     if (::fseeko(f, static_cast<off_t>(dataStart), SEEK_SET) != 0) return HeaderResult::Short;
+    // A grid far off the earth is no grid this program wrote; moving its corners between
+    // zones in a merge would give no number at all.
+    const double east = h.west + (h.columns - 1.0) * h.spacing;
+    const double north = h.south + (h.rows - 1.0) * h.spacing;
+    if (!IsPlausibleDemPoint(h.isGeographic, h.west, h.south) ||
+        !IsPlausibleDemPoint(h.isGeographic, east, north))
+        return HeaderResult::Invalid;
     return HeaderResult::Ok;
 }
 

@@ -120,6 +120,25 @@ bool IsPlausibleDemPoint(int isGeographic, double x, double y) {
     return std::fabs(x) <= 1e7 && std::fabs(y) <= 3e7;
 }
 
+std::optional<std::int64_t> BytesLeftInFile(std::FILE* file) {
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0) return std::nullopt;
+    return end > here ? static_cast<std::int64_t>(end - here) : 0;
+}
+
+bool FileCanFillGrid(std::int64_t columns, std::int64_t rows, std::optional<std::int64_t> bytesLeft,
+                     std::int64_t bytesPerSample) {
+    if (!bytesLeft) return true;
+    if (columns <= 0 || rows <= 0) return true;  // refused elsewhere
+    const std::int64_t held = *bytesLeft / bytesPerSample;
+    if (held > std::numeric_limits<std::int64_t>::max() / (2 * kDemCellsPerHeldSample)) return true;
+    const std::int64_t allowed = held * kDemCellsPerHeldSample + kDemSmallGridCells;
+    // columns * rows may not fit in 64 bits; the division keeps it exact.
+    return columns <= allowed / rows;
+}
+
 bool ReadUsgsDemHeader(std::string& record, DemARecord& a, ElevationGrid& grid,
                        plat::Prompter& prompter) {
     std::memcpy(a.fileName.data(), record.data(), 144);

@@ -25,6 +25,10 @@ constexpr std::int32_t kVoidElevation = -32767;
 // Elevation fields of the first record of a profile, and of each continuation record.
 constexpr std::size_t kFirstElevation = 144, kFirstCapacity = 146, kMoreCapacity = 170;
 
+// The fewest bytes a placed elevation takes: one digit and a line end in a continuation
+// record of its own. Real DEMs write six characters for each.
+constexpr std::int64_t kDensestElevationBytes = 2;
+
 struct Box {
     double west, south, east, north;
 };
@@ -212,6 +216,7 @@ int ReadUsgsAsciiDem(std::FILE* file, DemARecord& a, CRavok2Doc& doc, plat::Prog
                      const ReaderSettings& settings) {
     ElevationGrid& grid = doc.grid();
     plat::Prompter& prompter = doc.prompter();
+    const std::optional<std::int64_t> bytesLeft = BytesLeftInFile(file);
     DemRecordReader reader(file);
 
     std::string record;
@@ -233,6 +238,18 @@ int ReadUsgsAsciiDem(std::FILE* file, DemARecord& a, CRavok2Doc& doc, plat::Prog
     p.countRule = p.shifted ? CellRule::Nearest : CellRule::Truncated;
 
     const double spacing = std::max(a.xResolution, a.yResolution);
+    // The box at the file's own spacing is the grid it claims, in a merge too (where the
+    // grid is widened by it); a claim the rest of the file cannot fill is refused before
+    // anything is allocated.
+    const std::optional<std::int32_t> claimedColumns =
+        AxisSampleCount(box.east - box.west, spacing, p.countRule);
+    const std::optional<std::int32_t> claimedRows =
+        AxisSampleCount(box.north - box.south, spacing, p.countRule);
+    if (claimedColumns && claimedRows &&
+        !FileCanFillGrid(*claimedColumns, *claimedRows, bytesLeft, kDensestElevationBytes)) {
+        prompter.Message(kMsgDemPrematureEof);
+        return 1;
+    }
     ElevationGrid zoneGrid;  // the file's own zone, when a merge crosses zones
     ElevationGrid* target = &grid;
     if (grid.mergeMode != 1) {

@@ -115,6 +115,10 @@ double ScanSpacing(PointReader& points) {
     return 0;
 }
 
+// See ReadXyzFile: the most cells a point may stand for, and the cells any file may ask.
+constexpr std::int64_t kXyzCellsPerPoint = 256;
+constexpr std::int64_t kXyzSmallGridCells = std::int64_t{1} << 20;
+
 struct Bounds {
     GridExtent extent{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                       -std::numeric_limits<double>::infinity(),
@@ -182,6 +186,19 @@ int ReadXyzFile(const std::filesystem::path& path, CRavok2Doc& doc, plat::Progre
         bounds = ScanBounds(points, progress);
     }
     if (bounds.points == 0) {  // the file changed since the first pass
+        prompter.Message(kMsgInvalidXyz);
+        return 0;
+    }
+
+    // The points' own extent at the grid's spacing is what the file asks for. A mistyped
+    // coordinate in a file of nine points asked for 160 million cells; points that fill
+    // less than one cell in kXyzCellsPerPoint of their extent are no grid, and the file is
+    // refused before anything is allocated. Sparse exports (a corridor along a line, land
+    // points only) stay far inside the line.
+    const auto claimedColumns = AxisSampleCount(bounds.extent.east - bounds.extent.west, grid.spacing);
+    const auto claimedRows = AxisSampleCount(bounds.extent.north - bounds.extent.south, grid.spacing);
+    if (claimedColumns && claimedRows &&
+        *claimedColumns > (bounds.points * kXyzCellsPerPoint + kXyzSmallGridCells) / *claimedRows) {
         prompter.Message(kMsgInvalidXyz);
         return 0;
     }

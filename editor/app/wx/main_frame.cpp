@@ -1,11 +1,25 @@
 #include "editor/app/wx/main_frame.h"
 
 #include "editor/app/command_ids.h"
+#include "editor/app/property_bar_state.h"
+#include "editor/app/route_edit_ops.h"
+#include "editor/app/tile_property_page.h"
+#include "editor/app/track_property_page.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/profile_view.h"
+#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
+#include "editor/property_tree/tile_property_sheet.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/track/track_network.h"
+#include "editor/track/tsection_reader.h"
+#include "platform/settings_store.h"
 #include "platform/wx/lock_key_panes.h"
 #include "platform/wx/wx_command_ids.h"
+#include "platform/wx/wx_prompter.h"
 
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -17,25 +31,48 @@ constexpr char kProgramName[] = "Tilvane";
 constexpr char kUntitled[] = "Untitled";
 // Height of the palette pane until the stored splitter height is read.
 constexpr int kDefaultSplitterHeight = 100;
+constexpr int kDefaultTreeColumn = 100;
+// The property bar's sizes until stored ones are read, and the least it may have.
+constexpr PropertyBarSizes kDefaultBarSizes{{600, 160}, {260, 500}, {260, 450}};
+constexpr BarSize kMinimumBarSize{80, 60};
+
+wxSize ToWx(BarSize s) { return wxSize(s.cx, s.cy); }
+BarSize FromWx(wxSize s) { return {s.x, s.y}; }
+
+// The profile the frame keeps its layout in, in the settings file both programs share.
+struct FrameProfile {
+    plat::FileSettingsStore store{plat::FileSettingsStore::DefaultPath()};
+    plat::Profile profile{store, std::string(kTilvaneProfileApplication)};
+};
 }  // namespace
 
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
     SetDocumentTitle(kUntitled);
+    aui_.SetManagedWindow(this);
     CreateMenus();
     CreateStatusBarPanes();
     CreateClient();
+    CreateEditorToolBars();
+    CreatePropertyBar();
+    RestoreBarState();
+    aui_.Update();
     router_.SetFrame(&commands_);
+    RegisterCommands();
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(EVT_PROPERTY_TREE, &CMainFrame::OnPropertyTreeEvent, this);
 }
 
 CMainFrame::~CMainFrame() {
+    SaveBarState();
     // The views report focus changes while they go; let them go while the router that
     // hears it still exists.
     router_.SetActiveView(nullptr);
     bridge_.reset();
+    aui_.UnInit();
     DestroyChildren();
+    globalTracks_.Free();
 }
 
 void CMainFrame::SetDocumentTitle(const std::string& documentTitle) {
@@ -46,6 +83,9 @@ void CMainFrame::SetActiveView(plat::CommandTarget* view) { router_.SetActiveVie
 
 void CMainFrame::CreateMenus() {
     auto* file = new wxMenu;
+    file->Append(plat::WxIdForCommand(ids::kFileNew), "&New Edit Session\tCtrl+N");
+    file->Append(plat::WxIdForCommand(ids::kSaveRouteEdits), "&Save Route Edits");
+    file->AppendSeparator();
     file->Append(plat::WxIdForCommand(ids::kAppExit), "E&xit");
     auto* help = new wxMenu;
     help->Append(plat::WxIdForCommand(ids::kAppAbout), "&About Tilvane...");
@@ -73,15 +113,323 @@ void CMainFrame::CreateClient() {
     auto activate = [this](plat::CommandTarget* view) { SetActiveView(view); };
     profileView_->SetOnActivate(activate);
     mapView_->SetOnActivate(activate);
+    // The palette passes the keys that edit patches on to the map view (hint 14) and
+    // has the page rebuilt after a rename.
+    profileView_->onForwardKey = [this](int key) { UpdateAllViews(HintForwardKeyToMap, plat::HintKey{key}); };
+    profileView_->onRefreshProperties = [this] { OnRefreshProperties(); };
+    aui_.AddPane(splitter_, wxAuiPaneInfo().Name("views").CenterPane());
     // The map view is where the user works; it answers commands first until another
     // pane is clicked.
     SetActiveView(&mapView_->commands());
     mapView_->SetFocus();
 }
 
+bool CMainFrame::CreateEditorToolBars() {
+    trackToolBar_ = new CTrackToolBar(this);
+    positionToolBar_ = new CPositionToolBar(this);
+    // Bars holding 200-pixel combo boxes cannot stand on end: they dock at the top or
+    // bottom, or float.
+    // Each bar on a row of its own: side by side they are wider than the window.
+    auto barPane = [](wxToolBar* bar, const char* name, const char* caption, int row) {
+        return wxAuiPaneInfo().Name(name).Caption(caption).ToolbarPane().Top().Row(row)
+            .LeftDockable(false).RightDockable(false).Gripper(true).BestSize(bar->GetBestSize())
+            .MinSize(bar->GetBestSize());
+    };
+    aui_.AddPane(trackToolBar_, barPane(trackToolBar_, kTrackToolBarPane, "Track", 1));
+    aui_.AddPane(positionToolBar_, barPane(positionToolBar_, kPositionToolBarPane, "Position", 2));
+    trackToolBar_->onShapeCloseUp = [this](int selected) { OnTrackShapeCloseUp(selected); };
+    trackToolBar_->onValueDone = [this] { OnTrackValueKillFocus(); };
+    return true;
+}
+
+void CMainFrame::CreatePropertyBar() {
+    propertyBar_ = new CPropertyBar(this);
+    propertyBar_->onTabChange = [this] { OnPropertyTabChange(); };
+    aui_.AddPane(propertyBar_, wxAuiPaneInfo().Name(kPropertyBarPane).Caption(kPropertyBarTitle).Left().Layer(1)
+                                   .BestSize(ToWx(kDefaultBarSizes.vert)).MinSize(ToWx(kMinimumBarSize))
+                                   .FloatingSize(ToWx(kDefaultBarSizes.floating)).CloseButton(true)
+                                   .MaximizeButton(false));
+}
+
+void CMainFrame::RestoreBarState() {
+    FrameProfile p;
+    const PropertyBarSizes sizes = LoadPropertyBarSizes(p.profile, kDefaultBarSizes, kMinimumBarSize);
+    wxAuiPaneInfo& pane = aui_.GetPane(kPropertyBarPane);
+    pane.FloatingSize(ToWx(sizes.floating));
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const std::optional<PropertyBarLayout> layout =
+        LoadPropertyBarLayout(p.profile, sizes, {screen.x, screen.y, screen.width, screen.height});
+    const BarDock dock = layout ? layout->dock : BarDock::Left;
+    switch (dock) {
+    case BarDock::Left: pane.Left(); break;
+    case BarDock::Right: pane.Right(); break;
+    case BarDock::Top: pane.Top(); break;
+    case BarDock::Bottom: pane.Bottom(); break;
+    case BarDock::Floating: pane.Float().FloatingPosition(layout->floatX, layout->floatY); break;
+    }
+    const bool horizontal = dock == BarDock::Top || dock == BarDock::Bottom;
+    pane.BestSize(ToWx(horizontal ? sizes.horz : sizes.vert));
+    pane.Show(!layout || layout->visible);
+}
+
+void CMainFrame::SaveBarState() {
+    if (barStateSaved_ || !propertyBar_) return;
+    barStateSaved_ = true;
+    FrameProfile p;
+    PropertyBarSizes sizes = LoadPropertyBarSizes(p.profile, kDefaultBarSizes, kMinimumBarSize);
+    const wxAuiPaneInfo& pane = aui_.GetPane(kPropertyBarPane);
+    PropertyBarLayout layout;
+    layout.visible = pane.IsShown();
+    if (pane.IsFloating()) {
+        layout.dock = BarDock::Floating;
+        const wxWindow* floating = propertyBar_->GetParent();
+        layout.floatX = floating->GetPosition().x;
+        layout.floatY = floating->GetPosition().y;
+        sizes.floating = FromWx(floating->GetSize());
+    } else {
+        const int dir = pane.dock_direction;
+        layout.dock = dir == wxAUI_DOCK_RIGHT ? BarDock::Right
+                      : dir == wxAUI_DOCK_TOP ? BarDock::Top
+                      : dir == wxAUI_DOCK_BOTTOM ? BarDock::Bottom
+                                                 : BarDock::Left;
+        const bool horizontal = layout.dock == BarDock::Top || layout.dock == BarDock::Bottom;
+        if (pane.IsShown()) (horizontal ? sizes.horz : sizes.vert) = FromWx(propertyBar_->GetSize());
+    }
+    SavePropertyBarSizes(p.profile, sizes);
+    SavePropertyBarLayout(p.profile, layout);
+    p.profile.WriteProfileInt(kPropertyBarProfileName, "column", propertyBar_->Tree()->Tree().GetColumn());
+}
+
+void CMainFrame::RegisterCommands() {
+    commands_.On(ids::kWayforgeEditor, [this] { OnWayforgeEditor(); });
+    commands_.OnUpdate(ids::kWayforgeEditor, [](plat::CommandUi& ui) {
+        ui.enabled = TheApp().settings.trackEditorEnabled != 0;
+        ui.checked = TheApp().editorMode == kEditorModeTrack;
+    });
+    commands_.On(ids::kTilvaneEditor, [this] { OnTilvaneEditor(); });
+    commands_.OnUpdate(ids::kTilvaneEditor, [](plat::CommandUi& ui) {
+        ui.enabled = true;
+        ui.checked = TheApp().editorMode == kEditorModeTexture;
+    });
+    commands_.On(ids::kPropertyBar, [this] { OnPropertyBar(); });
+    commands_.OnUpdate(ids::kPropertyBar, [this](plat::CommandUi& ui) {
+        ui.enabled = true;
+        ui.checked = aui_.GetPane(kPropertyBarPane).IsShown();
+    });
+    commands_.On(toolbar_id::kJump, [this] { OnJump(); });
+    commands_.On(toolbar_id::kStartTile, [this] { OnStartTile(); });
+}
+
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     if (wxStatusBar* bar = GetStatusBar()) plat::UpdateLockKeyPanes(*bar);
     event.Skip();
+}
+
+plat::Prompter& CMainFrame::Prompts() {
+    if (prompter_) return *prompter_;
+    if (!ownPrompter_) ownPrompter_ = std::make_unique<plat::WxPrompter>(this);
+    return *ownPrompter_;
+}
+
+void CMainFrame::UpdateAllViews(int hint, const plat::HintObject& object) {
+    if (onUpdateAllViews) {
+        onUpdateAllViews(hint, object);
+        return;
+    }
+    // Until the document carries the views' own update handling: the palette takes
+    // the keys the map view passes on and a changed palette; everything else repaints.
+    if (hint == HintForwardKeyToPalette) {
+        if (const auto* key = std::get_if<plat::HintKey>(&object); key && profileView_)
+            profileView_->OnForwardedKey(key->virtualKey);
+        return;
+    }
+    if (hint == HintPaletteChanged && profileView_) profileView_->RecalcLayout();
+    if (mapView_) mapView_->Refresh();
+    if (profileView_) profileView_->Refresh();
+}
+
+// ---- start-up ------------------------------------------------------------------------
+
+void CMainFrame::OnFinishUserInterface() {
+    if (TheApp().editorMode == kEditorModeTexture) aui_.GetPane(kTrackToolBarPane).Hide();
+    FillTrackShapeCombo();
+    trackToolBar_->Fields().DisableAll();
+    trackToolBar_->ShowFields();
+    CPropertyTreeCtrl& tree = propertyBar_->Tree()->Tree();
+    tree.DeleteAllItems();
+    auto category = std::make_unique<CPropertyItem>();
+    category->SetLabelText("Properties");
+    category->SetInfoText("Properties");
+    tree.InsertItem(std::move(category))->Expand(true);
+    propertyBar_->SelectTab(kSettingsTab);
+    FrameProfile p;
+    tree.SetColumn(p.profile.GetProfileInt(kPropertyBarProfileName, "column", kDefaultTreeColumn));
+    OnRefreshProperties();
+    aui_.Update();
+}
+
+// ---- tool bars -----------------------------------------------------------------------
+
+void CMainFrame::FillTrackShapeCombo() {
+    trackToolBar_->SetShapeEntries(TrackShapeListEntries(globalTracks_.trackShapes));
+    // A choice made in the old list would index the new table.
+    TheApp().trackShapeChoice = -1;
+}
+
+void CMainFrame::OnTrackShapeCloseUp(int selected) {
+    TheApp().trackShapeChoice = ShapeChoiceAfterCloseUp(trackToolBar_->ShapeEntries(), selected);
+}
+
+void CMainFrame::OnTrackValueKillFocus() {
+    static struct : TrackSectionEditor {
+        DRect SetTrackSectionValues(CTrackPiece&, const TrackSectionInfo&) override { return {}; }
+    } none;
+    if (trackToolBar_->Fields().OnTrackValueKillFocus(selectedPiece_, trackEditor_ ? *trackEditor_ : none))
+        UpdateAllViews(kHintRepaintAll, {});
+}
+
+void CMainFrame::OnSetPosition(double latitudeDegrees, double longitudeDegrees) {
+    positionToolBar_->Fields().SetPosition(latitudeDegrees, longitudeDegrees);
+    positionToolBar_->ShowFields();
+    positionToolBar_->Update();
+}
+
+void CMainFrame::OnJump() {
+    const auto [lat, lon] = positionToolBar_->CommitForJump();
+    UpdateAllViews(HintJumpTo, plat::HintPoint{lat, lon});
+}
+
+void CMainFrame::OnStartTile() { UpdateAllViews(HintJumpTo, {}); }
+
+void CMainFrame::OnWayforgeEditor() {
+    TheApp().editorMode = kEditorModeTrack;
+    aui_.GetPane(kTrackToolBarPane).Show();
+    aui_.Update();
+    UpdateAllViews(kHintRepaintAll, {});
+}
+
+void CMainFrame::OnTilvaneEditor() {
+    aui_.GetPane(kTrackToolBarPane).Hide();
+    aui_.Update();
+    TheApp().editorMode = kEditorModeTexture;
+    selectedPiece_ = nullptr;
+    UpdateAllViews(kHintRepaintAll, {});
+}
+
+void CMainFrame::OnPropertyBar() {
+    wxAuiPaneInfo& pane = aui_.GetPane(kPropertyBarPane);
+    pane.Show(!pane.IsShown());
+    aui_.Update();
+}
+
+// ---- property bar --------------------------------------------------------------------
+
+void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
+    CPropertyTreeCtrl& tree = propertyBar_->Tree()->Tree();
+    CTilvaneApp& app = TheApp();
+    if (propertyBar_->SelectedTab() == kSettingsTab) {
+        if (IsSettingsPageShown(tree)) {
+            RefreshSettingsPageLayers(tree, app.settings);
+        } else {
+            BuildSettingsPage(tree, app.settings);
+            // The piece's rows are gone: its next page is built afresh.
+            if (network_) network_->propertyPiece = nullptr;
+        }
+    } else {
+        if (app.editorMode == kEditorModeTrack && info) {
+            trackToolBar_->Fields().Refresh(*info);
+            trackToolBar_->ShowFields();
+        }
+        if (app.editorMode == kEditorModeTexture && ops_) {
+            ShowTileProperties(ops_->Parts().selection, ops_->Parts().textures, tree,
+                               TilePropertyOptionsFrom(app.settings));
+            tree.RefreshItems();
+            tree.Refresh();
+            return;
+        }
+        if (app.editorMode == kEditorModeTrack && network_ && selectedPiece_) {
+            TreeTrackPropertySink sink(tree);
+            network_->FillProperties(selectedPiece_, sink);
+            tree.RefreshItems();
+            tree.Refresh();
+            return;
+        }
+        if (network_) network_->propertyPiece = nullptr;
+        tree.DeleteAllItems();
+        auto category = std::make_unique<CPropertyItem>();
+        category->SetLabelText("Properties");
+        category->SetInfoText("Properties");
+        tree.InsertItem(std::move(category))->Expand(true);
+    }
+    tree.RefreshItems();
+    tree.Refresh();
+}
+
+void CMainFrame::SetRouteEditOps(CRouteEditOps* ops) {
+    ops_ = ops;
+    if (ops_)
+        profileView_->onRenameTexture = [this](CTextureRecord& texture, const std::string& name) {
+            return ops_ ? ops_->RenameTexture(texture, name) : TextureRenameResult{};
+        };
+    else
+        profileView_->onRenameTexture = nullptr;
+}
+
+void CMainFrame::SetTrackNetwork(CTrackNetwork* network) {
+    network_ = network;
+    profileView_->SetTrackNetwork(network, [this]() -> const CTrackPiece* { return selectedPiece_; });
+}
+
+void CMainFrame::OnPropertyTabChange() { OnRefreshProperties(); }
+
+int CMainFrame::OnPropertyChanged(CPropertyItem* item) {
+    if (!item) return 0;
+    if (propertyBar_->SelectedTab() == kSettingsTab) {
+        ApplySettingsRow(*item, TheApp().settings, *this);
+    } else if (TheApp().editorMode == kEditorModeTexture && ops_) {
+        // Nothing changes, and the page stays, while no patch is selected.
+        if (ApplyTilePropertyRow(*ops_, *item)) {
+            // The page is rebuilt once the tree has finished with the row that reported.
+            CallAfter([this] {
+                OnRefreshProperties();
+                UpdateAllViews(kHintRepaintAll, {});
+            });
+        }
+    }
+    // The track piece's rows reach the edit operations once the track network has them.
+    return 0;
+}
+
+int CMainFrame::OnPropertyItemExpanding(CPropertyItem* item) {
+    if (item && propertyBar_->SelectedTab() == kSettingsTab) OnSettingsCategoryExpanding(item->GetID(), TheApp().settings);
+    return 0;
+}
+
+void CMainFrame::OnPropertyTreeEvent(PropertyTreeEvent& event) {
+    if (event.GetId() != kPropertyTreeId) {
+        event.Skip();
+        return;
+    }
+    if (event.GetCode() == PTCN_ITEMCHANGED) event.SetReply(OnPropertyChanged(event.GetItem()));
+    else if (event.GetCode() == PTCN_ITEMEXPANDING) event.SetReply(OnPropertyItemExpanding(event.GetItem()));
+    else event.Skip();
+}
+
+// ---- what the settings page asks -----------------------------------------------------
+
+void CMainFrame::BuildShadePalette() {
+    // The shading palette belongs to the document, which builds it from the sun's
+    // settings when it draws; there is nothing to rebuild here without one.
+}
+
+bool CMainFrame::RouteLoaded() const { return false; }
+
+void CMainFrame::ShowMessage(std::string_view text) { Prompts().Message(text); }
+
+void CMainFrame::ReloadTrackTables() {
+    globalTracks_.Free();
+    LoadGlobalTrackSections(TheApp().settings.mstsPath, globalTracks_);
+    FillTrackShapeCombo();
 }
 
 }  // namespace tilvane

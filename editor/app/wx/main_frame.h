@@ -1,24 +1,48 @@
-// The editor's main window: menu bar, status bar, and a splitter with the palette and
-// profile view above the map view. Commands from its menus and bars go through its
-// router: active view, document, frame, application.
+// The editor's main window: menu bar, status bar, the track and position tool bars,
+// the dockable property bar with its settings and object pages, and a splitter with
+// the palette and profile view above the map view. Commands from its menus and bars go
+// through its router: active view, document, frame, application.
 #pragma once
 
+#include "editor/app/settings_page.h"
+#include "editor/app/track_tool_bar_state.h"
+#include "editor/track/track_section.h"
 #include "platform/command_router.h"
+#include "platform/document_hints.h"
 #include "platform/wx/wx_command_bridge.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
 class wxSplitterWindow;
 
+namespace plat {
+class Prompter;
+}
+
 namespace tilvane {
 
+class CPositionToolBar;
 class CProfileView;
+class CPropertyBar;
+class CPropertyItem;
+class CRouteEditOps;
+class CTrackNetwork;
 class CTilvaneView;
+class CTrackToolBar;
+class PropertyTreeEvent;
 
-class CMainFrame : public wxFrame {
+// The property bar's pane name and title.
+inline constexpr char kPropertyBarPane[] = "property bar";
+inline constexpr char kPropertyBarTitle[] = "Properties Bar";
+inline constexpr char kTrackToolBarPane[] = "track tool bar";
+inline constexpr char kPositionToolBarPane[] = "position tool bar";
+
+class CMainFrame : public wxFrame, private SettingsPageHost {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -28,24 +52,99 @@ public:
     CTilvaneView* mapView() const { return mapView_; }
     CProfileView* profileView() const { return profileView_; }
     wxSplitterWindow* splitter() const { return splitter_; }
+    CTrackToolBar* trackToolBar() const { return trackToolBar_; }
+    CPositionToolBar* positionToolBar() const { return positionToolBar_; }
+    CPropertyBar* propertyBar() const { return propertyBar_; }
+    wxAuiManager& dockManager() { return aui_; }
 
     // The title is the document's title followed by the program's name.
     void SetDocumentTitle(const std::string& documentTitle);
     // Routes commands to this view first from now on.
     void SetActiveView(plat::CommandTarget* view);
 
+    // The installation's track-section and track-shape tables, owned by the frame
+    // (released with it) and read again when the MSTS path changes.
+    GlobalTrackTables& globalTracks() { return globalTracks_; }
+    // Who gets the track fields' edits, and the selected piece (both not owned; none
+    // until the document's edit operations exist).
+    void SetTrackSectionEditor(TrackSectionEditor* editor) { trackEditor_ = editor; }
+    void SetSelectedPiece(CTrackPiece* piece) { selectedPiece_ = piece; }
+    // The document's edit operations (not owned; none until a document exists): the
+    // object page of texture editing shows and edits their patch selection, and the
+    // palette's rename goes through them.
+    void SetRouteEditOps(CRouteEditOps* ops);
+    // The route's track network (not owned): the object page of track editing shows the
+    // selected piece's rows and the profile view its path.
+    void SetTrackNetwork(CTrackNetwork* network);
+    // Where messages go; null for wx's message boxes.
+    void UsePrompter(plat::Prompter* prompter) { prompter_ = prompter; }
+    // Update hints to all views (the document's, until it exists); onUpdateAllViews,
+    // when set, takes them instead.
+    void UpdateAllViews(int hint, const plat::HintObject& object);
+    std::function<void(int hint, const plat::HintObject& object)> onUpdateAllViews;
+
+    // Once, when the application has started: hides the track tool bar in texture
+    // editing, fills the shape list, restores the tree's column and shows the settings
+    // page.
+    void OnFinishUserInterface();
+    void FillTrackShapeCombo();
+    void OnTrackShapeCloseUp(int selected);
+    void OnTrackValueKillFocus();
+    // With a piece's record in track editing the track fields show it; the page is
+    // rebuilt (or, on the settings page, its layers' Show boxes refreshed).
+    void OnRefreshProperties(const TrackSectionInfo* info = nullptr);
+    void OnPropertyTabChange();
+    int OnPropertyChanged(CPropertyItem* item);
+    int OnPropertyItemExpanding(CPropertyItem* item);
+    // The view centre, in degrees.
+    void OnSetPosition(double latitudeDegrees, double longitudeDegrees);
+    void OnJump();
+    void OnStartTile();
+    void OnWayforgeEditor();
+    void OnTilvaneEditor();
+    void OnPropertyBar();
+
+    // Writes the bar's sizes and layout and the tree's column (also done when the frame
+    // goes).
+    void SaveBarState();
+
 private:
     void CreateMenus();
     void CreateStatusBarPanes();
     void CreateClient();
+    bool CreateEditorToolBars();
+    void CreatePropertyBar();
+    void RestoreBarState();
+    void RegisterCommands();
     void OnIdle(wxIdleEvent& event);
+    void OnPropertyTreeEvent(PropertyTreeEvent& event);
+    plat::Prompter& Prompts();
+
+    // SettingsPageHost
+    void UpdateAllViews(int hint) override { UpdateAllViews(hint, {}); }
+    void BuildShadePalette() override;
+    bool RouteLoaded() const override;
+    void ShowMessage(std::string_view text) override;
+    void ReloadTrackTables() override;
 
     plat::CommandRouter router_;
     plat::CommandMap commands_;
     std::unique_ptr<plat::WxCommandBridge> bridge_;
+    wxAuiManager aui_;
     wxSplitterWindow* splitter_ = nullptr;
     CProfileView* profileView_ = nullptr;
     CTilvaneView* mapView_ = nullptr;
+    CTrackToolBar* trackToolBar_ = nullptr;
+    CPositionToolBar* positionToolBar_ = nullptr;
+    CPropertyBar* propertyBar_ = nullptr;
+    GlobalTrackTables globalTracks_;
+    TrackSectionEditor* trackEditor_ = nullptr;
+    CTrackPiece* selectedPiece_ = nullptr;
+    CRouteEditOps* ops_ = nullptr;
+    CTrackNetwork* network_ = nullptr;
+    plat::Prompter* prompter_ = nullptr;
+    std::unique_ptr<plat::Prompter> ownPrompter_;
+    bool barStateSaved_ = false;
 };
 
 }  // namespace tilvane

@@ -223,6 +223,35 @@ TEST(GeoTiffReader, BrokenFilesAreRefusedWithoutCrashing) {
     expectRefused(tmp / "missing.tif", "missing");
 }
 
+// A key directory that libgeotiff cannot make sense of is refused with the reader's
+// message only: nothing reaches standard error.
+TEST(GeoTiffReader, BrokenGeoKeysPrintNothing) {
+    TempFolder tmp;
+    ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "whole.tif", Raster(4, 4, 1.0 / 3600, 1.0 / 3600)));
+    std::ifstream in(tmp / "whole.tif", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    // The directory: version 1, revision 1.0, the key count, then four shorts a key
+    // (id, where its value lies, count, value). Each key now claims to lie in a tag
+    // libgeotiff does not know.
+    const std::size_t at = bytes.find(std::string("\x01\x00\x01\x00\x00\x00", 6));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t keys = static_cast<unsigned char>(bytes[at + 6]);
+    ASSERT_GE(keys, 1u);
+    for (std::size_t k = 0; k < keys; ++k) {
+        bytes[at + 8 + 8 * k + 2] = '\x34';
+        bytes[at + 8 + 8 * k + 3] = '\x12';
+    }
+    const fs::path broken = tmp.Write("keys.tif", bytes);
+    ReaderHarness h = TiffHarness();
+    h.Expect();
+    h.Expect();
+    ::testing::internal::CaptureStderr();
+    const bool loaded = h.Open(broken);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(h.Messages(), (std::vector<std::string>{kFailure, std::string(kMsgLoadFailed)}));
+}
+
 TEST(GeoTiffReader, MergeSkipsMissingValuesAndANewLoadKeepsThem) {
     TempFolder tmp;
     fixtures::GeoTiffFixture base = Raster(10, 10, 1.0 / 3600, 1.0 / 3600);

@@ -83,5 +83,56 @@ TEST(GzipExpand, MissingInputsAndUnwritableTargetsFail) {
     EXPECT_TRUE(fs::is_directory(tmp / "folder"));
 }
 
+// A small member that expands to far more than the disk holds stops before the disk is
+// full (the probe stands in for a disk of a given free space, less what the expansion
+// has written), and leaves no partial file; an expansion that fits is unchanged.
+TEST(GzipExpand, StopsBeforeTheDiskIsFullAndKeepsWhatFits) {
+    const std::string huge(8u << 20, '\0');  // 8 MiB of zeros: a member of a few KiB
+    const std::string member = GzipMember(huge);
+    ASSERT_LT(member.size(), 64u * 1024);
+
+    struct Case {
+        const char* what;
+        std::uintmax_t freeBeyondReserve;
+        GunzipResult result;
+    };
+    const Case cases[] = {
+        {"disk with 2 MiB to spare", 2u << 20, GunzipResult::WriteError},
+        {"disk just short of the file", (8u << 20) - 1, GunzipResult::WriteError},
+        {"disk with room for the file", 9u << 20, GunzipResult::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        const fs::path out = tmp / "area.dem";
+        const std::uintmax_t disk = kGunzipDiskReserve + c.freeBeyondReserve;
+        std::uintmax_t largest = 0;
+        const FreeSpaceProbe probe = [&](const fs::path& folder) -> std::optional<std::uintmax_t> {
+            EXPECT_EQ(folder, tmp.path());
+            std::error_code ec;
+            const std::uintmax_t used = fs::exists(out) ? fs::file_size(out, ec) : 0;
+            largest = std::max(largest, used);
+            return disk - std::min(disk, used);
+        };
+        EXPECT_EQ(GunzipToFile(tmp.Write("area.dem.gz", member), out, probe), c.result);
+        if (c.result == GunzipResult::Ok) {
+            EXPECT_EQ(ReadAll(out), huge);
+        } else {
+            EXPECT_FALSE(fs::exists(out));
+            EXPECT_LE(largest, c.freeBeyondReserve);  // never wrote into the reserve
+        }
+    }
+}
+
+// The disk's own free space: a machine with room expands as before, and a probe that
+// cannot tell the free space does not stop an expansion.
+TEST(GzipExpand, UnknownFreeSpaceDoesNotStopAnExpansion) {
+    TempFolder tmp;
+    const fs::path gz = tmp.Write("a.gz", GzipMember("0 0 1\n"));
+    const FreeSpaceProbe unknown = [](const fs::path&) { return std::optional<std::uintmax_t>(); };
+    EXPECT_EQ(GunzipToFile(gz, tmp / "a", unknown), GunzipResult::Ok);
+    EXPECT_EQ(ReadAll(tmp / "a"), "0 0 1\n");
+}
+
 }  // namespace
 }  // namespace ravok

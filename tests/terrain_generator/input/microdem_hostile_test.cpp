@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ravok::kMsgMicrodemSpacing},
         RefusalCase{"TooManySamples",
                     [] { return With([](auto& s) { s.columns = s.rows = 32767; s.xSpacing = s.ySpacing = 1; }); },
-                    ravok::kMsgNoMemory}),
+                    ravok::kMsgDemPrematureEof}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(MicrodemShortBlock, StopsKeepsWhatWasPlacedAndFails) {
@@ -128,6 +128,41 @@ TEST(MicrodemShortBlock, StopsKeepsWhatWasPlacedAndFails) {
         }
     EXPECT_EQ(g.minElevation, Height(0, 0));
     EXPECT_EQ(g.maxElevation, Height(4, 4));
+}
+
+// A header that claims far more samples than the file holds is refused before any grid
+// is allocated: the line is 16 cells for every sample held, and 65536 cells that any
+// file may claim. A file cut to an eighth of its samples is read as far as it goes.
+TEST(MicrodemShortBlock, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
+    struct Case {
+        const char* name;
+        int columns, rows;
+        std::size_t samplesWritten;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no samples, 300 x 300", 300, 300, 0, true},
+        {"four samples, 32767 x 32767", 32767, 32767, 4, true},
+        {"no samples, 250 x 250", 250, 250, 0, false},  // within the small-grid allowance
+        {"an eighth of the samples, 300 x 300", 300, 300, 300 * 300 / 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::MicrodemSpec spec = Good(c.columns > 1000 ? 2 : c.columns, c.columns > 1000 ? 2 : c.rows);
+        spec.columns = static_cast<std::int16_t>(c.columns);
+        spec.rows = static_cast<std::int16_t>(c.rows);
+        spec.xSpacing = spec.ySpacing = 1;
+        spec.samples.resize(c.samplesWritten, 7);
+        dem_test::Session s;
+        EXPECT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(spec)), 1);
+        EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+        if (c.refused) {
+            EXPECT_FALSE(s.grid().IsLoaded());
+            EXPECT_TRUE(s.grid().samples.empty());
+        } else {
+            EXPECT_EQ(s.grid().columns, c.columns + 1);
+        }
+    }
 }
 
 TEST(MicrodemShortBlock, DataOffsetBeyondTheEnd) {

@@ -161,6 +161,8 @@ TEST(RvkFile, HostileFilesAreRefusedWithTheirMessage) {
         {"NaN spacing", [=](auto& f) { f.spacing = nan; }, notRvk},
         {"infinite west", [=](auto& f) { f.west = inf; }, notRvk},
         {"unknown kind", [](auto& f) { f.isGeographic = 2; }, notRvk},
+        {"UTM west far off the earth", [](auto& f) { f.isGeographic = 0; f.utmZone = 14; f.west = -7.7e97; }, notRvk},
+        {"geographic north beyond the pole", [](auto& f) { f.south = 90 * 3600.0; }, notRvk},
         {"header cut short", [](auto&) {}, notRvk, 20 + 24},
         {"one sample short", [](auto&) {}, readError, 1},
         {"65536 x 65536 in a small file", [](auto& f) { f.columns = f.rows = 65536; }, readError},
@@ -278,6 +280,27 @@ TEST(RvkFile, MergeWidensTheGridWithoutShiftingOldSamples) {
     EXPECT_EQ(g.At(0, 9), 100.0f);   // the file's first sample
     EXPECT_EQ(g.At(2, 10), 105.0f);  // and its last
     EXPECT_EQ(g.At(5, 10), kEmptyCell);
+}
+
+// A UTM file whose zone is no zone (a grid read from XYZ text keeps -100) is merged in
+// the grid's own coordinates, as XYZ text is, instead of being moved by a zone that gives
+// no numbers.
+TEST(RvkFile, UtmFilesWithoutAKnownZoneMergeInTheGridsCoordinates) {
+    for (int zone : {-100, 16952}) {
+        SCOPED_TRACE(zone);
+        TempFolder tmp;
+        ReaderHarness h = RvkHarness();
+        LoadBase(h, tmp, 0, 14);
+        fixtures::RvkFields f = Fields(3, 2, 2, 3, 1.0);
+        f.isGeographic = 0;
+        f.utmZone = zone;
+        ASSERT_TRUE(h.Merge(tmp.Write("nozone.rvk", fixtures::RvkBytes(f))));
+        const ElevationGrid& g = h.grid();
+        EXPECT_EQ(g.columns, 10);
+        EXPECT_EQ(g.utmZone, 14);
+        EXPECT_EQ(g.At(2, 3), 100.0f);  // the file's first sample where the file puts it
+        EXPECT_EQ(g.At(4, 4), 105.0f);
+    }
 }
 
 TEST(RvkFile, RefusedMergesLeaveTheGridAsItWas) {

@@ -82,8 +82,49 @@ INSTANTIATE_TEST_SUITE_P(
                         s.xResolution = s.yResolution = 0.0001;
                         s.corners[2] = {-356400, 147600};
                     },
-                    ravok::kMsgNoMemory}),
+                    ravok::kMsgDemPrematureEof}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// A header that claims a grid the rest of its file cannot fill is refused before the
+// grid is allocated; a file that holds a fair part of its grid is read as far as it goes.
+// The line: 16 cells for every elevation the file's bytes could hold at two bytes each,
+// and 65536 cells that any file may claim.
+TEST(UsgsRefusals, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
+    struct Case {
+        const char* name;
+        int columns, rows;      // of the header's grid (3 arc-seconds apart)
+        int profilesWritten;    // of `columns`
+        bool refused;
+    };
+    const Case cases[] = {
+        {"header alone, 301 x 301 grid", 301, 301, 0, true},
+        {"header alone, 8000 x 8000 grid", 8000, 8000, 0, true},
+        {"header alone, 255 x 255 grid", 255, 255, 0, false},  // within the small-grid allowance
+        {"a tenth of the profiles of a 301 x 301 grid", 301, 301, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The profiles written are those of a grid of the claimed width; the corners
+        // then claim the whole grid.
+        fixtures::UsgsDemSpec spec = Geographic(std::max(c.profilesWritten, 2), std::min(c.rows, 301));
+        spec.profiles.resize(static_cast<std::size_t>(c.profilesWritten));
+        spec.profileColumns = c.columns;
+        const double x0 = -360000, y0 = 144000, x1 = x0 + 3.0 * (c.columns - 1), y1 = y0 + 3.0 * (c.rows - 1);
+        spec.corners = {{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}};
+        dem_test::Session s;
+        EXPECT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 1);
+        EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+        if (c.refused) {
+            EXPECT_FALSE(s.grid().IsLoaded());
+            EXPECT_TRUE(s.grid().samples.empty());
+        } else {
+            ASSERT_EQ(s.grid().columns, c.columns);
+            if (c.profilesWritten > 0) {
+                EXPECT_EQ(s.grid().At(0, 0), Height(0, 0));
+            }
+        }
+    }
+}
 
 TEST(UsgsRefusals, EmptyFileHasNoFirstRecord) {
     dem_test::Session s;

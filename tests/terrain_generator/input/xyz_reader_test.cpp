@@ -183,6 +183,47 @@ TEST(XyzReader, AnExtentNoGridCanHoldIsRefusedAsNoMemory) {
     EXPECT_FALSE(h.grid().IsLoaded());
 }
 
+// Points that fill less than one cell in 256 of their extent (plus 2^20 cells that any
+// file may ask for) are no grid: a mistyped coordinate in a nine-point file asked for 160
+// million cells. They are refused before anything is allocated; a sparse corridor along a
+// diagonal, one cell in a hundred, still loads.
+TEST(XyzReader, PointsFarTooFewForTheirExtentAreRefusedBeforeAllocation) {
+    std::string corridor;
+    for (int c = 0; c < 1000; ++c)
+        for (int r = 2 * c; r < 2 * c + 20; ++r)
+            corridor += std::to_string(500000 + 30 * c) + " " + std::to_string(4000000 + 30 * r) + " 7\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"one x mistyped in nine points",
+         "-360000 144000 0\n-360000 144003 10\n-360000 144006 20\n-719800 144000 10\n"
+         "-553267 144003 20\n-359997 144006 30\n-359994 140000 20\n-359994 144003 30\n"
+         "-359994 144006 40\n",
+         true},
+        {"two points a kilometre apart at 1 m", "0 0 1\n0 1 2\n1000 1000 3\n", false},
+        {"two points ten kilometres apart at 1 m", "0 0 1\n0 1 2\n10000 10000 3\n", true},
+        {"a diagonal corridor", corridor, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        ReaderHarness h = XyzHarness();
+        h.Expect();
+        h.Expect();
+        const bool loaded = h.Open(tmp.Write("area.xyz", c.text));
+        if (c.refused) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgInvalidXyz), "Loading DEM data failed"}));
+            EXPECT_TRUE(h.grid().samples.empty());
+        } else {
+            EXPECT_TRUE(loaded);
+            EXPECT_TRUE(h.grid().IsLoaded());
+        }
+    }
+}
+
 TEST(XyzReader, UnreadableFileFailsWithoutAMessageOfItsOwn) {
     TempFolder tmp;
     ReaderHarness h = XyzHarness();

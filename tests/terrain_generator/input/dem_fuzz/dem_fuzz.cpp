@@ -1,5 +1,5 @@
 // libFuzzer target over the USGS ASCII and MICRODEM readers. The first byte chooses the
-// reader and whether the file is merged into a small loaded grid (geographic or UTM);
+// reader and whether the file is merged into a small loaded grid beside it;
 // the rest is the file. Sanitizers catch reads outside the records and buffers; the
 // checks below catch a grid that a reader leaves in a state the rest of the program
 // cannot use.
@@ -44,17 +44,38 @@ public:
     void Pump() override {}
 };
 
-void LoadSmallGrid(ravok::ElevationGrid& g, bool geographic) {
-    g.isGeographic = geographic ? 1 : 0;
-    g.utmZone = geographic ? 0 : 14;
-    g.spacing = geographic ? 3 : 30;
-    g.west = geographic ? -360000 : 600000;
-    g.south = geographic ? 144000 : 4400000;
+// A small grid of the file's own kind beside the file's south-west corner: a merge then
+// widens the grid only to the file's own extent (which the header checks bound), not
+// across the globe to wherever a mutated header puts the file.
+void LoadSmallGridBeside(ravok::ElevationGrid& g, const ravok::ElevationGrid& file,
+                         bool ownSpacing) {
+    g = ravok::ElevationGrid{};
+    g.isGeographic = file.isGeographic;
+    g.utmZone = file.utmZone;
+    g.hemisphere = file.hemisphere;
+    g.spacing = ownSpacing ? file.spacing : (file.isGeographic ? 3 : 30);
     g.columns = 8;
     g.rows = 8;
+    g.west = file.west - 7 * g.spacing;
+    g.south = file.south - 7 * g.spacing;
     g.east = g.west + 7 * g.spacing;
     g.north = g.south + 7 * g.spacing;
     g.samples.assign(64, 100.0f);
+}
+
+int Read(const std::vector<std::uint8_t>& bytes, bool microdem, ravok::CRavok2Doc& doc,
+         bool mark0) {
+    std::vector<std::uint8_t> file(bytes);
+    std::FILE* f = fmemopen(file.data(), file.size(), "rb");
+    if (!f) return -1;
+    QuietProgress progress;
+    ravok::DemARecord header;
+    ravok::ReaderSettings settings;
+    settings.mark0 = mark0;
+    const int result = microdem ? ravok::ReadMicrodemDem(f, header, doc, progress, settings)
+                                : ravok::ReadUsgsAsciiDem(f, header, doc, progress, settings);
+    std::fclose(f);
+    return result;
 }
 
 }  // namespace
@@ -62,25 +83,25 @@ void LoadSmallGrid(ravok::ElevationGrid& g, bool geographic) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::uint8_t mode = data[0];
-    std::vector<std::uint8_t> file(data + 1, data + size);
-    std::FILE* f = fmemopen(file.data(), file.size(), "rb");
-    if (!f) return 0;
+    const std::vector<std::uint8_t> file(data + 1, data + size);
+    const bool microdem = (mode & 1) != 0;
+    const bool mark0 = (mode & 8) != 0;
 
     AgreeingPrompter prompter;
-    QuietProgress progress;
     ravok::CRavok2Doc doc(prompter);
     ravok::ElevationGrid& g = doc.grid();
     g.isGeographic = 0;
     if (mode & 2) {
-        LoadSmallGrid(g, (mode & 4) != 0);
+        // Read the file once on its own to learn where it lies, then merge it into a
+        // small grid beside it.
+        ravok::CRavok2Doc alone(prompter);
+        alone.grid().isGeographic = 0;
+        if (Read(file, microdem, alone, mark0) != 0 || !alone.grid().IsLoaded()) return 0;
+        LoadSmallGridBeside(g, alone.grid(), (mode & 4) != 0);
         g.mergeMode = 1;
     }
-    ravok::DemARecord header;
-    ravok::ReaderSettings settings;
-    settings.mark0 = (mode & 8) != 0;
-    const int result = (mode & 1) ? ravok::ReadMicrodemDem(f, header, doc, progress, settings)
-                                  : ravok::ReadUsgsAsciiDem(f, header, doc, progress, settings);
-    std::fclose(f);
+    const int result = Read(file, microdem, doc, mark0);
+    if (result < 0) return 0;
 
     Check(result == 0 || result == 1);
     if (!g.samples.empty()) {

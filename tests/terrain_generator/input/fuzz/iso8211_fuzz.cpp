@@ -6,17 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "terrain_generator/input/iso8211_reader.h"
+#include "tests/support/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/iso8211_fuzz_" + std::to_string(::getpid()) + ".ddf";
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return 0;
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    // The module lives in memory: a file in the temporary folder would outlast the run.
+    static fuzz_support::MemoryFile file;
+    static const fuzz_support::WatchedTempFolder temp;
+    const std::string& path = file.Write(data, size);
 
     std::int32_t level = 0, status = 0, length = 0;
     char code = 0, leader = 0, tag[8], label[256], format[32];
@@ -37,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ravok::CloseIso8211File(stream);
     if (stream) std::abort();
+    temp.Check();
     return 0;
 }

@@ -1,0 +1,186 @@
+// Save Route Edits: the ".t" file of every changed tile, then every changed texture of
+// each season, written as a 24-bit BMP that the converter turns into the route's ACE
+// file. Whatever cannot be saved stays marked, is said once, and keeps the document
+// modified, so neither the save command nor the exit question forgets it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/app/tilvane_app.h"
+#include "editor/app/tilvane_doc.h"
+#include "editor/model/terrain_file_writer.h"
+#include "platform/files.h"
+#include "platform/packed_dib.h"
+#include "platform/process.h"
+#include "platform/prompts.h"
+
+namespace tilvane {
+
+namespace {
+
+// A converter of exactly this size is the old one that knows no "-zlib".
+constexpr std::uintmax_t kConverterWithoutZlibSize = 155648;
+constexpr char kTempFolderName[] = "tilvanetextemp";
+constexpr char kTempFilePattern[] = "tilvanetest-XXXXXX.bmp";
+constexpr int kTempSuffixLength = 4;  // ".bmp"
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
+// The season's picture as the BMP file the converter reads; empty when there is none.
+std::vector<std::uint8_t> BmpFileBytes(const plat::PixelBuffer& picture) {
+    std::vector<std::uint8_t> bytes = plat::PackedDibFromPixels(picture);
+    if (bytes.empty()) return bytes;
+    PutU32(bytes, 2, std::uint32_t(bytes.size()));                                   // file size
+    PutU32(bytes, 34, std::uint32_t(bytes.size() - plat::kPackedDibHeaderSize));  // image size
+    return bytes;
+}
+
+// A BMP file of its own in the temporary folder: a fresh name each time (created
+// exclusively, so no link or other file of that name is followed or reused), removed
+// when it goes.
+class TempBmp {
+public:
+    ~TempBmp() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    // False with errno's reason when the file cannot be created.
+    bool Create(const std::filesystem::path& folder) {
+        std::string name = (folder / kTempFilePattern).string();
+        std::vector<char> buffer(name.begin(), name.end());
+        buffer.push_back('\0');
+        fd_ = ::mkstemps(buffer.data(), kTempSuffixLength);
+        if (fd_ < 0) return false;
+        path_ = buffer.data();
+        return true;
+    }
+    bool Write(const std::vector<std::uint8_t>& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+bool CTilvaneDoc::SaveRouteEdits() {
+    plat::Prompter& prompter = platform_.prompter;
+    bool allSaved = true;
+
+    // 1. Tiles. An unreadable tile is never written (its file could not be read, so
+    // writing the model would replace it with less); a failed write keeps the tile's flag.
+    std::string failedTiles;
+    for (CTileList* list : {&routeData.tiles, &routeData.loTiles}) {
+        for (CTerrainTile& tile : list->tiles) {
+            if (!tile.modified || !tile.readable) continue;
+            std::string error;
+            if (WriteTerrainFileTo(tile.terrainFile, tile, error)) {
+                tile.modified = false;
+            } else {
+                allSaved = false;
+                failedTiles += "\n" + tile.terrainFile.string() + ": " + error;
+            }
+        }
+    }
+    if (!failedTiles.empty())
+        prompter.Message("Error saving terrain tiles - unable to write:" + failedTiles);
+
+    // 2. The converter: the old one of this exact size takes no "-zlib".
+    const std::string converter = TheApp().settings.makeacePath;
+    const std::optional<std::uintmax_t> converterSize = plat::FileSize(converter);
+    const bool zlib = converterSize.value_or(0) != kConverterWithoutZlibSize;
+
+    // 3. The temporary folder, private to this user.
+    const std::filesystem::path tempFolder =
+        std::filesystem::path(TheApp().settings.tempBaseDirectory) / kTempFolderName;
+    bool tempFolderMade = false;
+
+    // 4. Every changed season of every record, summer before snow.
+    for (const auto& owned : textures.Records()) {
+        CTextureRecord& record = *owned;
+        for (int s : {kSeasonSummer, kSeasonSnow}) {
+            if (!(record.status[s] & kTextureChanged)) continue;
+            // A failure leaves this record's other season for the next save.
+            auto fail = [&](const std::string& message) {
+                prompter.Message(message);
+                allSaved = false;
+            };
+            if (!IsSafeTextureName(record.name)) {
+                fail("Error saving textures - the texture name \"" + record.name +
+                     "\" cannot be a file name in the route's texture folder.");
+                break;
+            }
+            const std::vector<std::uint8_t> bmp = BmpFileBytes(record.bitmap[s]);
+            if (bmp.empty()) {
+                fail("Error saving textures - invalid internal image.");
+                break;
+            }
+            if (!tempFolderMade) {
+                ::mkdir(tempFolder.c_str(), 0700);  // an existing folder is fine
+                tempFolderMade = true;
+            }
+            // A link planted under the folder's name is not followed.
+            struct stat st {};
+            TempBmp temp;
+            if (::lstat(tempFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !temp.Create(tempFolder)) {
+                fail("Error saving textures - unable to create temporary BMP file.");
+                break;
+            }
+            if (!temp.Write(bmp)) {
+                temp.Close();
+                fail("Error saving textures - unable to write to temporary BMP file.");
+                break;
+            }
+            if (!temp.Close()) {
+                fail("Error saving textures - unable to close temporary BMP file.");
+                break;
+            }
+            const std::filesystem::path target =
+                plat::ResolvePath(SeasonTextureFolder(routeFolder, s), record.name);
+            std::vector<std::string> argv{converter, temp.path(), target.string()};
+            if (zlib) argv.push_back("-zlib");
+            plat::ProcessResult result = platform_.converter.RunAndWait(argv);
+            if (!result.Succeeded()) {
+                if (zlib) argv.pop_back();
+                result = platform_.converter.RunAndWait(argv);
+            }
+            if (!result.Succeeded()) {
+                const int code = result.started ? result.exitCode : -1;
+                fail("Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: " +
+                     std::to_string(code) + "\n" + Quoted(converter) + "\n" + Quoted(temp.path()) + " \n" +
+                     Quoted(target.string()));
+                break;
+            }
+            record.status[s] = TextureStatus(record.status[s] & ~kTextureChanged);
+        }
+    }
+
+    // 5. Clean only when nothing stayed behind.
+    SetModified(!allSaved);
+    return allSaved;
+}
+
+}  // namespace tilvane

@@ -1,0 +1,206 @@
+// The document's life cycle: construction, New Edit Session, the route reset, the save
+// question, the modified flag and title, the free texture number and Insert ACE Texture.
+#include "editor/app/tilvane_doc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "editor/app/command_ids.h"
+#include "editor/app/route_chooser.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/update_hints.h"
+#include "platform/files.h"
+#include "platform/prompts.h"
+
+namespace tilvane {
+
+namespace {
+
+constexpr std::string_view kTexturePrefix = "tilvane_";
+constexpr int kTextureNumbers = 10000;
+
+// The number that "tilvane_nnnn.ace" names: the decimal digits starting 8 characters
+// before the end (the four before ".ace"); -1 when there are none or it is out of range.
+int TextureNumberOf(std::string_view name) {
+    if (name.size() < kTexturePrefix.size() + 8) return -1;
+    std::size_t i = name.size() - 8;
+    int value = 0;
+    int digits = 0;
+    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])) && digits < 5) {
+        value = value * 10 + (name[i] - '0');
+        ++i;
+        ++digits;
+    }
+    if (digits == 0 || value >= kTextureNumbers) return -1;
+    return value;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && plat::NameEqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+std::filesystem::path SeasonTextureFolder(const std::filesystem::path& routeFolder, int season) {
+    return plat::ResolvePath(routeFolder, season == kSeasonSnow ? "terrtex/snow" : "terrtex");
+}
+
+CTilvaneDoc::CTilvaneDoc(DocumentPlatform platform)
+    : platform_(platform),
+      parts_{routeData.tiles,
+             routeData.loTiles,
+             routeData.selection,
+             textures,
+             season,
+             routeFolder,
+             [this](bool m) { SetModified(m); },
+             [this] { return modified_; }},
+      editOps_(parts_),
+      commands_(parts_, patchClipboard, *this) {
+    trackEnvironment.SetRouteSections(&routeSections);
+    const CTilvaneAppSettings& settings = TheApp().settings;
+    shadePalette = BuildShadePalette(settings.sunAzimuth, settings.sunAngle);
+}
+
+CTilvaneDoc::~CTilvaneDoc() {
+    ResetRoute();
+    if (TheApp().document == this) TheApp().document = nullptr;
+}
+
+void CTilvaneDoc::SetTitleListener(std::function<void(const std::string&)> listener) {
+    titleListener_ = std::move(listener);
+    if (titleListener_) titleListener_(title_);
+}
+
+void CTilvaneDoc::SetTitle(const std::string& title) {
+    title_ = title;
+    if (titleListener_) titleListener_(title_);
+}
+
+void CTilvaneDoc::SetModified(bool modified) {
+    modified_ = modified;
+    SetTitle(modified ? routeName + "*" : routeName);
+}
+
+void CTilvaneDoc::ResetTileExtent() {
+    tileExtent = {kExtentEmptyMax, kExtentEmptyMax, kExtentEmptyMin, kExtentEmptyMin};
+}
+
+bool CTilvaneDoc::FileNew() {
+    if (!SaveModified()) return false;
+    return OnNewDocument();
+}
+
+bool CTilvaneDoc::OnNewDocument() {
+    CTilvaneApp& app = TheApp();
+    app.document = this;
+    // The Goode projection has a fixed sphere (radius 6370997 m): nothing to set up.
+    if (app.initialising) {
+        // The framework's own new document at start-up: an empty, unmodified route.
+        ResetTileExtent();
+        modified_ = false;
+        SetTitle(std::string(kUntitledTitle));
+        return true;
+    }
+    const std::optional<std::string> chosen =
+        platform_.chooser.Choose(RouteSearchPattern(app.settings.mstsPath));
+    // Nothing has changed yet: the old route keeps its edits, its flag and its title, so
+    // the exit question still protects them.
+    if (!chosen || chosen->empty()) return false;
+
+    routeLoaded = 1;
+    routeFolder = plat::ResolvePath(app.settings.mstsPath, "Routes/" + *chosen);
+    routeName = *chosen;
+    SetModified(false);
+    if (busy_) busy_(true);
+    ResetRoute();
+    app.terrainSet = kTerrainSetStandard;
+    LoadRoute();
+    if (busy_) busy_(false);
+    UpdateAllViews(nullptr, kHintRepaintAll);
+    return true;
+}
+
+void CTilvaneDoc::ResetRoute() {
+    currentTexture = nullptr;
+    routeData.Reset();
+    textures.FreeAll();
+    patchClipboard.Clear();
+    // The count goes with the table, so a failed reload cannot leave a count of records
+    // that are not there.
+    routeSections.Free();
+    routeStart = {0, 0};
+}
+
+bool CTilvaneDoc::SaveModified() {
+    if (!modified_) return true;
+    switch (platform_.prompter.Message(kMsgSaveChanges, plat::MessageButtons::YesNoCancel,
+                                       plat::MessageIcon::Question)) {
+    case plat::Answer::Yes:
+        // A save that left something unsaved has said why; stay, so nothing is lost.
+        return SaveRouteEdits();
+    case plat::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CTilvaneDoc::FindFreeTextureNumber() const {
+    std::vector<bool> used(kTextureNumbers, false);
+    auto mark = [&](std::string_view name) {
+        const int n = TextureNumberOf(name);
+        if (n >= 0) used[std::size_t(n)] = true;
+    };
+    for (int s : {kSeasonSummer, kSeasonSnow}) {
+        if (auto files = plat::FindFiles(SeasonTextureFolder(routeFolder, s), "tilvane_*.ace"))
+            for (const plat::DirEntry& e : *files)
+                if (!e.isDirectory) mark(e.name);
+    }
+    for (const CTileList* list : {&routeData.tiles, &routeData.loTiles})
+        for (const CTerrainTile& tile : list->tiles)
+            for (const TerrainShader& shader : tile.shaders)
+                for (const TextureSlot& slot : shader.slots)
+                    if (slot.fileName.utf8.starts_with(kTexturePrefix)) mark(slot.fileName.utf8);
+    // Records not yet saved hold their numbers too, in a slot or not (a pasted texture
+    // that was replaced again still gets written by the next save).
+    for (const auto& record : textures.Records())
+        if (StartsWithNoCase(record->name, kTexturePrefix)) mark(record->name);
+    for (int n = 0; n < kTextureNumbers; ++n)
+        if (!used[std::size_t(n)]) return n;
+    return -1;
+}
+
+void CTilvaneDoc::OnInsertAceTexture() {
+    plat::OpenFileRequest request;
+    request.title = "Select ACE file";
+    request.filters = plat::ParseFilterList("ACE texture files|*.ace||");
+    request.defaultExtension = "ACE";
+    request.initialFolder = SeasonTextureFolder(routeFolder, season).string();
+    request.mustExist = true;
+    request.multiSelect = true;
+    const std::optional<std::vector<std::string>> chosen = platform_.prompter.OpenFiles(request);
+    if (!chosen) return;
+    for (const std::string& path : *chosen) {
+        const std::filesystem::path file(path);
+        const std::string name = file.filename().string();
+        CTextureRecord* record = textures.FindTexture(name);
+        if (!record) {
+            record = textures.AddTexture(name);
+            LoadAceTexture(file.parent_path(), *record, season);
+        }
+        if (record->status[season] == kTextureNotLoaded)
+            LoadAceTexture(SeasonTextureFolder(routeFolder, season), *record, season);
+        record->PutInPalette();
+    }
+    UpdateAllViews(nullptr, HintPaletteChanged);
+}
+
+void CTilvaneDoc::AddTo(plat::CommandMap& map) {
+    commands_.AddTo(map);
+    map.On(ids::kSaveRouteEdits, [this] { OnSaveRouteEdits(); });
+    map.On(ids::kInsertAceTexture, [this] { OnInsertAceTexture(); });
+}
+
+}  // namespace tilvane

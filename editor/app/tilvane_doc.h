@@ -1,0 +1,139 @@
+// The editor's one document: the route being edited with everything loaded from it (the
+// route data, the texture records, the route's own track sections), the shown season,
+// the patch clipboard, the hill-shade palette and the edit operations. It runs New Edit
+// Session (route chooser, then the route load), the save of the route's edits and the
+// question to save before the route is replaced or the program ends.
+//
+// Display-free: it asks the user through the prompter, chooses the route through the
+// route chooser, runs the texture converter through the process runner, and tells its
+// views through its hints and the frame through the title callback.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "editor/app/document_commands.h"
+#include "editor/app/route_edit_ops.h"
+#include "editor/app/route_edit_parts.h"
+#include "editor/model/patch_selection.h"
+#include "editor/model/shade_palette.h"
+#include "editor/model/texture_record.h"
+#include "editor/track/route_data.h"
+#include "editor/track/track_environment.h"
+#include "editor/track/track_section.h"
+#include "platform/command_router.h"
+#include "platform/document_hints.h"
+
+namespace plat {
+class Prompter;
+class ProcessRunner;
+}  // namespace plat
+
+namespace tilvane {
+
+class RouteChooser;
+
+// The texts the document shows.
+inline constexpr std::string_view kMsgSaveChanges =
+    "Terrain Tiles have been edited.\n Do you wish to save your changes?";
+inline constexpr std::string_view kUntitledTitle = "Untitled";
+
+// Before a load the extent is "empty": minima above and maxima below every tile.
+inline constexpr int kExtentEmptyMin = 128560;
+inline constexpr int kExtentEmptyMax = -128560;
+
+// The tile extent's slots, in the document's order.
+enum TileExtentSlot { kExtentMaxX = 0, kExtentMaxZ = 1, kExtentMinZ = 2, kExtentMinX = 3 };
+
+// The platform parts the document works through; none is owned.
+struct DocumentPlatform {
+    plat::Prompter& prompter;
+    plat::ProcessRunner& converter;
+    RouteChooser& chooser;
+};
+
+class CTilvaneDoc : public plat::HintSource {
+public:
+    explicit CTilvaneDoc(DocumentPlatform platform);
+    ~CTilvaneDoc();
+    CTilvaneDoc(const CTilvaneDoc&) = delete;
+    CTilvaneDoc& operator=(const CTilvaneDoc&) = delete;
+
+    // The route's own track sections (count, first section number and records).
+    RouteTrackSections routeSections;
+    ShadePalette shadePalette;
+    std::array<int, 4> tileExtent{kExtentEmptyMax, kExtentEmptyMax, kExtentEmptyMin, kExtentEmptyMin};
+    std::array<int, 2> routeStart{0, 0};  // tile Z, tile X
+    std::filesystem::path routeFolder;
+    std::array<int, 2> mapSize{800, 900};  // pixels at 8 metres a pixel
+    CTextureRecord* currentTexture = nullptr;
+    CTextureList textures;
+    int season = kSeasonSummer;
+    TrackEnvironment trackEnvironment;  // the networks' section tables
+    CRouteData routeData{trackEnvironment};
+    CPatchSelection patchClipboard;
+    int firstRouteSectionId = 0;
+    int routeLoaded = 0;
+    std::string routeName;
+
+    RouteEditParts& parts() { return parts_; }
+    CRouteEditOps& editOps() { return editOps_; }
+
+    // "New Edit Session" as the framework runs it: the save question, then
+    // OnNewDocument. False when either stopped it; the route, the modified flag and the
+    // title are then as they were.
+    bool FileNew();
+    // Shows the route chooser and loads the route chosen. While the application starts,
+    // only registers the document. A cancelled chooser (or an empty name) answers false
+    // and leaves the route, the flag and the title alone.
+    bool OnNewDocument();
+    // Loads the route in routeFolder: 1, or 0 when no route file or no memory for the
+    // section table could be had (the tiles, map size and centre are there regardless).
+    int LoadRoute();
+    // Empties the route before a load and at the end.
+    void ResetRoute();
+
+    // Asks to save a modified route: true when the caller may go on (not modified, No,
+    // or Yes with a save that kept everything), false to stay (Cancel, or a save that
+    // left something unsaved).
+    bool SaveModified();
+    // Writes every changed tile and texture; true when nothing stays unsaved.
+    bool SaveRouteEdits();
+    void OnSaveRouteEdits() { SaveRouteEdits(); }
+
+    void SetModified(bool modified);
+    bool IsModified() const { return modified_; }
+    // The route name, with "*" when modified; "Untitled" before a route is chosen.
+    const std::string& GetTitle() const { return title_; }
+    // Told the new title whenever it changes (the main frame shows it).
+    void SetTitleListener(std::function<void(const std::string&)> listener);
+    // Runs while the route loads (true at the start, false at the end): the wait cursor.
+    void SetBusyListener(std::function<void(bool)> listener) { busy_ = std::move(listener); }
+
+    // The lowest n in 0..9999 that no "tilvane_nnnn.ace" of the route uses, -1 when none.
+    int FindFreeTextureNumber() const;
+    void OnInsertAceTexture();
+
+    // The document's command table (File, View, Edit and Insert menu entries it owns).
+    void AddTo(plat::CommandMap& map);
+
+private:
+    void SetTitle(const std::string& title);
+    void ResetTileExtent();
+
+    DocumentPlatform platform_;
+    bool modified_ = false;
+    std::string title_{kUntitledTitle};
+    std::function<void(const std::string&)> titleListener_;
+    std::function<void(bool)> busy_;
+    RouteEditParts parts_;
+    CRouteEditOps editOps_;
+    DocumentCommands commands_;
+};
+
+// The texture folder of a season below the route folder: "terrtex" or "terrtex/snow".
+std::filesystem::path SeasonTextureFolder(const std::filesystem::path& routeFolder, int season);
+
+}  // namespace tilvane

@@ -1,0 +1,191 @@
+#include "editor/app/wx/editor_tool_bars.h"
+
+#include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/wx/wx_command_ids.h"
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/control.h>
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/stattext.h>
+
+namespace tilvane {
+
+namespace {
+
+int WxId(int command) { return plat::WxIdForCommand(command); }
+
+// A 12-pixel sans-serif face, as the bars' controls had.
+std::unique_ptr<wxFont> BarFont() {
+    return std::make_unique<wxFont>(wxFontInfo(wxSize(0, 12)).Family(wxFONTFAMILY_SWISS));
+}
+
+// A static of the slot's width, 3 pixels below the slot's top.
+wxControl* SlotStatic(wxToolBar* bar, int id, const char* text, int width, const wxFont& font) {
+    auto* holder = new wxControl(bar, wxID_ANY, wxDefaultPosition, wxSize(width, 22), wxBORDER_NONE);
+    auto* label = new wxStaticText(holder, WxId(id), text, wxPoint(0, 3), wxSize(width, -1));
+    label->SetFont(font);
+    return holder;
+}
+
+// Three small pictures for the buttons that no command handles: a straight, a curve
+// and a switch, drawn here since the bars carry no resource bitmap.
+wxBitmap TrackPicture(int which) {
+    wxBitmap bmp(16, 15);
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(*wxBLACK, 2));
+    if (which == 0) dc.DrawLine(8, 1, 8, 14);
+    if (which == 1) dc.DrawArc(14, 1, 2, 14, 14, 14);
+    if (which == 2) {
+        dc.DrawLine(5, 1, 5, 14);
+        dc.DrawLine(5, 14, 12, 1);
+    }
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
+// The bar asks for the state of every slot, controls included, and of itself. Only its
+// buttons are commands; the rest is answered here, so that it never reaches the frame's
+// command bridge, which would find no handler and disable it. `enabled` says whether a
+// control's slot is enabled.
+void AnswerControlUpdates(wxToolBar* bar, std::function<bool(int wxId)> enabled) {
+    bar->Bind(wxEVT_UPDATE_UI, [bar, enabled](wxUpdateUIEvent& e) {
+        const wxToolBarToolBase* tool = bar->FindById(e.GetId());
+        if (e.GetId() == bar->GetId() || (tool && tool->IsControl())) {
+            e.Enable(enabled(e.GetId()));
+            return;
+        }
+        e.Skip();
+    });
+}
+
+void ShowField(CTilvaneeditcontrol* c, const ValueField& f) {
+    c->Enable(f.enabled);
+    if (f.model.text.empty()) c->ChangeValue(wxString());
+    else c->ShowValue();
+}
+
+}  // namespace
+
+CTrackToolBar::CTrackToolBar(wxWindow* parent)
+    : wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER),
+      font_(BarFont()) {
+    AnswerControlUpdates(this, [this](int id) {
+        if (id == WxId(toolbar_id::kLengthField)) return fields_.length.enabled;
+        if (id == WxId(toolbar_id::kRadiusField)) return fields_.radius.enabled;
+        if (id == WxId(toolbar_id::kDeltaField)) return fields_.delta.enabled;
+        return true;
+    });
+    shapeCombo_ = new wxComboBox(this, WxId(toolbar_id::kShapeCombo), wxString(), wxDefaultPosition,
+                                 wxSize(200, -1), 0, nullptr, wxCB_DROPDOWN | wxCB_READONLY);
+    shapeCombo_->SetFont(*font_);
+    AddControl(shapeCombo_);
+    AddSeparator();
+    AddControl(SlotStatic(this, toolbar_id::kLengthStatic, "Length:", 45, *font_));
+    length_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kLengthField), &fields_.length.model,
+                                      wxDefaultPosition, wxSize(90, -1));
+    AddControl(length_);
+    AddControl(SlotStatic(this, toolbar_id::kRadiusStatic, "  Radius:", 50, *font_));
+    radius_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kRadiusField), &fields_.radius.model,
+                                      wxDefaultPosition, wxSize(100, -1));
+    AddControl(radius_);
+    AddControl(SlotStatic(this, toolbar_id::kDeltaStatic, "  Delta:", 45, *font_));
+    delta_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kDeltaField), &fields_.delta.model,
+                                     wxDefaultPosition, wxSize(100, -1));
+    AddControl(delta_);
+    AddSeparator();
+    for (int i = 0; i < 3; ++i) AddTool(WxId(toolbar_id::kNoHandler), wxString(), TrackPicture(i));
+    for (CTilvaneeditcontrol* c : {length_, radius_, delta_}) {
+        c->SetFont(*font_);
+        c->ShowValue();
+        c->onDone = [this] {
+            if (onValueDone) onValueDone();
+        };
+    }
+    shapeCombo_->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent& e) {
+        if (onShapeCloseUp) onShapeCloseUp(shapeCombo_->GetSelection());
+        e.Skip();
+    });
+    // GTK may report a pick without a close-up when the list is worked by keys.
+    shapeCombo_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
+        if (onShapeCloseUp) onShapeCloseUp(shapeCombo_->GetSelection());
+        e.Skip();
+    });
+    Realize();
+}
+
+CTrackToolBar::~CTrackToolBar() = default;
+
+void CTrackToolBar::SetShapeEntries(std::vector<ShapeListEntry> entries) {
+    entries_ = std::move(entries);
+    shapeCombo_->Clear();
+    for (const ShapeListEntry& e : entries_) shapeCombo_->Append(wxString::FromUTF8(e.name));
+}
+
+void CTrackToolBar::ShowFields() {
+    ShowField(length_, fields_.length);
+    ShowField(radius_, fields_.radius);
+    ShowField(delta_, fields_.delta);
+}
+
+CPositionToolBar::CPositionToolBar(wxWindow* parent)
+    : wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER),
+      font_(BarFont()) {
+    AnswerControlUpdates(this, [](int) { return true; });
+    AddControl(SlotStatic(this, toolbar_id::kLatitudeStatic, "Latitude:", 55, *font_));
+    latitude_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kLatitudeField), &fields_.latitude,
+                                        wxDefaultPosition, wxSize(120, -1));
+    AddControl(latitude_);
+    AddControl(SlotStatic(this, toolbar_id::kLongitudeStatic, "Longitude:", 65, *font_));
+    longitude_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kLongitudeField), &fields_.longitude,
+                                         wxDefaultPosition, wxSize(120, -1));
+    AddControl(longitude_);
+    auto* jump = new wxButton(this, WxId(toolbar_id::kJump), "Jump", wxDefaultPosition, wxSize(80, -1));
+    jump->SetFont(*font_);
+    AddControl(jump);
+    // The StartTile button sits 5 pixels into its slot.
+    auto* holder = new wxControl(this, wxID_ANY, wxDefaultPosition, wxSize(85, -1), wxBORDER_NONE);
+    auto* start = new wxButton(holder, WxId(toolbar_id::kStartTile), "StartTile", wxPoint(5, 0), wxSize(80, -1));
+    start->SetFont(*font_);
+    holder->SetSize(wxSize(85, start->GetSize().y));
+    AddControl(holder);
+    for (CTilvaneeditcontrol* c : {latitude_, longitude_}) {
+        c->SetFont(*font_);
+        c->ShowValue();
+    }
+    // Button clicks reach the frame as commands, so the router finds their handlers.
+    auto asCommand = [this](wxCommandEvent& e) {
+        wxCommandEvent command(wxEVT_MENU, e.GetId());
+        command.SetEventObject(this);
+        GetParent()->GetEventHandler()->ProcessEvent(command);
+    };
+    jump->Bind(wxEVT_BUTTON, asCommand);
+    start->Bind(wxEVT_BUTTON, asCommand);
+    Realize();
+}
+
+CPositionToolBar::~CPositionToolBar() = default;
+
+void CPositionToolBar::ShowFields() {
+    latitude_->ShowValue();
+    longitude_->ShowValue();
+}
+
+std::pair<double, double> CPositionToolBar::CommitForJump() {
+    // What is typed in the window, also in a field that still has the focus.
+    for (CTilvaneeditcontrol* c : {latitude_, longitude_}) {
+        const std::string now = c->GetValue().utf8_string();
+        if (now != c->Model().text) c->Model().OnEditChange(now);
+    }
+    const auto result = fields_.CommitForJump();
+    ShowFields();
+    return result;
+}
+
+}  // namespace tilvane

@@ -1,0 +1,363 @@
+#include "support/wx_gui_test.h"
+
+#include "editor/app/command_ids.h"
+#include "editor/app/settings_page.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/wx/editor_tool_bars.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/property_bar.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/wx/tilvane_wx_app.h"
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
+#include "platform/wx/wx_command_ids.h"
+#include "support/temp_folder.h"
+#include "tests/editor/app/route_edit_test_support.h"
+#include "tools/fixtures/msts_installation.h"
+
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include <cmath>
+
+namespace {
+
+using tilvane::CMainFrame;
+
+// Each test starts from the application's defaults.
+void ResetApp() {
+    tilvane::CTilvaneApp& app = tilvane::TheApp();
+    app.editorMode = tilvane::kEditorModeTexture;
+    app.trackShapeChoice = -1;
+    app.settings = tilvane::CTilvaneAppSettings();
+}
+
+CMainFrame* StartProgram() {
+    ResetApp();
+    tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
+    if (!app || !app->OnInit()) return nullptr;
+    CMainFrame* frame = app->mainFrame();
+    if (!frame) return nullptr;
+    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+    frame->Raise();
+    guitest::YieldFor(300);
+    return frame;
+}
+
+void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
+    if (frame) frame->Destroy();
+    guitest::YieldUntil([&] { return !frame; });
+}
+
+void ClickAt(wxUIActionSimulator& sim, wxPoint screen) {
+    sim.MouseMove(screen);
+    guitest::YieldFor(60);
+    sim.MouseClick();
+    guitest::YieldFor(120);
+}
+
+// Without a window manager the X server may keep the keyboard on a window that went;
+// the click has been made, so hand the field the focus if it did not take it.
+void FocusField(wxWindow* field) {
+    auto focused = [&] {
+        wxWindow* f = wxWindow::FindFocus();
+        return f && (f == field || f->GetParent() == field);
+    };
+    if (!guitest::YieldUntil(focused, 500)) {
+        field->GetParent()->Raise();
+        field->SetFocus();
+        guitest::YieldUntil(focused, 1000);
+    }
+}
+
+wxPoint Centre(wxWindow* w) { return w->GetScreenPosition() + wxPoint(w->GetSize().x / 2, w->GetSize().y / 2); }
+
+// The screen point of a notebook tab's label, found by hit-testing along the tab row.
+std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
+    for (int x = 2; x < tabs->GetSize().x; x += 4)
+        for (int y = 4; y < tabs->GetSize().y; y += 4)
+            if (tabs->HitTest(wxPoint(x, y)) == page) return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
+    return std::nullopt;
+}
+
+TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    wxAuiPaneInfo& pane = frame->dockManager().GetPane(tilvane::kPropertyBarPane);
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_EQ(pane.caption, "Properties Bar");
+    EXPECT_TRUE(pane.IsShown());
+    EXPECT_EQ(pane.dock_direction, wxAUI_DOCK_LEFT);
+    tilvane::CPropertyBar* bar = frame->propertyBar();
+    tilvane::CPropertyTreeCtrl& tree = bar->Tree()->Tree();
+    EXPECT_EQ(bar->SelectedTab(), tilvane::kSettingsTab);
+    EXPECT_TRUE(tilvane::IsSettingsPageShown(tree));
+    EXPECT_LT(bar->GetScreenPosition().x, frame->mapView()->GetScreenPosition().x);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_settings.png");
+
+    wxUIActionSimulator sim;
+    const std::optional<wxPoint> objectTab = TabPoint(bar->Tabs(), 0);
+    ASSERT_TRUE(objectTab);
+    ClickAt(sim, *objectTab);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == tilvane::kObjectTab; }));
+    EXPECT_FALSE(tilvane::IsSettingsPageShown(tree)) << "the object page replaces the settings rows";
+    ASSERT_NE(tree.GetRootItem()->GetChild(), nullptr);
+    EXPECT_EQ(tree.GetRootItem()->GetChild()->GetLabelText(), "Properties");
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_object.png");
+
+    const std::optional<wxPoint> settingsTab = TabPoint(bar->Tabs(), 1);
+    ASSERT_TRUE(settingsTab);
+    ClickAt(sim, *settingsTab);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::IsSettingsPageShown(tree); }));
+
+    // Command 214 hides and shows the bar.
+    frame->router().Execute(tilvane::ids::kPropertyBar);
+    EXPECT_FALSE(frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown());
+    frame->router().Execute(tilvane::ids::kPropertyBar);
+    EXPECT_TRUE(frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown());
+    CloseAndWait(frame);
+}
+
+struct FakeEditor : tilvane::TrackSectionEditor {
+    std::vector<tilvane::TrackSectionInfo> calls;
+    tilvane::DRect SetTrackSectionValues(tilvane::CTrackPiece&, const tilvane::TrackSectionInfo& v) override {
+        calls.push_back(v);
+        return {};
+    }
+};
+
+TEST(EditorBars, TrackAndPositionToolBars) {
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    wxAuiManager& aui = frame->dockManager();
+    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown()) << "hidden in texture editing";
+    for (const char* name : {tilvane::kTrackToolBarPane, tilvane::kPositionToolBarPane}) {
+        const wxAuiPaneInfo& p = aui.GetPane(name);
+        EXPECT_TRUE(p.IsToolbar()) << name;
+        EXPECT_FALSE(p.IsLeftDockable()) << name;
+        EXPECT_FALSE(p.IsRightDockable()) << name;
+        EXPECT_TRUE(p.IsFloatable()) << name;
+    }
+    frame->router().Execute(tilvane::ids::kWayforgeEditor);
+    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown()) << "not without the track-editor switch";
+    tilvane::TheApp().settings.trackEditorEnabled = 1;
+    frame->router().Execute(tilvane::ids::kWayforgeEditor);
+    guitest::YieldFor(200);
+    EXPECT_TRUE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown());
+    EXPECT_EQ(tilvane::TheApp().editorMode, tilvane::kEditorModeTrack);
+
+    tilvane::CTrackToolBar* track = frame->trackToolBar();
+    auto& shapes = frame->globalTracks().trackShapes;
+    shapes.resize(8);
+    shapes[3].SetFileName("b_switch.s");
+    shapes[5].SetFileName("road.s");
+    shapes[5].roadShape = true;
+    shapes[7].SetFileName("a_straight.s");
+    tilvane::TheApp().trackShapeChoice = 3;
+    frame->FillTrackShapeCombo();
+    EXPECT_EQ(tilvane::TheApp().trackShapeChoice, -1) << "a refilled list resets the choice";
+    ASSERT_EQ(track->ShapeCombo()->GetCount(), 2u);
+    EXPECT_EQ(track->ShapeCombo()->GetString(0), "a_straight.s");
+    track->ShapeCombo()->SetSelection(1);
+    frame->OnTrackShapeCloseUp(1);
+    EXPECT_EQ(tilvane::TheApp().trackShapeChoice, 3);
+
+    // The page on tab 0 with a piece's record: states (2, 0, 1).
+    frame->propertyBar()->SelectTab(tilvane::kObjectTab);
+    tilvane::TrackSectionInfo info;
+    info.length = 100;
+    info.radius = 400;
+    info.angle = 0.25;
+    info.lengthState = 2;
+    info.radiusState = 0;
+    info.angleState = 1;
+    frame->OnRefreshProperties(&info);
+    EXPECT_TRUE(track->LengthField()->IsEnabled());
+    EXPECT_FALSE(track->RadiusField()->IsEnabled());
+    EXPECT_EQ(track->RadiusField()->GetValue(), "");
+    EXPECT_FALSE(track->DeltaField()->IsEnabled());
+    EXPECT_NE(track->DeltaField()->GetValue(), "");
+
+    // Typing a length and leaving the field reaches the edit operation.
+    FakeEditor editor;
+    alignas(16) static unsigned char pieceStorage[16];
+    frame->SetTrackSectionEditor(&editor);
+    frame->SetSelectedPiece(reinterpret_cast<tilvane::CTrackPiece*>(pieceStorage));
+    wxUIActionSimulator sim;
+    ClickAt(sim, track->LengthField()->GetScreenPosition() + wxPoint(20, track->LengthField()->GetSize().y / 2));
+    FocusField(track->LengthField());
+    track->LengthField()->SelectAll();
+    sim.Text("50 m");
+    guitest::YieldFor(100);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_track_tool_bar.png");
+    ClickAt(sim, Centre(frame->mapView()));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !editor.calls.empty(); }, 2000)) << "leaving the field did not edit";
+    if (!editor.calls.empty()) {
+        EXPECT_NEAR(editor.calls[0].length, 50, 1e-9);
+    }
+
+    // The buttons nobody handles are disabled by the router.
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(track->GetToolEnabled(plat::WxIdForCommand(tilvane::toolbar_id::kNoHandler)));
+
+    // Position bar: the centre is shown, Jump sends the typed position with hint 16.
+    std::vector<std::pair<int, plat::HintObject>> hints;
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) { hints.emplace_back(hint, o); };
+    frame->OnSetPosition(47.5, -120.5);
+    tilvane::CPositionToolBar* position = frame->positionToolBar();
+    EXPECT_EQ(position->LatitudeField()->GetValue(), "47.500 deg");
+    ClickAt(sim, position->LongitudeField()->GetScreenPosition() + wxPoint(20, position->LongitudeField()->GetSize().y / 2));
+    FocusField(position->LongitudeField());
+    position->LongitudeField()->SelectAll();
+    sim.Text("-121");
+    guitest::YieldFor(100);
+    wxWindow* jump = wxWindow::FindWindowById(plat::WxIdForCommand(tilvane::toolbar_id::kJump), position);
+    ASSERT_TRUE(jump);
+    ClickAt(sim, Centre(jump));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000));
+    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(hints.back().first, 16);
+    const auto* point = std::get_if<plat::HintPoint>(&hints.back().second);
+    ASSERT_TRUE(point);
+    EXPECT_NEAR(point->x, 47.5 * M_PI / 180, 1e-9);
+    EXPECT_NEAR(point->y, -121 * M_PI / 180, 1e-9);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_position_tool_bar.png");
+    frame->onUpdateAllViews = nullptr;
+    frame->SetTrackSectionEditor(nullptr);
+    frame->SetSelectedPiece(nullptr);
+    ResetApp();
+    CloseAndWait(frame);
+}
+
+}  // namespace
+
+namespace {
+
+wxPoint ValuePoint(tilvane::PropertyTreeWindow* tree, tilvane::CPropertyItem* item, int x = 20) {
+    const plat::Rect& r = item->GetValueRect();
+    return tree->GetListWindow()->ClientToScreen(wxPoint(r.left + x, r.top + r.Height() / 2));
+}
+
+TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
+    test_support::TempFolder dir{"tilvane_settings_gui"};
+    fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+    options.distantMountains = false;
+    options.textures = false;
+    fixtures::Installation inst;
+    std::string error;
+    ASSERT_TRUE(fixtures::BuildInstallation(dir.path() / "MSTS", options, inst, error)) << error;
+
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    tilvane::PropertyTreeWindow* tree = frame->propertyBar()->Tree();
+    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
+    tree->SetPrompter(&prompter);
+    frame->UsePrompter(&prompter);
+    std::vector<int> hints;
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject&) { hints.push_back(hint); };
+
+    // Sun Angle: typed -5 degrees, the light from below the horizon, stores 1.5.
+    wxUIActionSimulator sim;
+    tilvane::CPropertyItem* sun = tree->Tree().FindItem(tilvane::settings_row::kSunAngle);
+    ASSERT_TRUE(sun);
+    ClickAt(sim, ValuePoint(tree, sun));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("-5");
+    guitest::YieldFor(100);
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::TheApp().settings.sunAngle == 1.5; }, 2000))
+        << tilvane::TheApp().settings.sunAngle;
+    EXPECT_FALSE(hints.empty());
+    EXPECT_EQ(sun->GetValueText(), "85.944 deg");
+
+    // The MSTS path: choosing the demo's train.exe takes its folder and reads the
+    // installation's shapes into the track tool bar's list.
+    prompter.ExpectOpen({(inst.root / "train.exe").string()});
+    tilvane::CPropertyItem* msts = tree->Tree().FindItem(tilvane::settings_row::kMstsPath);
+    ASSERT_TRUE(msts);
+    ClickAt(sim, ValuePoint(tree, msts));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::TheApp().settings.mstsPath == inst.root.string(); }, 2000));
+    EXPECT_TRUE(prompter.MessageTexts().empty());
+    EXPECT_GT(frame->trackToolBar()->ShapeCombo()->GetCount(), 0u) << "no shapes from the demo's tsection.dat";
+    EXPECT_EQ(tilvane::TheApp().trackShapeChoice, -1);
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_settings_page_msts.png");
+
+    // Resizing the bar and closing the program keeps the size under the kit's names.
+    frame->dockManager().GetPane(tilvane::kPropertyBarPane).BestSize(320, 500);
+    frame->dockManager().Update();
+    guitest::YieldFor(200);
+    const int width = frame->propertyBar()->GetSize().x;
+    frame->onUpdateAllViews = nullptr;
+    tree->SetPrompter(nullptr);
+    ResetApp();
+    CloseAndWait(frame);
+    plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+    plat::Profile profile(store, "Tilvane");
+    EXPECT_EQ(profile.GetProfileInt("property bar-SCBar-123", "sizeVertCX", -1), width);
+    EXPECT_EQ(profile.GetProfileString("property bar", "layout", ""), "dock=left;visible=1;x=0;y=0");
+    EXPECT_EQ(profile.GetProfileInt("property bar", "column", -1), 100);
+    // The next start docks it with that width.
+    wxWeakRef<CMainFrame> again(StartProgram());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->dockManager().GetPane(tilvane::kPropertyBarPane).best_size.x, width);
+    CloseAndWait(again);
+}
+
+}  // namespace
+
+namespace {
+
+// The object page in texture editing shows the selected patches' page and edits them;
+// with no patch selected a change does nothing and the page stays.
+TEST(EditorBars, ObjectPageEditsTheSelectedPatches) {
+    route_edit_test::Route route;
+    tilvane::CTerrainTile& tile =
+        route.AddTile(route_edit_test::Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+    route.selection.AddPatch(&tile, 0);
+    tilvane::CRouteEditOps ops{route.Parts()};
+
+    wxWeakRef<CMainFrame> frame(StartProgram());
+    ASSERT_TRUE(frame);
+    frame->SetRouteEditOps(&ops);
+    tilvane::CPropertyBar* bar = frame->propertyBar();
+    tilvane::CPropertyTreeCtrl& tree = bar->Tree()->Tree();
+    wxUIActionSimulator sim;
+    const std::optional<wxPoint> objectTab = TabPoint(bar->Tabs(), 0);
+    ASSERT_TRUE(objectTab);
+    ClickAt(sim, *objectTab);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == tilvane::kObjectTab; }));
+    tilvane::CPropertyItem* floor = tree.FindItem(123);
+    ASSERT_TRUE(floor) << "no tile page on the object tab";
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_tile_page.png");
+
+    // A row changed as the tree reports it reaches the tile; the page is rebuilt.
+    floor->SetValue(tilvane::PropertyValue::Double(250));
+    tree.SendNotify(tilvane::PTCN_ITEMCHANGED, floor);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tree.FindItem(123) != floor || tile.floor == 250; }, 2000));
+    EXPECT_EQ(tile.floor, 250);
+    EXPECT_TRUE(route.modified);
+
+    // Without a selection: nothing changes and the page is not rebuilt.
+    route.selection.Init();
+    route.modified = false;
+    frame->OnRefreshProperties();
+    const unsigned generation = tree.Generation();
+    if (tilvane::CPropertyItem* any = tree.GetRootItem()->GetChild()) {
+        tree.SendNotify(tilvane::PTCN_ITEMCHANGED, any);
+        guitest::YieldFor(200);
+    }
+    EXPECT_EQ(tree.Generation(), generation);
+    EXPECT_FALSE(route.modified);
+    frame->SetRouteEditOps(nullptr);
+    CloseAndWait(frame);
+}
+
+}  // namespace

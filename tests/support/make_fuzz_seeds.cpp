@@ -1,0 +1,259 @@
+// Writes the seed corpora of the fuzz targets: small files of each format made by the
+// tests' own fixture writers, and the GDAL-made fixtures of the elevation tests (GeoTIFF,
+// SRTM, SDTS) framed as the targets read them. Run by hand when a format's fixtures or a
+// target's input framing change:
+//
+//   ninja -C build make_fuzz_seeds && build/tests/make_fuzz_seeds <source folder>
+//
+// Each target's first input byte (where it has one) chooses its mode; the seeds use 0
+// (a new load) and 1 (a merge into the target's small grid).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "tools/fixtures/ace_writer.h"
+#include "tools/fixtures/dem_fixtures.h"
+#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/tar_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        std::exit(1);
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& folder, const std::string& name, const std::string& bytes) {
+    fs::create_directories(root / folder);
+    std::ofstream(root / folder / name, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+std::string Gzip(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+fixtures::RgbImage Picture(int width, int height, bool withAlpha) {
+    fixtures::RgbImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            image.rgb.push_back(static_cast<std::uint8_t>(x * 32));
+            image.rgb.push_back(static_cast<std::uint8_t>(y * 32));
+            image.rgb.push_back(static_cast<std::uint8_t>((x + y) * 16));
+            if (withAlpha) image.alpha.push_back((x + y) % 3 == 0 ? 0 : 255);
+        }
+    return image;
+}
+
+void AceSeeds() {
+    const fs::path folder = "tests/texture_reader/fuzz/ace_seeds";
+    using fixtures::AceLayout;
+    using fixtures::AceLevels;
+    const struct {
+        const char* name;
+        AceLayout layout;
+    } layouts[] = {{"rgb24", AceLayout::Rgb24},     {"rgb24_mask", AceLayout::Rgb24Mask},
+                   {"rgba32", AceLayout::Rgba32},   {"dxt1", AceLayout::Dxt1},
+                   {"dxt1_alpha", AceLayout::Dxt1Alpha}};
+    for (const auto& l : layouts) {
+        const bool alpha = l.layout != AceLayout::Rgb24 && l.layout != AceLayout::Dxt1;
+        Write(folder, std::string(l.name) + "_8x8.ace",
+              Bytes(fixtures::EncodeAce(Picture(8, 8, alpha), l.layout, AceLevels::Level0Only)));
+    }
+    // A chain of levels, an odd width for the planar mask, and compressed twins.
+    const std::vector<std::uint8_t> chain = fixtures::EncodeAce(Picture(16, 8, true), AceLayout::Dxt1Alpha);
+    Write(folder, "dxt1_alpha_16x8_chain.ace", Bytes(chain));
+    Write(folder, "rgb24_mask_12x3.ace",
+          Bytes(fixtures::EncodeAce(Picture(12, 3, true), AceLayout::Rgb24Mask, AceLevels::Level0Only)));
+    Write(folder, "dxt1_16x8_compressed.ace", Bytes(fixtures::CompressAce(chain)));
+    Write(folder, "rgba32_8x8_compressed.ace",
+          Bytes(fixtures::CompressAce(
+              fixtures::EncodeAce(Picture(8, 8, true), AceLayout::Rgba32, AceLevels::Level0Only))));
+}
+
+void EditorSeeds() {
+    const fs::path folder = "tests/editor/model/fuzz";
+    Write(folder / "marker_seeds", "route.mkr",
+          Bytes(fixtures::MstsUnicodeText(fixtures::MarkerFileText(
+              {{"Station", -122.4, 37.8}, {"Tunnel_east", -122.41, 37.79}, {"Bridge", 10.5, -45.25}}))));
+    Write(folder / "marker_seeds", "nested.mkr",
+          Bytes(fixtures::MstsUnicodeText("SIMISA@@@@@@@@@@JINX0I0t______\n\r\n"
+                                          "Marker ( ( -1.5 52.25 \"Quoted name\" 2 ) )\r\n"
+                                          "Marker ( 3 4 Short 2 )")));
+
+    // Grid count, where the shading file begins, then the two files.
+    for (int n : {5, 17}) {
+        std::string seed;
+        seed.push_back(static_cast<char>(n - 2));
+        seed.push_back(0);
+        const std::size_t heights = static_cast<std::size_t>(n * n * 2);
+        seed.push_back(static_cast<char>(heights & 0xFF));
+        seed.push_back(static_cast<char>((heights >> 8) & 0xFF));
+        seed.push_back(0);
+        for (int i = 0; i < n * n; ++i) {
+            const int h = 1000 + 37 * i;
+            seed.push_back(static_cast<char>(h & 0xFF));
+            seed.push_back(static_cast<char>(h >> 8));
+        }
+        for (int i = 0; i < n * n; ++i) seed.push_back(static_cast<char>(i % 64));
+        Write(folder / "raw_seeds", "tile_" + std::to_string(n), seed);
+    }
+}
+
+void TrackSectionSeeds() {
+    const fs::path folder = "tests/editor/track/fuzz/tsection_seeds";
+    // The global file (mode 0) and a route's own file continuing at 40000 (first byte 0x51: 40 thousand global sections).
+    Write(folder, "global_tsection.dat", std::string(1, '\0') + Bytes(fixtures::MstsUnicodeText(fixtures::GlobalTsectionText())));
+    Write(folder, "route_tsection.dat",
+          std::string(1, '\x51') +
+              Bytes(fixtures::MstsUnicodeText("SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+                                              "TrackSections ( 3\r\n"
+                                              "\tTrackSection ( SectionCurve ( 0 ) 40000 12.5 )\r\n"
+                                              "\tTrackSection ( SectionCurve ( 1 ) 40001 -0.05 500 )\r\n"
+                                              "\tTrackSection ( 40002 )\r\n"
+                                              ")\r\n")));
+}
+
+void WaypointSeeds() {
+    const fs::path folder = "tests/terrain_generator/app/markers/fuzz/waypoint_seeds";
+    Write(folder, "waypoints.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<waypoints>\r\n"
+          "<wpt lat=\"40.5\" lon=\"-105.25\"><cmt>Big Rock</cmt></wpt>\r\n"
+          "<wpt lat=\"-33.9\" lon=\"151.2\"><cmt>Harbour (east) &amp; &#x4E1C;</cmt></wpt>\r\n"
+          "<wpt lat=\"35.6812\"><cmt>No longitude</cmt></wpt>\r\n"
+          "<wpt lat=\"1\" lon=\"2\"><cmt>Two\r\nlines</cmt></wpt>\r\n"
+          "</waypoints>\r\n");
+    Write(folder, "one.xml", "<wpt lat=\"+45.0\" lon=\"-122.0\"><name>x</name><cmt> </cmt></wpt>");
+}
+
+void InputSeeds() {
+    const fs::path input = "tests/terrain_generator/input";
+    const fs::path fuzz = input / "fuzz";
+    const fs::path elevation = root / input / "elevation_files";
+
+    // RVK: the formula fixture and a small UTM grid, loaded and merged.
+    fixtures::RvkFields utm;
+    utm.spacing = 30;
+    utm.utmZone = 14;
+    utm.isGeographic = 0;
+    utm.west = 600000;
+    utm.south = 4400000;
+    utm.columns = 3;
+    utm.rows = 4;
+    for (int i = 0; i < 12; ++i) utm.samples.push_back(100.0f + static_cast<float>(i));
+    const std::string formula = ReadFile(elevation / "formula.rvk");
+    Write(fuzz / "rvk_seeds", "formula.rvk", std::string(1, '\0') + formula);
+    Write(fuzz / "rvk_seeds", "utm_merge.rvk", std::string(1, '\1') + fixtures::RvkBytes(utm));
+
+    // XYZ: UTM metres column by column, merged; geographic-looking degrees with tabs.
+    std::string metres, degrees;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 5; ++y)
+            metres += std::to_string(600000 + 30 * x) + " " + std::to_string(4400000 + 30 * y) + " " +
+                      std::to_string(200 + x * 5 + y) + ".5\n";
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            degrees += std::to_string(-360000 + 3 * x) + "\t" + std::to_string(144000 + 3 * y) + "\t" +
+                       std::to_string(10 * (x + y)) + "\r\n";
+    Write(fuzz / "xyz_seeds", "utm_merge.xyz", std::string(1, '\1') + metres);
+    Write(fuzz / "xyz_seeds", "feet.xyz", std::string(1, '\x30') + degrees);
+
+    // SRTM: the target repeats the samples over a whole tile of the chosen size.
+    std::string samples = fixtures::HgtBytes(8, [](int c, int r) { return static_cast<std::int16_t>(100 * c + r); });
+    const std::string name = "N45W122.hgt";
+    Write(fuzz / "srtm_seeds", "3_second", std::string(1, '\0') + static_cast<char>(name.size()) + name + samples);
+    Write(fuzz / "srtm_seeds", "3_second_merge",
+          std::string(1, '\x0c') + static_cast<char>(name.size()) + name + samples);
+    Write(fuzz / "srtm_seeds", "wrong_size", std::string(1, '\x02') + static_cast<char>(7) + "s01e002" + samples);
+
+    // GeoTIFF: the GDAL-written fixtures, loaded and merged.
+    for (const char* tif : {"deflate_one_strip.tif", "point.tif", "strips.tif", "tiled.tif", "ned_east.tif"}) {
+        Write(fuzz / "geotiff_seeds", tif, std::string(1, '\0') + ReadFile(elevation / tif));
+    }
+    Write(fuzz / "geotiff_seeds", "ned_west_merge.tif", std::string(1, '\3') + ReadFile(elevation / "ned_west.tif"));
+
+    // tar: the three dialects and the SDTS transfer archive.
+    for (const char* tar : {"ustar.tar", "gnu.tar", "pax.tar", "truncated.tar"})
+        Write(fuzz / "tar_seeds", tar, ReadFile(root / input / "tar_fixtures" / tar));
+    Write(fuzz / "tar_seeds", "7001.sdts.tar", ReadFile(root / input / "sdts_files" / "7001.sdts.tar"));
+    Write(fuzz / "tar_seeds", "odd_members.tar",
+          fixtures::TarArchive({{"dir/", "", '5'},
+                                {"../escape.ddf", "no"},
+                                {"link.ddf", "", '2', "/etc/passwd"},
+                                {"deep/folder/7001CATD.DDF", "catalogue"},
+                                {std::string(120, 'n') + "CE01.DDF", "long name"}},
+                               fixtures::TarDialect::Gnu));
+
+    // gzip: the SDTS archive, two members, and a member with a name and a comment.
+    Write(fuzz / "gzip_seeds", "7001.sdts.tar.gz", ReadFile(root / input / "sdts_files" / "7001.sdts.tar.gz"));
+    Write(fuzz / "gzip_seeds", "two_members.gz", Gzip("0 0 1\n0 30 2\n") + Gzip("30 0 3\n30 30 4\n"));
+    std::string named = Gzip("named member");
+    named[3] = 0x18;  // FNAME and FCOMMENT, each a NUL-ended text after the header
+    named.insert(10, std::string("area.dem\0a comment\0", 19));
+    Write(fuzz / "gzip_seeds", "named.gz", named);
+
+    // SDTS: the transfer's modules packed as the target reads them, loaded and merged.
+    const fs::path transfer = root / input / "sdts_files" / "transfer";
+    const char* modules[] = {"CATD", "DDSH", "IDEN", "DDOM", "IREF", "XREF",
+                             "RSDF", "SPDM", "LDEF", "CEL0", "DDDF"};
+    std::string pack;
+    for (int i = 0; i < 11; ++i) {
+        const std::string bytes = ReadFile(transfer / (std::string("7001") + modules[i] + ".DDF"));
+        pack.push_back(static_cast<char>(i));
+        pack.push_back(static_cast<char>(bytes.size() & 0xFF));
+        pack.push_back(static_cast<char>((bytes.size() >> 8) & 0xFF));
+        pack.push_back(static_cast<char>((bytes.size() >> 16) & 0xFF));
+        pack += bytes;
+    }
+    Write(fuzz / "sdts_seeds", "transfer", std::string(1, '\0') + pack);
+    Write(fuzz / "sdts_seeds", "transfer_merge_other_zone", std::string(1, '\3') + pack);
+
+    // ISO 8211: the GDAL-checked files of the reader's tests, beside the rich file.
+    for (const char* ddf : {"ABCDEF01.GEN", "TRANSH01.THF", "test.000"})
+        Write(fuzz / "iso8211_corpus", ddf, ReadFile(root / input / "iso8211_files" / ddf));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds <source folder>\n");
+        return 2;
+    }
+    root = argv[1];
+    AceSeeds();
+    EditorSeeds();
+    TrackSectionSeeds();
+    WaypointSeeds();
+    InputSeeds();
+    return 0;
+}

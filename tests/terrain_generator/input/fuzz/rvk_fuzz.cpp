@@ -1,0 +1,62 @@
+// libFuzzer target over the RVK grid reader. The first byte chooses a new load or a
+// merge into a small loaded grid (geographic or UTM); the rest is the file, read from
+// memory. A grid the reader accepts is written back and must read back the same.
+#include <cstddef>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "fuzz_document.h"
+#include "terrain_generator/input/rvk_file.h"
+#include "tests/support/fuzz_files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    static fuzz_support::MemoryFile file;
+    static const fuzz_support::WatchedTempFolder temp;
+    const std::uint8_t mode = data[0];
+    const std::string& path = file.Write(data + 1, size - 1);
+
+    fuzz_support::AgreeingPrompter prompter;
+    fuzz_support::QuietProgress progress;
+    ravok::CRavok2Doc doc(prompter);
+    ravok::ElevationGrid& g = doc.grid();
+    fuzz_support::ResetAsFileOpen(g);
+    if (mode & 1) {
+        // Where the header says the file lies (spacing at 10, west and south at 26, 34).
+        double spacing = NAN, west = NAN, south = NAN;
+        if (size - 1 >= 42) {
+            std::memcpy(&spacing, data + 1 + 10, 8);
+            std::memcpy(&west, data + 1 + 26, 8);
+            std::memcpy(&south, data + 1 + 34, 8);
+        }
+        fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, west, south, spacing);
+        // The file's zone or the next one.
+        std::int32_t zone = 14;
+        if (size - 1 >= 26) std::memcpy(&zone, data + 1 + 22, 4);
+        if (zone >= 0 && zone <= 59 && !(mode & 2)) g.utmZone = zone + ((mode & 8) ? 1 : 0);
+    }
+    ravok::ReaderSettings settings;
+    settings.mark0 = (mode & 4) != 0;
+    const int result = ravok::ReadRvkFile(path, doc, progress, settings);
+    fuzz_support::Check(result == 0 || result == 1);
+    fuzz_support::CheckGrid(g, result == 1);
+
+    if (result == 1 && !(mode & 1)) {
+        // Saved through a temporary file beside the target, then read back whole.
+        static fuzz_support::ScratchFolder scratch("rvk_fuzz");
+        const std::string saved = (scratch.path() / "again.rvk").string();
+        fuzz_support::Check(ravok::SaveRvkFile(saved, g) == 1);
+        ravok::CRavok2Doc again(prompter);
+        fuzz_support::ResetAsFileOpen(again.grid());
+        fuzz_support::Check(ravok::ReadRvkFile(saved, again, progress, settings) == 1);
+        fuzz_support::Check(again.grid().columns == g.columns && again.grid().rows == g.rows);
+        for (std::size_t i = 0; i < g.samples.size(); ++i) {
+            const float a = g.samples[i], b = again.grid().samples[i];
+            fuzz_support::Check(a == b || (a != a && b != b));
+        }
+        scratch.Clear();
+    }
+    temp.Check();
+    return 0;
+}

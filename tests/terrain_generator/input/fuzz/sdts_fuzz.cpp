@@ -1,0 +1,55 @@
+// libFuzzer target over the SDTS DEM reader above the ISO 8211 layer: the module
+// readers (DDSH, IDEN, DDOM, IREF, XREF, RSDF, SPDM, LDEF) and the cell reader of one
+// transfer. The input packs the transfer's modules, each as one byte naming the module
+// (its index in kModules below), a 3-byte little-endian length and the module's bytes;
+// the first byte before them chooses a new load or a merge into a small UTM grid (of the
+// transfer's zone or another) and mark0. The modules are written into a scratch folder
+// in the current folder, as the reader finds them by name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_document.h"
+#include "terrain_generator/input/sdts_dem_reader.h"
+#include "tests/support/fuzz_files.h"
+
+namespace {
+
+constexpr const char* kModules[] = {"CATD", "DDSH", "IDEN", "DDOM", "IREF", "XREF",
+                                    "RSDF", "SPDM", "LDEF", "CEL0", "DDDF"};
+constexpr std::size_t kModuleCount = sizeof kModules / sizeof kModules[0];
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    static const fuzz_support::WatchedTempFolder temp;
+    static const fuzz_support::ScratchFolder scratch("sdts_fuzz");
+    const std::uint8_t mode = data[0];
+    std::size_t at = 1;
+    while (at + 4 <= size) {
+        const std::size_t module = data[at] % kModuleCount;
+        std::size_t length = data[at + 1] | (data[at + 2] << 8) | (data[at + 3] << 16);
+        at += 4;
+        length = std::min(length, size - at);
+        scratch.Write(std::string("7001") + kModules[module] + ".DDF", data + at, length);
+        at += length;
+    }
+
+    fuzz_support::AgreeingPrompter prompter;
+    fuzz_support::QuietProgress progress;
+    ravok::ElevationGrid grid;
+    fuzz_support::ResetAsFileOpen(grid);
+    if (mode & 1) {
+        fuzz_support::LoadSmallGrid(grid, false);
+        if (mode & 2) grid.utmZone = 13;
+    }
+    ravok::ReaderSettings settings;
+    settings.mark0 = (mode & 4) != 0;
+    const int result = ravok::ReadSdtsDem(scratch.path(), "7001", "L0", grid, prompter, progress, settings);
+    fuzz_support::Check(result == 0 || result == 1);
+    fuzz_support::CheckGrid(grid, result == 1);
+    scratch.Clear();
+    temp.Check();
+    return 0;
+}
