@@ -47,7 +47,7 @@ void SplitPattern(std::string_view full, std::string& folder, std::string& patte
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ListRouteFolders(std::string_view searchPattern) {
+std::optional<RouteFolderSearch> SearchRouteFolders(std::string_view searchPattern) {
     std::string folder, pattern;
     SplitPattern(searchPattern, folder, pattern);
     const std::filesystem::path resolved = !folder.empty() && folder.front() == '/'
@@ -55,12 +55,21 @@ std::optional<std::vector<std::string>> ListRouteFolders(std::string_view search
                                                : plat::ResolvePath(".", folder);
     const auto found = plat::FindFiles(resolved, pattern);
     if (!found) return std::nullopt;
-    std::vector<std::string> routes;
+    RouteFolderSearch search;
+    // FindFiles leaves out "." and "..", which the installation's own search finds too.
+    search.foundAnything = !found->empty() || plat::MatchesPattern(".", pattern) ||
+                           plat::MatchesPattern("..", pattern);
     // FindFiles already sorts as the installation's own listing does.
     for (const plat::DirEntry& entry : *found)
         if (entry.isDirectory && !entry.name.empty() && entry.name.front() != '.')
-            routes.push_back(entry.name);
-    return routes;
+            search.routes.push_back(entry.name);
+    return search;
+}
+
+std::optional<std::vector<std::string>> ListRouteFolders(std::string_view searchPattern) {
+    std::optional<RouteFolderSearch> search = SearchRouteFolders(searchPattern);
+    if (!search) return std::nullopt;
+    return std::move(search->routes);
 }
 
 }  // namespace msts

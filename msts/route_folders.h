@@ -45,4 +45,15 @@ TileHeightFiles SplitByTileName(std::vector<HeightFile> files);
 // but holds no routes.
 std::optional<std::vector<std::string>> ListRouteFolders(std::string_view searchPattern);
 
+struct RouteFolderSearch {
+    std::vector<std::string> routes;  // as ListRouteFolders lists them
+    // True when the search found any entry at all, files and hidden folders included,
+    // counting "." and ".." as the installation's own search does when the pattern
+    // matches them: a search that finds nothing is reported by some callers.
+    bool foundAnything = false;
+};
+
+// The same listing with whether the search found anything; nullopt as there.
+std::optional<RouteFolderSearch> SearchRouteFolders(std::string_view searchPattern);
+
 }  // namespace msts

@@ -1,5 +1,6 @@
 // The remaining file-system calls the programs and tools need: private folders, links
-// that must not be followed, whole writes to a descriptor, replacing renames.
+// that must not be followed, files created new, whole writes to a descriptor, replacing
+// renames.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -60,6 +61,47 @@ bool WriteAllTo(int fd, std::span<const std::uint8_t> bytes) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+NewFile::NewFile(NewFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+NewFile::~NewFile() { Close(); }
+
+void NewFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+NewFile::CreateStatus NewFile::Create(const std::filesystem::path& file) {
+    Close();
+    // O_EXCL and O_NOFOLLOW: a file of our own, never one that was there before.
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return CreateStatus::Created;
+    return errno == EEXIST ? CreateStatus::AlreadyExists : CreateStatus::Failed;
+}
+
+bool NewFile::Write(const void* data, std::size_t size) {
+    return fd_ >= 0 && WriteAllTo(fd_, {static_cast<const std::uint8_t*>(data), size});
+}
+
+bool NewFile::SyncAndClose() {
+    if (fd_ < 0) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return ::close(fd) == 0;
 }
 
 bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -105,17 +105,31 @@ public:
     RandomAccessFile& operator=(const RandomAccessFile&) = delete;
     ~RandomAccessFile();
 
+    // When the file was last changed, to the nanosecond, as it was when opened: with the
+    // size it tells whether a file read earlier is still the same.
+    struct Stamp {
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
     // The size when it was opened.
     std::uint64_t Size() const { return size_; }
+    Stamp Modified() const { return modified_; }
     // Reads exactly `into.size()` bytes at `offset`; false when the file ends first.
     bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
+    // Reads up to `into.size()` bytes at `offset` and answers how many arrived: fewer at
+    // the end of the file, and a failed read counts as the end, never as data.
+    std::size_t ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> into) const;
     // Writes all of `bytes` at `offset`; false on any failure.
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
 private:
-    RandomAccessFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    RandomAccessFile(int fd, std::uint64_t size, Stamp modified)
+        : fd_(fd), size_(size), modified_(modified) {}
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    Stamp modified_;
 };
 
 // A file read or written from its start (or appended to), closed when it goes. Close
@@ -166,6 +180,35 @@ bool IsSameFile(std::FILE* stream, const std::filesystem::path& path);
 
 // Writes the whole of `bytes` to the open descriptor `fd` (stdout is 1).
 bool WriteAllTo(int fd, std::span<const std::uint8_t> bytes);
+
+// A file created new under a name the caller chooses, never one that was there before and
+// never through a link standing in its place, written from its start. Closed (and kept)
+// when it goes; the caller removes it if it is not wanted.
+class NewFile {
+public:
+    enum class CreateStatus { Created, AlreadyExists, Failed };
+
+    NewFile() = default;
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile();
+
+    // Creates `file` (mode 0666 less the umask). AlreadyExists when something of that
+    // name, even a dangling link, is there: the caller may try another name.
+    CreateStatus Create(const std::filesystem::path& file);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Writes all of `size` bytes; false on any failure.
+    bool Write(const void* data, std::size_t size);
+    // Flushes to disk and closes; false when either fails. The file is closed after it
+    // either way.
+    bool SyncAndClose();
+
+private:
+    void Close();
+    int fd_ = -1;
+};
 
 // Renames `from` to `to`, replacing `to`; for folders as well as files.
 bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -248,5 +291,27 @@ private:
 // or nullptr when the file is missing, unreadable or not a regular file. Every reader of
 // input files opens through this.
 std::FILE* OpenRegularFileForReading(const std::filesystem::path& file);
+
+// The same file opened the same way as a bare descriptor, for a library that takes a
+// descriptor over and closes it itself (libtiff). Closed when it goes unless released to
+// such a library.
+class RegularFileDescriptor {
+public:
+    static std::optional<RegularFileDescriptor> Open(const std::filesystem::path& file);
+
+    RegularFileDescriptor(RegularFileDescriptor&& other) noexcept;
+    RegularFileDescriptor& operator=(RegularFileDescriptor&& other) noexcept;
+    RegularFileDescriptor(const RegularFileDescriptor&) = delete;
+    RegularFileDescriptor& operator=(const RegularFileDescriptor&) = delete;
+    ~RegularFileDescriptor();
+
+    int Get() const { return fd_; }
+    // Hands the descriptor over: it is no longer closed here.
+    int Release();
+
+private:
+    explicit RegularFileDescriptor(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace plat {
@@ -20,17 +21,20 @@ std::optional<RandomAccessFile> RandomAccessFile::Open(const std::filesystem::pa
         ::close(fd);
         return std::nullopt;
     }
-    return RandomAccessFile(fd, static_cast<std::uint64_t>(st.st_size));
+    return RandomAccessFile(fd, static_cast<std::uint64_t>(st.st_size),
+                            Stamp{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                                  static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
 }
 
 RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), modified_(other.modified_) {}
 
 RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         size_ = other.size_;
+        modified_ = other.modified_;
     }
     return *this;
 }
@@ -40,16 +44,19 @@ RandomAccessFile::~RandomAccessFile() {
 }
 
 bool RandomAccessFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
-    std::uint8_t* dest = into.data();
-    std::size_t count = into.size();
-    while (count > 0) {
-        const ssize_t got = ::pread(fd_, dest, count, static_cast<off_t>(offset));
-        if (got <= 0) return false;
-        dest += got;
-        offset += static_cast<std::uint64_t>(got);
-        count -= static_cast<std::size_t>(got);
+    return ReadUpTo(offset, into) == into.size();
+}
+
+std::size_t RandomAccessFile::ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> into) const {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t got =
+            ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
     }
-    return true;
+    return done;
 }
 
 bool RandomAccessFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {

@@ -1,11 +1,6 @@
 #include "texture_reader/ace_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -26,7 +21,7 @@ struct ExpandedFile {
   bool ok = false;  // false: the stream did not expand, read the file as it is
   std::string path;
   std::uint64_t fileSize = 0;
-  timespec modified{};
+  plat::RandomAccessFile::Stamp modified;
   ByteBuffer bytes;  // plain signature, then the expanded stream
 };
 
@@ -35,25 +30,16 @@ constexpr std::size_t kWindowBytes = 256 * 1024;
 ByteBuffer window;
 ExpandedFile lastExpanded;
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 }  // namespace
-
-AceSource::~AceSource() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 AceOpenResult AceSource::Open(const std::string& path) {
   if (path.empty() || path.size() >= PATH_MAX) return AceOpenResult::kCannotOpen;
-  // O_NONBLOCK: a named pipe must not hang the caller; it is refused below anyway.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) return AceOpenResult::kCannotOpen;
-  struct stat st;
-  // Folders and devices open for reading too, but are no textures.
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return AceOpenResult::kCannotOpen;
-  size_ = static_cast<std::uint64_t>(st.st_size);
+  // Only a regular file: folders and devices open for reading too but are no textures,
+  // and a named pipe must not hang the caller.
+  file_ = plat::RandomAccessFile::Open(path, plat::RandomAccessFile::Mode::Read);
+  if (!file_) return AceOpenResult::kCannotOpen;
+  size_ = file_->Size();
+  const plat::RandomAccessFile::Stamp modified = file_->Modified();
 
   // Bytes 8-11 are "@@@@" in a plain file; otherwise they hold the expanded length.
   std::uint8_t head[kCompressedHeader];
@@ -65,12 +51,12 @@ AceOpenResult AceSource::Open(const std::string& path) {
   if (size_ > kMaxExpandedLength || !ExpansionAllowed(declared, stream)) return AceOpenResult::kRefused;
 
   ExpandedFile& last = lastExpanded;
-  if (!(last.valid && last.path == path && last.fileSize == size_ && SameTime(last.modified, st.st_mtim))) {
+  if (!(last.valid && last.path == path && last.fileSize == size_ && last.modified == modified)) {
     last.valid = false;
     ExpandCompressed(declared);
     last.path = path;
     last.fileSize = size_;
-    last.modified = st.st_mtim;
+    last.modified = modified;
     last.valid = true;
   }
   // A stream that does not expand leaves the file as it is: its bytes 6-9 then mark it
@@ -96,15 +82,8 @@ void AceSource::ExpandCompressed(std::uint32_t declaredLength) {
 }
 
 std::size_t AceSource::ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    // A failed read counts as the end of the file, never as data from elsewhere.
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+  // A failed read counts as the end of the file, never as data from elsewhere.
+  return file_ ? file_->ReadUpTo(offset, {out, n}) : 0;
 }
 
 const std::uint8_t* AceSource::Bytes(std::uint64_t offset, std::size_t n) {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "texture_reader/ace_buffer.h"
 
 namespace pellux {
@@ -24,7 +26,7 @@ class AceSource {
   AceSource() = default;
   AceSource(const AceSource&) = delete;
   AceSource& operator=(const AceSource&) = delete;
-  ~AceSource();
+  ~AceSource() = default;
 
   AceOpenResult Open(const std::string& path);
 
@@ -46,7 +48,7 @@ class AceSource {
   std::size_t ReadAt(std::uint64_t offset, std::size_t n, std::uint8_t* out);
   void ExpandCompressed(std::uint32_t declaredLength);
 
-  int fd_ = -1;
+  std::optional<plat::RandomAccessFile> file_;
   std::uint64_t size_ = 0;
   bool expanded_ = false;
   const std::uint8_t* memory_ = nullptr;  // the expanded file, when expanded_

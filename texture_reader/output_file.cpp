@@ -1,11 +1,6 @@
 #include "texture_reader/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -35,23 +30,33 @@ std::string FolderOf(const std::string& path) {
 
 // A short name of our own in the target's folder: the rename then cannot cross file
 // systems, and a target whose own name is near the length limit still gets one.
-int CreateTemp(const std::string& folder, const char* kind, std::string& name) {
+std::optional<plat::NewFile> CreateTemp(const std::string& folder, const char* kind,
+                                        std::string& name) {
   static std::atomic<unsigned> counter{0};
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     char leaf[48];
-    std::snprintf(leaf, sizeof leaf, "/.pellux%s%ld-%u", kind, static_cast<long>(::getpid()),
-                  counter++);
+    std::snprintf(leaf, sizeof leaf, "/.pellux%s%ld-%u", kind, plat::ProcessId(), counter++);
     const std::string candidate = folder + leaf;
-    if (candidate.size() >= PATH_MAX) return -1;
-    // O_EXCL and O_NOFOLLOW: a file of our own, never one that was there before.
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      name = candidate;
-      return fd;
+    if (candidate.size() >= PATH_MAX) return std::nullopt;
+    // A file of our own, never one that was there before.
+    plat::NewFile file;
+    switch (file.Create(candidate)) {
+      case plat::NewFile::CreateStatus::Created:
+        name = candidate;
+        return file;
+      case plat::NewFile::CreateStatus::AlreadyExists:
+        continue;
+      case plat::NewFile::CreateStatus::Failed:
+        return std::nullopt;
     }
-    if (errno != EEXIST) return -1;
   }
-  return -1;
+  return std::nullopt;
+}
+
+// True when something (even a dangling link) has this name.
+bool AnythingNamed(const std::string& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
 }
 
 }  // namespace
@@ -59,9 +64,8 @@ int CreateTemp(const std::string& folder, const char* kind, std::string& name) {
 OutputFile::~OutputFile() { Discard(); }
 
 void OutputFile::Discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  file_.reset();
+  if (!temp_.empty()) plat::DeleteFile(temp_);
   temp_.clear();
   prepared_ = false;
 }
@@ -71,41 +75,27 @@ bool OutputFile::Open(const std::string& target) {
   failed_ = false;
   if (target.empty() || target.size() >= PATH_MAX) return false;
   target_ = FollowLinks(target);
-  fd_ = CreateTemp(FolderOf(target_), "", temp_);
-  return fd_ >= 0;
+  file_ = CreateTemp(FolderOf(target_), "", temp_);
+  return file_.has_value();
 }
 
 bool OutputFile::Write(const void* data, std::size_t size) {
-  if (fd_ < 0 || failed_) return false;
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  if (!file_ || failed_) return false;
+  if (!file_->Write(data, size)) failed_ = true;
+  return !failed_;
 }
 
 bool OutputFile::Prepare() {
-  if (fd_ < 0 || failed_) return false;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    return false;
-  }
-  if (::close(fd) != 0) return false;
+  if (!file_ || failed_) return false;
+  const bool synced = file_->SyncAndClose();
+  file_.reset();
+  if (!synced) return false;
   prepared_ = true;
   return true;
 }
 
 bool OutputFile::Publish() {
-  if (!prepared_ || ::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  if (!prepared_ || !plat::RenameReplacing(temp_, target_)) return false;
   temp_.clear();
   prepared_ = false;
   return true;
@@ -119,30 +109,28 @@ bool OutputFile::CommitBoth(OutputFile& first, OutputFile& second) {
   // if the second target cannot be replaced. A rename works on every file system,
   // where a second hard link would not.
   std::string backup;
-  struct stat old;
-  const bool hadOld = ::lstat(first.target_.c_str(), &old) == 0;
+  const bool hadOld = AnythingNamed(first.target_);
   if (hadOld) {
-    const int fd = CreateTemp(FolderOf(first.target_), "-old", backup);
-    if (fd < 0) return false;
-    ::close(fd);
-    if (::rename(first.target_.c_str(), backup.c_str()) != 0) {
-      ::unlink(backup.c_str());
+    // Only the name is wanted: the placeholder closes at once and the rename replaces it.
+    if (!CreateTemp(FolderOf(first.target_), "-old", backup)) return false;
+    if (!plat::RenameReplacing(first.target_, backup)) {
+      plat::DeleteFile(backup);
       return false;
     }
   }
   const auto restore = [&] {
-    if (hadOld) ::rename(backup.c_str(), first.target_.c_str());
+    if (hadOld) plat::RenameReplacing(backup, first.target_);
   };
   if (!first.Publish()) {
     restore();
     return false;
   }
   if (!second.Publish()) {
-    if (!hadOld) ::unlink(first.target_.c_str());
+    if (!hadOld) plat::DeleteFile(first.target_);
     restore();
     return false;
   }
-  if (hadOld) ::unlink(backup.c_str());
+  if (hadOld) plat::DeleteFile(backup);
   return true;
 }
 

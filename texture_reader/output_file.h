@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "platform/files.h"
 
 namespace pellux {
 
@@ -32,7 +35,7 @@ class OutputFile {
   bool Publish();
   void Discard();
 
-  int fd_ = -1;
+  std::optional<plat::NewFile> file_;
   bool failed_ = false;
   bool prepared_ = false;
   std::string target_;  // the file to replace, after following symbolic links

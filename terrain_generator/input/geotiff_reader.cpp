@@ -9,8 +9,6 @@
 #include <geotiffio.h>
 #include <tiffio.h>
 #include <xtiffio.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -369,16 +367,11 @@ int ReadGeoTiffDem(const std::string& path, CRavok2Doc& doc, plat::Progress& pro
         return 0;
     };
     // libtiff takes over a descriptor of its own, closed with the TIFF handle.
-    std::FILE* stream = plat::OpenRegularFileForReading(path);
-    if (!stream) return fail();
-    const int fd = ::dup(::fileno(stream));
-    std::fclose(stream);
-    if (fd < 0) return fail();
-    std::unique_ptr<TIFF, TiffCloser> tif(XTIFFFdOpen(fd, path.c_str(), "r"));
-    if (!tif) {
-        ::close(fd);
-        return fail();
-    }
+    std::optional<plat::RegularFileDescriptor> file = plat::RegularFileDescriptor::Open(path);
+    if (!file) return fail();
+    std::unique_ptr<TIFF, TiffCloser> tif(XTIFFFdOpen(file->Get(), path.c_str(), "r"));
+    if (!tif) return fail();
+    file->Release();  // closed with the TIFF handle from here on
     std::unique_ptr<GTIF, GtifCloser> gtif(GTIFNewEx(tif.get(), &QuietGeoTiff, nullptr));
     if (!gtif) return fail();
     const std::optional<RasterLayout> layout = ReadLayout(tif.get(), gtif.get());

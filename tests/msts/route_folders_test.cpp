@@ -21,4 +21,28 @@ TEST(RouteFolderListing, HonoursThePatternAndFindsTheFolderWithoutCase) {
     EXPECT_FALSE(msts::ListRouteFolders((root / "NoSuch" / "*").string()));
 }
 
+// Whether the search found anything at all: files and hidden folders count, and so do
+// "." and ".." when the pattern matches them, as in the installation's own search.
+TEST(RouteFolderListing, TellsWhetherTheSearchFoundAnything) {
+    test_support::TempFolder root("msts_route_search");
+    fs::create_directories(root / "Routes" / ".hidden");
+    fs::create_directories(root / "Empty");
+    root.Write("Routes/demo.txt", "");
+    struct Case {
+        const char* pattern;
+        bool foundAnything;
+    };
+    const Case cases[] = {
+        {"Routes/demo*", true}, {"Routes/.h*", true}, {"Routes/x*", false},
+        {"Empty/*", true},      {"Empty/x*", false},  {"Empty/.*", true},
+    };
+    for (const Case& c : cases) {
+        const auto search = msts::SearchRouteFolders((root / c.pattern).string());
+        ASSERT_TRUE(search) << c.pattern;
+        EXPECT_EQ(search->foundAnything, c.foundAnything) << c.pattern;
+        EXPECT_TRUE(search->routes.empty()) << c.pattern;
+    }
+    EXPECT_FALSE(msts::SearchRouteFolders((root / "NoSuch" / "*").string()));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -265,6 +266,47 @@ TEST_F(FilesTest, ReplacementBatchRenamesOnlyOnCommit) {
     }
     EXPECT_EQ(Read(root_ / "a"), "new a");
     EXPECT_EQ(Names(root_), (std::vector<std::string>{"a", "b", "c", "locked"}));  // no temporary left
+}
+
+// Reads near the end answer what arrived; the stamp tells a changed file from the one read.
+TEST_F(FilesTest, RandomAccessReadsUpToTheEndAndStampsTheChange) {
+    Touch("five", "12345");
+    auto file = plat::RandomAccessFile::Open(root_ / "five", plat::RandomAccessFile::Mode::Read);
+    ASSERT_TRUE(file);
+    std::uint8_t buf[8] = {};
+    EXPECT_EQ(file->ReadUpTo(3, buf), 2u);
+    EXPECT_EQ(std::string(buf, buf + 2), "45");
+    EXPECT_EQ(file->ReadUpTo(9, buf), 0u);
+    EXPECT_FALSE(file->ReadAt(3, buf));
+    EXPECT_TRUE(file->ReadAt(0, std::span(buf, 5)));
+
+    const auto before = file->Modified();
+    auto again = plat::RandomAccessFile::Open(root_ / "five", plat::RandomAccessFile::Mode::Read);
+    EXPECT_EQ(again->Modified(), before);
+    fs::last_write_time(root_ / "five", fs::last_write_time(root_ / "five") + std::chrono::seconds(3));
+    again = plat::RandomAccessFile::Open(root_ / "five", plat::RandomAccessFile::Mode::Read);
+    EXPECT_FALSE(again->Modified() == before);
+}
+
+// A new file is never one that was there, nor the target of a link standing in its place.
+TEST_F(FilesTest, NewFileIsCreatedOnlyWhereNothingIs) {
+    Touch("old", "keep");
+    fs::create_symlink("nowhere", root_ / "dangling");
+    plat::NewFile file;
+    EXPECT_EQ(file.Create(root_ / "old"), plat::NewFile::CreateStatus::AlreadyExists);
+    EXPECT_EQ(file.Create(root_ / "dangling"), plat::NewFile::CreateStatus::AlreadyExists);
+    EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+    EXPECT_EQ(file.Create(root_ / "no/such/folder"), plat::NewFile::CreateStatus::Failed);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Write("x", 1));
+
+    ASSERT_EQ(file.Create(root_ / "new"), plat::NewFile::CreateStatus::Created);
+    EXPECT_TRUE(file.Write("fresh", 5));
+    EXPECT_TRUE(file.SyncAndClose());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.SyncAndClose());
+    EXPECT_EQ(Read(root_ / "new"), "fresh");
+    EXPECT_EQ(Read(root_ / "old"), "keep");
 }
 
 }  // namespace

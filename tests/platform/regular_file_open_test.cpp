@@ -2,6 +2,7 @@
 // would otherwise block the open until some writer appears.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,36 @@ TEST(OpenRegularFileForReading, RefusesPipesFoldersDevicesAndMissingFilesAtOnce)
     for (const auto& p : {fifo, tmp / "to_fifo.tif", tmp / "folder.rvk",
                           std::filesystem::path("/dev/null"), tmp / "missing.rvk"})
         EXPECT_FALSE(Open(p)) << p;
+}
+
+// The descriptor form refuses the same names and closes what no library took over.
+TEST(RegularFileDescriptor, OpensOnlyRegularFilesAndClosesUnlessReleased) {
+    test_support::TempFolder tmp("regular_fd");
+    const auto file = tmp.Write("a.tif", "II*");
+    const auto fifo = tmp / "b.tif";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(tmp / "folder.tif");
+    for (const auto& p : {fifo, tmp / "folder.tif", std::filesystem::path("/dev/null"),
+                          tmp / "missing.tif"})
+        EXPECT_FALSE(plat::RegularFileDescriptor::Open(p)) << p;
+
+    int kept = -1;
+    {
+        auto fd = plat::RegularFileDescriptor::Open(file);
+        ASSERT_TRUE(fd);
+        char buf[4] = {};
+        EXPECT_EQ(::read(fd->Get(), buf, sizeof buf), 3);
+        EXPECT_STREQ(buf, "II*");
+        kept = fd->Get();
+    }
+    EXPECT_EQ(::fcntl(kept, F_GETFD), -1) << "closed when it went";
+
+    auto fd = plat::RegularFileDescriptor::Open(file);
+    ASSERT_TRUE(fd);
+    const int released = fd->Release();
+    fd.reset();
+    EXPECT_NE(::fcntl(released, F_GETFD), -1) << "released, so left open";
+    ::close(released);
 }
 
 }  // namespace

@@ -1,24 +1,14 @@
 #include "terrain_generator/app/route/route_chooser.h"
 
+#include "msts/route_folders.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace ravok {
 namespace {
-
-// Splits "folder/pattern" at its last separator of either kind.
-void SplitPattern(std::string_view full, std::string& folder, std::string& pattern) {
-    const std::size_t cut = full.find_last_of("/\\");
-    if (cut == std::string_view::npos) {
-        folder = ".";
-        pattern = std::string(full);
-        return;
-    }
-    folder = cut == 0 ? std::string(1, '/') : std::string(full.substr(0, cut));
-    pattern = std::string(full.substr(cut + 1));
-}
 
 // The folder found without regard to case, as on the installation's own system.
 std::filesystem::path ResolveFolder(const std::string& folder) {
@@ -38,22 +28,17 @@ bool OpenRouteChooser(RouteChooserState& state, plat::Prompter& prompter) {
     state.manualSelection = 0;
     state.routes.clear();
     state.selection = -1;
-    std::string folder, pattern;
-    SplitPattern(state.searchPattern, folder, pattern);
-    const auto found = plat::FindFiles(ResolveFolder(folder), pattern);
-    // The search of an existing folder also finds "." and "..", which the listing leaves
-    // out: an empty Routes folder opens an empty list without a message.
-    const bool dotsMatch = plat::MatchesPattern(".", pattern) || plat::MatchesPattern("..", pattern);
-    if (!found || (found->empty() && !dotsMatch)) {
+    std::optional<msts::RouteFolderSearch> found = msts::SearchRouteFolders(state.searchPattern);
+    // An empty Routes folder still matches "." and "..": it opens an empty list without
+    // a message.
+    if (!found || !found->foundAnything) {
         state.searchPattern += kMsgCantLocateRoutes;
         prompter.Message(state.searchPattern);
         state.windowCaption = std::string(kRouteChooserTemplateCaption);
         return false;
     }
-    for (const plat::DirEntry& entry : *found)
-        if (entry.isDirectory && !entry.name.empty() && entry.name.front() != '.')
-            state.routes.push_back(entry.name);
-    // FindFiles sorts as the installation's own listing does: without regard to case.
+    state.routes = std::move(found->routes);
+    // Sorted as the installation's own listing is: without regard to case.
     if (!state.routes.empty()) state.selection = 0;
     state.windowCaption = state.caption;
     return true;

@@ -148,7 +148,7 @@ TEST(MicrodemShortBlock, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fixtures::MicrodemSpec spec = Good(c.columns > 1000 ? 2 : c.columns, c.columns > 1000 ? 2 : c.rows);
+        fixtures::MicrodemFixture spec = Good(c.columns > 1000 ? 2 : c.columns, c.columns > 1000 ? 2 : c.rows);
         spec.columns = static_cast<std::int16_t>(c.columns);
         spec.rows = static_cast<std::int16_t>(c.rows);
         spec.xSpacing = spec.ySpacing = 1;

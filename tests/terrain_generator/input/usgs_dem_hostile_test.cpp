@@ -106,7 +106,7 @@ TEST(UsgsRefusals, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
         SCOPED_TRACE(c.name);
         // The profiles written are those of a grid of the claimed width; the corners
         // then claim the whole grid.
-        fixtures::UsgsDemSpec spec = Geographic(std::max(c.profilesWritten, 2), std::min(c.rows, 301));
+        fixtures::UsgsDemFixture spec = Geographic(std::max(c.profilesWritten, 2), std::min(c.rows, 301));
         spec.profiles.resize(static_cast<std::size_t>(c.profilesWritten));
         spec.profileColumns = c.columns;
         const double x0 = -360000, y0 = 144000, x1 = x0 + 3.0 * (c.columns - 1), y1 = y0 + 3.0 * (c.rows - 1);
