@@ -41,7 +41,7 @@ void Circle(plat::Canvas& dc, plat::Point c, int r) { dc.Ellipse({c.x - r, c.y -
 }  // namespace
 
 CMapViewController::CMapViewController(MapViewAppState app, MapViewWindow& window, MapViewFrame& frame)
-    : app_(app), window_(window), frame_(frame) {}
+    : app_(app), window_(window), frame_(&frame) {}
 
 bool CMapViewController::IsTrackEditor() const { return app_.editorMode == kEditorModeTrack; }
 

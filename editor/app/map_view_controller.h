@@ -62,6 +62,8 @@ public:
     MapViewDocument* Document() const { return document_; }
     // The track edits of the drags; without them track drags do nothing.
     void SetTrackOps(MapViewTrackOps* ops) { trackOps_ = ops; }
+    // The frame that hears the readouts from now on.
+    void SetFrame(MapViewFrame& frame) { frame_ = &frame; }
     void SetTextureDragKey(TextureDragKey key) { textureDragKey_ = key; }
     TextureDragKey GetTextureDragKey() const { return textureDragKey_; }
 
@@ -137,7 +139,7 @@ private:
 
     MapViewAppState app_;
     MapViewWindow& window_;
-    MapViewFrame& frame_;
+    MapViewFrame* frame_;
     MapViewDocument* document_ = nullptr;
     MapViewTrackOps* trackOps_ = nullptr;
     TextureDragKey textureDragKey_ = TextureDragKey::AltOnly;

@@ -147,7 +147,7 @@ void CMapViewController::SendCursorReadout(double x, double z) {
         if (readout.latitude < -720 || readout.longitude < -720)
             readout.latitude = readout.longitude = kReadoutUndetermined;
     }
-    frame_.ShowCursorReadout(readout);
+    frame_->ShowCursorReadout(readout);
 }
 
 void CMapViewController::ReportViewCentre() {
@@ -164,7 +164,7 @@ void CMapViewController::ReportViewCentre() {
         if (centre.latitude < -720) centre.latitude = 0;
         if (centre.longitude < -720) centre.longitude = 0;
     }
-    frame_.SetPosition(centre);
+    frame_->SetPosition(centre);
 }
 
 void CMapViewController::LiveRepaint(const DRect& changed, int margin, bool notify, plat::Point point) {
@@ -230,7 +230,7 @@ void CMapViewController::OnMouseMove(const MapMouseEvent& e) {
     if (CTrackPiece* s = SelectedPiece(); s && (leftButtonDown || rightButtonDown)) {
         TrackSectionInfo info;
         s->GetSectionInfo(info);
-        frame_.RefreshProperties(&info);
+        frame_->RefreshProperties(&info);
     }
 }
 
@@ -303,7 +303,7 @@ void CMapViewController::RightDrag(const MapMouseEvent& e) {
         window_.SetCursor(cursor);
         const DRect changed = dragMode == 10 ? texture.DragScale(argument) : texture.DragShear(argument);
         LiveRepaint(changed, 5, false, point);
-        frame_.RefreshProperties(nullptr);
+        frame_->RefreshProperties(nullptr);
         return;
     }
     default:
@@ -374,7 +374,7 @@ void CMapViewController::LeftDrag(const MapMouseEvent& e) {
         }
         window_.SetCursor(cursor);
         LiveRepaint(texture.DragOffset(argument), 5, false, point);
-        frame_.RefreshProperties(nullptr);
+        frame_->RefreshProperties(nullptr);
         return;
     }
     case 9:
@@ -385,7 +385,7 @@ void CMapViewController::LeftDrag(const MapMouseEvent& e) {
         window_.SetCursor(MapCursor::Turn);
         LiveRepaint(texture.DragRotate({double(e.x - lastPoint.x), 0, double(lastPoint.y - e.y)}), 5,
                     false, point);
-        frame_.RefreshProperties(nullptr);
+        frame_->RefreshProperties(nullptr);
         return;
     default:
         return;
@@ -426,14 +426,14 @@ void CMapViewController::ClickTrack(double x, double z) {
         route.selectedPiece = hit;
         TrackSectionInfo info;
         hit->GetSectionInfo(info);
-        frame_.RefreshProperties(&info);
+        frame_->RefreshProperties(&info);
         hit->SetSelectionState(kSelectionSelected);
         RepaintPiece(hit);
     } else if (old) {
         old->SetSelectionState(kSelectionNone);
         route.selectedPiece = nullptr;
         const TrackSectionInfo blank{};  // all three boxes blank
-        frame_.RefreshProperties(&blank);
+        frame_->RefreshProperties(&blank);
         RepaintPiece(old);
     }
 }
@@ -478,7 +478,7 @@ void CMapViewController::ClickTexture(const MapMouseEvent& e, double x, double z
         }
     }
     if (!clicked) return;
-    frame_.RefreshProperties(nullptr);
+    frame_->RefreshProperties(nullptr);
     OnUpdate(this, kHintRepaintAll, {});
     document_->Views().UpdateAllViews(this, kHintRepaintAll);
 }
