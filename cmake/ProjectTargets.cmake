@@ -37,6 +37,7 @@ function(add_project_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE project_warnings)
     if(ARG_WX)
       target_link_libraries(${name} PUBLIC wx_lib)
+      wx_target_settings(${name})
     endif()
   else()
     add_library(${name} INTERFACE)
@@ -83,4 +84,37 @@ function(add_project_tests name)
     PROPERTIES LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
+  speed_up_test_build(${name} ${ARG_WX})
+endfunction()
+
+# Build time. A test file spends a quarter of its compile time reading GoogleTest and the
+# standard headers, and a wx file a third reading wx's; precompiled once per program or
+# library, they are read in a moment. Off with -DPRECOMPILE_HEADERS=OFF, for instance to
+# check that every file includes what it uses.
+option(PRECOMPILE_HEADERS "Precompile GoogleTest, standard and wx headers" ON)
+set(PROJECT_TEST_PCH <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <optional> <random> <set> <sstream> <string>
+    <vector>)
+
+# wx code: its headers precompiled, and UBSan's vptr check off in the sanitizer build,
+# because wx's own wxDynamicCast static_casts to the asked-for class before it checks
+# the class, which that check reports as a bad downcast whenever the answer is "no".
+function(wx_target_settings name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-fno-sanitize=vptr>)
+  if(PRECOMPILE_HEADERS)
+    target_precompile_headers(${name} PRIVATE <wx/wx.h>)
+  endif()
+endfunction()
+
+# In the sanitizer build the test files themselves compile without optimisation (half
+# the time, and they only drive the code under test, which keeps -O1); they are still
+# instrumented.
+function(speed_up_test_build name wx)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
+  if(PRECOMPILE_HEADERS)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_TEST_PCH})
+  endif()
+  if(wx)
+    wx_target_settings(${name})
+  endif()
 endfunction()
