@@ -1,7 +1,9 @@
 // The map view's mouse editing: the cursor readout, pan and zoom, the drag modes chosen
 // at a press (track pieces in the track editor, the selected patches' texture mapping in
 // the texture editor), the hover marker, and clicks that select pieces or patches.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "editor/app/map_view_controller.h"
@@ -20,6 +22,12 @@ namespace tilvane {
 namespace {
 
 constexpr double kRadiansToDegrees = 57.2957795131;
+
+// Toward zero into 64 bits, held at the limit (and 0 for NaN) instead of undefined.
+std::int64_t Trunc64(double v) {
+    if (std::isnan(v)) return 0;
+    return std::int64_t(std::trunc(std::clamp(v, -4.0e18, 4.0e18)));
+}
 
 bool FarFrom(plat::Point a, int x, int y) {
     return std::abs(x - a.x) > kClickSlopPixels || std::abs(y - a.y) > kClickSlopPixels;
@@ -250,8 +258,7 @@ void CMapViewController::RightDrag(const MapMouseEvent& e) {
         const double y = double(transform.windowHeight) - zoomAnchorZ / metresPerPixel -
                          transform.originZ - downPoint.y;
         const std::int64_t oldX = scrollX, oldY = scrollY;
-        SetScrollPosition(std::int64_t(std::trunc(std::clamp(x, -4.0e18, 4.0e18))),
-                          std::int64_t(std::trunc(std::clamp(y, -4.0e18, 4.0e18))));
+        SetScrollPosition(Trunc64(x), Trunc64(y));
         // The scale changed even when the scroll pair did not: the picture is stale.
         if (oldX == scrollX && oldY == scrollY) OnUpdate(this, kHintRepaintAll, {});
         SetupTransform();
