@@ -23,9 +23,11 @@ int TruncPixel(double v) {
 
 plat::Point WorldPointToScreen(double x, double z, const ViewTransform& view) {
     const double mpp = view.metresPerPixel;
-    const int sx = TruncPixel(x / mpp + view.originX - view.offsetX);
-    const int sy = view.windowHeight - TruncPixel(z / mpp + view.offsetZ + view.originZ);
-    return {sx, sy};
+    // In doubles (exact for the 64-bit map sizes that occur), saturated once at the end.
+    const double sx = x / mpp + view.originX - double(view.offsetX);
+    const double up = z / mpp + double(view.offsetZ) + view.originZ;
+    const double sy = double(view.windowHeight) - (std::isnan(up) ? 0.0 : std::trunc(up));
+    return {TruncPixel(sx), TruncPixel(sy)};
 }
 
 plat::Rect WorldRectToScreen(const DRect& rect, const ViewTransform& view) {
@@ -35,8 +37,8 @@ plat::Rect WorldRectToScreen(const DRect& rect, const ViewTransform& view) {
 }
 
 void ScreenPointToWorld(int sx, int sy, const ViewTransform& view, double& x, double& z) {
-    x = (double(sx) + view.offsetX - view.originX) * view.metresPerPixel;
-    z = (double(view.windowHeight) - view.offsetZ - sy - view.originZ) * view.metresPerPixel;
+    x = (double(sx) + double(view.offsetX) - view.originX) * view.metresPerPixel;
+    z = (double(view.windowHeight) - double(view.offsetZ) - sy - view.originZ) * view.metresPerPixel;
 }
 
 int TileSidePixels(int sizeInTiles, const ViewTransform& view) {

@@ -3,6 +3,8 @@
 // functions so that terrain, markers, outlines and picking agree to the pixel.
 #pragma once
 
+#include <cstdint>
+
 #include "editor/model/drect.h"
 #include "platform/pixel_rect.h"
 
@@ -12,9 +14,11 @@ struct ViewTransform {
     double metresPerPixel = 8.0;
     double originX = 0;  // screen offset of the world origin, pixels
     double originZ = 0;
-    int windowHeight = 0;  // pixels; the map view passes its map height here
-    int offsetX = 0;       // scroll offsets, pixels
-    int offsetZ = 0;
+    // Pixels; the map view passes its map height here. The map height and the scroll
+    // offsets are 64-bit: at the closest zoom a wide route is billions of pixels across.
+    std::int64_t windowHeight = 0;
+    std::int64_t offsetX = 0;  // scroll offsets, pixels
+    std::int64_t offsetZ = 0;
 
     // A scale that no drawing can use (zero, negative, not a number).
     bool Usable() const { return metresPerPixel > 0 && metresPerPixel < 1e30; }

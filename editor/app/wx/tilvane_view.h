@@ -1,10 +1,15 @@
 // The map view: the lower pane of the main frame's splitter, where the route's tiles
-// are shown and edited. For now an empty window that takes part in command routing.
+// are shown and edited. The window only forwards paint, mouse and size to the
+// display-free controller and shows the buffer it paints; live drags repaint through
+// RefreshRect and Update, never by drawing outside a paint event.
 #pragma once
 
+#include "editor/app/map_view_controller.h"
 #include "platform/command_router.h"
+#include "platform/pixel_buffer.h"
 
 #include <functional>
+#include <memory>
 
 #include <wx/window.h>
 
@@ -13,6 +18,7 @@ namespace tilvane {
 class CTilvaneView : public wxWindow {
 public:
     explicit CTilvaneView(wxWindow* parent);
+    ~CTilvaneView() override;
 
     plat::CommandMap& commands() { return commands_; }
     // Called when the user clicks into the view, so the frame can
@@ -21,12 +27,26 @@ public:
         onActivate_ = std::move(onActivate);
     }
 
+    CMapViewController& controller() { return *controller_; }
+    // The frame that shows the readouts; until one is set they go nowhere.
+    void SetFrameSink(MapViewFrame* frame);
+    // The buffer of the last paint (its top left at the last update box's corner).
+    const plat::PixelBuffer& lastPaint() const { return buffer_; }
+
 private:
+    class Port;
+    class NullFrame;
+
     void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event);
     void Activate();
 
     plat::CommandMap commands_;
     std::function<void(plat::CommandTarget*)> onActivate_;
+    std::unique_ptr<Port> port_;
+    std::unique_ptr<NullFrame> nullFrame_;
+    std::unique_ptr<CMapViewController> controller_;
+    plat::PixelBuffer buffer_;
 };
 
 }  // namespace tilvane

@@ -1,0 +1,165 @@
+// The map view in a real window under real input events: an Alt-drag of a selected
+// patch's texture scale and a drag of a track piece change what the screen shows.
+#include "support/wx_gui_test.h"
+
+#include <numbers>
+
+#include <wx/frame.h>
+#include <wx/uiaction.h>
+
+#include "editor/app/tilvane_app.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/track/tangent_piece.h"
+#include "editor/track/track_chain.h"
+#include "tests/editor/app/map_view_test_support.h"
+#include "tests/editor/model/tile_renderer_test_support.h"
+
+namespace {
+
+using namespace tilvane;
+
+// Moves the piece and its chain as the track edits will: answers old and new bounds.
+struct MovingTrackOps : map_view_test::FakeTrackOps {
+    CTrackNetwork* network = nullptr;
+    DRect MovePiece(CTrackPiece* piece, const Vec3& d) override {
+        calls.push_back("MovePiece");
+        DRect before = piece->GetBounds();
+        piece->start = {piece->start.x + d.x, piece->start.y, piece->start.z + d.z};
+        piece->Recompute();
+        if (CTrackChain* c = network->FindChainOfPiece(piece)) c->ComputeBounds();
+        DRect out;
+        DRect::Union(out, before, piece->GetBounds());
+        return out;
+    }
+};
+
+struct Window {
+    CTilvaneAppSettings savedSettings = TheApp().settings;
+    int savedMode = TheApp().editorMode;
+    render_test::RenderRoute source;
+    map_view_test::FakeDocument doc;
+    MovingTrackOps ops;
+    wxFrame* frame = nullptr;
+    CTilvaneView* view = nullptr;
+
+    bool Open(std::string& error) {
+        if (!source.Build(error, 2, 2, 32)) return false;
+        int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
+        doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX, maxZ, doc.textures);
+        doc.extent = {minX, minZ, maxX, maxZ};
+        doc.folder = source.installation.routeFolder;
+        doc.shading = &source.palette;
+        ops.network = &doc.route.tracks;
+        for (auto& layer : TheApp().settings.viewLayers) layer.show = 0;
+        for (int layer : {kLayerTerrainTextures, kLayerTracks, kLayerSelectedTiles})
+            TheApp().settings.viewLayers[std::size_t(layer)].show = 1;
+        frame = new wxFrame(nullptr, wxID_ANY, "Map view", wxPoint(20, 20), wxSize(640, 560));
+        view = new CTilvaneView(frame);
+        view->controller().SetDocument(&doc);
+        view->controller().SetTrackOps(&ops);
+        doc.views.AddObserver(&view->controller());
+        frame->Show();
+        guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+        guitest::YieldFor(200);
+        return true;
+    }
+    ~Window() {
+        if (frame) frame->Destroy();
+        guitest::YieldFor(50);
+        TheApp().settings = savedSettings;
+        TheApp().editorMode = savedMode;
+    }
+    wxPoint Screen(plat::Point client) const { return view->ClientToScreen(wxPoint(client.x, client.y)); }
+    wxImage Shot() {
+        view->Refresh(false);
+        view->Update();
+        guitest::YieldFor(100);
+        return guitest::Screenshot(*view);
+    }
+    void Drag(plat::Point from, plat::Point to, int button) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(Screen(from));
+        guitest::YieldFor(50);
+        sim.MouseDown(button);
+        guitest::YieldFor(50);
+        for (int i = 1; i <= 8; ++i) {
+            sim.MouseMove(Screen({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}));
+            guitest::YieldFor(30);
+        }
+        sim.MouseUp(button);
+        guitest::YieldFor(100);
+    }
+    void Click(plat::Point at) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(Screen(at));
+        guitest::YieldFor(50);
+        sim.MouseClick();
+        // Past the double-click time, so the next press is a press of its own.
+        guitest::YieldFor(700);
+    }
+};
+
+// Pixels of the two images that differ inside the rectangle.
+int Differences(const wxImage& a, const wxImage& b, wxRect r) {
+    int n = 0;
+    for (int y = r.y; y < r.GetBottom(); ++y)
+        for (int x = r.x; x < r.GetRight(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                ++n;
+    return n;
+}
+
+TEST(MapViewGui, AnAltDragScalesTheSelectedPatchsTexture) {
+    Window w;
+    std::string error;
+    ASSERT_TRUE(w.Open(error)) << error;
+    TheApp().editorMode = kEditorModeTexture;
+    // At 2 m/pixel a patch is 64 pixels: patch (1, 1) of the north-west tile is client
+    // 64..128.
+    w.view->controller().metresPerPixel = 2;
+    w.view->Refresh(false);
+    w.Click({96, 96});
+    ASSERT_TRUE(w.doc.route.selection.HasPatches()) << "the click selected nothing";
+    const wxImage before = w.Shot();
+    guitest::SaveScreenshot(before, "tilvane_map_view_selected.png");
+    // Alt with the right button: the texture's scale, 60 pixels right and down.
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_ALT);
+    guitest::YieldFor(50);
+    w.Drag({96, 96}, {96 + 60, 96 + 60}, wxMOUSE_BTN_RIGHT);
+    sim.KeyUp(WXK_ALT);
+    guitest::YieldFor(50);
+    const wxImage after = w.Shot();
+    guitest::SaveScreenshot(after, "tilvane_map_view_texture_dragged.png");
+    EXPECT_GT(Differences(before, after, wxRect(66, 66, 60, 60)), 1000) << "the patch looks the same";
+    EXPECT_EQ(Differences(before, after, wxRect(200, 200, 100, 100)), 0) << "other patches changed";
+    EXPECT_EQ(w.view->controller().metresPerPixel, 2) << "the drag zoomed instead";
+}
+
+TEST(MapViewGui, ADragOfTheSelectedTrackPieceMovesIt) {
+    Window w;
+    std::string error;
+    ASSERT_TRUE(w.Open(error)) << error;
+    TheApp().editorMode = kEditorModeTrack;
+    // A tangent 800 m north across the north-west tile's middle.
+    const double x0 = (w.doc.extent.minX + 0.5) * 2048, z0 = (w.doc.extent.maxZ - 0.8) * 2048;
+    auto* piece = new CTangentPiece(w.doc.environment, 800, {x0, 0, z0}, {0, std::numbers::pi, 0});
+    w.doc.route.tracks.AddChain(piece);
+    w.view->controller().SetupTransform();
+    const plat::Point mid = w.view->controller().WorldToScreen(x0, z0 + 400);
+    w.Click(mid);
+    ASSERT_EQ(w.doc.route.selectedPiece, piece) << "the click did not select the piece";
+    const wxImage before = w.Shot();
+    guitest::SaveScreenshot(before, "tilvane_map_view_track_selected.png");
+    w.Drag(mid, {mid.x + 60, mid.y}, wxMOUSE_BTN_LEFT);
+    const wxImage after = w.Shot();
+    guitest::SaveScreenshot(after, "tilvane_map_view_track_dragged.png");
+    EXPECT_EQ(w.ops.calls.size() > 0, true) << "no move reached the track edits";
+    EXPECT_NEAR(piece->start.x, x0 + 60 * 8, 8.0);
+    // The old place shows terrain again and the new one the track.
+    EXPECT_GT(Differences(before, after, wxRect(mid.x - 2, mid.y - 40, 5, 80)), 40);
+    EXPECT_GT(Differences(before, after, wxRect(mid.x + 58, mid.y - 40, 5, 80)), 40);
+}
+
+}  // namespace
