@@ -74,6 +74,12 @@ function(add_project_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock project_warnings)
+  # GCC 12 reports false -Warray-bounds and -Wstringop-overflow/-overread inside libstdc++ when an
+  # optimised test joins std::string temporaries (GCC bugs 105329, 105651); the tests
+  # build strings that way all over, and our libraries keep both warnings.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   if(NOT ARG_WX)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()

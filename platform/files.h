@@ -285,6 +285,31 @@ private:
     std::vector<std::filesystem::path> removals_;
 };
 
+// A new file of a unique name in `folder`: `pattern` with its "XXXXXX" (followed by
+// `suffixLength` characters kept as they are) replaced, created exclusively with mode
+// 0600. Removed when this goes.
+class UniqueFile {
+public:
+    UniqueFile() = default;
+    UniqueFile(const UniqueFile&) = delete;
+    UniqueFile& operator=(const UniqueFile&) = delete;
+    ~UniqueFile();
+
+    // False (errno says why) when the file cannot be created.
+    bool Create(const std::filesystem::path& folder, std::string_view pattern, int suffixLength);
+    bool Write(std::span<const std::uint8_t> bytes);
+    bool Close();
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Makes `folder` (mode 0700) unless it exists; true when it is then a real folder, not a
+// link or a file standing in its place.
+bool MakeOwnFolder(const std::filesystem::path& folder);
+
 // Opens `file` for reading only when it is a regular file (following links), so that a
 // pipe or a device named like an input file is refused at once instead of waiting
 // forever for a writer or never reaching its end. Answers an open stream in mode "rb",

@@ -2,11 +2,6 @@
 // each season, written as a 24-bit BMP that the converter turns into the route's ACE
 // file. Whatever cannot be saved stays marked, is said once, and keeps the document
 // modified, so neither the save command nor the exit question forgets it.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,46 +36,6 @@ std::vector<std::uint8_t> BmpFileBytes(const plat::PixelBuffer& picture) {
     PutU32(bytes, 34, std::uint32_t(bytes.size() - plat::kPackedDibHeaderSize));  // image size
     return bytes;
 }
-
-// A BMP file of its own in the temporary folder: a fresh name each time (created
-// exclusively, so no link or other file of that name is followed or reused), removed
-// when it goes.
-class TempBmp {
-public:
-    ~TempBmp() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    // False with errno's reason when the file cannot be created.
-    bool Create(const std::filesystem::path& folder) {
-        std::string name = (folder / kTempFilePattern).string();
-        std::vector<char> buffer(name.begin(), name.end());
-        buffer.push_back('\0');
-        fd_ = ::mkstemps(buffer.data(), kTempSuffixLength);
-        if (fd_ < 0) return false;
-        path_ = buffer.data();
-        return true;
-    }
-    bool Write(const std::vector<std::uint8_t>& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += std::size_t(n);
-        }
-        return true;
-    }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -117,6 +72,7 @@ bool CTilvaneDoc::SaveRouteEdits() {
     const std::filesystem::path tempFolder =
         std::filesystem::path(TheApp().settings.tempBaseDirectory) / kTempFolderName;
     bool tempFolderMade = false;
+    bool tempFolderUsable = false;
 
     // 4. Every changed season of every record, summer before snow.
     for (const auto& owned : textures.Records()) {
@@ -139,13 +95,12 @@ bool CTilvaneDoc::SaveRouteEdits() {
                 break;
             }
             if (!tempFolderMade) {
-                ::mkdir(tempFolder.c_str(), 0700);  // an existing folder is fine
+                tempFolderUsable = plat::MakeOwnFolder(tempFolder);
                 tempFolderMade = true;
             }
-            // A link planted under the folder's name is not followed.
-            struct stat st {};
-            TempBmp temp;
-            if (::lstat(tempFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !temp.Create(tempFolder)) {
+            // A fresh, exclusively created file each time, removed when it goes.
+            plat::UniqueFile temp;
+            if (!tempFolderUsable || !temp.Create(tempFolder, kTempFilePattern, kTempSuffixLength)) {
                 fail("Error saving textures - unable to create temporary BMP file.");
                 break;
             }

@@ -40,7 +40,7 @@ struct TextureRig : Rig {
         doc.extent = {0, 0, 1, 1};
         doc.route.tiles.tiles.reserve(2);
         doc.route.tiles.tiles.push_back(
-            route_edit_test::ReadTile(route_edit_test::Spec(16, {"a.ace"}, {0}), doc.textures));
+            route_edit_test::ReadTile(route_edit_test::FileLayout(16, {"a.ace"}, {0}), doc.textures));
         tile = &doc.route.tiles.tiles.back();
         doc.views.AddObserver(&other);
         view.SetupTransform();

@@ -41,18 +41,18 @@ struct Editing {
 
     // A chain of tangents and curves laid end to end north from `from`: a positive
     // entry is a tangent of that length, a pair {radius, angle} given by Curve() a curve.
-    struct Spec {
+    struct PieceLayout {
         double length = 0;
         double radius = 0;
         double angle = 0;
     };
-    static Spec T(double length) { return {length, 0, 0}; }
-    static Spec C(double radius, double angle) { return {0, radius, angle}; }
-    std::vector<CTrackPiece*> Run(std::vector<Spec> specs, Vec3 from = {}, bool nodes = true) {
+    static PieceLayout T(double length) { return {length, 0, 0}; }
+    static PieceLayout C(double radius, double angle) { return {0, radius, angle}; }
+    std::vector<CTrackPiece*> Run(std::vector<PieceLayout> specs, Vec3 from = {}, bool nodes = true) {
         std::vector<CTrackPiece*> pieces;
         Vec3 at = from, orientation{0, kNorth, 0};
         CTrackChain* chain = nullptr;
-        for (const Spec& s : specs) {
+        for (const PieceLayout& s : specs) {
             CTrackPiece* p = s.radius != 0 ? static_cast<CTrackPiece*>(new CCurvePiece(env, s.radius, s.angle, at, orientation))
                                            : new CTangentPiece(env, s.length, at, orientation);
             if (chain == nullptr) {

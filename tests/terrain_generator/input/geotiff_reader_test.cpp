@@ -140,7 +140,7 @@ TEST(GeoTiffReader, EveryStripAndTileLayoutPlacesTheSameSamples) {
                               {"one strip, LZW", 5, 1000, false}, {"tiles of 16, DEFLATE", 8, 1, true}};
     for (const double xScale : {1.0 / 3600, 1.0 / 10800}) {
         for (const Layout& l : layouts) {
-            fixtures::GeoTiffSpec spec = Raster(150, 37, xScale, 1.0 / 3600);
+            fixtures::GeoTiffFixture spec = Raster(150, 37, xScale, 1.0 / 3600);
             spec.compression = l.compression;
             spec.rowsPerStrip = l.rowsPerStrip;
             spec.tiled = l.tiled;

@@ -12,7 +12,7 @@ using fixtures::kUt;
 using iso8211_test::TempFolder;
 using iso8211_test::WalkFile;
 
-const std::vector<fixtures::Iso8211FieldSpec> kSpecs = {{"NAME", "MODN!RCID", "(A(4),I(6))"}};
+const std::vector<fixtures::Iso8211FieldLayout> kSpecs = {{"NAME", "MODN!RCID", "(A(4),I(6))"}};
 
 std::string SmallFile(int level = 2) {
     return fixtures::Iso8211Ddr(kSpecs, level) +

@@ -13,7 +13,7 @@ using fixtures::kFt;
 using fixtures::kUt;
 
 std::string RichFile() {
-    const std::vector<fixtures::Iso8211FieldSpec> specs = {
+    const std::vector<fixtures::Iso8211FieldLayout> specs = {
         {"IDEN", "MODN!RCID!TITL", "(A(4),I(6),A)"},
         {"DMSA", "*X!Y", "(2R(6))"},
         {"CELL", "*ELEVATION", "(B(16))"},

@@ -15,7 +15,7 @@ using iso8211_test::WalkFile;
 
 // A file with one field description and one data record holding `data` (sent as is,
 // without an added terminator).
-std::string OneField(const fixtures::Iso8211FieldSpec& fixture, const std::string& data) {
+std::string OneField(const fixtures::Iso8211FieldLayout& fixture, const std::string& data) {
     fixtures::Iso8211Layout l;
     return fixtures::Iso8211Ddr({fixture}) +
            fixtures::Iso8211Record({{"0001", std::string("1") + kFt}, {fixture.tag, data}}, l);
@@ -29,7 +29,7 @@ struct Expected {
 TEST(Iso8211Subfield, FormatsCutValues) {
     struct Case {
         const char* what;
-        fixtures::Iso8211FieldSpec fixture;
+        fixtures::Iso8211FieldLayout fixture;
         std::string data;
         std::vector<Expected> values;  // after the record identifier
     };
@@ -91,10 +91,10 @@ TEST(Iso8211Subfield, FormatsCutValues) {
 }
 
 TEST(Iso8211Subfield, ArrayFieldsReturnTheirDimensionsFirst) {
-    fixtures::Iso8211FieldSpec fixed{"GRID", "2,1,2", "(I(1))", "2100;&"};
-    fixtures::Iso8211FieldSpec read{"GRID", "", "(I(1))", "2100;&"};
+    fixtures::Iso8211FieldLayout fixed{"GRID", "2,1,2", "(I(1))", "2100;&"};
+    fixtures::Iso8211FieldLayout read{"GRID", "", "(I(1))", "2100;&"};
     struct Case {
-        fixtures::Iso8211FieldSpec fixture;
+        fixtures::Iso8211FieldLayout fixture;
         std::string data;
     };
     const Case cases[] = {{fixed, std::string("57") + kFt},
@@ -160,7 +160,7 @@ TEST(Iso8211Subfield, ValuesThatDoNotFitTheirFieldFailTheRecord) {
     };
     TempFolder tmp;
     for (const auto& c : cases) {
-        fixtures::Iso8211FieldSpec fixture{"NAME", "", c.formats,
+        fixtures::Iso8211FieldLayout fixture{"NAME", "", c.formats,
                                         c.formats.empty() ? "2100;&" : "1600;&"};
         auto w = WalkFile(tmp.Write("v.ddf", OneField(fixture, c.data)));
         ASSERT_TRUE(w.ddr) << c.what;
@@ -170,7 +170,7 @@ TEST(Iso8211Subfield, ValuesThatDoNotFitTheirFieldFailTheRecord) {
 }
 
 TEST(Iso8211Subfield, FieldBufferLimitAndCallerBuffers) {
-    const fixtures::Iso8211FieldSpec fixture{"NAME", "", "(A)"};
+    const fixtures::Iso8211FieldLayout fixture{"NAME", "", "(A)"};
     auto file = [&](std::size_t size) {
         fixtures::Iso8211Layout l;
         l.lengthSize = 6;

@@ -60,7 +60,7 @@ inline std::string CellBytes(float h, bool asFloat) {
 }
 
 // A module of one field description (plus 0001) and one record per entry of `records`.
-inline std::string Module(const fixtures::Iso8211FieldSpec& fixture, const std::vector<std::string>& records) {
+inline std::string Module(const fixtures::Iso8211FieldLayout& fixture, const std::vector<std::string>& records) {
     std::string file = fixtures::Iso8211Ddr({fixture});
     int n = 1;
     for (const auto& r : records) file += fixtures::Iso8211DataRecord(n++, {{fixture.tag, r}});

@@ -45,7 +45,7 @@ const fs::path& Installation() {
         fs::create_directories(route / "tiles");
         fs::create_directories(route / "lo_tiles");
         fs::create_directories(route / "terrtex" / "snow");
-        fixtures::TerrainFileSpec spec;
+        fixtures::TerrainFileLayout spec;
         spec.textures = {"grass.ace", "rock.ace", "meadow.ace", "scree.ace", "snow.ace", "forest.ace"};
         const std::vector<std::uint8_t> t = fixtures::EncodeTerrainFile(spec);
         const std::vector<std::uint8_t> heights(256 * 256 * 2, 0x11), normals(256 * 256, 3);
@@ -57,7 +57,7 @@ const fs::path& Installation() {
                 WriteFile(route / "tiles" / (name + "_y.raw"), heights);
                 WriteFile(route / "tiles" / (name + "_n.raw"), normals);
             }
-        fixtures::TerrainFileSpec lo = spec;
+        fixtures::TerrainFileLayout lo = spec;
         lo.patchesPerSide = 8;
         const std::vector<std::uint8_t> loBytes = fixtures::EncodeTerrainFile(lo);
         for (int z = kZ0; z < kZ0 + kTilesNorth; z += 8)

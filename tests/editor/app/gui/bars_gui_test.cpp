@@ -319,7 +319,7 @@ namespace {
 TEST(EditorBars, ObjectPageEditsTheSelectedPatches) {
     route_edit_test::Route route;
     tilvane::CTerrainTile& tile =
-        route.AddTile(route_edit_test::Spec(16, {"grass.ace", "rock.ace"}, {0, 1}));
+        route.AddTile(route_edit_test::FileLayout(16, {"grass.ace", "rock.ace"}, {0, 1}));
     route.selection.AddPatch(&tile, 0);
     tilvane::CRouteEditOps ops{route.Parts()};
 

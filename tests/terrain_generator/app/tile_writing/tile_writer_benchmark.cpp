@@ -49,7 +49,7 @@ BENCHMARK(WriteStandardTile)->Arg(0)->Arg(1)->ArgName("utm")->Unit(benchmark::kM
 // 10 x 10 tiles' worth of 8 m samples around the benchmark's tile.
 void GdalWarpTilesWorth(benchmark::State& state) {
     terrain_test::TempFolder dir("bench_gdal");
-    fixtures::GeoTiffSpec spec;
+    fixtures::GeoTiffFixture spec;
     spec.width = spec.length = 3601;
     spec.rowsPerStrip = 16;
     spec.pixelScale = {1.0 / 3600, 1.0 / 3600, 0};
