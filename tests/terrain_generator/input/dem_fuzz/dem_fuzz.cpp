@@ -11,38 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/prompts.h"
-#include "platform/progress.h"
+#include "tests/terrain_generator/input/fuzz/fuzz_document.h"
 #include "terrain_generator/input/microdem_reader.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 
 namespace {
 
+using fuzz_support::AgreeingPrompter;
+using fuzz_support::QuietProgress;
+
 void Check(bool condition) {
     if (!condition) std::abort();
 }
-
-// Answers every question with OK, so merges go as far as they can.
-class AgreeingPrompter : public plat::Prompter {
-public:
-    plat::Answer ShowMessage(std::string_view, plat::MessageButtons, plat::MessageIcon,
-                             std::string_view) override {
-        return plat::Answer::Ok;
-    }
-    std::optional<std::vector<std::string>> OpenFiles(const plat::OpenFileRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> SaveFile(const plat::SaveFileRequest&) override { return std::nullopt; }
-    std::optional<plat::Colour> ChooseColour(plat::Colour) override { return std::nullopt; }
-};
-
-class QuietProgress : public plat::Progress {
-public:
-    void SetText(std::string_view) override {}
-    void SetPos(int) override {}
-    void Pump() override {}
-};
 
 // A small grid of the file's own kind beside the file's south-west corner: a merge then
 // widens the grid only to the file's own extent (which the header checks bound), not
