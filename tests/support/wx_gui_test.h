@@ -46,6 +46,17 @@ inline void YieldFor(int ms) {
     YieldUntil([] { return false; }, ms);
 }
 
+// Waits until the keyboard focus is on `window` or one of its children. Real key events go
+// to whatever has the focus when they arrive, and on a loaded X server the focus change a
+// click causes can come after the keys a test sends next.
+inline bool WaitForFocus(const wxWindow* window, int timeoutMs = 2000) {
+    return YieldUntil([&] {
+        for (const wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
+            if (f == window) return true;
+        return false;
+    }, timeoutMs);
+}
+
 // The window as it is on the screen (menu bar and status bar included), read back from
 // the X server.
 inline wxImage Screenshot(wxWindow& window) {

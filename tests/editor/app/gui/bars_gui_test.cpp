@@ -267,6 +267,7 @@ TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
     tilvane::CPropertyItem* sun = tree->Tree().FindItem(tilvane::settings_row::kSunAngle);
     ASSERT_TRUE(sun);
     ClickAt(sim, ValuePoint(tree, sun));
+    ASSERT_TRUE(guitest::WaitForFocus(tree->GetListWindow()->FindWindow(sun->GetID())));
     sim.Char('a', wxMOD_CONTROL);
     sim.Text("-5");
     guitest::YieldFor(100);

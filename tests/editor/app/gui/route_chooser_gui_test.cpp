@@ -80,6 +80,7 @@ TEST(RouteChooserDialog, ListsTheDemoRoutesAndAnswersTheOneChosenWithTheKeys) {
             guitest::YieldFor(200);
             // Down in the field moves to the next route, as in the program it copies.
             guitest::ClickAt(sim, EditField(*d.routeCombo()));
+            EXPECT_TRUE(guitest::WaitForFocus(d.routeCombo()));
             sim.Char(WXK_DOWN);
             guitest::YieldUntil([&] { return d.routeCombo()->GetValue() != firstValue; }, 2000);
             afterDown = d.routeCombo()->GetValue();
@@ -107,6 +108,7 @@ TEST(RouteChooserDialog, ATypedNameComesBackAndCancelAnswersNothing) {
         guitest::WhileModal<CDialog_Selectroute> type([&](CDialog_Selectroute& d) {
             wxUIActionSimulator sim;
             guitest::ClickAt(sim, EditField(*d.routeCombo()));
+            EXPECT_TRUE(guitest::WaitForFocus(d.routeCombo()));
             sim.Char('a', wxMOD_CONTROL);
             sim.Text("No Such Route");
             guitest::YieldUntil([&] { return d.routeCombo()->GetValue() == "No Such Route"; }, 2000);

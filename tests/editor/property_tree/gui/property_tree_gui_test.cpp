@@ -124,6 +124,15 @@ protected:
         sim.MouseClick();
         guitest::YieldFor(150);
     }
+    // Each step waits for what a person would see before the next: the focus in the
+    // field, then the typed text in it.
+    void ReplaceText(wxComboBox* combo, const wxString& text) {
+        ASSERT_TRUE(guitest::WaitForFocus(combo));
+        sim.Char('a', wxMOD_CONTROL);
+        sim.Text(text.utf8_str());
+        ASSERT_TRUE(guitest::YieldUntil([&] { return combo->GetValue() == text; }, 2000))
+            << combo->GetValue().utf8_str();
+    }
     wxWindow* ChildOf(CPropertyItem* item) {
         return frame->tree->GetListWindow()->FindWindow(item->GetID());
     }
@@ -184,9 +193,7 @@ TEST_F(PropertyTreeGui, UnchangedUnitValueCommitsSilently) {
 
     // Typing a new length notifies once.
     Click(frame->ValuePoint(frame->length));
-    sim.Char('a', wxMOD_CONTROL);
-    sim.Text("3 km");
-    guitest::YieldFor(100);
+    ReplaceText(dynamic_cast<wxComboBox*>(combo), "3 km");
     Click(frame->LabelPoint(frame->section));
     ASSERT_TRUE(guitest::YieldUntil([&] { return !combo->IsShown(); }, 2000));
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
@@ -310,6 +317,7 @@ TEST_F(PropertyTreeGui, TheOwnerMayRebuildThePageOnAChange) {
         edit->SetValue(PropertyValue::Text("again"));
     });
     Click(frame->ValuePoint(frame->name));
+    ASSERT_TRUE(guitest::WaitForFocus(ChildOf(frame->name)));
     sim.Text("x");
     sim.Char(WXK_RETURN);
     guitest::YieldFor(200);
@@ -357,9 +365,7 @@ TEST_F(PropertyTreeGui, StandaloneUnitValueComboTakesTypedText) {
     int done = 0;
     combo->onDone = [&] { ++done; };
     Click(combo->GetScreenPosition() + wxPoint(40, combo->GetSize().y / 2));
-    sim.Char('a', wxMOD_CONTROL);
-    sim.Text("-12d 30");
-    guitest::YieldFor(100);
+    ReplaceText(combo, "-12d 30");
     Click(frame->LabelPoint(frame->section));
     ASSERT_TRUE(guitest::YieldUntil([&] { return done > 0; }, 2000));
     EXPECT_NEAR(combo->Model().value, -12.5 * 0.0174532925199, 1e-9);

@@ -83,6 +83,7 @@ TEST_F(ParallelDialogGui, OpensPresetAndOkReturnsWhatWasClicked) {
         EXPECT_TRUE(Child<wxRadioButton>(*dialog, id::kLeft)->GetValue());
         EXPECT_TRUE(Child<wxRadioButton>(*dialog, id::kAllTracks)->GetValue());
         ClickCentre(*number);
+        ASSERT_TRUE(guitest::WaitForFocus(number));
         sim.Char('a', wxMOD_CONTROL);
         sim.Text("3");
         guitest::YieldFor(150);
@@ -116,6 +117,7 @@ TEST_F(ParallelDialogGui, EscapeCancelsAndLeavesTheValues) {
         ASSERT_TRUE(guitest::YieldUntil([&] { return dialog->IsShownOnScreen(); }));
         guitest::YieldFor(300);
         ClickCentre(*Child<wxTextCtrl>(*dialog, parallel_ids::kNumber));
+        ASSERT_TRUE(guitest::WaitForFocus(Child<wxTextCtrl>(*dialog, parallel_ids::kNumber)));
         sim.Text("7");
         sim.Char(WXK_ESCAPE);
         pressed = true;
