@@ -1,9 +1,9 @@
 #include "msts/route_folders.h"
 
+#include <utility>
+
 #include "msts/tile_name.h"
 #include "platform/files.h"
-
-#include <utility>
 
 namespace msts {
 

@@ -1,5 +1,4 @@
 #include "msts/stf_text_reader.h"
-#include "platform/text.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,13 +7,17 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/text.h"
+
 namespace msts {
 namespace {
 
 constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr char16_t kQuote = u'"';
 
-bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsWhite(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 // A double quote opens a quoted string only where a token can start: after white
 // space, a parenthesis or the byte-order mark. Real files write inch marks inside

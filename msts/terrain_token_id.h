@@ -13,16 +13,16 @@
 namespace msts {
 
 enum class TerrainTokenId : std::uint32_t {
-    Terrain = 0x88,         // the whole tile: children only
-    Record89 = 0x89,        // float, optional
-    Record8A = 0x8A,        // float, optional
-    Samples = 0x8B,         // container of the sample description
-    GridCount = 0x8C,       // (140) int32 samples per side ("gridcount")
-    Record8D = 0x8D,        // float, optional
-    Floor = 0x8E,           // (142) float: elevation of sample value 0
-    Scale = 0x8F,           // (143) float: metres per sample unit
-    GridSpacing = 0x90,     // (144) float
-    SampleFile0 = 0x91,     // u16 count + UTF-16 text, optional (0x91..0x94)
+    Terrain = 0x88,      // the whole tile: children only
+    Record89 = 0x89,     // float, optional
+    Record8A = 0x8A,     // float, optional
+    Samples = 0x8B,      // container of the sample description
+    GridCount = 0x8C,    // (140) int32 samples per side ("gridcount")
+    Record8D = 0x8D,     // float, optional
+    Floor = 0x8E,        // (142) float: elevation of sample value 0
+    Scale = 0x8F,        // (143) float: metres per sample unit
+    GridSpacing = 0x90,  // (144) float
+    SampleFile0 = 0x91,  // u16 count + UTF-16 text, optional (0x91..0x94)
     SampleFile1 = 0x92,
     SampleFile2 = 0x93,
     SampleFile3 = 0x94,
@@ -44,7 +44,9 @@ enum class TerrainTokenId : std::uint32_t {
     Block11A = 0x11A,       // kept whole, written back unchanged
 };
 
-constexpr std::uint32_t TokenValue(TerrainTokenId id) { return static_cast<std::uint32_t>(id); }
+constexpr std::uint32_t TokenValue(TerrainTokenId id) {
+    return static_cast<std::uint32_t>(id);
+}
 
 // Every terrain file starts with these 32 bytes.
 inline constexpr char kTerrainFileHeader[] = "SIMISA@@@@@@@@@@JINX0t6b______\r\n";

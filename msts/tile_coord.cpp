@@ -27,14 +27,14 @@ int TileCoordToLatLong(double tileX, double tileZ, double& longitude, double& la
     const double y = kGoodeTileOffsetY - (kTileGridHalf - tileZ) * kTileSizeMetres;
     double lon = 0, lat = 0;
     switch (plat::GoodeInverse(x, y, lon, lat)) {
-        case plat::GoodeStatus::Ok:
-            longitude = lon;
-            latitude = lat;
-            return kTileCoordOk;
-        case plat::GoodeStatus::OutsideMap:
-            return kTileCoordOutsideMap;
-        case plat::GoodeStatus::InInterruption:
-            return kTileCoordInInterruption;
+    case plat::GoodeStatus::Ok:
+        longitude = lon;
+        latitude = lat;
+        return kTileCoordOk;
+    case plat::GoodeStatus::OutsideMap:
+        return kTileCoordOutsideMap;
+    case plat::GoodeStatus::InInterruption:
+        return kTileCoordInInterruption;
     }
     return kTileCoordOutsideMap;
 }

@@ -1,7 +1,8 @@
 #include "msts/tile_name.h"
-#include "platform/text.h"
 
 #include <cstddef>
+
+#include "platform/text.h"
 
 namespace msts {
 namespace {
@@ -16,10 +17,18 @@ int HexDigit(char c) {
 // Moves the corner into one quarter of the current square of side `step`.
 void ApplyQuadrant(int code, int step, int& x, int& z) {
     switch (code) {
-        case 0: z += step; break;              // north-west
-        case 1: x += step; z += step; break;   // north-east
-        case 2: x += step; break;              // south-east
-        default: break;                        // south-west
+    case 0:
+        z += step;
+        break;  // north-west
+    case 1:
+        x += step;
+        z += step;
+        break;  // north-east
+    case 2:
+        x += step;
+        break;  // south-east
+    default:
+        break;  // south-west
     }
 }
 
@@ -31,8 +40,7 @@ int DecodeTileName(int& x, int& z, std::string_view name) {
     const std::string_view digits = name.substr(1);
     const bool distant = prefix == '_';
     if (prefix != '-' && !distant) return 0;
-    const std::size_t maxDigits =
-        distant ? kMaxDistantMountainTileDigits : kMaxStandardTileDigits;
+    const std::size_t maxDigits = distant ? kMaxDistantMountainTileDigits : kMaxStandardTileDigits;
     if (digits.empty() || digits.size() > maxDigits) return 0;
     for (char c : digits)
         if (HexDigit(c) < 0) return 0;

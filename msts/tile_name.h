@@ -15,7 +15,7 @@
 
 namespace msts {
 
-inline constexpr int kMaxStandardTileDigits = 8;        // after "-"
+inline constexpr int kMaxStandardTileDigits = 8;         // after "-"
 inline constexpr int kMaxDistantMountainTileDigits = 7;  // after "_"
 
 // Decodes a name without its "_y.raw" suffix into the south-west corner (x, z) and

@@ -47,7 +47,7 @@ public:
 
     // An integer of T's width, least significant byte first.
     template <class T>
-        requires std::is_integral_v<T>
+    requires std::is_integral_v<T>
     bool ReadInteger(T& out) {
         std::span<const std::uint8_t> b;
         if (!ReadBytes(sizeof(T), b)) return false;
@@ -92,17 +92,19 @@ private:
 
 // One value at a fixed offset of `bytes`; nullopt when the bytes do not hold it.
 template <class T>
-    requires std::is_integral_v<T>
-std::optional<T> ReadIntegerAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+requires std::is_integral_v<T> std::optional<T> ReadIntegerAt(std::span<const std::uint8_t> bytes,
+                                                              std::size_t offset) {
     ByteReader reader(bytes);
     T value{};
     if (!reader.SetOffset(offset) || !reader.ReadInteger(value)) return std::nullopt;
     return value;
 }
-inline std::optional<std::uint16_t> ReadU16At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+inline std::optional<std::uint16_t> ReadU16At(std::span<const std::uint8_t> bytes,
+                                              std::size_t offset) {
     return ReadIntegerAt<std::uint16_t>(bytes, offset);
 }
-inline std::optional<std::uint32_t> ReadU32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+inline std::optional<std::uint32_t> ReadU32At(std::span<const std::uint8_t> bytes,
+                                              std::size_t offset) {
     return ReadIntegerAt<std::uint32_t>(bytes, offset);
 }
 inline std::optional<float> ReadFloatAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
@@ -113,8 +115,7 @@ inline std::optional<float> ReadFloatAt(std::span<const std::uint8_t> bytes, std
 
 // The little-endian bytes of a value, for writers.
 template <class T>
-    requires std::is_integral_v<T>
-std::array<std::uint8_t, sizeof(T)> LittleEndianBytes(T value) {
+requires std::is_integral_v<T> std::array<std::uint8_t, sizeof(T)> LittleEndianBytes(T value) {
     std::array<std::uint8_t, sizeof(T)> out{};
     auto bits = static_cast<std::make_unsigned_t<T>>(value);
     for (std::uint8_t& b : out) {

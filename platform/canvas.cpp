@@ -1,7 +1,6 @@
 #include "platform/canvas.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <pango/pangocairo.h>
 
 namespace plat {
 
@@ -21,13 +22,17 @@ using i64 = std::int64_t;
 // letting the exact integer arithmetic below overflow.
 constexpr i64 kCoordLimit = i64(1) << 27;
 
-bool InLimit(i64 v) { return v > -kCoordLimit && v < kCoordLimit; }
+bool InLimit(i64 v) {
+    return v > -kCoordLimit && v < kCoordLimit;
+}
 
 i64 FloorDiv(i64 a, i64 b) {  // b > 0
     i64 q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-i64 CeilDiv(i64 a, i64 b) { return -FloorDiv(-a, b); }  // b > 0
+i64 CeilDiv(i64 a, i64 b) {
+    return -FloorDiv(-a, b);
+}  // b > 0
 
 i64 ISqrt(i64 v) {  // floor(sqrt(v)), v >= 0
     i64 r = i64(std::sqrt(double(v)));
@@ -59,7 +64,9 @@ PangoLayout* MakeLayout(cairo_t* cr, std::string_view utf8) {
 
 Canvas::Canvas(PixelBuffer& target) : target_(target) {}
 
-void Canvas::SetWindowOrigin(Point origin) { origin_ = origin; }
+void Canvas::SetWindowOrigin(Point origin) {
+    origin_ = origin;
+}
 
 void Canvas::SetClip(const Rect& clip) {
     const Rect c = clip.Normalized();
@@ -69,9 +76,13 @@ void Canvas::SetClip(const Rect& clip) {
     hasClip_ = true;
 }
 
-void Canvas::ResetClip() { hasClip_ = false; }
+void Canvas::ResetClip() {
+    hasClip_ = false;
+}
 
-Rect Canvas::Clip() const { return DeviceClip().Offset(origin_.x, origin_.y); }
+Rect Canvas::Clip() const {
+    return DeviceClip().Offset(origin_.x, origin_.y);
+}
 
 // The clip cut to the buffer as it is now, so a buffer resized under the canvas is
 // never written past its end.
@@ -80,12 +91,24 @@ Rect Canvas::DeviceClip() const {
     return hasClip_ ? clip_.Intersect(whole) : whole;
 }
 
-Pen Canvas::SetPen(const Pen& pen) { return std::exchange(pen_, pen); }
-Brush Canvas::SetBrush(const Brush& brush) { return std::exchange(brush_, brush); }
-DrawMode Canvas::SetDrawMode(DrawMode mode) { return std::exchange(mode_, mode); }
-Colour Canvas::SetTextColour(Colour c) { return std::exchange(textColour_, c); }
-Colour Canvas::SetBackgroundColour(Colour c) { return std::exchange(backgroundColour_, c); }
-bool Canvas::SetTransparentText(bool t) { return std::exchange(transparentText_, t); }
+Pen Canvas::SetPen(const Pen& pen) {
+    return std::exchange(pen_, pen);
+}
+Brush Canvas::SetBrush(const Brush& brush) {
+    return std::exchange(brush_, brush);
+}
+DrawMode Canvas::SetDrawMode(DrawMode mode) {
+    return std::exchange(mode_, mode);
+}
+Colour Canvas::SetTextColour(Colour c) {
+    return std::exchange(textColour_, c);
+}
+Colour Canvas::SetBackgroundColour(Colour c) {
+    return std::exchange(backgroundColour_, c);
+}
+bool Canvas::SetTransparentText(bool t) {
+    return std::exchange(transparentText_, t);
+}
 
 void Canvas::PlotPen(int px, int py) {
     std::uint32_t& p = target_.Pixels32()[std::size_t(py) * target_.Width() + px];
@@ -97,7 +120,9 @@ void Canvas::PlotBrush(int px, int py) {
     p = mode_ == DrawMode::Invert ? (p ^ kRgbMask) : PixelFromColour(brush_.colour);
 }
 
-Point Canvas::MoveTo(Point p) { return std::exchange(position_, p); }
+Point Canvas::MoveTo(Point p) {
+    return std::exchange(position_, p);
+}
 
 void Canvas::LineTo(Point p) {
     DrawLine(position_, p);
@@ -181,8 +206,8 @@ struct Span {
 };
 
 template <class SpanOf>
-void DrawShape(i64 top, i64 bottom, SpanOf spanOf, bool withPen, bool withBrush,
-               const Rect& clip, auto plotPen, auto plotBrush) {
+void DrawShape(i64 top, i64 bottom, SpanOf spanOf, bool withPen, bool withBrush, const Rect& clip,
+               auto plotPen, auto plotBrush) {
     const i64 y0 = std::max<i64>(top, clip.top), y1 = std::min<i64>(bottom, clip.bottom);
     for (i64 y = y0; y < y1; ++y) {
         const Span s = spanOf(y);
@@ -216,8 +241,13 @@ void Canvas::Rectangle(const Rect& r) {
     i64 rr = i64(n.right) - origin_.x, b = i64(n.bottom) - origin_.y;
     if (!withPen) --rr, --b;  // GDI: no outline, one pixel less on the right and bottom
     if (rr <= l || b <= t) return;
-    DrawShape(t, b, [&](i64) { return Span{l, rr}; }, withPen, withBrush, clip,
-              [this](int x, int y) { PlotPen(x, y); }, [this](int x, int y) { PlotBrush(x, y); });
+    DrawShape(
+        t, b,
+        [&](i64) {
+            return Span{l, rr};
+        },
+        withPen, withBrush, clip, [this](int x, int y) { PlotPen(x, y); },
+        [this](int x, int y) { PlotBrush(x, y); });
 }
 
 void Canvas::Ellipse(const Rect& r) {
@@ -242,8 +272,9 @@ void Canvas::Ellipse(const Rect& r) {
         const i64 lim = ISqrt(i64(k / h2));  // |X| <= lim
         return {CeilDiv(l + rr - 1 - lim, 2), FloorDiv(l + rr - 1 + lim, 2) + 1};
     };
-    DrawShape(t, b, spanOf, withPen, withBrush, clip,
-              [this](int x, int y) { PlotPen(x, y); }, [this](int x, int y) { PlotBrush(x, y); });
+    DrawShape(
+        t, b, spanOf, withPen, withBrush, clip, [this](int x, int y) { PlotPen(x, y); },
+        [this](int x, int y) { PlotBrush(x, y); });
 }
 
 void Canvas::Polygon(std::span<const Point> points) {
@@ -404,5 +435,7 @@ Size Canvas::TextExtent(std::string_view utf8) const {
 // Fontconfig keeps its configuration and font caches for the life of the process and
 // never frees them; without this every program that draws text would report them as
 // leaks under LeakSanitizer.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif

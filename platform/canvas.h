@@ -26,11 +26,11 @@
 // white background, copy mode, current position (0, 0).
 #pragma once
 
-#include "platform/pixel_buffer.h"
-#include "platform/pixel_rect.h"
-
 #include <span>
 #include <string_view>
+
+#include "platform/pixel_buffer.h"
+#include "platform/pixel_rect.h"
 
 namespace plat {
 

@@ -4,9 +4,9 @@
 // into the system's own formats (a device-independent bitmap, PNG) and back.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <optional>
+
+#include "platform/pixel_buffer.h"
 
 namespace plat {
 

@@ -16,8 +16,7 @@ void CommandMap::OnUpdate(int id, std::function<void(CommandUi&)> handler) {
     updates_[id] = std::move(handler);
 }
 
-void CommandMap::OnUpdateRange(int first, int last,
-                               std::function<void(int, CommandUi&)> handler) {
+void CommandMap::OnUpdateRange(int first, int last, std::function<void(int, CommandUi&)> handler) {
     updateRanges_.push_back({first, last, std::move(handler)});
 }
 

@@ -18,7 +18,7 @@ namespace plat {
 // The state an update handler gives a menu item or tool button.
 struct CommandUi {
     bool enabled = true;
-    std::optional<bool> checked;    // unset: the item's check mark is left alone
+    std::optional<bool> checked;  // unset: the item's check mark is left alone
     std::optional<std::string> text;
 
     void Enable(bool on = true) { enabled = on; }

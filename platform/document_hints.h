@@ -38,11 +38,13 @@ public:
 class HintSource {
 public:
     void AddObserver(HintObserver* observer) {
-        if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        if (observer &&
+            std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
             observers_.push_back(observer);
     }
     void RemoveObserver(HintObserver* observer) {
-        observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+        observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
+                         observers_.end());
     }
     const std::vector<HintObserver*>& observers() const { return observers_; }
 

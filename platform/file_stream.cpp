@@ -1,8 +1,8 @@
 // Files read or written from their start, through the C library's buffered streams.
-#include "platform/files.h"
-
 #include <cstdio>
 #include <utility>
+
+#include "platform/files.h"
 
 namespace plat {
 

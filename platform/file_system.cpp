@@ -1,15 +1,16 @@
 // The remaining file-system calls the programs and tools need: private folders, links
 // that must not be followed, files created new, whole writes to a descriptor, replacing
 // renames.
-#include "platform/files.h"
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+
+#include <sys/stat.h>
+
+#include "platform/files.h"
 
 namespace plat {
 
@@ -37,7 +38,8 @@ bool CanCreateFilesIn(const std::filesystem::path& folder) {
 }
 
 std::FILE* CreateFileNoFollow(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     std::FILE* stream = ::fdopen(fd, "wb");
     if (!stream) ::close(fd);
@@ -45,7 +47,8 @@ std::FILE* CreateFileNoFollow(const std::filesystem::path& file) {
 }
 
 bool IsSameFile(std::FILE* stream, const std::filesystem::path& path) {
-    struct stat a {}, p {};
+    struct stat a {
+    }, p{};
     return ::fstat(::fileno(stream), &a) == 0 && ::lstat(path.c_str(), &p) == 0 &&
            a.st_dev == p.st_dev && a.st_ino == p.st_ino;
 }
@@ -63,7 +66,9 @@ bool WriteAllTo(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-NewFile::NewFile(NewFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+NewFile::NewFile(NewFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 NewFile& NewFile::operator=(NewFile&& other) noexcept {
     if (this != &other) {
@@ -74,7 +79,9 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     return *this;
 }
 
-NewFile::~NewFile() { Close(); }
+NewFile::~NewFile() {
+    Close();
+}
 
 void NewFile::Close() {
     if (fd_ >= 0) ::close(fd_);
@@ -108,6 +115,8 @@ bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::p
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-long ProcessId() { return static_cast<long>(::getpid()); }
+long ProcessId() {
+    return static_cast<long>(::getpid());
+}
 
 }  // namespace plat

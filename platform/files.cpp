@@ -1,11 +1,8 @@
 // Case-insensitive lookup, pattern search and failure-reporting file helpers on POSIX.
 #include "platform/files.h"
 
-#include "platform/text.h"
-
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +12,18 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "platform/text.h"
+
 namespace plat {
 
 namespace {
 
 // Folded as unsigned bytes, so names order as the listing does past ASCII too.
-unsigned char Fold(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
+unsigned char Fold(char c) {
+    return static_cast<unsigned char>(AsciiLower(c));
+}
 
 // Splits at both separators, dropping empty and "." components.
 std::vector<std::string_view> SplitRelative(std::string_view relative) {
@@ -58,15 +61,17 @@ bool Exists(const std::filesystem::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) { return WriteAllTo(fd, {p, size}); }
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) {
+    return WriteAllTo(fd, {p, size});
+}
 
 // A new, exclusive temporary file beside `target`; the name is returned in `tempPath`.
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath,
                      mode_t mode) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + target.filename().string() + ".tmp-" +
-                           std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                           "-" + std::to_string(counter++);
         tempPath = target.parent_path() / name;
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -130,7 +135,9 @@ bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t new
 
 }  // namespace
 
-bool NameEqualNoCase(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
+bool NameEqualNoCase(std::string_view a, std::string_view b) {
+    return EqualNoCase(a, b);
+}
 
 bool NameLessNoCase(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
@@ -228,9 +235,8 @@ std::optional<std::vector<DirEntry>> FindFiles(const std::filesystem::path& fold
         e.name = std::move(name);
         entries.push_back(std::move(e));
     }
-    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-        return NameLessNoCase(a.name, b.name);
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return NameLessNoCase(a.name, b.name); });
     return entries;
 }
 
@@ -238,8 +244,7 @@ bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
-              ReplaceThroughTemp(to, [in](int out) {
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && ReplaceThroughTemp(to, [in](int out) {
                   std::uint8_t buf[65536];
                   for (;;) {
                       ssize_t n = ::read(in, buf, sizeof buf);
@@ -286,8 +291,8 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
     FileBytes result;
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing
-                                                              : ReadStatus::Unreadable;
+        result.status =
+            (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
         return result;
     }
     struct stat st;
@@ -329,12 +334,13 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      unsigned newFileMode) {
     return ReplaceThroughTemp(
-        file,
-        [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
+        file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
         static_cast<mode_t>(newFileMode));
 }
 
-FileReplacementBatch::~FileReplacementBatch() { Drop(); }
+FileReplacementBatch::~FileReplacementBatch() {
+    Drop();
+}
 
 bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* data,
                                std::size_t size, bool onlyWhereWritable, unsigned newFileMode) {

@@ -1,6 +1,4 @@
 // An output file that appears complete or not at all.
-#include "platform/files.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,9 +6,13 @@
 #include <climits>
 #include <string>
 
+#include "platform/files.h"
+
 namespace plat {
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile() {
+    Discard();
+}
 
 void OutputFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
@@ -30,8 +32,8 @@ bool OutputFile::Open(const std::filesystem::path& target, std::string_view tag)
     // there before; the name only has to differ from those already present.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = name + "." + std::string(tag) + "-" +
-                                      std::to_string(ProcessId()) + "-" +
-                                      std::to_string(attempt) + ".tmp";
+                                      std::to_string(ProcessId()) + "-" + std::to_string(attempt) +
+                                      ".tmp";
         if (candidate.size() >= PATH_MAX) return false;
         fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ >= 0) {

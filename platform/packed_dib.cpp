@@ -1,10 +1,10 @@
 #include "platform/packed_dib.h"
 
-#include "platform/byte_reader.h"
-
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "platform/byte_reader.h"
 
 namespace plat {
 

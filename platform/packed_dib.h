@@ -5,11 +5,11 @@
 // multiple of 4 bytes.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "platform/pixel_buffer.h"
 
 namespace plat {
 

@@ -5,7 +5,9 @@
 
 namespace plat {
 
-PixelBuffer::PixelBuffer(int width, int height) { Reset(width, height); }
+PixelBuffer::PixelBuffer(int width, int height) {
+    Reset(width, height);
+}
 
 bool PixelBuffer::Reset(int width, int height) {
     width_ = 0;

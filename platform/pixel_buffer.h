@@ -19,9 +19,15 @@ using Colour = std::uint32_t;  // COLORREF: 0x00BBGGRR
 constexpr Colour Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return Colour(r) | (Colour(g) << 8) | (Colour(b) << 16);
 }
-constexpr std::uint8_t GetRValue(Colour c) { return std::uint8_t(c & 0xFF); }
-constexpr std::uint8_t GetGValue(Colour c) { return std::uint8_t((c >> 8) & 0xFF); }
-constexpr std::uint8_t GetBValue(Colour c) { return std::uint8_t((c >> 16) & 0xFF); }
+constexpr std::uint8_t GetRValue(Colour c) {
+    return std::uint8_t(c & 0xFF);
+}
+constexpr std::uint8_t GetGValue(Colour c) {
+    return std::uint8_t((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t GetBValue(Colour c) {
+    return std::uint8_t((c >> 16) & 0xFF);
+}
 
 // What GetPixel answers outside the buffer, as GDI's CLR_INVALID.
 inline constexpr Colour kInvalidColour = 0xFFFFFFFF;
@@ -58,18 +64,14 @@ public:
     bool Empty() const { return width_ == 0 || height_ == 0; }
     std::size_t SizeBytes() const { return words_.size() * kBytesPerPixel; }
 
-    bool Contains(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width_ && y < height_;
-    }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     // Row y (top = 0), nullptr outside the buffer.
     std::uint8_t* Row(int y);
     const std::uint8_t* Row(int y) const;
     // The whole pixel memory as bytes; nullptr when empty.
     std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(Pixels32()); }
-    const std::uint8_t* Data() const {
-        return reinterpret_cast<const std::uint8_t*>(Pixels32());
-    }
+    const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(Pixels32()); }
     // The same memory as 32-bit words (see PixelFromColour), width words a row.
     std::uint32_t* Pixels32() { return words_.empty() ? nullptr : words_.data(); }
     const std::uint32_t* Pixels32() const { return words_.empty() ? nullptr : words_.data(); }

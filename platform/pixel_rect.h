@@ -27,9 +27,7 @@ struct Rect {
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool Contains(int x, int y) const {
-        return x >= left && x < right && y >= top && y < bottom;
-    }
+    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     // Left <= right and top <= bottom, as GDI orders the corners of a shape.
     Rect Normalized() const {
         return {std::min(left, right), std::min(top, bottom), std::max(left, right),
@@ -41,9 +39,7 @@ struct Rect {
                std::min(bottom, o.bottom)};
         return r.IsEmpty() ? Rect{} : r;
     }
-    Rect Offset(int dx, int dy) const {
-        return {left + dx, top + dy, right + dx, bottom + dy};
-    }
+    Rect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     bool operator==(const Rect&) const = default;
 };
 

@@ -39,14 +39,17 @@ bool LoadPng(const std::filesystem::path& path, PixelBuffer& out) {
         return false;
     }
     for (int y = 0; y < h; ++y) {
-        const std::uint32_t* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        const std::uint32_t* in =
+            reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
         std::uint32_t* o = reinterpret_cast<std::uint32_t*>(pixels.Row(y));
         for (int x = 0; x < w; ++x) {
             std::uint32_t p = in[x];
             const std::uint32_t a = p >> 24;
             if (format == CAIRO_FORMAT_ARGB32 && a != 0xFF) {
                 // Cairo premultiplies; undo it so a half-transparent pixel keeps its colour.
-                auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+                auto un = [a](std::uint32_t c) {
+                    return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a);
+                };
                 p = (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
             }
             o[x] = p & 0x00FFFFFF;

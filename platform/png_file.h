@@ -1,9 +1,9 @@
 // PNG files of pixel buffers, for screenshots and golden-image tests.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <filesystem>
+
+#include "platform/pixel_buffer.h"
 
 namespace plat {
 

@@ -2,12 +2,13 @@
 #include "platform/process.h"
 
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include <sys/wait.h>
 
 extern char** environ;
 

@@ -1,8 +1,9 @@
 #include "platform/prompts.h"
-#include "platform/text.h"
 
 #include <cstdio>
 #include <utility>
+
+#include "platform/text.h"
 
 namespace plat {
 
@@ -64,7 +65,7 @@ std::string WithDefaultExtension(std::string_view path, std::string_view extensi
     if (extension.empty() || path.empty()) return result;
     std::size_t slash = path.find_last_of('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return result;   // a folder, not a file name
+    if (name.empty()) return result;  // a folder, not a file name
     // A dot after the first character starts an extension; a leading dot is a hidden
     // name without one.
     if (name.find('.', 1) != std::string_view::npos) return result;
@@ -114,10 +115,14 @@ void ScriptedPrompter::ExpectCancel(Kind kind) {
 
 static const char* KindName(ScriptedPrompter::Kind kind) {
     switch (kind) {
-        case ScriptedPrompter::Kind::Message: return "message box";
-        case ScriptedPrompter::Kind::OpenFiles: return "open-file chooser";
-        case ScriptedPrompter::Kind::SaveFile: return "save-file chooser";
-        case ScriptedPrompter::Kind::Colour: return "colour chooser";
+    case ScriptedPrompter::Kind::Message:
+        return "message box";
+    case ScriptedPrompter::Kind::OpenFiles:
+        return "open-file chooser";
+    case ScriptedPrompter::Kind::SaveFile:
+        return "save-file chooser";
+    case ScriptedPrompter::Kind::Colour:
+        return "colour chooser";
     }
     return "prompt";
 }
@@ -125,7 +130,8 @@ static const char* KindName(ScriptedPrompter::Kind kind) {
 std::optional<ScriptedPrompter::Step> ScriptedPrompter::Next(Kind kind, const std::string& what) {
     std::string problem;
     if (script_.empty()) {
-        problem = std::string("unexpected ") + KindName(kind) + " (script exhausted): \"" + what + "\"";
+        problem =
+            std::string("unexpected ") + KindName(kind) + " (script exhausted): \"" + what + "\"";
     } else if (script_.front().kind != kind) {
         problem = std::string("unexpected ") + KindName(kind) + " \"" + what +
                   "\": the script expects a " + KindName(script_.front().kind);
@@ -154,7 +160,8 @@ Answer ScriptedPrompter::ShowMessage(std::string_view text, MessageButtons butto
     return step ? step->answer : Answer::Cancel;
 }
 
-std::optional<std::vector<std::string>> ScriptedPrompter::OpenFiles(const OpenFileRequest& request) {
+std::optional<std::vector<std::string>> ScriptedPrompter::OpenFiles(
+    const OpenFileRequest& request) {
     Shown shown;
     shown.kind = Kind::OpenFiles;
     shown.text = request.title;

@@ -3,8 +3,6 @@
 // a display; the wx implementation lives in platform/wx, a scripted one for tests here.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pixel_buffer.h"
 
 namespace plat {
 
@@ -22,7 +22,7 @@ enum class Answer { Ok, Cancel, Yes, No };
 // One entry of a chooser's type list: a label and patterns separated by ';'.
 struct FileFilter {
     std::string label;
-    std::string patterns;   // e.g. "*.XYZ;*.DEM"
+    std::string patterns;  // e.g. "*.XYZ;*.DEM"
 };
 
 // Splits the "label|patterns|label|patterns||" form the programs write their filter
@@ -40,12 +40,12 @@ std::string WithDefaultExtension(std::string_view path, std::string_view extensi
 
 struct OpenFileRequest {
     std::string title;
-    std::string defaultExtension;   // without the dot, e.g. "DEM"
+    std::string defaultExtension;  // without the dot, e.g. "DEM"
     std::vector<FileFilter> filters;
-    int filterIndex = 0;            // the entry selected first
+    int filterIndex = 0;  // the entry selected first
     std::string initialFolder;
     std::string initialName;
-    bool mustExist = true;          // false: a name that does not exist yet is accepted
+    bool mustExist = true;  // false: a name that does not exist yet is accepted
     bool multiSelect = false;
 };
 
@@ -56,7 +56,7 @@ struct SaveFileRequest {
     int filterIndex = 0;
     std::string initialFolder;
     std::string initialName;
-    bool askOverwrite = false;      // ask before an existing file is chosen
+    bool askOverwrite = false;  // ask before an existing file is chosen
 };
 
 class Prompter {
@@ -88,8 +88,8 @@ public:
 
     struct Shown {
         Kind kind = Kind::Message;
-        std::string text;       // message text, or the chooser's title
-        std::string caption;    // message caption as given (empty: the program's name)
+        std::string text;     // message text, or the chooser's title
+        std::string caption;  // message caption as given (empty: the program's name)
         MessageButtons buttons = MessageButtons::Ok;
         MessageIcon icon = MessageIcon::None;
         std::optional<OpenFileRequest> open;
@@ -105,7 +105,7 @@ public:
     void ExpectOpen(std::vector<std::string> paths);
     void ExpectSave(std::string path);
     void ExpectColour(Colour colour);
-    void ExpectCancel(Kind kind);   // the user cancels a chooser of that kind
+    void ExpectCancel(Kind kind);  // the user cancels a chooser of that kind
 
     Answer ShowMessage(std::string_view text, MessageButtons buttons, MessageIcon icon,
                        std::string_view caption) override;

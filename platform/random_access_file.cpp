@@ -1,16 +1,18 @@
 // Reading and writing a regular file in place, at offsets.
-#include "platform/files.h"
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include <sys/stat.h>
+
+#include "platform/files.h"
+
 namespace plat {
 
-std::optional<RandomAccessFile> RandomAccessFile::Open(const std::filesystem::path& file, Mode mode) {
+std::optional<RandomAccessFile> RandomAccessFile::Open(const std::filesystem::path& file,
+                                                       Mode mode) {
     // O_NONBLOCK: opening a FIFO otherwise waits until its other end is opened. The type
     // is taken from the descriptor, so the name cannot change between test and open.
     const int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;

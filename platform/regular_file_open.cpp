@@ -1,11 +1,12 @@
 // Opening input files without waiting on pipes and devices.
-#include "platform/files.h"
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
+
+#include <sys/stat.h>
+
+#include "platform/files.h"
 
 namespace plat {
 
@@ -39,7 +40,8 @@ std::FILE* OpenRegularFileForReading(const std::filesystem::path& file) {
     return stream;
 }
 
-std::optional<RegularFileDescriptor> RegularFileDescriptor::Open(const std::filesystem::path& file) {
+std::optional<RegularFileDescriptor> RegularFileDescriptor::Open(
+    const std::filesystem::path& file) {
     const int fd = OpenRegularDescriptor(file);
     if (fd < 0) return std::nullopt;
     return RegularFileDescriptor(fd);
@@ -60,6 +62,8 @@ RegularFileDescriptor::~RegularFileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int RegularFileDescriptor::Release() { return std::exchange(fd_, -1); }
+int RegularFileDescriptor::Release() {
+    return std::exchange(fd_, -1);
+}
 
 }  // namespace plat

@@ -3,16 +3,17 @@
 #include "platform/settings_store.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <utility>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -21,7 +22,6 @@
 namespace plat {
 
 namespace {
-
 
 // Control characters would break the one-line-per-value file layout, so neither key
 // nor value names may hold them (the registry itself forbids NUL in names).
@@ -124,7 +124,9 @@ const MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view ke
     return nullptr;
 }
 
-bool MemorySettingsStore::KeyExists(std::string_view key) const { return FindKey(key) != nullptr; }
+bool MemorySettingsStore::KeyExists(std::string_view key) const {
+    return FindKey(key) != nullptr;
+}
 
 bool MemorySettingsStore::CreateKey(std::string_view key) {
     std::vector<std::string_view> parts = SplitKey(key);
@@ -133,7 +135,8 @@ bool MemorySettingsStore::CreateKey(std::string_view key) {
     // "HKCU\SOFTWARE\X" below an existing "HKCU\Software" becomes "HKCU\Software\X".
     std::string path;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        std::string wanted = path.empty() ? std::string(parts[i]) : path + '\\' + std::string(parts[i]);
+        std::string wanted =
+            path.empty() ? std::string(parts[i]) : path + '\\' + std::string(parts[i]);
         if (const Key* found = FindKey(wanted)) {
             path = found->path;
         } else {
@@ -153,8 +156,7 @@ std::optional<RegValue> MemorySettingsStore::Get(std::string_view key,
     return std::nullopt;
 }
 
-bool MemorySettingsStore::Set(std::string_view key, std::string_view name,
-                              const RegValue& value) {
+bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const RegValue& value) {
     if (HasControlChar(name) || !CreateKey(key)) return false;
     Key* k = FindKey(key);
     for (Entry& e : k->values) {
@@ -207,10 +209,17 @@ bool IsValidUtf8(const std::vector<std::uint8_t>& d, std::size_t end) {
         }
         std::size_t n;
         std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
-        else return false;
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else
+            return false;
         if (end - i <= n) return false;
         for (std::size_t j = 1; j <= n; ++j) {
             if ((d[i + j] & 0xC0) != 0x80) return false;
@@ -250,8 +259,8 @@ void AppendHexByte(std::string& out, std::uint8_t b) {
 
 void AppendValue(std::string& out, const RegValue& v) {
     if (FitsQuotedForm(v)) {
-        AppendQuoted(out, std::string_view(reinterpret_cast<const char*>(v.data.data()),
-                                           v.data.size() - 1));
+        AppendQuoted(
+            out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
         return;
     }
     if (v.type == RegType::Dword && v.data.size() == 4) {
@@ -288,8 +297,10 @@ std::string Serialize(const MemorySettingsStore& store) {
         if (key.values.empty() && HasDescendant(store, key.path)) continue;
         out += "\n[" + key.path + "]\n";
         for (const MemorySettingsStore::Entry& e : key.values) {
-            if (e.name.empty()) out += '@';
-            else AppendQuoted(out, e.name);
+            if (e.name.empty())
+                out += '@';
+            else
+                AppendQuoted(out, e.name);
             out += '=';
             AppendValue(out, e.value);
             out += '\n';
@@ -393,7 +404,8 @@ bool Parse(std::string_view text, MemorySettingsStore& store) {
         if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             if (line.back() != ']') return false;
@@ -472,9 +484,9 @@ bool FileSettingsStore::Reload() const {
     }
     if (file.status != ReadStatus::Ok) return false;
     MemorySettingsStore parsed;
-    if (!Parse(std::string_view(reinterpret_cast<const char*>(file.bytes.data()),
-                                file.bytes.size()),
-               parsed))
+    if (!Parse(
+            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+            parsed))
         return false;
     cache_ = std::move(parsed);
     return true;
@@ -494,8 +506,7 @@ bool FileSettingsStore::KeyExists(std::string_view key) const {
     return cache_.KeyExists(key);
 }
 
-std::optional<RegValue> FileSettingsStore::Get(std::string_view key,
-                                               std::string_view name) const {
+std::optional<RegValue> FileSettingsStore::Get(std::string_view key, std::string_view name) const {
     Reload();
     return cache_.Get(key, name);
 }
@@ -509,8 +520,7 @@ bool FileSettingsStore::CreateKey(std::string_view key) {
     return cache_.CreateKey(key) && Save();
 }
 
-bool FileSettingsStore::Set(std::string_view key, std::string_view name,
-                            const RegValue& value) {
+bool FileSettingsStore::Set(std::string_view key, std::string_view name, const RegValue& value) {
     FileLock lock(file_);
     if (!Reload()) return false;
     return cache_.Set(key, name, value) && Save();
@@ -552,8 +562,8 @@ std::string Profile::GetProfileString(std::string_view section, std::string_view
     return text;
 }
 
-std::optional<std::vector<std::uint8_t>> Profile::GetProfileBinary(
-    std::string_view section, std::string_view entry) const {
+std::optional<std::vector<std::uint8_t>> Profile::GetProfileBinary(std::string_view section,
+                                                                   std::string_view entry) const {
     std::optional<RegValue> v = store_.Get(SectionKey(section), entry);
     if (!v || v->type != RegType::Binary) return std::nullopt;
     return std::move(v->data);

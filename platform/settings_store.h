@@ -28,7 +28,7 @@ struct RegValue {
     RegType type = RegType::Binary;
     std::vector<std::uint8_t> data;
 
-    static RegValue FromString(std::string_view text);   // adds the terminating NUL
+    static RegValue FromString(std::string_view text);  // adds the terminating NUL
     static RegValue FromDword(std::uint32_t value);
     static RegValue FromBinary(const void* bytes, std::size_t size);
 };
@@ -133,8 +133,8 @@ public:
     bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
     bool WriteProfileString(std::string_view section, std::string_view entry,
                             std::string_view value);
-    bool WriteProfileBinary(std::string_view section, std::string_view entry,
-                            const void* bytes, std::size_t size);
+    bool WriteProfileBinary(std::string_view section, std::string_view entry, const void* bytes,
+                            std::size_t size);
 
     SettingsStore& Store() const { return store_; }
 

@@ -105,10 +105,20 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         }
         std::size_t n;
         char32_t cp;
-        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
-        else { out += char16_t(kReplacement); ++i; continue; }
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            out += char16_t(kReplacement);
+            ++i;
+            continue;
+        }
         // A sequence cut short by a wrong byte or by the end yields one U+FFFD, and
         // decoding resumes at the byte that broke it.
         std::size_t j = 1;
@@ -185,7 +195,9 @@ Utf16Writer& Utf16Writer::Write(std::u16string_view text) {
     return *this;
 }
 
-Utf16Writer& Utf16Writer::Write(std::string_view utf8) { return Write(Utf8ToUtf16(utf8)); }
+Utf16Writer& Utf16Writer::Write(std::string_view utf8) {
+    return Write(Utf8ToUtf16(utf8));
+}
 
 bool Utf16Writer::SaveTo(const std::filesystem::path& file) const {
     return WriteFileAtomic(file, bytes_.data(), bytes_.size());

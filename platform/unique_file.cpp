@@ -1,10 +1,11 @@
 // Scratch files of a unique name, and the private folder that holds them.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/files.h"
 

@@ -7,81 +7,92 @@
 namespace pellux {
 
 bool AceReadHeader(const std::string& path, AceLayout& layout) {
-  try {
-    AceSource source;
-    return source.Open(path) == AceOpenResult::kOk && ReadAceLayout(source, layout);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+    try {
+        AceSource source;
+        return source.Open(path) == AceOpenResult::kOk && ReadAceLayout(source, layout);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 namespace {
 
 void Run(AceSource& source, const AceLayout& layout, const PixelTarget& target) {
-  switch (layout.kind) {
-    case AceKind::kUnreadable: FillPlaceholder(layout, target); break;
-    case AceKind::kPlanar24: DecodePlanar24(source, layout, target); break;
-    case AceKind::kPlanar24Mask: DecodePlanar24Mask(source, layout, target); break;
-    case AceKind::kPlanar32: DecodePlanar32(source, layout, target); break;
+    switch (layout.kind) {
+    case AceKind::kUnreadable:
+        FillPlaceholder(layout, target);
+        break;
+    case AceKind::kPlanar24:
+        DecodePlanar24(source, layout, target);
+        break;
+    case AceKind::kPlanar24Mask:
+        DecodePlanar24Mask(source, layout, target);
+        break;
+    case AceKind::kPlanar32:
+        DecodePlanar32(source, layout, target);
+        break;
     case AceKind::kDxt1Opaque:
-    case AceKind::kDxt1Alpha: DecodeDxt1(source, layout, target); break;
-  }
+    case AceKind::kDxt1Alpha:
+        DecodeDxt1(source, layout, target);
+        break;
+    }
 }
 
 bool Decode(const std::string& path, AceImage& out) {
-  AceSource source;
-  AceLayout layout;
-  if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
+    AceSource source;
+    AceLayout layout;
+    if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
 
-  const std::size_t pixels = static_cast<std::size_t>(layout.width) * layout.height;
-  out.rgb.resize(pixels * 3);
-  out.alpha.resize(pixels);
-  out.width = layout.width;
-  out.height = layout.height;
-  out.kind = layout.kind;
-  out.description = AceDescription(layout, source.expanded());
+    const std::size_t pixels = static_cast<std::size_t>(layout.width) * layout.height;
+    out.rgb.resize(pixels * 3);
+    out.alpha.resize(pixels);
+    out.width = layout.width;
+    out.height = layout.height;
+    out.kind = layout.kind;
+    out.description = AceDescription(layout, source.expanded());
 
-  PixelTarget target;
-  target.top = out.rgb.data();
-  target.stride = 3 * static_cast<std::ptrdiff_t>(layout.width);
-  target.alphaTop = out.alpha.data();
-  target.alphaStride = layout.width;
-  Run(source, layout, target);
-  return true;
+    PixelTarget target;
+    target.top = out.rgb.data();
+    target.stride = 3 * static_cast<std::ptrdiff_t>(layout.width);
+    target.alphaTop = out.alpha.data();
+    target.alphaStride = layout.width;
+    Run(source, layout, target);
+    return true;
 }
 
 }  // namespace
 
 bool AceDecodeToPixels(const std::string& path, AceImage& out) {
-  out = AceImage{};
-  try {
-    if (Decode(path, out)) return true;
-  } catch (const std::bad_alloc&) {
-    // Too large for this machine: answered like any file that cannot be decoded.
-  }
-  out = AceImage{};
-  return false;
+    out = AceImage{};
+    try {
+        if (Decode(path, out)) return true;
+    } catch (const std::bad_alloc&) {
+        // Too large for this machine: answered like any file that cannot be decoded.
+    }
+    out = AceImage{};
+    return false;
 }
 
 bool AceDecodeToPackedDib(const std::string& path, std::size_t size, std::uint8_t* buffer,
                           AceLayout& layout) {
-  try {
-    AceSource source;
-    if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
-    if (buffer == nullptr || PackedDibSize(layout.width, layout.height) != size) return false;
-    PutPackedDibHeader(buffer, layout.width, layout.height);
-    // The bitmap's rows run bottom-up: the picture's top row is its last.
-    const std::size_t stride = BmpStride(layout.width, 3);
-    PixelTarget target;
-    target.top = buffer + kBmpHeaderBytes + stride * static_cast<std::size_t>(layout.height - 1);
-    target.stride = -static_cast<std::ptrdiff_t>(stride);
-    target.bgr = true;
-    target.padding = stride - 3 * static_cast<std::size_t>(layout.width);
-    Run(source, layout, target);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+    try {
+        AceSource source;
+        if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
+        if (buffer == nullptr || PackedDibSize(layout.width, layout.height) != size) return false;
+        PutPackedDibHeader(buffer, layout.width, layout.height);
+        // The bitmap's rows run bottom-up: the picture's top row is its last.
+        const std::size_t stride = BmpStride(layout.width, 3);
+        PixelTarget target;
+        target.top =
+            buffer + kBmpHeaderBytes + stride * static_cast<std::size_t>(layout.height - 1);
+        target.stride = -static_cast<std::ptrdiff_t>(stride);
+        target.bgr = true;
+        target.padding = stride - 3 * static_cast<std::size_t>(layout.width);
+        Run(source, layout, target);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 }  // namespace pellux

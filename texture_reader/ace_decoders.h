@@ -14,15 +14,15 @@ namespace pellux {
 // order, `stride` bytes apart (negative for a bitmap stored bottom row first), each
 // followed by `padding` bytes that are zeroed; and optionally an alpha plane.
 struct PixelTarget {
-  std::uint8_t* top = nullptr;  // the picture's top row
-  std::ptrdiff_t stride = 0;
-  bool bgr = false;
-  std::size_t padding = 0;
-  std::uint8_t* alphaTop = nullptr;  // null: alpha is not wanted
-  std::ptrdiff_t alphaStride = 0;
+    std::uint8_t* top = nullptr;  // the picture's top row
+    std::ptrdiff_t stride = 0;
+    bool bgr = false;
+    std::size_t padding = 0;
+    std::uint8_t* alphaTop = nullptr;  // null: alpha is not wanted
+    std::ptrdiff_t alphaStride = 0;
 
-  std::uint8_t* Row(int y) const { return top + stride * y; }
-  std::uint8_t* AlphaRow(int y) const { return alphaTop + alphaStride * y; }
+    std::uint8_t* Row(int y) const { return top + stride * y; }
+    std::uint8_t* AlphaRow(int y) const { return alphaTop + alphaStride * y; }
 };
 
 void DecodePlanar24(AceSource& source, const AceLayout& layout, const PixelTarget& target);

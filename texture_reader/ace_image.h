@@ -11,12 +11,12 @@
 namespace pellux {
 
 struct AceImage {
-  int width = 0;
-  int height = 0;
-  AceKind kind = AceKind::kUnreadable;
-  std::string description;
-  std::vector<std::uint8_t> rgb;    // red, green, blue per pixel, top row first, no padding
-  std::vector<std::uint8_t> alpha;  // one byte per pixel, 255 opaque, 0 transparent
+    int width = 0;
+    int height = 0;
+    AceKind kind = AceKind::kUnreadable;
+    std::string description;
+    std::vector<std::uint8_t> rgb;    // red, green, blue per pixel, top row first, no padding
+    std::vector<std::uint8_t> alpha;  // one byte per pixel, 255 opaque, 0 transparent
 };
 
 // Width, height and kind as the header says, without decoding pixels. A compressed file is

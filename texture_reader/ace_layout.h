@@ -10,12 +10,12 @@ namespace pellux {
 
 // The numbers are those the library has always reported for each layout.
 enum class AceKind : int {
-  kUnreadable = 0,    // no plain signature: shown as a 32 × 32 white placeholder
-  kPlanar24 = 1,      // any format not listed below
-  kPlanar32 = 2,      // format 0x11, 5 channels
-  kDxt1Opaque = 3,    // format 0x12, 3 channels
-  kDxt1Alpha = 4,     // format 0x12, 4 channels
-  kPlanar24Mask = 5,  // format 0x10, 4 channels
+    kUnreadable = 0,    // no plain signature: shown as a 32 × 32 white placeholder
+    kPlanar24 = 1,      // any format not listed below
+    kPlanar32 = 2,      // format 0x11, 5 channels
+    kDxt1Opaque = 3,    // format 0x12, 3 channels
+    kDxt1Alpha = 4,     // format 0x12, 4 channels
+    kPlanar24Mask = 5,  // format 0x10, 4 channels
 };
 
 // Sides above this are refused before anything is allocated.
@@ -31,12 +31,12 @@ inline constexpr std::uint64_t kMissingDataFactor = 4;
 inline constexpr std::uint64_t kMissingDataAllowance = 256 * 1024;
 
 struct AceLayout {
-  AceKind kind = AceKind::kUnreadable;
-  int width = 0;
-  int height = 0;
-  std::uint64_t level0 = 0;   // absolute offset of level 0's pixel data
-  std::uint64_t rowSkip = 0;  // 32-bit planar: mask bytes between colour and alpha of a row
-  std::uint64_t level0Bytes = 0;  // from level0 to the last byte the decoder reads
+    AceKind kind = AceKind::kUnreadable;
+    int width = 0;
+    int height = 0;
+    std::uint64_t level0 = 0;       // absolute offset of level 0's pixel data
+    std::uint64_t rowSkip = 0;      // 32-bit planar: mask bytes between colour and alpha of a row
+    std::uint64_t level0Bytes = 0;  // from level0 to the last byte the decoder reads
 };
 
 // Reads the header of source. False when width or height is out of range, or when the

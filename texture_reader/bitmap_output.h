@@ -31,7 +31,8 @@ bool WriteColourBmp(const AceImage& image, const std::string& path);
 
 // The colour BMP and an 8-bit BMP with a grey ramp palette holding the alpha plane:
 // both targets are replaced, or neither.
-bool WriteBmpPair(const AceImage& image, const std::string& colourPath, const std::string& alphaPath);
+bool WriteBmpPair(const AceImage& image, const std::string& colourPath,
+                  const std::string& alphaPath);
 
 // Reads a pair as the two writers above make them: a 24-bit colour BMP with its pixels at
 // byte 54 and an 8-bit one of the same size with its pixels at byte 1078. Fills width,

@@ -13,125 +13,129 @@ namespace fs = std::filesystem;
 // The file a path names once its symbolic links are followed; the path itself when it is
 // no link. A link to a file not yet there names where that file will be.
 std::string FollowLinks(const std::string& path) {
-  fs::path at = path;
-  std::error_code error;
-  for (int hop = 0; hop < 40 && fs::is_symlink(at, error); ++hop) {
-    const fs::path to = fs::read_symlink(at, error);
-    if (error) break;
-    at = to.is_absolute() ? to : at.parent_path() / to;
-  }
-  return at.lexically_normal().string();
+    fs::path at = path;
+    std::error_code error;
+    for (int hop = 0; hop < 40 && fs::is_symlink(at, error); ++hop) {
+        const fs::path to = fs::read_symlink(at, error);
+        if (error) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at.lexically_normal().string();
 }
 
 std::string FolderOf(const std::string& path) {
-  const fs::path folder = fs::path(path).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
 }
 
 // A short name of our own in the target's folder: the rename then cannot cross file
 // systems, and a target whose own name is near the length limit still gets one.
 std::optional<plat::NewFile> CreateTemp(const std::string& folder, const char* kind,
                                         std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    char leaf[48];
-    std::snprintf(leaf, sizeof leaf, "/.pellux%s%ld-%u", kind, plat::ProcessId(), counter++);
-    const std::string candidate = folder + leaf;
-    if (candidate.size() >= PATH_MAX) return std::nullopt;
-    // A file of our own, never one that was there before.
-    plat::NewFile file;
-    switch (file.Create(candidate)) {
-      case plat::NewFile::CreateStatus::Created:
-        name = candidate;
-        return file;
-      case plat::NewFile::CreateStatus::AlreadyExists:
-        continue;
-      case plat::NewFile::CreateStatus::Failed:
-        return std::nullopt;
+    static std::atomic<unsigned> counter{0};
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char leaf[48];
+        std::snprintf(leaf, sizeof leaf, "/.pellux%s%ld-%u", kind, plat::ProcessId(), counter++);
+        const std::string candidate = folder + leaf;
+        if (candidate.size() >= PATH_MAX) return std::nullopt;
+        // A file of our own, never one that was there before.
+        plat::NewFile file;
+        switch (file.Create(candidate)) {
+        case plat::NewFile::CreateStatus::Created:
+            name = candidate;
+            return file;
+        case plat::NewFile::CreateStatus::AlreadyExists:
+            continue;
+        case plat::NewFile::CreateStatus::Failed:
+            return std::nullopt;
+        }
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
 }
 
 // True when something (even a dangling link) has this name.
 bool AnythingNamed(const std::string& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
 }
 
 }  // namespace
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile() {
+    Discard();
+}
 
 void OutputFile::Discard() {
-  file_.reset();
-  if (!temp_.empty()) plat::DeleteFile(temp_);
-  temp_.clear();
-  prepared_ = false;
+    file_.reset();
+    if (!temp_.empty()) plat::DeleteFile(temp_);
+    temp_.clear();
+    prepared_ = false;
 }
 
 bool OutputFile::Open(const std::string& target) {
-  Discard();
-  failed_ = false;
-  if (target.empty() || target.size() >= PATH_MAX) return false;
-  target_ = FollowLinks(target);
-  file_ = CreateTemp(FolderOf(target_), "", temp_);
-  return file_.has_value();
+    Discard();
+    failed_ = false;
+    if (target.empty() || target.size() >= PATH_MAX) return false;
+    target_ = FollowLinks(target);
+    file_ = CreateTemp(FolderOf(target_), "", temp_);
+    return file_.has_value();
 }
 
 bool OutputFile::Write(const void* data, std::size_t size) {
-  if (!file_ || failed_) return false;
-  if (!file_->Write(data, size)) failed_ = true;
-  return !failed_;
+    if (!file_ || failed_) return false;
+    if (!file_->Write(data, size)) failed_ = true;
+    return !failed_;
 }
 
 bool OutputFile::Prepare() {
-  if (!file_ || failed_) return false;
-  const bool synced = file_->SyncAndClose();
-  file_.reset();
-  if (!synced) return false;
-  prepared_ = true;
-  return true;
+    if (!file_ || failed_) return false;
+    const bool synced = file_->SyncAndClose();
+    file_.reset();
+    if (!synced) return false;
+    prepared_ = true;
+    return true;
 }
 
 bool OutputFile::Publish() {
-  if (!prepared_ || !plat::RenameReplacing(temp_, target_)) return false;
-  temp_.clear();
-  prepared_ = false;
-  return true;
+    if (!prepared_ || !plat::RenameReplacing(temp_, target_)) return false;
+    temp_.clear();
+    prepared_ = false;
+    return true;
 }
 
-bool OutputFile::Commit() { return Prepare() && Publish(); }
+bool OutputFile::Commit() {
+    return Prepare() && Publish();
+}
 
 bool OutputFile::CommitBoth(OutputFile& first, OutputFile& second) {
-  if (!first.Prepare() || !second.Prepare()) return false;
-  // The first target's old contents move aside under a name of our own, to be put back
-  // if the second target cannot be replaced. A rename works on every file system,
-  // where a second hard link would not.
-  std::string backup;
-  const bool hadOld = AnythingNamed(first.target_);
-  if (hadOld) {
-    // Only the name is wanted: the placeholder closes at once and the rename replaces it.
-    if (!CreateTemp(FolderOf(first.target_), "-old", backup)) return false;
-    if (!plat::RenameReplacing(first.target_, backup)) {
-      plat::DeleteFile(backup);
-      return false;
+    if (!first.Prepare() || !second.Prepare()) return false;
+    // The first target's old contents move aside under a name of our own, to be put back
+    // if the second target cannot be replaced. A rename works on every file system,
+    // where a second hard link would not.
+    std::string backup;
+    const bool hadOld = AnythingNamed(first.target_);
+    if (hadOld) {
+        // Only the name is wanted: the placeholder closes at once and the rename replaces it.
+        if (!CreateTemp(FolderOf(first.target_), "-old", backup)) return false;
+        if (!plat::RenameReplacing(first.target_, backup)) {
+            plat::DeleteFile(backup);
+            return false;
+        }
     }
-  }
-  const auto restore = [&] {
-    if (hadOld) plat::RenameReplacing(backup, first.target_);
-  };
-  if (!first.Publish()) {
-    restore();
-    return false;
-  }
-  if (!second.Publish()) {
-    if (!hadOld) plat::DeleteFile(first.target_);
-    restore();
-    return false;
-  }
-  if (hadOld) plat::DeleteFile(backup);
-  return true;
+    const auto restore = [&] {
+        if (hadOld) plat::RenameReplacing(backup, first.target_);
+    };
+    if (!first.Publish()) {
+        restore();
+        return false;
+    }
+    if (!second.Publish()) {
+        if (!hadOld) plat::DeleteFile(first.target_);
+        restore();
+        return false;
+    }
+    if (hadOld) plat::DeleteFile(backup);
+    return true;
 }
 
 }  // namespace pellux

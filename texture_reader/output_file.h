@@ -13,33 +13,33 @@
 namespace pellux {
 
 class OutputFile {
- public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();  // removes the new file unless it was put in place
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();  // removes the new file unless it was put in place
 
-  bool Open(const std::string& target);
-  bool Write(const void* data, std::size_t size);
-  // Flushes, closes and renames over the target; false on any failure of the three.
-  bool Commit();
+    bool Open(const std::string& target);
+    bool Write(const void* data, std::size_t size);
+    // Flushes, closes and renames over the target; false on any failure of the three.
+    bool Commit();
 
-  // Commits two files so that either both targets are replaced or neither: when the
-  // second cannot be put in place, the first target gets its old contents back.
-  static bool CommitBoth(OutputFile& first, OutputFile& second);
+    // Commits two files so that either both targets are replaced or neither: when the
+    // second cannot be put in place, the first target gets its old contents back.
+    static bool CommitBoth(OutputFile& first, OutputFile& second);
 
- private:
-  // Flushes and closes the new file, keeping it for Publish.
-  bool Prepare();
-  // Renames the prepared file over the target.
-  bool Publish();
-  void Discard();
+private:
+    // Flushes and closes the new file, keeping it for Publish.
+    bool Prepare();
+    // Renames the prepared file over the target.
+    bool Publish();
+    void Discard();
 
-  std::optional<plat::NewFile> file_;
-  bool failed_ = false;
-  bool prepared_ = false;
-  std::string target_;  // the file to replace, after following symbolic links
-  std::string temp_;
+    std::optional<plat::NewFile> file_;
+    bool failed_ = false;
+    bool prepared_ = false;
+    std::string target_;  // the file to replace, after following symbolic links
+    std::string temp_;
 };
 
 }  // namespace pellux

@@ -115,9 +115,10 @@ int main(int argc, char** argv) {
     }
     if (!old.empty()) fs::remove_all(old, ec);
 
-    std::printf("Demo MSTS installation with route \"%s\" (%zu tiles, %zu distant-mountain tiles) "
-                "written to %s\n",
-                options.routeName.c_str(), installation.tiles.size(),
-                installation.distantTiles.size(), dir.c_str());
+    std::printf(
+        "Demo MSTS installation with route \"%s\" (%zu tiles, %zu distant-mountain tiles) "
+        "written to %s\n",
+        options.routeName.c_str(), installation.tiles.size(), installation.distantTiles.size(),
+        dir.c_str());
     return 0;
 }

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     if (command == "set" && argc == 5) {
         if (!store.Set(argv[2], argv[3], plat::RegValue::FromString(argv[4]))) {
-            std::fprintf(stderr, "msts-registry: cannot store \"%s\" under \"%s\": %s cannot be "
+            std::fprintf(stderr,
+                         "msts-registry: cannot store \"%s\" under \"%s\": %s cannot be "
                          "read or written\n",
                          argv[3], argv[2], store.Path().c_str());
             return 1;

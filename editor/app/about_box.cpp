@@ -1,9 +1,9 @@
 #include "editor/app/about_box.h"
 
-#include "platform/canvas.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/canvas.h"
 
 namespace tilvane {
 namespace {
@@ -39,11 +39,14 @@ void DrawAboutPicture(plat::PixelBuffer& picture) {
         const int nearLine = h - int(Ridge(u * 0.7, 0.38, 2.1) * h);
         for (int y = 0; y < h; ++y) {
             plat::Colour c;
-            if (y >= valleyTop) c = valley;
+            if (y >= valleyTop)
+                c = valley;
             else if (y >= nearLine)
                 c = Mix(nearHill, valley, double(y - nearLine) / std::max(1, valleyTop - nearLine));
-            else if (y >= farLine) c = y < farLine + h / 14 ? snow : farRock;
-            else c = Mix(skyTop, skyLow, double(y) / std::max(1, farLine));
+            else if (y >= farLine)
+                c = y < farLine + h / 14 ? snow : farRock;
+            else
+                c = Mix(skyTop, skyLow, double(y) / std::max(1, farLine));
             picture.SetPixel(x, y, c);
         }
     }

@@ -2,9 +2,9 @@
 // wx dialog (wx/about_dialog.h) lays these out.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <string_view>
+
+#include "platform/pixel_buffer.h"
 
 namespace tilvane {
 

@@ -6,10 +6,10 @@
 namespace tilvane::ids {
 
 // Framework commands
-inline constexpr int kFileNew = 57600;          // "&New Edit Session\tCtrl+N"
+inline constexpr int kFileNew = 57600;  // "&New Edit Session\tCtrl+N"
 inline constexpr int kEditCopy = 57634;
 inline constexpr int kEditPaste = 57637;
-inline constexpr int kAppAbout = 57664;         // "&About Tilvane..."
+inline constexpr int kAppAbout = 57664;  // "&About Tilvane..."
 inline constexpr int kAppExit = 57665;
 inline constexpr int kHelpTopics = 57667;
 inline constexpr int kContextHelp = 57669;

@@ -7,9 +7,11 @@ namespace tilvane {
 
 void DocumentCommands::AddTo(plat::CommandMap& map) {
     map.On(ids::kStandardTerrain, [this] { OnStandardTerrain(); });
-    map.OnUpdate(ids::kStandardTerrain, [this](plat::CommandUi& ui) { OnUpdateStandardTerrain(ui); });
+    map.OnUpdate(ids::kStandardTerrain,
+                 [this](plat::CommandUi& ui) { OnUpdateStandardTerrain(ui); });
     map.On(ids::kDistantMountainTerrain, [this] { OnDistantMountainTerrain(); });
-    map.OnUpdate(ids::kDistantMountainTerrain, [this](plat::CommandUi& ui) { OnUpdateDistantMountainTerrain(ui); });
+    map.OnUpdate(ids::kDistantMountainTerrain,
+                 [this](plat::CommandUi& ui) { OnUpdateDistantMountainTerrain(ui); });
     map.On(ids::kSummer, [this] { OnSummer(); });
     map.OnUpdate(ids::kSummer, [this](plat::CommandUi& ui) { OnUpdateSummer(ui); });
     map.On(ids::kSnow, [this] { OnSnow(); });
@@ -18,7 +20,8 @@ void DocumentCommands::AddTo(plat::CommandMap& map) {
     map.OnUpdate(ids::kEditCopy, [this](plat::CommandUi& ui) { OnUpdateEditCopy(ui); });
     map.OnUpdate(ids::kSaveRouteEdits, [this](plat::CommandUi& ui) { OnUpdateSaveRouteEdits(ui); });
     map.On(ids::kBitmapCopyTextures, [this] { OnBitmapCopyTextures(); });
-    map.OnUpdate(ids::kBitmapCopyTextures, [this](plat::CommandUi& ui) { OnUpdateBitmapCopyTextures(ui); });
+    map.OnUpdate(ids::kBitmapCopyTextures,
+                 [this](plat::CommandUi& ui) { OnUpdateBitmapCopyTextures(ui); });
 }
 
 void DocumentCommands::OnUpdateSaveRouteEdits(plat::CommandUi& ui) const {

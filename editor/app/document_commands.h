@@ -15,7 +15,8 @@ class CPatchSelection;
 
 class DocumentCommands {
 public:
-    DocumentCommands(RouteEditParts& route, CPatchSelection& patchClipboard, plat::HintSource& views)
+    DocumentCommands(RouteEditParts& route, CPatchSelection& patchClipboard,
+                     plat::HintSource& views)
         : route_(route), patchClipboard_(patchClipboard), views_(views) {}
 
     // The document's command table: 145, 146, 205, 206, 57634, 196 (update only) and 201.

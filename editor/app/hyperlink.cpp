@@ -45,23 +45,35 @@ int ClickHyperlink(HyperlinkState& link, LinkOpener& opener, const std::function
 
 std::string HyperlinkErrorText(int code) {
     switch (code) {
-        case 0: return "The operating system is out\nof memory or resources.";
-        case 2: return "The specified file was not found.";
-        case 3: return "The specified path was not found.";
-        case 5: return "The operating system denied\naccess to the specified file.";
-        case 8: return "There was not enough memory to complete the operation.";
-        case 11: return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
-        case 26: return "A sharing violation occurred. ";
-        case 27: return "The filename association is\nincomplete or invalid.";
-        case 28:
-            return "The DDE transaction could not\nbe completed because the request timed out.";
-        case 29: return "The DDE transaction failed.";
-        case 30:
-            return "The DDE transaction could not\nbe completed because other DDE transactions\n"
-                   "were being processed.";
-        case 31: return "There is no application associated\nwith the given filename extension.";
-        case 32: return "The specified dynamic-link library was not found.";
-        default: return "Unknown Error (" + std::to_string(code) + ") occurred.";
+    case 0:
+        return "The operating system is out\nof memory or resources.";
+    case 2:
+        return "The specified file was not found.";
+    case 3:
+        return "The specified path was not found.";
+    case 5:
+        return "The operating system denied\naccess to the specified file.";
+    case 8:
+        return "There was not enough memory to complete the operation.";
+    case 11:
+        return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+    case 26:
+        return "A sharing violation occurred. ";
+    case 27:
+        return "The filename association is\nincomplete or invalid.";
+    case 28:
+        return "The DDE transaction could not\nbe completed because the request timed out.";
+    case 29:
+        return "The DDE transaction failed.";
+    case 30:
+        return "The DDE transaction could not\nbe completed because other DDE transactions\n"
+               "were being processed.";
+    case 31:
+        return "There is no application associated\nwith the given filename extension.";
+    case 32:
+        return "The specified dynamic-link library was not found.";
+    default:
+        return "Unknown Error (" + std::to_string(code) + ") occurred.";
     }
 }
 
@@ -81,9 +93,15 @@ LinkRect FitLinkRect(const LinkRect& window, int clientWidth, int clientHeight, 
     fitted.height = clientHeight + borderHeight;
     fitted.y = centreVertically ? window.y + (window.height - fitted.height) / 2 : window.y;
     switch (align) {
-        case LinkAlign::Left: fitted.x = window.x; break;
-        case LinkAlign::Centre: fitted.x = window.x + (window.width - fitted.width) / 2; break;
-        case LinkAlign::Right: fitted.x = window.x + window.width - fitted.width; break;
+    case LinkAlign::Left:
+        fitted.x = window.x;
+        break;
+    case LinkAlign::Centre:
+        fitted.x = window.x + (window.width - fitted.width) / 2;
+        break;
+    case LinkAlign::Right:
+        fitted.x = window.x + window.width - fitted.width;
+        break;
     }
     return fitted;
 }

@@ -3,11 +3,11 @@
 // The wx control (wx/hyperlink_ctrl.h) draws and feeds events into this.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/pixel_buffer.h"
 
 namespace plat {
 class Prompter;

@@ -36,14 +36,19 @@ std::int64_t Trunc64(double v) {
     return std::int64_t(std::trunc(std::clamp(v, -kLimit, kLimit)));
 }
 
-void Circle(plat::Canvas& dc, plat::Point c, int r) { dc.Ellipse({c.x - r, c.y - r, c.x + r, c.y + r}); }
+void Circle(plat::Canvas& dc, plat::Point c, int r) {
+    dc.Ellipse({c.x - r, c.y - r, c.x + r, c.y + r});
+}
 
 }  // namespace
 
-CMapViewController::CMapViewController(MapViewAppState app, MapViewWindow& window, MapViewFrame& frame)
+CMapViewController::CMapViewController(MapViewAppState app, MapViewWindow& window,
+                                       MapViewFrame& frame)
     : app_(app), window_(window), frame_(&frame) {}
 
-bool CMapViewController::IsTrackEditor() const { return app_.editorMode == kEditorModeTrack; }
+bool CMapViewController::IsTrackEditor() const {
+    return app_.editorMode == kEditorModeTrack;
+}
 
 void CMapViewController::MapSize(std::int64_t& width, std::int64_t& height) const {
     width = kDefaultMapWidth;
@@ -120,7 +125,8 @@ void CMapViewController::OnDraw(plat::PixelBuffer& buffer, const plat::Rect& cli
         context.shadePalette = document_->Shading();
         context.editorMode = app_.editorMode;
         context.tileBitmap = &tileScratch_;
-        CTileList& tiles = app_.terrainSet == kTerrainSetDistantMountain ? route.loTiles : route.tiles;
+        CTileList& tiles =
+            app_.terrainSet == kTerrainSetDistantMountain ? route.loTiles : route.tiles;
         DrawTileList(tiles, context);
     }
 

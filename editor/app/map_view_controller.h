@@ -23,8 +23,8 @@ class CTrackPiece;
 
 inline constexpr double kInitialMetresPerPixel = 8.0;
 inline constexpr double kClosestMetresPerPixel = 0.0005;
-inline constexpr int kClickSlopPixels = 4;   // a move this far or less is still a click
-inline constexpr int kPickPixels = 5;        // half the side of the pick square
+inline constexpr int kClickSlopPixels = 4;    // a move this far or less is still a click
+inline constexpr int kPickPixels = 5;         // half the side of the pick square
 inline constexpr int kDefaultMapWidth = 800;  // before a route gives an extent
 inline constexpr int kDefaultMapHeight = 900;
 
@@ -76,7 +76,10 @@ public:
     DRect ScreenRectToWorld(const plat::Rect& rect) const;
     // The map's size in pixels at the present zoom, from the document's tile extent.
     void MapSize(std::int64_t& width, std::int64_t& height) const;
-    void GetScrollPosition(std::int64_t& x, std::int64_t& y) const { x = scrollX; y = scrollY; }
+    void GetScrollPosition(std::int64_t& x, std::int64_t& y) const {
+        x = scrollX;
+        y = scrollY;
+    }
     // A changed pair is stored and repaints everything; the same pair does nothing.
     void SetScrollPosition(std::int64_t x, std::int64_t y);
 

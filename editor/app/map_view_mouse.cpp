@@ -105,7 +105,8 @@ void CMapViewController::ChooseLeftDragMode(const MapMouseEvent& e, double x, do
     }
     PlanPoint foot, snapped;
     double distance = 0;
-    CTrackPiece* hit = route.tracks.HitTest({x, z}, square, kPickPixels * metresPerPixel, foot, snapped, distance);
+    CTrackPiece* hit =
+        route.tracks.HitTest({x, z}, square, kPickPixels * metresPerPixel, foot, snapped, distance);
     if (!hit) return;
     if (hit == selected && !FromDatabase(hit)) {
         const CTrackChain* chain = route.tracks.FindChainOfPiece(hit);
@@ -175,7 +176,8 @@ void CMapViewController::ReportViewCentre() {
     frame_->SetPosition(centre);
 }
 
-void CMapViewController::LiveRepaint(const DRect& changed, int margin, bool notify, plat::Point point) {
+void CMapViewController::LiveRepaint(const DRect& changed, int margin, bool notify,
+                                     plat::Point point) {
     lastPoint = point;
     if (DRect::IsEmpty(changed)) return;
     const plat::Rect r = WorldRectToScreen(changed);
@@ -203,7 +205,8 @@ void CMapViewController::Hover(double x, double z) {
     if (!any) {
         PlanPoint foot, snapped;
         double distance = 0;
-        if (route.tracks.HitTest({x, z}, square, kPickPixels * metresPerPixel, foot, snapped, distance)) {
+        if (route.tracks.HitTest({x, z}, square, kPickPixels * metresPerPixel, foot, snapped,
+                                 distance)) {
             found = foot;
             any = true;
         }
@@ -225,9 +228,11 @@ void CMapViewController::OnMouseMove(const MapMouseEvent& e) {
     ScreenToWorld({e.x, e.y}, x, z);
     SendCursorReadout(x, z);
 
-    if (rightButtonDown && (e.buttons & kMouseRight) && (dragState != 0 || FarFrom(downPoint, e.x, e.y)))
+    if (rightButtonDown && (e.buttons & kMouseRight) &&
+        (dragState != 0 || FarFrom(downPoint, e.x, e.y)))
         RightDrag(e);
-    if (leftButtonDown && (e.buttons & kMouseLeft) && (dragState != 0 || FarFrom(downPoint, e.x, e.y)))
+    if (leftButtonDown && (e.buttons & kMouseLeft) &&
+        (dragState != 0 || FarFrom(downPoint, e.x, e.y)))
         LeftDrag(e);
 
     if (dragMode != 6) {
@@ -308,7 +313,8 @@ void CMapViewController::RightDrag(const MapMouseEvent& e) {
             }
         }
         window_.SetCursor(cursor);
-        const DRect changed = dragMode == 10 ? texture.DragScale(argument) : texture.DragShear(argument);
+        const DRect changed =
+            dragMode == 10 ? texture.DragScale(argument) : texture.DragShear(argument);
         LiveRepaint(changed, 5, false, point);
         frame_->RefreshProperties(nullptr);
         return;
@@ -390,8 +396,8 @@ void CMapViewController::LeftDrag(const MapMouseEvent& e) {
             hoverX = hoverZ = 0;
         }
         window_.SetCursor(MapCursor::Turn);
-        LiveRepaint(texture.DragRotate({double(e.x - lastPoint.x), 0, double(lastPoint.y - e.y)}), 5,
-                    false, point);
+        LiveRepaint(texture.DragRotate({double(e.x - lastPoint.x), 0, double(lastPoint.y - e.y)}),
+                    5, false, point);
         frame_->RefreshProperties(nullptr);
         return;
     default:

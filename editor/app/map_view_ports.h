@@ -73,7 +73,8 @@ public:
     virtual DRect AdjustCurve(CTrackPiece* curve, double radiusChange, double angleChange) = 0;
     virtual DRect MoveControlPoint(CTrackPiece* spline, const Vec3& displacement, int index) = 0;
     virtual void BeginPieceDrag(CTrackPiece* piece) = 0;
-    virtual DRect DragPreviousEnd(CTrackPiece* piece, const Vec3& displacement, unsigned keyFlags) = 0;
+    virtual DRect DragPreviousEnd(CTrackPiece* piece, const Vec3& displacement,
+                                  unsigned keyFlags) = 0;
     virtual DRect SlideShape(CTrackPiece* shape, const Vec3& displacement, unsigned keyFlags) = 0;
 };
 

@@ -43,12 +43,14 @@ void PaletteController::RecalcLayout() {
     host_.SetScrollSizes(PaletteScrollSizeFor(count, cellSize_, clientWidth_));
 }
 
-void PaletteController::RepaintRecord(const CTextureRecord* record, const std::vector<PaletteCell>& layout) {
+void PaletteController::RepaintRecord(const CTextureRecord* record,
+                                      const std::vector<PaletteCell>& layout) {
     for (const PaletteCell& c : layout)
         if (c.record == record) host_.RepaintCell(c.cell);
 }
 
-void PaletteController::MakeCurrent(CTextureRecord* record, const std::vector<PaletteCell>& layout) {
+void PaletteController::MakeCurrent(CTextureRecord* record,
+                                    const std::vector<PaletteCell>& layout) {
     if (current_) {
         current_->paletteSelected = 0;
         RepaintRecord(current_, layout);
@@ -73,7 +75,8 @@ void PaletteController::OnKeyDown(int key) {
     const std::vector<PaletteCell> layout = Layout();
     const bool arrow = key >= kVkLeft && key <= kVkDown;
     if (arrow && !layout.empty()) {
-        auto at = std::find_if(layout.begin(), layout.end(), [&](const PaletteCell& c) { return c.record == current_; });
+        auto at = std::find_if(layout.begin(), layout.end(),
+                               [&](const PaletteCell& c) { return c.record == current_; });
         CTextureRecord* next = nullptr;
         if (at == layout.end()) {
             next = layout.front().record;
@@ -86,10 +89,13 @@ void PaletteController::OnKeyDown(int key) {
             for (const PaletteCell& c : layout)
                 if (c.row == row && c.col == at->col) next = c.record;
         }
-        if (next) MakeCurrent(next, layout);
-        else if (current_) RepaintRecord(current_, layout);
+        if (next)
+            MakeCurrent(next, layout);
+        else if (current_)
+            RepaintRecord(current_, layout);
     }
-    if (key == kVkTab || key == kVkReturn || key == kVkComma || key == kVkPeriod) host_.ForwardKeyToMap(key);
+    if (key == kVkTab || key == kVkReturn || key == kVkComma || key == kVkPeriod)
+        host_.ForwardKeyToMap(key);
 }
 
 CTextureRecord* PaletteController::TextureAt(plat::Point p) const {
@@ -116,8 +122,10 @@ void PaletteController::OnRemoveSelectedAce() {
         const auto at = std::find(members.begin(), members.end(), current_);
         CTextureRecord* next = nullptr;
         if (at != members.end()) {
-            if (at + 1 != members.end()) next = *(at + 1);
-            else if (at != members.begin()) next = *(at - 1);
+            if (at + 1 != members.end())
+                next = *(at + 1);
+            else if (at != members.begin())
+                next = *(at - 1);
         }
         current_->TakeOutOfPalette();
         current_->paletteSelected = 0;
@@ -147,8 +155,8 @@ void PaletteController::Draw(plat::Canvas& canvas, const plat::Rect& update, int
     for (const PaletteCell& c : Layout()) {
         if (c.hit.Intersect(update).IsEmpty()) continue;
         const plat::PixelBuffer& bitmap = c.record->bitmap[season == kSeasonSnow ? 1 : 0];
-        if (s > 0 && (c.record->status[season == kSeasonSnow ? 1 : 0] & kTextureLoaded) && bitmap.Width() > 0 &&
-            bitmap.Height() > 0)
+        if (s > 0 && (c.record->status[season == kSeasonSnow ? 1 : 0] & kTextureLoaded) &&
+            bitmap.Width() > 0 && bitmap.Height() > 0)
             canvas.StretchCopy(c.cell, bitmap, {0, 0, bitmap.Width(), bitmap.Height()});
         if (c.record == current_) {
             canvas.SetPen(plat::Pen::Solid(selectionColour));

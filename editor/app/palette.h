@@ -8,11 +8,11 @@
 // sizes) it asks of a PaletteHost.
 #pragma once
 
+#include <vector>
+
 #include "editor/model/texture_record.h"
 #include "platform/canvas.h"
 #include "platform/pixel_rect.h"
-
-#include <vector>
 
 namespace tilvane {
 
@@ -78,7 +78,9 @@ public:
     int CellSize() const { return cellSize_; }
     void SetClientWidth(int width) { clientWidth_ = width; }
     int ClientWidth() const { return clientWidth_; }
-    std::vector<PaletteCell> Layout() const { return LayoutPalette(textures_, cellSize_, clientWidth_); }
+    std::vector<PaletteCell> Layout() const {
+        return LayoutPalette(textures_, cellSize_, clientWidth_);
+    }
     CTextureRecord* Current() const { return current_; }
     const CTextureList& Textures() const { return textures_; }
 
@@ -101,7 +103,8 @@ public:
     // window origin the caller has set to the scroll position. Textures whose bitmap
     // for the season is not loaded keep their empty cell, so what is drawn is where the
     // mouse and the keys find it. The current texture gets a 1-pixel outline.
-    void Draw(plat::Canvas& canvas, const plat::Rect& update, int season, plat::Colour selectionColour) const;
+    void Draw(plat::Canvas& canvas, const plat::Rect& update, int season,
+              plat::Colour selectionColour) const;
 
 private:
     void MakeCurrent(CTextureRecord* record, const std::vector<PaletteCell>& layout);

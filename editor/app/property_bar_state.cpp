@@ -2,17 +2,17 @@
 // minimums and validation, and writing them.
 #include "editor/app/property_bar_state.h"
 
-#include "platform/text.h"
-
 #include <algorithm>
 #include <charconv>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace tilvane {
 
 namespace {
 
-constexpr std::string_view kSizeNames[6] = {"sizeHorzCX", "sizeHorzCY", "sizeVertCX",
+constexpr std::string_view kSizeNames[6] = {"sizeHorzCX", "sizeHorzCY",  "sizeVertCX",
                                             "sizeVertCY", "sizeFloatCX", "sizeFloatCY"};
 // The part of a floating bar's title that must stay on the screen to be grabbed.
 constexpr int kGrabbable = 40;
@@ -26,11 +26,16 @@ std::optional<int> ReadInt(std::string_view text) {
 
 const char* DockName(BarDock d) {
     switch (d) {
-    case BarDock::Left: return "left";
-    case BarDock::Right: return "right";
-    case BarDock::Top: return "top";
-    case BarDock::Bottom: return "bottom";
-    case BarDock::Floating: return "float";
+    case BarDock::Left:
+        return "left";
+    case BarDock::Right:
+        return "right";
+    case BarDock::Top:
+        return "top";
+    case BarDock::Bottom:
+        return "bottom";
+    case BarDock::Floating:
+        return "float";
     }
     return "left";
 }
@@ -38,14 +43,14 @@ const char* DockName(BarDock d) {
 }  // namespace
 
 std::string PropertyBarSizesSection() {
-    return plat::FormatC("%.*s-SCBar-%d", int(kPropertyBarProfileName.size()), kPropertyBarProfileName.data(),
-                         kPropertyBarId);
+    return plat::FormatC("%.*s-SCBar-%d", int(kPropertyBarProfileName.size()),
+                         kPropertyBarProfileName.data(), kPropertyBarId);
 }
 
 PropertyBarSizes LoadPropertyBarSizes(const plat::Profile& profile, const PropertyBarSizes& current,
                                       BarSize minimum) {
     const std::string section = PropertyBarSizesSection();
-    const int defaults[6] = {current.horz.cx, current.horz.cy, current.vert.cx,
+    const int defaults[6] = {current.horz.cx, current.horz.cy,     current.vert.cx,
                              current.vert.cy, current.floating.cx, current.floating.cy};
     int v[6];
     for (int i = 0; i < 6; ++i) {
@@ -64,7 +69,8 @@ bool SavePropertyBarSizes(plat::Profile& profile, const PropertyBarSizes& s) {
 }
 
 std::string FormatPropertyBarLayout(const PropertyBarLayout& l) {
-    return plat::FormatC("dock=%s;visible=%d;x=%d;y=%d", DockName(l.dock), l.visible ? 1 : 0, l.floatX, l.floatY);
+    return plat::FormatC("dock=%s;visible=%d;x=%d;y=%d", DockName(l.dock), l.visible ? 1 : 0,
+                         l.floatX, l.floatY);
 }
 
 std::optional<PropertyBarLayout> ParsePropertyBarLayout(std::string_view text) {
@@ -83,7 +89,8 @@ std::optional<PropertyBarLayout> ParsePropertyBarLayout(std::string_view text) {
     }
     PropertyBarLayout out;
     bool known = false;
-    for (BarDock d : {BarDock::Left, BarDock::Right, BarDock::Top, BarDock::Bottom, BarDock::Floating})
+    for (BarDock d :
+         {BarDock::Left, BarDock::Right, BarDock::Top, BarDock::Bottom, BarDock::Floating})
         if (parts[0] == DockName(d)) {
             out.dock = d;
             known = true;
@@ -99,15 +106,18 @@ std::optional<PropertyBarLayout> ParsePropertyBarLayout(std::string_view text) {
 }
 
 std::optional<PropertyBarLayout> LoadPropertyBarLayout(const plat::Profile& profile,
-                                                       const PropertyBarSizes& sizes, const ScreenArea& screen) {
-    const std::string text = profile.GetProfileString(kPropertyBarProfileName, kPropertyBarLayoutValue, "");
+                                                       const PropertyBarSizes& sizes,
+                                                       const ScreenArea& screen) {
+    const std::string text =
+        profile.GetProfileString(kPropertyBarProfileName, kPropertyBarLayoutValue, "");
     std::optional<PropertyBarLayout> layout = ParsePropertyBarLayout(text);
     if (!layout) return std::nullopt;
     if (layout->dock == BarDock::Floating) {
         // A layout saved on a larger screen could leave the bar where nobody can reach it.
         const long right = long(layout->floatX) + std::max(sizes.floating.cx, kGrabbable);
         const bool fits = layout->floatX >= screen.x && right <= long(screen.x) + screen.width &&
-                          layout->floatY >= screen.y && long(layout->floatY) + kGrabbable <= long(screen.y) + screen.height;
+                          layout->floatY >= screen.y &&
+                          long(layout->floatY) + kGrabbable <= long(screen.y) + screen.height;
         if (!fits) return std::nullopt;
     }
     return layout;

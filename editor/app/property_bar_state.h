@@ -5,11 +5,11 @@
 // is ignored and the default layout is used.
 #pragma once
 
-#include "platform/settings_store.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/settings_store.h"
 
 namespace tilvane {
 
@@ -26,8 +26,8 @@ struct BarSize {
 };
 
 struct PropertyBarSizes {
-    BarSize horz;      // docked at the top or bottom
-    BarSize vert;      // docked at the left or right
+    BarSize horz;  // docked at the top or bottom
+    BarSize vert;  // docked at the left or right
     BarSize floating;
     bool operator==(const PropertyBarSizes&) const = default;
 };
@@ -62,7 +62,8 @@ struct ScreenArea {
 // The stored layout when it parses and, floating, keeps the bar's title on the screen;
 // nullopt otherwise (the caller keeps the default layout).
 std::optional<PropertyBarLayout> LoadPropertyBarLayout(const plat::Profile& profile,
-                                                       const PropertyBarSizes& sizes, const ScreenArea& screen);
+                                                       const PropertyBarSizes& sizes,
+                                                       const ScreenArea& screen);
 bool SavePropertyBarLayout(plat::Profile& profile, const PropertyBarLayout& layout);
 
 }  // namespace tilvane

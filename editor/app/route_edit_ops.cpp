@@ -85,7 +85,8 @@ bool PatchUsesShader(const CTerrainTile& tile, int shader, int partner) {
     return false;
 }
 
-TextureSlot MakeSlot(const std::string& name, std::int32_t v0, std::int32_t v1, CTextureRecord* record) {
+TextureSlot MakeSlot(const std::string& name, std::int32_t v0, std::int32_t v1,
+                     CTextureRecord* record) {
     TextureSlot slot;
     slot.fileName = TerrainString::FromUtf8(name);
     slot.value0 = v0;
@@ -227,9 +228,8 @@ DRect CRouteEditOps::AssignSelected(CTextureRecord* record, int distantStyle) {
 }
 
 DRect CRouteEditOps::AssignSelectedKeepOrientation(CTextureRecord* record, int distantStyle) {
-    return ForEachSelected([&](CTerrainTile& tile, int index) {
-        AssignTexture(tile, index, record, distantStyle);
-    });
+    return ForEachSelected(
+        [&](CTerrainTile& tile, int index) { AssignTexture(tile, index, record, distantStyle); });
 }
 
 DRect CRouteEditOps::ResetTransform(CTerrainTile& tile, int patchIndex) {
@@ -257,8 +257,10 @@ DRect CRouteEditOps::RotateSelected(int /*distantStyle*/, int degrees) {
         const double theta = a * kDegree;
         TurnOffsets(patch, theta);
         patch.rotation = float(patch.rotation + theta);
-        if (patch.rotation > kTurnLimit) patch.rotation = float(patch.rotation - kFullTurn);
-        else if (patch.rotation < -kTurnLimit) patch.rotation = float(patch.rotation + kFullTurn);
+        if (patch.rotation > kTurnLimit)
+            patch.rotation = float(patch.rotation - kFullTurn);
+        else if (patch.rotation < -kTurnLimit)
+            patch.rotation = float(patch.rotation + kFullTurn);
         Recompose(patch);
     });
 }
@@ -266,8 +268,10 @@ DRect CRouteEditOps::RotateSelected(int /*distantStyle*/, int degrees) {
 DRect CRouteEditOps::MirrorSelected(int /*distantStyle*/, int axis) {
     return ForEachSelected([&](CTerrainTile& tile, int index) {
         TerrainPatch& patch = tile.patches[std::size_t(index)];
-        if (axis == 0) patch.scaleX = -patch.scaleX;
-        else if (axis == 1) patch.scaleY = -patch.scaleY;
+        if (axis == 0)
+            patch.scaleX = -patch.scaleX;
+        else if (axis == 1)
+            patch.scaleY = -patch.scaleY;
         Recompose(patch);
     });
 }
@@ -357,9 +361,11 @@ CTextureRecord* CRouteEditOps::PasteBitmapIntoTexture(int x0, int y0, int x1, in
     return SetTextureBitmap(x0, y0, x1, y1, source, record, parts_.season);
 }
 
-void CRouteEditOps::PastePatchState(CTerrainTile& tile, int patchIndex, const PatchTextureState& state) {
+void CRouteEditOps::PastePatchState(CTerrainTile& tile, int patchIndex,
+                                    const PatchTextureState& state) {
     if (!IsEditablePatch(tile, patchIndex)) return;
-    if (state.texture != nullptr) AssignTexture(tile, patchIndex, state.texture, tile.patchesPerSide == 4);
+    if (state.texture != nullptr)
+        AssignTexture(tile, patchIndex, state.texture, tile.patchesPerSide == 4);
     TerrainPatch& patch = tile.patches[std::size_t(patchIndex)];
     patch.matrix = state.matrix;
     patch.u = state.u;

@@ -56,7 +56,8 @@ public:
     // shader per texture, a standard tile pairs shader i with i + half the count, and a
     // style that does not match the tile would break that pairing. Nothing changes for
     // a null record or one whose name no terrain file could hold.
-    DRect AssignTexture(CTerrainTile& tile, int patchIndex, CTextureRecord* record, int distantStyle);
+    DRect AssignTexture(CTerrainTile& tile, int patchIndex, CTextureRecord* record,
+                        int distantStyle);
     DRect AssignSelected(CTextureRecord* record, int distantStyle);
     DRect AssignSelectedKeepOrientation(CTextureRecord* record, int distantStyle);
 

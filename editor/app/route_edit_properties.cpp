@@ -25,9 +25,12 @@ namespace {
 // A number, or none for the mixed value (at or below -199000) and anything not a number.
 std::optional<double> Number(const PropertyValue& value) {
     double x;
-    if (value.kind() == PropertyValue::Kind::Double) x = value.AsDouble();
-    else if (value.kind() == PropertyValue::Kind::Integer) x = value.AsInt();
-    else return std::nullopt;
+    if (value.kind() == PropertyValue::Kind::Double)
+        x = value.AsDouble();
+    else if (value.kind() == PropertyValue::Kind::Integer)
+        x = value.AsInt();
+    else
+        return std::nullopt;
     if (!std::isfinite(x) || x <= -199000) return std::nullopt;
     return x;
 }
@@ -80,7 +83,8 @@ TerrainShader* SectionShader(CTerrainTile& tile, const TerrainPatch& patch, int 
 
 }  // namespace
 
-DRect CRouteEditOps::SetSelectedProperty(CTextureRecord* /*unused*/, int id, const PropertyValue& value) {
+DRect CRouteEditOps::SetSelectedProperty(CTextureRecord* /*unused*/, int id,
+                                         const PropertyValue& value) {
     CTerrainTile* tile = nullptr;
     int index = 0;
     for (parts_.selection.First(tile, index); tile != nullptr; parts_.selection.Next(tile, index)) {
@@ -93,7 +97,8 @@ DRect CRouteEditOps::SetSelectedProperty(CTextureRecord* /*unused*/, int id, con
     return parts_.selection.Bounds();
 }
 
-void CRouteEditOps::ApplyProperty(CTerrainTile& tile, int patchIndex, int id, const PropertyValue& value) {
+void CRouteEditOps::ApplyProperty(CTerrainTile& tile, int patchIndex, int id,
+                                  const PropertyValue& value) {
     TerrainPatch& patch = tile.patches[std::size_t(patchIndex)];
     auto setFloat = [&](float& field) {
         if (const auto f = Float(value)) field = *f;
@@ -121,100 +126,149 @@ void CRouteEditOps::ApplyProperty(CTerrainTile& tile, int patchIndex, int id, co
     };
 
     switch (id) {
-        case kTilePropRecord89: setOptional(tile.record89); return;
-        // The water corners are stored south-west, south-east, north-east, north-west.
-        case kTilePropWaterSoutheast: setWater(1); return;
-        case kTilePropWaterSouthwest: setWater(0); return;
-        case kTilePropWaterNortheast: setWater(2); return;
-        case kTilePropWaterNorthwest: setWater(3); return;
-        case kTilePropRecord8A: setOptional(tile.record8A); return;
-        // The grid count is never applied: a loaded tile's height and shading grids were
-        // made for the count it has, and the row is only ever shown read-only.
-        case kTilePropGridcount: return;
-        case kTilePropRecord8D: setOptional(tile.record8D); return;
-        case kTilePropFloor: setFloat(tile.floor); return;
-        case kTilePropScale: setFloat(tile.scale); return;
-        case kTilePropCeiling:
-            if (const auto f = Float(value)) tile.scale = float((*f - double(tile.floor)) / 65536);
-            return;
-        case kTilePropGridSpacing: setFloat(tile.gridSpacing); return;
-        case kTilePropRecord9E:
-            if (const auto i = Int(value)) tile.record9E = *i;
-            return;
-        case kTilePropRecordA0:
-            if (const auto i = Int(value)) tile.recordA0 = *i;
-            return;
-        case kPatchPropWaterdraw:
-            if (const auto on = Check(value)) {
-                if (*on) patch.flags |= 0x010000C0u;
-                else patch.flags &= ~0x010000C0u;
-            }
-            return;
-        case kPatchPropFloat1: setFloat(patch.float1); return;
-        case kPatchPropFloat2: setFloat(patch.float2); return;
-        case kPatchPropU:
-            if (const auto f = Float(value)) {
-                patch.u = *f;
-                Decompose(patch);
-            }
-            return;
-        case kPatchPropV:
-            if (const auto f = Float(value)) {
-                patch.v = *f;
-                Decompose(patch);
-            }
-            return;
-        case kPatchPropMatrix00: setMatrixEntry(0, 0); return;
-        case kPatchPropMatrix01: setMatrixEntry(0, 1); return;
-        case kPatchPropMatrix10: setMatrixEntry(1, 0); return;
-        case kPatchPropMatrix11: setMatrixEntry(1, 1); return;
-        case kPatchPropErrorBias: setFloat(patch.errorBias); return;
-        case kPatchPropSection0:
-        case kPatchPropSection1: {
-            const auto name = Name(value);
-            TerrainShader* shader = SectionShader(tile, patch, id - kPatchPropSection0);
-            if (name && shader && FitsTerrainString(*name)) shader->name = TerrainString::FromUtf8(*name);
-            return;
+    case kTilePropRecord89:
+        setOptional(tile.record89);
+        return;
+    // The water corners are stored south-west, south-east, north-east, north-west.
+    case kTilePropWaterSoutheast:
+        setWater(1);
+        return;
+    case kTilePropWaterSouthwest:
+        setWater(0);
+        return;
+    case kTilePropWaterNortheast:
+        setWater(2);
+        return;
+    case kTilePropWaterNorthwest:
+        setWater(3);
+        return;
+    case kTilePropRecord8A:
+        setOptional(tile.record8A);
+        return;
+    // The grid count is never applied: a loaded tile's height and shading grids were
+    // made for the count it has, and the row is only ever shown read-only.
+    case kTilePropGridcount:
+        return;
+    case kTilePropRecord8D:
+        setOptional(tile.record8D);
+        return;
+    case kTilePropFloor:
+        setFloat(tile.floor);
+        return;
+    case kTilePropScale:
+        setFloat(tile.scale);
+        return;
+    case kTilePropCeiling:
+        if (const auto f = Float(value)) tile.scale = float((*f - double(tile.floor)) / 65536);
+        return;
+    case kTilePropGridSpacing:
+        setFloat(tile.gridSpacing);
+        return;
+    case kTilePropRecord9E:
+        if (const auto i = Int(value)) tile.record9E = *i;
+        return;
+    case kTilePropRecordA0:
+        if (const auto i = Int(value)) tile.recordA0 = *i;
+        return;
+    case kPatchPropWaterdraw:
+        if (const auto on = Check(value)) {
+            if (*on)
+                patch.flags |= 0x010000C0u;
+            else
+                patch.flags &= ~0x010000C0u;
         }
-        case kPatchPropTexture: {
-            const auto name = Name(value);
-            if (!name) return;
-            if (CTextureRecord* record = parts_.textures.FindTexture(*name))
-                AssignTexture(tile, patchIndex, record, !tile.IsStandard());
-            return;
+        return;
+    case kPatchPropFloat1:
+        setFloat(patch.float1);
+        return;
+    case kPatchPropFloat2:
+        setFloat(patch.float2);
+        return;
+    case kPatchPropU:
+        if (const auto f = Float(value)) {
+            patch.u = *f;
+            Decompose(patch);
         }
-        case kPatchPropTexture + 1:
-        case kPatchPropTexture + 2:
-        case kPatchPropTexture + 3: {
-            const int k = id - kPatchPropTexture;
-            const auto name = Name(value);
-            if (!name) return;
-            CTextureRecord* record = parts_.textures.FindTexture(*name);
-            TerrainShader* shader = SectionShader(tile, patch, k / 2);
-            const std::size_t slot = std::size_t(k % 2);
-            if (record && shader && slot < shader->slots.size() && FitsTerrainString(record->name))
-                PointSlotAt(tile, shader->slots[slot], *record);
-            return;
+        return;
+    case kPatchPropV:
+        if (const auto f = Float(value)) {
+            patch.v = *f;
+            Decompose(patch);
         }
-        case kPatchPropDraw:
-            // A ticked "Draw" box is a drawn patch: bit 0 clear.
-            if (const auto on = Check(value)) {
-                if (*on) patch.flags &= ~1u;
-                else patch.flags |= 1u;
-            }
-            return;
-        case kPatchPropScaleX: setMapping(patch.scaleX, 0.0625); return;
-        case kPatchPropScaleY: setMapping(patch.scaleY, 0.0625); return;
-        case kPatchPropShearX: setMapping(patch.shearX, 1); return;
-        case kPatchPropShearY: setMapping(patch.shearY, 1); return;
-        case kPatchPropRotation:
-            if (const auto f = Number(value)) {
-                TurnOffsets(patch, *f - patch.rotation);
-                patch.rotation = float(*f);
-                Recompose(patch);
-            }
-            return;
-        default: break;
+        return;
+    case kPatchPropMatrix00:
+        setMatrixEntry(0, 0);
+        return;
+    case kPatchPropMatrix01:
+        setMatrixEntry(0, 1);
+        return;
+    case kPatchPropMatrix10:
+        setMatrixEntry(1, 0);
+        return;
+    case kPatchPropMatrix11:
+        setMatrixEntry(1, 1);
+        return;
+    case kPatchPropErrorBias:
+        setFloat(patch.errorBias);
+        return;
+    case kPatchPropSection0:
+    case kPatchPropSection1: {
+        const auto name = Name(value);
+        TerrainShader* shader = SectionShader(tile, patch, id - kPatchPropSection0);
+        if (name && shader && FitsTerrainString(*name))
+            shader->name = TerrainString::FromUtf8(*name);
+        return;
+    }
+    case kPatchPropTexture: {
+        const auto name = Name(value);
+        if (!name) return;
+        if (CTextureRecord* record = parts_.textures.FindTexture(*name))
+            AssignTexture(tile, patchIndex, record, !tile.IsStandard());
+        return;
+    }
+    case kPatchPropTexture + 1:
+    case kPatchPropTexture + 2:
+    case kPatchPropTexture + 3: {
+        const int k = id - kPatchPropTexture;
+        const auto name = Name(value);
+        if (!name) return;
+        CTextureRecord* record = parts_.textures.FindTexture(*name);
+        TerrainShader* shader = SectionShader(tile, patch, k / 2);
+        const std::size_t slot = std::size_t(k % 2);
+        if (record && shader && slot < shader->slots.size() && FitsTerrainString(record->name))
+            PointSlotAt(tile, shader->slots[slot], *record);
+        return;
+    }
+    case kPatchPropDraw:
+        // A ticked "Draw" box is a drawn patch: bit 0 clear.
+        if (const auto on = Check(value)) {
+            if (*on)
+                patch.flags &= ~1u;
+            else
+                patch.flags |= 1u;
+        }
+        return;
+    case kPatchPropScaleX:
+        setMapping(patch.scaleX, 0.0625);
+        return;
+    case kPatchPropScaleY:
+        setMapping(patch.scaleY, 0.0625);
+        return;
+    case kPatchPropShearX:
+        setMapping(patch.shearX, 1);
+        return;
+    case kPatchPropShearY:
+        setMapping(patch.shearY, 1);
+        return;
+    case kPatchPropRotation:
+        if (const auto f = Number(value)) {
+            TurnOffsets(patch, *f - patch.rotation);
+            patch.rotation = float(*f);
+            Recompose(patch);
+        }
+        return;
+    default:
+        break;
     }
     // The UvCalc rows: 178 + 10 v + 2 s + t is value v of UvCalc t of section s.
     if (id >= kPatchPropUvCalcA && id < kPatchPropTiling + 4 && (id - kPatchPropUvCalcA) % 10 < 4) {

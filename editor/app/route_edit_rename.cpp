@@ -27,12 +27,15 @@ bool FileExists(const std::filesystem::path& path) {
 
 }  // namespace
 
-TextureRenameResult CRouteEditOps::RenameTexture(CTextureRecord& record, const std::string& newName) {
+TextureRenameResult CRouteEditOps::RenameTexture(CTextureRecord& record,
+                                                 const std::string& newName) {
     if (newName == record.name) return {true, {}};
     if (!IsSafeTextureName(newName))
-        return {false, "A texture name cannot contain \\, /, :, quotes or control characters, "
-                       "and cannot be \".\" or \"..\"."};
-    if (!FitsTerrainString(newName)) return {false, "A texture name can have at most 99 characters."};
+        return {false,
+                "A texture name cannot contain \\, /, :, quotes or control characters, "
+                "and cannot be \".\" or \"..\"."};
+    if (!FitsTerrainString(newName))
+        return {false, "A texture name can have at most 99 characters."};
     // Windows, where the route is used, does not tell names apart by case: a second
     // record or file of that name would be overwritten by the save. The record's own
     // file (a rename that only changes case) is no other texture.
@@ -50,7 +53,8 @@ TextureRenameResult CRouteEditOps::RenameTexture(CTextureRecord& record, const s
     // Both seasons' pictures must be in memory to be written under the new name.
     for (int season = 0; season < 2; ++season) {
         if (record.status[season] == kTextureNotLoaded)
-            LoadAceTexture(plat::ResolvePath(parts_.routeFolder, kTextureFolders[season]), record, season);
+            LoadAceTexture(plat::ResolvePath(parts_.routeFolder, kTextureFolders[season]), record,
+                           season);
         if (record.status[season] & kTextureLoaded)
             record.status[season] = TextureStatus(record.status[season] | kTextureChanged);
     }

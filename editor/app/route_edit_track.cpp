@@ -19,7 +19,8 @@ DRect EmptyRect() {
 }  // namespace
 
 CTrackNetwork* CRouteEditOps::TracksFor(const CTrackPiece* piece) const {
-    if (tracks_ == nullptr || piece == nullptr || piece->IsRoad() || tracks_->IsRoad()) return nullptr;
+    if (tracks_ == nullptr || piece == nullptr || piece->IsRoad() || tracks_->IsRoad())
+        return nullptr;
     return tracks_;
 }
 
@@ -47,7 +48,8 @@ void CRouteEditOps::BeginPieceDrag(CTrackPiece* piece) {
     if (piece != nullptr) anchor = piece->start;
 }
 
-DRect CRouteEditOps::DragPreviousEnd(CTrackPiece* piece, const Vec3& displacement, unsigned keyFlags) {
+DRect CRouteEditOps::DragPreviousEnd(CTrackPiece* piece, const Vec3& displacement,
+                                     unsigned keyFlags) {
     CTrackNetwork* net = TracksFor(piece);
     if (net == nullptr) return EmptyRect();
     anchor.x += displacement.x;
@@ -66,26 +68,31 @@ DRect CRouteEditOps::SlideShape(CTrackPiece* shape, const Vec3& displacement, un
 // A placement with nothing selected still needs the track network; a selected road
 // piece is not track to lay from.
 CTrackPiece* CRouteEditOps::PlaceTangent(CTrackPiece* selected, const Vec3& point) {
-    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr)) return nullptr;
+    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
+        return nullptr;
     return tracks_->PlaceTangent(selected, point);
 }
 
 CTrackPiece* CRouteEditOps::PlaceCurve(CTrackPiece* selected, const Vec3& point) {
-    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr)) return nullptr;
+    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
+        return nullptr;
     return tracks_->PlaceCurve(selected, point);
 }
 
 CTrackPiece* CRouteEditOps::PlaceSpline(CTrackPiece* selected, const Vec3& point) {
-    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr)) return nullptr;
+    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
+        return nullptr;
     return tracks_->PlaceSpline(selected, point);
 }
 
 CTrackPiece* CRouteEditOps::PlaceShape(CTrackPiece* selected, const Vec3& point, int shapeIndex) {
-    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr)) return nullptr;
+    if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
+        return nullptr;
     return tracks_->PlaceShape(selected, point, shapeIndex);
 }
 
-CTrackPiece* CRouteEditOps::PlaceAutoslide(CTrackPiece* tangent, const Vec3& point, int shapeIndex) {
+CTrackPiece* CRouteEditOps::PlaceAutoslide(CTrackPiece* tangent, const Vec3& point,
+                                           int shapeIndex) {
     CTrackNetwork* net = TracksFor(tangent);
     return net != nullptr ? net->PlaceAutoslide(tangent, point, shapeIndex) : nullptr;
 }
@@ -115,7 +122,8 @@ bool CRouteEditOps::DeletePiece(CTrackPiece* piece) {
     return net != nullptr && net->DeletePiece(piece);
 }
 
-DRect CRouteEditOps::SetTrackSectionValues(CTrackPiece* piece, double length, double radius, double angle) {
+DRect CRouteEditOps::SetTrackSectionValues(CTrackPiece* piece, double length, double radius,
+                                           double angle) {
     CTrackNetwork* net = TracksFor(piece);
     if (net == nullptr) return EmptyRect();
     TrackSectionInfo size;
@@ -129,14 +137,14 @@ DRect CRouteEditOps::SetTrackProperty(CTrackPiece* piece, int id, const double* 
     CTrackNetwork* net = TracksFor(piece);
     if (net == nullptr || value == nullptr) return EmptyRect();
     switch (id) {
-        case kTrackRowLength:
-            return net->SetPieceLength(piece, *value);
-        case kTrackRowRadius:
-            return net->SetCurveRadius(piece, *value);
-        case kTrackRowDelta:
-            return net->SetCurveAngle(piece, *value);
-        default:
-            return EmptyRect();
+    case kTrackRowLength:
+        return net->SetPieceLength(piece, *value);
+    case kTrackRowRadius:
+        return net->SetCurveRadius(piece, *value);
+    case kTrackRowDelta:
+        return net->SetCurveAngle(piece, *value);
+    default:
+        return EmptyRect();
     }
 }
 

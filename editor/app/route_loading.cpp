@@ -51,8 +51,8 @@ int CTilvaneDoc::LoadRoute() {
     int& maxZ = tileExtent[kExtentMaxZ];
     int& minZ = tileExtent[kExtentMinZ];
     int& minX = tileExtent[kExtentMinX];
-    routeData.tiles.Load(plat::ResolvePath(routeFolder, msts::kStandardTileFolder), minX, minZ, maxX,
-                         maxZ, textures);
+    routeData.tiles.Load(plat::ResolvePath(routeFolder, msts::kStandardTileFolder), minX, minZ,
+                         maxX, maxZ, textures);
     routeData.loTiles.Load(plat::ResolvePath(routeFolder, msts::kDistantTileFolder), minX, minZ,
                            maxX, maxZ, textures);
 
@@ -64,7 +64,8 @@ int CTilvaneDoc::LoadRoute() {
                         : std::array<int, 2>{800, 900};
     bool startRead = false;
     auto centreWithoutStart = [&] {
-        if (!startRead && haveTiles) routeStart = {minZ + (maxZ - minZ) / 2, minX + (maxX - minX) / 2};
+        if (!startRead && haveTiles)
+            routeStart = {minZ + (maxZ - minZ) / 2, minX + (maxX - minX) / 2};
     };
 
     msts::StfTextReader text;

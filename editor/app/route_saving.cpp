@@ -32,12 +32,14 @@ void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
 std::vector<std::uint8_t> BmpFileBytes(const plat::PixelBuffer& picture) {
     std::vector<std::uint8_t> bytes = plat::PackedDibFromPixels(picture);
     if (bytes.empty()) return bytes;
-    PutU32(bytes, 2, std::uint32_t(bytes.size()));                                   // file size
+    PutU32(bytes, 2, std::uint32_t(bytes.size()));                                // file size
     PutU32(bytes, 34, std::uint32_t(bytes.size() - plat::kPackedDibHeaderSize));  // image size
     return bytes;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 }  // namespace
 
@@ -100,7 +102,8 @@ bool CTilvaneDoc::SaveRouteEdits() {
             }
             // A fresh, exclusively created file each time, removed when it goes.
             plat::UniqueFile temp;
-            if (!tempFolderUsable || !temp.Create(tempFolder, kTempFilePattern, kTempSuffixLength)) {
+            if (!tempFolderUsable ||
+                !temp.Create(tempFolder, kTempFilePattern, kTempSuffixLength)) {
                 fail("Error saving textures - unable to create temporary BMP file.");
                 break;
             }
@@ -124,9 +127,11 @@ bool CTilvaneDoc::SaveRouteEdits() {
             }
             if (!result.Succeeded()) {
                 const int code = result.started ? result.exitCode : -1;
-                fail("Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: " +
-                     std::to_string(code) + "\n" + Quoted(converter) + "\n" + Quoted(temp.path()) + " \n" +
-                     Quoted(target.string()));
+                fail(
+                    "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned "
+                    "error: " +
+                    std::to_string(code) + "\n" + Quoted(converter) + "\n" + Quoted(temp.path()) +
+                    " \n" + Quoted(target.string()));
                 break;
             }
             record.status[s] = TextureStatus(record.status[s] & ~kTextureChanged);

@@ -1,15 +1,15 @@
 // The settings page: its rows in page order and what committing each one does.
 #include "editor/app/settings_page.h"
 
-#include "editor/property_tree/property_items.h"
-#include "editor/property_tree/unit_value.h"
-#include "platform/files.h"
-#include "platform/text.h"
-
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
+
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/unit_value.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 namespace tilvane {
 
@@ -33,7 +33,8 @@ CPropertyItem* AddCategory(CPropertyTreeCtrl& tree, int id, const char* label, b
 }
 
 template <class T>
-T* AddRow(CPropertyTreeCtrl& tree, CPropertyItem* category, int id, std::string label, std::string info) {
+T* AddRow(CPropertyTreeCtrl& tree, CPropertyItem* category, int id, std::string label,
+          std::string info) {
     auto item = std::make_unique<T>();
     item->SetLabelText(std::move(label));
     item->SetInfoText(std::move(info));
@@ -42,8 +43,9 @@ T* AddRow(CPropertyTreeCtrl& tree, CPropertyItem* category, int id, std::string 
     return added;
 }
 
-CComboPropertyItem* AddUnitsCombo(CPropertyTreeCtrl& tree, CPropertyItem* category, int id, const char* label,
-                                  const char* info, std::initializer_list<std::pair<const char*, int>> entries,
+CComboPropertyItem* AddUnitsCombo(CPropertyTreeCtrl& tree, CPropertyItem* category, int id,
+                                  const char* label, const char* info,
+                                  std::initializer_list<std::pair<const char*, int>> entries,
                                   int value) {
     auto* combo = AddRow<CComboPropertyItem>(tree, category, id, label, info);
     combo->CreateComboBox(kComboDropDownList);
@@ -52,8 +54,8 @@ CComboPropertyItem* AddUnitsCombo(CPropertyTreeCtrl& tree, CPropertyItem* catego
     return combo;
 }
 
-void AddAngleRow(CPropertyTreeCtrl& tree, CPropertyItem* category, int id, const char* label, double value,
-                 int angleUnits) {
+void AddAngleRow(CPropertyTreeCtrl& tree, CPropertyItem* category, int id, const char* label,
+                 double value, int angleUnits) {
     auto* row = AddRow<CUnitValuePropertyItem>(tree, category, id, label, label);
     row->CreateComboBox();
     row->SetValue(PropertyValue::Double(value));
@@ -102,15 +104,18 @@ bool FolderHoldsTrainExe(std::string_view folder) {
     // An empty folder would search the file system's root; it holds no installation.
     if (folder.empty()) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(plat::ResolvePath(std::filesystem::path(folder), "train.exe"), ec);
+    return std::filesystem::is_regular_file(
+        plat::ResolvePath(std::filesystem::path(folder), "train.exe"), ec);
 }
 
 void BuildSettingsPage(CPropertyTreeCtrl& tree, const CTilvaneAppSettings& s) {
     using namespace settings_row;
     tree.DeleteAllItems();
 
-    CPropertyItem* general = AddCategory(tree, kGeneral, "General Properties", s.expandGeneral != 0);
-    auto* copy = AddRow<CComboPropertyItem>(tree, general, kCopyResolution, "Copy Resolution", "Copy Resolution");
+    CPropertyItem* general =
+        AddCategory(tree, kGeneral, "General Properties", s.expandGeneral != 0);
+    auto* copy = AddRow<CComboPropertyItem>(tree, general, kCopyResolution, "Copy Resolution",
+                                            "Copy Resolution");
     copy->CreateComboBox(kComboDropDownList);
     for (int n = 0; n <= 10; ++n) copy->AddString(plat::FormatC("%dx%d", 1 << n, 1 << n), n);
     copy->AddString("Auto Size", kAutoCopySize);
@@ -124,7 +129,8 @@ void BuildSettingsPage(CPropertyTreeCtrl& tree, const CTilvaneAppSettings& s) {
     auto* msts = AddRow<CFilePropertyItem>(tree, general, kMstsPath, "MSTS path", "MSTS path");
     msts->SetDefaultPath(s.defaultMstsPath);
     msts->SetValue(PropertyValue::Text(s.mstsPath));
-    auto* makeace = AddRow<CFilePropertyItem>(tree, general, kMakeacePath, "MakeACE path", "MakeACE path");
+    auto* makeace =
+        AddRow<CFilePropertyItem>(tree, general, kMakeacePath, "MakeACE path", "MakeACE path");
     makeace->SetDefaultPath(s.defaultMakeacePath);
     makeace->SetValue(PropertyValue::Text(s.makeacePath));
     AddUnitsCombo(tree, general, kDistanceUnits, "Distance Units", "Default Distance Units",
@@ -158,7 +164,8 @@ void RefreshSettingsPageLayers(CPropertyTreeCtrl& tree, const CTilvaneAppSetting
         CPropertyItem* row = tree.FindItem(settings_row::kFirstLayer + i);
         if (!row) continue;
         const int bits = row->GetValue().AsInt();
-        row->SetValue(PropertyValue::Int((bits & ~3) | (s.viewLayers[std::size_t(i)].show ? 1 : 0)));
+        row->SetValue(
+            PropertyValue::Int((bits & ~3) | (s.viewLayers[std::size_t(i)].show ? 1 : 0)));
     }
 }
 
@@ -210,9 +217,12 @@ void ApplySettingsRow(CPropertyItem& item, CTilvaneAppSettings& s, SettingsPageH
 
 void OnSettingsCategoryExpanding(int id, CTilvaneAppSettings& s) {
     using namespace settings_row;
-    if (id == kColor) s.expandColor = s.expandColor ? 0 : 1;
-    else if (id == kView) s.expandView = s.expandView ? 0 : 1;
-    else if (id == kGeneral) s.expandGeneral = s.expandGeneral ? 0 : 1;
+    if (id == kColor)
+        s.expandColor = s.expandColor ? 0 : 1;
+    else if (id == kView)
+        s.expandView = s.expandView ? 0 : 1;
+    else if (id == kGeneral)
+        s.expandGeneral = s.expandGeneral ? 0 : 1;
 }
 
 }  // namespace tilvane

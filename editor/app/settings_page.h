@@ -5,12 +5,12 @@
 // track-section tables) it asks of a SettingsPageHost.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "editor/app/tilvane_app_settings.h"
 #include "editor/app/update_hints.h"
 #include "editor/property_tree/property_tree.h"
-
-#include <string>
-#include <string_view>
 
 namespace tilvane {
 
@@ -28,9 +28,9 @@ inline constexpr int kMakeacePath = 335;
 inline constexpr int kDistanceUnits = 336;
 inline constexpr int kAngleUnits = 337;
 inline constexpr int kView = 348;
-inline constexpr int kFirstLayer = 310;   // 310 ... 320: view layers 0 ... 10
+inline constexpr int kFirstLayer = 310;  // 310 ... 320: view layers 0 ... 10
 inline constexpr int kColor = 347;
-inline constexpr int kFirstColor = 350;   // 350 ... 363: colours 0 ... 13
+inline constexpr int kFirstColor = 350;  // 350 ... 363: colours 0 ... 13
 inline constexpr int kBackground = 362;
 }  // namespace settings_row
 
@@ -38,7 +38,8 @@ inline constexpr int kBackground = 362;
 inline constexpr std::string_view kMstsPathLockedMessage =
     "MSTS Installation Path cannot be changed while a route is loaded in Tilvane";
 inline constexpr std::string_view kMstsDefaultUsedMessage =
-    "Tilvane could not locate MSTS in designated location.\n The default installation will be used.";
+    "Tilvane could not locate MSTS in designated location.\n The default installation will be "
+    "used.";
 inline constexpr std::string_view kMstsNotFoundMessage =
     "Tilvane could not locate MSTS.\n The MSTS installation location must be set in Tilvane "
     "Properties\n before a route may be edited.";

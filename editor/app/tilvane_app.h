@@ -19,9 +19,9 @@ struct TrackShape;    // a record of tsection.dat's track shapes
 // "HKCU\Software\Local AppWizard-Generated Applications\Tilvane\<section>".
 inline constexpr std::string_view kTilvaneProfileApplication = "Tilvane";
 
-inline constexpr int kTerrainSetStandard = 0;        // the route's "tiles" folder
-inline constexpr int kTerrainSetDistantMountain = 1; // its "lo_tiles" folder
-inline constexpr int kEditorModeTrack = 0;           // the Wayforge track editor
+inline constexpr int kTerrainSetStandard = 0;         // the route's "tiles" folder
+inline constexpr int kTerrainSetDistantMountain = 1;  // its "lo_tiles" folder
+inline constexpr int kEditorModeTrack = 0;            // the Wayforge track editor
 inline constexpr int kEditorModeTexture = 1;
 
 class CTilvaneApp {

@@ -8,18 +8,19 @@
 namespace tilvane {
 
 const std::array<std::string_view, kViewLayerCount> kViewLayerNames = {
-    "Tile Borders", "Subtile Grid",     "Selected Tiles", "Markers",
-    "Marker Names", "Nodes",            "Tracks",         "Roads",
-    "Terrain Textures", "Terrain Relief", "Water",
+    "Tile Borders", "Subtile Grid", "Selected Tiles",   "Markers",        "Marker Names", "Nodes",
+    "Tracks",       "Roads",        "Terrain Textures", "Terrain Relief", "Water",
 };
 
-const std::array<int, kViewLayerCount> kDefaultViewLayerShow = {1, 0, 1, 1, 1, 0,
-                                                                1, 1, 1, 1, 0};
+const std::array<int, kViewLayerCount> kDefaultViewLayerShow = {1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0};
 
 const std::array<std::string_view, kColorCount> kColorNames = {
-    "Tile Borders",   "Selection Borders", "Marker Centers", "Marker Edges",
-    "Marker Text",    "Marker Text Shadows", "Roads",        "MSTS Track",
-    "Tilvane Track",  "Compiled Track",    "Selected Track", "Projected Track",
+    "Tile Borders",   "Selection Borders",
+    "Marker Centers", "Marker Edges",
+    "Marker Text",    "Marker Text Shadows",
+    "Roads",          "MSTS Track",
+    "Tilvane Track",  "Compiled Track",
+    "Selected Track", "Projected Track",
     "Background",     "Water",
 };
 
@@ -82,7 +83,9 @@ std::string ViewLayerLabel(int slot) {
     return label;
 }
 
-float DefaultTextureScale() { return std::bit_cast<float>(kDefaultScaleBits); }
+float DefaultTextureScale() {
+    return std::bit_cast<float>(kDefaultScaleBits);
+}
 
 CTilvaneAppSettings::CTilvaneAppSettings()
     : colors(kDefaultColors), defaultScale(DefaultTextureScale()) {
@@ -96,8 +99,8 @@ void CTilvaneAppSettings::Load(const plat::Profile& profile) {
     expandView = expandColor = expandGeneral = 1;
     for (int i = 0; i < kViewLayerCount; ++i) {
         ViewLayerSetting& layer = viewLayers[i];
-        layer.show = profile.GetProfileInt(kViewSection, Numbered("view ", i),
-                                           kDefaultViewLayerShow[i]);
+        layer.show =
+            profile.GetProfileInt(kViewSection, Numbered("view ", i), kDefaultViewLayerShow[i]);
         layer.tab = profile.GetProfileInt(kViewSection, Numbered("tab ", i), 0);
         layer.label = ViewLayerLabel(i);
     }

@@ -22,7 +22,7 @@ extern const std::array<std::string_view, kColorCount> kColorNames;
 extern const std::array<ColorRef, kColorCount> kDefaultColors;
 
 inline constexpr int kDefaultCopyResolution = 11;  // 2^n pixels a patch for 0..10; 11 automatic
-inline constexpr std::uint32_t kDefaultScaleBits = 0x3F7F0004;   // 0.99609399f
+inline constexpr std::uint32_t kDefaultScaleBits = 0x3F7F0004;  // 0.99609399f
 inline constexpr int kDefaultDistanceUnits = 2;                 // metres
 inline constexpr int kDefaultAngleUnits = 6;                    // degrees
 
@@ -49,10 +49,10 @@ public:
     double sunAngle = kDefaultSunAngle;      // radians
     float defaultScale;                      // texture scale of a reset patch transform
     std::string mstsPath;
-    std::string defaultMstsPath;      // not stored: the registry's MSTS folder
+    std::string defaultMstsPath;  // not stored: the registry's MSTS folder
     std::string makeacePath;
-    std::string defaultMakeacePath;   // not stored: the MSTS folder's utils/makeace.exe
-    std::string tempBaseDirectory;    // not stored: the current folder at start-up
+    std::string defaultMakeacePath;  // not stored: the MSTS folder's utils/makeace.exe
+    std::string tempBaseDirectory;   // not stored: the current folder at start-up
     std::uint8_t expandView = 1;
     std::uint8_t expandColor = 1;
     std::uint8_t expandGeneral = 1;
@@ -80,7 +80,8 @@ inline MapDrawSettings MapDrawSettingsFrom(const CTilvaneAppSettings& settings) 
     MapDrawSettings out;
     for (int i = 0; i < kViewLayerCount; ++i)
         out.show[std::size_t(i)] = settings.viewLayers[std::size_t(i)].show != 0;
-    for (int i = 0; i < kColorCount; ++i) out.colors[std::size_t(i)] = settings.colors[std::size_t(i)];
+    for (int i = 0; i < kColorCount; ++i)
+        out.colors[std::size_t(i)] = settings.colors[std::size_t(i)];
     return out;
 }
 

@@ -37,7 +37,8 @@ int TextureNumberOf(std::string_view name) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && plat::NameEqualNoCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           plat::NameEqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ public:
     // The route's own track sections (count, first section number and records).
     RouteTrackSections routeSections;
     ShadePalette shadePalette;
-    std::array<int, 4> tileExtent{kExtentEmptyMax, kExtentEmptyMax, kExtentEmptyMin, kExtentEmptyMin};
+    std::array<int, 4> tileExtent{kExtentEmptyMax, kExtentEmptyMax, kExtentEmptyMin,
+                                  kExtentEmptyMin};
     std::array<int, 2> routeStart{0, 0};  // tile Z, tile X
     std::filesystem::path routeFolder;
     std::array<int, 2> mapSize{800, 900};  // pixels at 8 metres a pixel

@@ -1,11 +1,11 @@
 // The profile view's remembered piece and its scroll sizes.
 #include "editor/app/track_profile_state.h"
 
-#include "editor/track/track_network.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "editor/track/track_network.h"
 
 namespace tilvane {
 
@@ -40,7 +40,8 @@ void TrackProfileState::OnChainFreed(const CTrackChain& chain) {
     if (piece_ && ChainHoldsPiece(chain, piece_)) Forget();
 }
 
-std::optional<ProfileScroll> PaintTrackProfile(TrackProfileState& state, const CTrackNetwork& network,
+std::optional<ProfileScroll> PaintTrackProfile(TrackProfileState& state,
+                                               const CTrackNetwork& network,
                                                const CTrackPiece* selected, plat::Canvas& canvas,
                                                const plat::Rect& visibleArea) {
     if (!selected) return std::nullopt;

@@ -5,10 +5,10 @@
 // route is reset, so a new piece at the same address is measured afresh.
 #pragma once
 
+#include <optional>
+
 #include "editor/track/track_piece.h"
 #include "platform/canvas.h"
-
-#include <optional>
 
 namespace tilvane {
 
@@ -17,14 +17,14 @@ class CTrackNetwork;
 
 // The path through a piece as the track network measures it.
 struct TrackPathMeasure {
-    double distance = 0;      // the piece's distance from the path's start, metres
+    double distance = 0;  // the piece's distance from the path's start, metres
     double minElevation = 0;
     double maxElevation = 0;
     double totalLength = 0;
 };
 
 struct ProfileScroll {
-    int x = 0;       // horizontal scroll position, pixels
+    int x = 0;  // horizontal scroll position, pixels
     int width = 0;
     int height = 0;
     bool operator==(const ProfileScroll&) const = default;
@@ -65,7 +65,8 @@ private:
 // position and sizes (the view sets them and paints again); the remembered piece draws
 // the path's profile into `visibleArea` (view coordinates, scroll added), at 10 metres a
 // pixel from the path's highest point. Without a selected piece nothing is drawn.
-std::optional<ProfileScroll> PaintTrackProfile(TrackProfileState& state, const CTrackNetwork& network,
+std::optional<ProfileScroll> PaintTrackProfile(TrackProfileState& state,
+                                               const CTrackNetwork& network,
                                                const CTrackPiece* selected, plat::Canvas& canvas,
                                                const plat::Rect& visibleArea);
 

@@ -1,27 +1,33 @@
 // A track piece's rows as rows of the property tree.
 #include "editor/app/track_property_page.h"
 
-#include "editor/property_tree/property_items.h"
-#include "editor/property_tree/unit_value.h"
-
 #include <memory>
 #include <string>
+
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/unit_value.h"
 
 namespace tilvane {
 
 namespace {
 int KindOf(TrackQuantity q) {
     switch (q) {
-    case TrackQuantity::Length: return kQuantityLength;
-    case TrackQuantity::Curvature: return kQuantityCurvature;
-    case TrackQuantity::Angle: return kQuantityAngle;
-    case TrackQuantity::Grade: return kQuantityGrade;
+    case TrackQuantity::Length:
+        return kQuantityLength;
+    case TrackQuantity::Curvature:
+        return kQuantityCurvature;
+    case TrackQuantity::Angle:
+        return kQuantityAngle;
+    case TrackQuantity::Grade:
+        return kQuantityGrade;
     }
     return kQuantityLength;
 }
 }  // namespace
 
-void TreeTrackPropertySink::Clear() { tree_.DeleteAllItems(); }
+void TreeTrackPropertySink::Clear() {
+    tree_.DeleteAllItems();
+}
 
 CPropertyItem* TreeTrackPropertySink::Category() {
     // Rows go under the page's category; a page that has none gets one.
@@ -57,10 +63,13 @@ void TreeTrackPropertySink::AddUnitValue(int id, std::string_view label, std::st
     row->SetQuantity(KindOf(quantity), displayUnit);
 }
 
-bool TreeTrackPropertySink::Find(int id) const { return tree_.FindItem(id) != nullptr; }
+bool TreeTrackPropertySink::Find(int id) const {
+    return tree_.FindItem(id) != nullptr;
+}
 
 void TreeTrackPropertySink::SetText(int id, std::string_view text) {
-    if (CPropertyItem* row = tree_.FindItem(id)) row->SetValue(PropertyValue::Text(std::string(text)));
+    if (CPropertyItem* row = tree_.FindItem(id))
+        row->SetValue(PropertyValue::Text(std::string(text)));
 }
 
 void TreeTrackPropertySink::SetDouble(int id, double value) {

@@ -1,10 +1,10 @@
 // The shape list and the value fields of the track and position tool bars.
 #include "editor/app/track_tool_bar_state.h"
 
-#include "platform/files.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/files.h"
 
 namespace tilvane {
 
@@ -63,7 +63,8 @@ void TrackToolBarFields::Refresh(const TrackSectionInfo& info) {
     show(delta, info.angleState, std::fabs(info.angle));
 }
 
-bool TrackToolBarFields::OnTrackValueKillFocus(CTrackPiece* selectedPiece, TrackSectionEditor& editor) {
+bool TrackToolBarFields::OnTrackValueKillFocus(CTrackPiece* selectedPiece,
+                                               TrackSectionEditor& editor) {
     const bool changed = length.model.modified || radius.model.modified || delta.model.modified;
     bool called = false;
     if (changed && selectedPiece) {

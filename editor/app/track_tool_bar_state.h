@@ -5,13 +5,13 @@
 // edit-operations object implements.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "editor/model/drect.h"
 #include "editor/property_tree/unit_value.h"
 #include "editor/track/track_piece.h"
 #include "editor/track/track_section.h"
-
-#include <string>
-#include <vector>
 
 namespace tilvane {
 

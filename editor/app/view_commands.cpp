@@ -1,6 +1,5 @@
 // The View menu's document commands: the terrain set and the season shown.
 #include "editor/app/document_commands.h"
-
 #include "editor/app/tilvane_app.h"
 #include "editor/app/update_hints.h"
 #include "editor/model/patch_selection.h"
@@ -15,8 +14,12 @@ void DocumentCommands::SetTerrainSet(int set) {
     views_.UpdateAllViews(nullptr, HintTerrainSetChanged);
 }
 
-void DocumentCommands::OnStandardTerrain() { SetTerrainSet(kTerrainSetStandard); }
-void DocumentCommands::OnDistantMountainTerrain() { SetTerrainSet(kTerrainSetDistantMountain); }
+void DocumentCommands::OnStandardTerrain() {
+    SetTerrainSet(kTerrainSetStandard);
+}
+void DocumentCommands::OnDistantMountainTerrain() {
+    SetTerrainSet(kTerrainSetDistantMountain);
+}
 
 void DocumentCommands::OnUpdateStandardTerrain(plat::CommandUi& ui) const {
     ui.SetCheck(TheApp().terrainSet == kTerrainSetStandard);
@@ -33,9 +36,17 @@ void DocumentCommands::SetSeason(int season) {
     views_.UpdateAllViews(nullptr, kHintRepaintAll);
 }
 
-void DocumentCommands::OnSummer() { SetSeason(0); }
-void DocumentCommands::OnSnow() { SetSeason(1); }
-void DocumentCommands::OnUpdateSummer(plat::CommandUi& ui) const { ui.SetCheck(route_.season == 0); }
-void DocumentCommands::OnUpdateSnow(plat::CommandUi& ui) const { ui.SetCheck(route_.season == 1); }
+void DocumentCommands::OnSummer() {
+    SetSeason(0);
+}
+void DocumentCommands::OnSnow() {
+    SetSeason(1);
+}
+void DocumentCommands::OnUpdateSummer(plat::CommandUi& ui) const {
+    ui.SetCheck(route_.season == 0);
+}
+void DocumentCommands::OnUpdateSnow(plat::CommandUi& ui) const {
+    ui.SetCheck(route_.season == 1);
+}
 
 }  // namespace tilvane

@@ -12,9 +12,9 @@ namespace tilvane {
 using ArrowPoint = plat::Point;
 
 struct ArrowParams {
-    std::int32_t width = 10;    // pixels across the head at its base
-    float angle = 0.7853982f;   // radians between the shaft and each side of the head
-    std::uint8_t filled = 0;    // non-zero fills the head
+    std::int32_t width = 10;   // pixels across the head at its base
+    float angle = 0.7853982f;  // radians between the shaft and each side of the head
+    std::uint8_t filled = 0;   // non-zero fills the head
 };
 
 // The corners of the head for a shaft from tail to head, computed in single precision

@@ -20,7 +20,9 @@ int DRect::Copy(DRect& out, const DRect& r) {
     return 1;
 }
 
-bool DRect::IsEmpty(const DRect& r) { return r.x1 - r.x0 <= 0 || r.y1 - r.y0 <= 0; }
+bool DRect::IsEmpty(const DRect& r) {
+    return r.x1 - r.x0 <= 0 || r.y1 - r.y0 <= 0;
+}
 
 int DRect::Inflate(DRect& r, double dx, double dy) {
     r.x0 -= dx;

@@ -83,7 +83,8 @@ bool LoadSamples(CTerrainTile& tile, const std::filesystem::path& routeFolder, i
     const std::filesystem::path textureFolder =
         plat::ResolvePath(routeFolder, season == kSeasonSnow ? "terrtex/snow" : "terrtex");
     ForEachSlotRecord(tile, [&](CTextureRecord& record) {
-        if (record.status[season] == kTextureNotLoaded) LoadAceTexture(textureFolder, record, season);
+        if (record.status[season] == kTextureNotLoaded)
+            LoadAceTexture(textureFolder, record, season);
         ++record.useCount;
     });
     tile.loaded = true;
@@ -137,7 +138,9 @@ double SampleAt(double x, double z, int columnOffset, int rowOffset, double* sam
     return kNoTileSample;
 }
 
-double Fraction(double v, double a, double b) { return a == b ? 0.0 : (v - a) / (b - a); }
+double Fraction(double v, double a, double b) {
+    return a == b ? 0.0 : (v - a) / (b - a);
+}
 
 template <typename FindTile>
 double ElevationAt(double x, double z, FindTile&& findLoadedTile) {
@@ -154,8 +157,12 @@ double ElevationAt(double x, double z, FindTile&& findLoadedTile) {
 
 // The tile cell of a world point. A point on a tile's north edge counts to the tile
 // below it, so the edge row of samples is read where it is stored.
-double CellX(double x) { return std::floor(x / 2048.0); }
-double CellZ(double z) { return std::floor((z - 0.01) / 2048.0); }
+double CellX(double x) {
+    return std::floor(x / 2048.0);
+}
+double CellZ(double z) {
+    return std::floor((z - 0.01) / 2048.0);
+}
 
 bool Covers(const CTerrainTile& t, double tx, double tz) {
     return t.x <= tx && tx < t.x + t.size && t.z <= tz && tz < t.z + t.size;
@@ -173,8 +180,8 @@ struct ListSearch {
 
 }  // namespace
 
-double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOffset,
-                        int rowOffset, double* sampleX, double* sampleZ) {
+double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOffset, int rowOffset,
+                        double* sampleX, double* sampleZ) {
     return SampleAt(x, z, columnOffset, rowOffset, sampleX, sampleZ, ListSearch{tiles});
 }
 
@@ -259,8 +266,8 @@ void CTerrainElevationFinder::ElevationRow(double z, Columns& columns, double* o
             continue;
         }
         const int n = t->gridCount;
-        const bool usable = n >= 1 && t->size > 0 &&
-                            t->heights.size() >= std::size_t(n) * std::size_t(n);
+        const bool usable =
+            n >= 1 && t->size > 0 && t->heights.size() >= std::size_t(n) * std::size_t(n);
         double rowNear = 0, rowFar = 0;
         if (usable) {
             const double row = std::floor((t->z + t->size - z / 2048.0) / t->size * n);

@@ -34,12 +34,14 @@ bool LoadSamples(CTerrainTile& tile, const std::filesystem::path& routeFolder, i
 // are given back exactly once.
 void ReleaseTileTextures(CTerrainTile& tile);
 
-inline double Lerp(double t, double a, double b) { return a + (b - a) * t; }
+inline double Lerp(double t, double a, double b) {
+    return a + (b - a) * t;
+}
 
 // The elevation of the sample at or next (by the offsets, 0 or 1) to world point (x, z),
 // with its world position; kNoTileSample when no loaded tile has it.
-double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOffset,
-                        int rowOffset, double* sampleX, double* sampleZ);
+double GetTerrainSample(double x, double z, const CTileList& tiles, int columnOffset, int rowOffset,
+                        double* sampleX, double* sampleZ);
 
 // The terrain elevation at (x, z), interpolated between the four samples around it;
 // kNoElevation when one of them is missing or the list is empty.

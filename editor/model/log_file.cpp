@@ -31,12 +31,20 @@ std::filesystem::path DefaultLogFilePath() {
     return ec ? std::filesystem::path("tilvane.log") : folder / "tilvane.log";
 }
 
-void SetLogFilePath(const std::filesystem::path& path) { PathSlot() = path; }
+void SetLogFilePath(const std::filesystem::path& path) {
+    PathSlot() = path;
+}
 
-const std::filesystem::path& LogFilePath() { return PathSlot(); }
+const std::filesystem::path& LogFilePath() {
+    return PathSlot();
+}
 
-void CreateLogFile() { WriteWith(plat::FileStream::Mode::Replace, "Tilvane log\n"); }
+void CreateLogFile() {
+    WriteWith(plat::FileStream::Mode::Replace, "Tilvane log\n");
+}
 
-void WriteLogMessage(std::string_view text) { WriteWith(plat::FileStream::Mode::Append, text); }
+void WriteLogMessage(std::string_view text) {
+    WriteWith(plat::FileStream::Mode::Append, text);
+}
 
 }  // namespace tilvane

@@ -12,7 +12,7 @@
 namespace tilvane {
 
 struct MapDrawSettings {
-    std::array<bool, kViewLayerCount> show{};       // by ViewLayer slot
+    std::array<bool, kViewLayerCount> show{};        // by ViewLayer slot
     std::array<plat::Colour, kColorCount> colors{};  // by ColorIndex, 0x00BBGGRR
 
     bool Shows(ViewLayer layer) const { return show[std::size_t(layer)]; }

@@ -1,8 +1,5 @@
 #include "editor/model/marker_file_reader.h"
 
-#include "platform/byte_reader.h"
-#include "platform/files.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +7,9 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+
+#include "platform/byte_reader.h"
+#include "platform/files.h"
 
 namespace tilvane {
 

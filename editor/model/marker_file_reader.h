@@ -26,7 +26,7 @@ namespace tilvane {
 struct MarkerFileRecord {
     double longitude = 0;  // degrees, as written
     double latitude = 0;
-    std::u16string name;   // the whole first token
+    std::u16string name;  // the whole first token
 };
 
 // The records of the text (code units of the whole file, byte-order mark included).

@@ -10,7 +10,9 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.0174532925199;
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
 
 // The first 19 characters; a surrogate pair is never split.
 std::string ShortName(std::u16string_view token) {
@@ -25,7 +27,7 @@ bool MakeMapMarker(double longitude, double latitude, std::u16string_view nameTo
                    MapMarker& out) {
     double tileX = 0, tileZ = 0;
     if (msts::LatLongToTileCoord(longitude * kRadiansPerDegree, latitude * kRadiansPerDegree, tileX,
-                           tileZ) != 1)
+                                 tileZ) != 1)
         return false;
     out.longitude = longitude;
     out.latitude = latitude;

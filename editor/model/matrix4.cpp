@@ -5,7 +5,9 @@
 
 namespace tilvane {
 
-void Matrix4::SetIdentity() { *this = Matrix4{}; }
+void Matrix4::SetIdentity() {
+    *this = Matrix4{};
+}
 
 void Matrix4::Transpose() {
     for (int r = 0; r < 4; ++r)
@@ -37,7 +39,9 @@ void Matrix4::Translate(double x, double y, double z) {
     m[14] += x * m[2] + y * m[6] + z * m[10];
 }
 
-void Matrix4::TranslateBack(const Vec3& v) { Translate(-v.x, -v.y, -v.z); }
+void Matrix4::TranslateBack(const Vec3& v) {
+    Translate(-v.x, -v.y, -v.z);
+}
 
 void Matrix4::Scale(double sx, double sy, double sz) {
     for (int c = 0; c < 4; ++c) {
@@ -62,14 +66,22 @@ void RotateRows(double* m, int i, int j, double c, double s) {
 
 }  // namespace
 
-void Matrix4::RotateX(double a) { RotateRows(m, 1, 2, std::cos(a), std::sin(a)); }
+void Matrix4::RotateX(double a) {
+    RotateRows(m, 1, 2, std::cos(a), std::sin(a));
+}
 
 // Ry has rows (c, 0, -s), (0, 1, 0), (s, 0, c): row 0' = c row 0 - s row 2.
-void Matrix4::RotateY(double a) { RotateRows(m, 0, 2, std::cos(a), -std::sin(a)); }
+void Matrix4::RotateY(double a) {
+    RotateRows(m, 0, 2, std::cos(a), -std::sin(a));
+}
 
-void Matrix4::RotateZ(double a) { RotateRows(m, 0, 1, std::cos(a), std::sin(a)); }
+void Matrix4::RotateZ(double a) {
+    RotateRows(m, 0, 1, std::cos(a), std::sin(a));
+}
 
-void Matrix4::GetColumn(Vec3& out, int i) const { out = {m[i], m[4 + i], m[8 + i]}; }
+void Matrix4::GetColumn(Vec3& out, int i) const {
+    out = {m[i], m[4 + i], m[8 + i]};
+}
 
 void Matrix4::TransformPoint(Vec3& out, const Vec3& p) const {
     out = {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12],

@@ -49,9 +49,11 @@ struct PixelWriter {
                                              std::size_t(relief.gridCount);
     }
     void Put(int x, std::uint32_t texel) {
-        row[x] = shade ? Shade(texel, relief.palette->brightness[normalRow[
-                                          relief.columnSample[std::size_t(x)]]])
-                       : (texel & kColourBits);
+        row[x] =
+            shade
+                ? Shade(texel,
+                        relief.palette->brightness[normalRow[relief.columnSample[std::size_t(x)]]])
+                : (texel & kColourBits);
     }
 };
 
@@ -110,22 +112,34 @@ void BlitPatchTexture(const plat::PixelBuffer& scaled, plat::PixelBuffer& tileBi
     };
     switch (code) {
     case 2:  // a half turn is the same copy with both mirrors flipped
-        if (!mirrorX && !mirrorY) set(e, -1, 0, e, 0, -1);
-        else if (mirrorX && !mirrorY) set(0, 1, 0, e, 0, -1);
-        else if (!mirrorX && mirrorY) set(e, -1, 0, 0, 0, 1);
-        else set(0, 1, 0, 0, 0, 1);
+        if (!mirrorX && !mirrorY)
+            set(e, -1, 0, e, 0, -1);
+        else if (mirrorX && !mirrorY)
+            set(0, 1, 0, e, 0, -1);
+        else if (!mirrorX && mirrorY)
+            set(e, -1, 0, 0, 0, 1);
+        else
+            set(0, 1, 0, 0, 0, 1);
         break;
     case 1:
-        if (!mirrorX && !mirrorY) set(e, 0, -1, 0, 1, 0);        // (s-1-y, x)
-        else if (mirrorX && mirrorY) set(0, 0, 1, e, -1, 0);     // (y, s-1-x)
-        else if (mirrorX) set(0, 0, 1, 0, 1, 0);                 // (y, x)
-        else set(e, 0, -1, e, -1, 0);                            // (s-1-y, s-1-x)
+        if (!mirrorX && !mirrorY)
+            set(e, 0, -1, 0, 1, 0);  // (s-1-y, x)
+        else if (mirrorX && mirrorY)
+            set(0, 0, 1, e, -1, 0);  // (y, s-1-x)
+        else if (mirrorX)
+            set(0, 0, 1, 0, 1, 0);  // (y, x)
+        else
+            set(e, 0, -1, e, -1, 0);  // (s-1-y, s-1-x)
         break;
     case -1:
-        if (!mirrorX && !mirrorY) set(0, 0, 1, e, -1, 0);        // (y, s-1-x)
-        else if (mirrorX && mirrorY) set(e, 0, -1, 0, 1, 0);     // (s-1-y, x)
-        else if (mirrorX) set(e, 0, -1, e, -1, 0);               // (s-1-y, s-1-x)
-        else set(0, 0, 1, 0, 1, 0);                              // (y, x)
+        if (!mirrorX && !mirrorY)
+            set(0, 0, 1, e, -1, 0);  // (y, s-1-x)
+        else if (mirrorX && mirrorY)
+            set(e, 0, -1, 0, 1, 0);  // (s-1-y, x)
+        else if (mirrorX)
+            set(e, 0, -1, e, -1, 0);  // (s-1-y, s-1-x)
+        else
+            set(0, 0, 1, 0, 1, 0);  // (y, x)
         break;
     default:
         set(mirrorX ? e : 0, mirrorX ? -1 : 1, 0, mirrorY ? e : 0, 0, mirrorY ? -1 : 1);

@@ -37,8 +37,8 @@ struct ReliefShading {
     // `clipOffset` of a tile `tileSide` pixels across. Disabled when any input is
     // missing or does not fit.
     static ReliefShading ForTile(const std::vector<std::uint8_t>& normals, int gridCount,
-                                 const ShadePalette* palette, int tileSide,
-                                 plat::Point clipOffset, int width, int height);
+                                 const ShadePalette* palette, int tileSide, plat::Point clipOffset,
+                                 int width, int height);
 };
 
 // The orientation code of a standard patch: 0 no turn, 1 a quarter turn, -1 a quarter

@@ -13,19 +13,20 @@ plat::Rect PatchScreenRect(const plat::Point& tileTopLeft, int tileSidePixels, i
             int(tileTopLeft.x + p * (c + 1) / n), int(tileTopLeft.y + p * (r + 1) / n)};
 }
 
-void DrawPatchOutline(const CTerrainTile& tile, int index, const DRect& visible,
-                      plat::Canvas& dc, const ViewTransform& view,
-                      const MapDrawSettings& settings) {
+void DrawPatchOutline(const CTerrainTile& tile, int index, const DRect& visible, plat::Canvas& dc,
+                      const ViewTransform& view, const MapDrawSettings& settings) {
     if (!view.Usable()) return;
     DRect overlap;
     if (DRect::Intersect(overlap, tile.GetWorldRect(), visible) != 1) return;
     const plat::Rect tileRect = WorldRectToScreen(tile.GetWorldRect(), view);
-    const plat::Rect r = PatchScreenRect({tileRect.left, tileRect.top},
-                                         TileSidePixels(tile.size, view), tile.patchesPerSide,
-                                         index);
+    const plat::Rect r = PatchScreenRect(
+        {tileRect.left, tileRect.top}, TileSidePixels(tile.size, view), tile.patchesPerSide, index);
     const plat::Pen old = dc.SetPen(plat::Pen::Solid(settings.Color(kColorSelectionBorders)));
-    const plat::Point outline[] = {{r.left, r.top},     {r.right, r.top}, {r.right, r.bottom},
-                                   {r.left, r.bottom}, {r.left, r.top}};
+    const plat::Point outline[] = {{r.left, r.top},
+                                   {r.right, r.top},
+                                   {r.right, r.bottom},
+                                   {r.left, r.bottom},
+                                   {r.left, r.top}};
     dc.Polyline(outline);
     dc.SetPen(old);
 }

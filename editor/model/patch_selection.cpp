@@ -14,7 +14,9 @@ bool IsPatchOf(const CTerrainTile* tile, int index) {
     return tile && index >= 0 && std::size_t(index) < tile->patches.size();
 }
 
-DRect EmptyRect() { return DRect{}; }
+DRect EmptyRect() {
+    return DRect{};
+}
 
 }  // namespace
 
@@ -106,7 +108,9 @@ DRect CPatchSelection::First(CTerrainTile*& tile, int& index) {
     return Answer(tile, index);
 }
 
-DRect CPatchSelection::Next(CTerrainTile*& tile, int& index) { return Answer(tile, index); }
+DRect CPatchSelection::Next(CTerrainTile*& tile, int& index) {
+    return Answer(tile, index);
+}
 
 bool CPatchSelection::GetCurrentState(const CTerrainTile* tile, int index,
                                       PatchTextureState& out) const {

@@ -105,9 +105,8 @@ private:
 
 // The closed outline of one patch in the "Selection Borders" colour, when the tile meets
 // `visible`; the canvas's pen is restored afterwards.
-void DrawPatchOutline(const CTerrainTile& tile, int index, const DRect& visible,
-                      plat::Canvas& dc, const ViewTransform& view,
-                      const MapDrawSettings& settings);
+void DrawPatchOutline(const CTerrainTile& tile, int index, const DRect& visible, plat::Canvas& dc,
+                      const ViewTransform& view, const MapDrawSettings& settings);
 
 // The patch's screen square: left + p·c/n to left + p·(c+1)/n across and top + p·r/n to
 // top + p·(r+1)/n down, p being the tile's side in pixels (integer arithmetic).

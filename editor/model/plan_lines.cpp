@@ -32,8 +32,7 @@ void MakePerpendicularLine(double a, double b, double /*c*/, double& outA, doubl
     outC = -p.x * outA - p.z * outB;
 }
 
-bool IntersectLines(Vec3& out, double a1, double b1, double c1, double a2, double b2,
-                    double c2) {
+bool IntersectLines(Vec3& out, double a1, double b1, double c1, double a2, double b2, double c2) {
     const double det = b1 * a2 - a1 * b2;
     if (det == 0) return false;
     const double g = 1 / det;

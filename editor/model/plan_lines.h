@@ -18,13 +18,12 @@ void GetPerpendicularFoot(Vec3& out, double a, double b, double c, const Vec3& p
 
 // The line through p perpendicular to the given one. A zero A or B stands in as a huge
 // coefficient (-1e43, 1e42) so that axis-parallel lines still come out right.
-void MakePerpendicularLine(double a, double b, double c, double& outA, double& outB,
-                           double& outC, const Vec3& p);
+void MakePerpendicularLine(double a, double b, double c, double& outA, double& outB, double& outC,
+                           const Vec3& p);
 
 // The crossing of two lines. False, with out untouched, for parallel lines (and lines
 // so nearly parallel that the crossing is not a finite point).
-bool IntersectLines(Vec3& out, double a1, double b1, double c1, double a2, double b2,
-                    double c2);
+bool IntersectLines(Vec3& out, double a1, double b1, double c1, double a2, double b2, double c2);
 
 // p + t d in plan.
 void OffsetPoint(Vec3& out, const Vec3& p, const Vec3& d, double t);

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "editor/model/log_file.h"
-#include "msts/terrain_token_id.h"
 #include "editor/model/texture_mapping.h"
 #include "editor/model/texture_record.h"
+#include "msts/terrain_token_id.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -18,7 +18,9 @@ namespace {
 
 using Id = msts::TerrainTokenId;
 
-std::string Hex(std::uint32_t id) { return plat::FormatC("0x%X", unsigned(id)); }
+std::string Hex(std::uint32_t id) {
+    return plat::FormatC("0x%X", unsigned(id));
+}
 
 // One record as found in the file. [begin, end) is the whole record; the body starts
 // after the label.
@@ -72,7 +74,9 @@ private:
     // one already read, or a value record too short to hold its value.
     bool Keep(const Record& r, RecordExtras& extras);
     // True when the record's id was seen before under the same parent.
-    bool Repeated(std::set<std::uint32_t>& seen, const Record& r) { return !seen.insert(r.id).second; }
+    bool Repeated(std::set<std::uint32_t>& seen, const Record& r) {
+        return !seen.insert(r.id).second;
+    }
     bool Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
                  std::uint32_t parent);
     void KeepLabel(const Record& r, std::u16string& label) { label = r.label; }
@@ -137,8 +141,8 @@ bool Parser::ReadRecord(std::size_t at, std::size_t limit, Record& r) {
     r.id = U32(at);
     const std::uint32_t length = U32(at + 4);
     if (length < 1 || length > limit - at - msts::kRecordHeadSize)
-        return Fail("record " + Hex(r.id) + " at offset " + std::to_string(at) +
-                    " claims " + std::to_string(length) + " bytes, more than its place holds");
+        return Fail("record " + Hex(r.id) + " at offset " + std::to_string(at) + " claims " +
+                    std::to_string(length) + " bytes, more than its place holds");
     r.begin = at;
     r.end = at + msts::kRecordHeadSize + length;
     const std::size_t labelUnits = d_[at + msts::kRecordHeadSize];
@@ -217,34 +221,35 @@ bool Parser::Tile(const Record& r) {
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         switch (Id(c.id)) {
-            case Id::Record89:
-            case Id::Record8A: {
-                if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
-                OptionalFloat& f = c.id == msts::TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
-                f.present = true;
-                KeepTileLabel(c);
-                f.value = F32(c.body);
+        case Id::Record89:
+        case Id::Record8A: {
+            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
+            OptionalFloat& f =
+                c.id == msts::TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
+            f.present = true;
+            KeepTileLabel(c);
+            f.value = F32(c.body);
+            return true;
+        }
+        case Id::WaterLevel:
+            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
+            KeepTileLabel(c);
+            tile_.hasWater = true;
+            // Four corners; a shorter record gives one level for all of them.
+            if (c.BodySize() < 16) {
+                tile_.waterLevel.fill(F32(c.body));
                 return true;
             }
-            case Id::WaterLevel:
-                if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
-                KeepTileLabel(c);
-                tile_.hasWater = true;
-                // Four corners; a shorter record gives one level for all of them.
-                if (c.BodySize() < 16) {
-                    tile_.waterLevel.fill(F32(c.body));
-                    return true;
-                }
-                for (int i = 0; i < 4; ++i) tile_.waterLevel[std::size_t(i)] = F32(c.body + 4 * i);
-                return true;
-            case Id::Samples:
-                return Repeated(seen, c) ? Keep(c, extras) : SampleDescription(c);
-            case Id::Shaders:
-                return Repeated(seen, c) ? Keep(c, extras) : Shaders(c);
-            case Id::PatchSets:
-                return Repeated(seen, c) ? Keep(c, extras) : PatchSets(c);
-            default:
-                return Keep(c, extras);
+            for (int i = 0; i < 4; ++i) tile_.waterLevel[std::size_t(i)] = F32(c.body + 4 * i);
+            return true;
+        case Id::Samples:
+            return Repeated(seen, c) ? Keep(c, extras) : SampleDescription(c);
+        case Id::Shaders:
+            return Repeated(seen, c) ? Keep(c, extras) : Shaders(c);
+        case Id::PatchSets:
+            return Repeated(seen, c) ? Keep(c, extras) : PatchSets(c);
+        default:
+            return Keep(c, extras);
         }
     });
     return ok && Require(seen, {Id::PatchSets}, r.id);
@@ -255,56 +260,58 @@ bool Parser::SampleDescription(const Record& r) {
     RecordExtras& extras = TileExtras(r.id);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        const bool known = c.id == msts::TokenValue(Id::GridCount) ||
-                           (c.id >= msts::TokenValue(Id::Record8D) && c.id <= msts::TokenValue(Id::SampleFile3)) ||
-                           c.id == msts::TokenValue(Id::Block119) || c.id == msts::TokenValue(Id::Block11A);
+        const bool known =
+            c.id == msts::TokenValue(Id::GridCount) ||
+            (c.id >= msts::TokenValue(Id::Record8D) && c.id <= msts::TokenValue(Id::SampleFile3)) ||
+            c.id == msts::TokenValue(Id::Block119) || c.id == msts::TokenValue(Id::Block11A);
         if (!known || Repeated(seen, c)) return Keep(c, extras);
         switch (Id(c.id)) {
-            case Id::GridCount: {
-                if (!HoldsValue(c)) return Keep(c, extras);
-                KeepTileLabel(c);
-                std::int32_t n = I32(c.body);
-                if (n == 0) n = 256;  // what MSTS takes a 0 to mean
-                if (n < kMinGridCount || n > kMaxGridCount)
-                    return Fail("the tile's grid count " + std::to_string(n) + " is out of range");
-                tile_.gridCount = n;
-                return true;
-            }
-            case Id::Record8D:
-                if (!HoldsValue(c)) return Keep(c, extras);
-                KeepTileLabel(c);
-                tile_.record8D.present = true;
-                tile_.record8D.value = F32(c.body);
-                return true;
-            case Id::Floor:
-                KeepTileLabel(c);
-                return Float(c, tile_.floor, extras);
-            case Id::Scale:
-                KeepTileLabel(c);
-                return Float(c, tile_.scale, extras);
-            case Id::GridSpacing:
-                KeepTileLabel(c);
-                return Float(c, tile_.gridSpacing, extras);
-            case Id::Block119:
-            case Id::Block11A: {
-                // Kept whole from the label-length byte on, so the label comes back too.
-                auto& block = c.id == msts::TokenValue(Id::Block119) ? tile_.block119 : tile_.block11A;
-                block = Bytes(c.begin + msts::kRecordHeadSize, c.end);
-                return true;
-            }
-            case Id::SampleFile0:
-            case Id::SampleFile1:
-            case Id::SampleFile2:
-            case Id::SampleFile3: {
-                KeepTileLabel(c);
-                std::u16string text;
-                std::size_t next = 0;
-                if (!String(c, c.body, text, next)) return false;
-                tile_.sampleFiles[c.id - msts::TokenValue(Id::SampleFile0)] = TerrainString(std::move(text));
-                return true;
-            }
-            default:
-                return Keep(c, extras);
+        case Id::GridCount: {
+            if (!HoldsValue(c)) return Keep(c, extras);
+            KeepTileLabel(c);
+            std::int32_t n = I32(c.body);
+            if (n == 0) n = 256;  // what MSTS takes a 0 to mean
+            if (n < kMinGridCount || n > kMaxGridCount)
+                return Fail("the tile's grid count " + std::to_string(n) + " is out of range");
+            tile_.gridCount = n;
+            return true;
+        }
+        case Id::Record8D:
+            if (!HoldsValue(c)) return Keep(c, extras);
+            KeepTileLabel(c);
+            tile_.record8D.present = true;
+            tile_.record8D.value = F32(c.body);
+            return true;
+        case Id::Floor:
+            KeepTileLabel(c);
+            return Float(c, tile_.floor, extras);
+        case Id::Scale:
+            KeepTileLabel(c);
+            return Float(c, tile_.scale, extras);
+        case Id::GridSpacing:
+            KeepTileLabel(c);
+            return Float(c, tile_.gridSpacing, extras);
+        case Id::Block119:
+        case Id::Block11A: {
+            // Kept whole from the label-length byte on, so the label comes back too.
+            auto& block = c.id == msts::TokenValue(Id::Block119) ? tile_.block119 : tile_.block11A;
+            block = Bytes(c.begin + msts::kRecordHeadSize, c.end);
+            return true;
+        }
+        case Id::SampleFile0:
+        case Id::SampleFile1:
+        case Id::SampleFile2:
+        case Id::SampleFile3: {
+            KeepTileLabel(c);
+            std::u16string text;
+            std::size_t next = 0;
+            if (!String(c, c.body, text, next)) return false;
+            tile_.sampleFiles[c.id - msts::TokenValue(Id::SampleFile0)] =
+                TerrainString(std::move(text));
+            return true;
+        }
+        default:
+            return Keep(c, extras);
         }
     });
     return ok;
@@ -319,7 +326,8 @@ bool Parser::Shaders(const Record& r) {
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::Shader)) return Keep(c, TileExtras(r.id));
         if (tile_.shaders.size() >= std::size_t(count))
-            return Fail("the tile has more shaders than the " + std::to_string(count) + " it declares");
+            return Fail("the tile has more shaders than the " + std::to_string(count) +
+                        " it declares");
         tile_.shaders.emplace_back();
         return Shader(c, tile_.shaders.back());
     });
@@ -334,7 +342,8 @@ bool Parser::Shader(const Record& r, TerrainShader& shader) {
     shader.name = TerrainString(std::move(name));
     std::set<std::uint32_t> seen;
     return ForEachChild(next, r.end, r.id, [&](const Record& c) {
-        const bool slots = c.id == msts::TokenValue(Id::TextureSlots), calcs = c.id == msts::TokenValue(Id::UvCalcs);
+        const bool slots = c.id == msts::TokenValue(Id::TextureSlots),
+                   calcs = c.id == msts::TokenValue(Id::UvCalcs);
         if (!(slots || calcs) || Repeated(seen, c)) return Keep(c, shader.extras);
         return slots ? Slots(c, shader) : UvCalcs(c, shader);
     });
@@ -383,7 +392,8 @@ bool Parser::PatchSets(const Record& r) {
     KeepTileLabel(r);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::PatchSet) || Repeated(seen, c)) return Keep(c, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::PatchSet) || Repeated(seen, c))
+            return Keep(c, TileExtras(r.id));
         return PatchSet(c);
     });
     return ok && Require(seen, {Id::PatchSet}, r.id);
@@ -395,7 +405,8 @@ bool Parser::PatchSet(const Record& r) {
     tile_.record9E = I32(r.body);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::PatchSetBody) || Repeated(seen, c)) return Keep(c, TileExtras(r.id));
+        if (c.id != msts::TokenValue(Id::PatchSetBody) || Repeated(seen, c))
+            return Keep(c, TileExtras(r.id));
         return PatchSetBody(c);
     });
     return ok && Require(seen, {Id::PatchSetBody}, r.id);
@@ -406,28 +417,27 @@ bool Parser::PatchSetBody(const Record& r) {
     RecordExtras& extras = TileExtras(r.id);
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
-        const bool known = c.id == msts::TokenValue(Id::RecordA0) || c.id == msts::TokenValue(Id::PatchesPerSide) ||
+        const bool known = c.id == msts::TokenValue(Id::RecordA0) ||
+                           c.id == msts::TokenValue(Id::PatchesPerSide) ||
                            c.id == msts::TokenValue(Id::PatchArray);
         if (!known || Repeated(seen, c)) return Keep(c, extras);
         switch (Id(c.id)) {
-            case Id::RecordA0:
-                KeepTileLabel(c);
-                return Int(c, tile_.recordA0, extras);
-            case Id::PatchesPerSide: {
-                if (!HoldsValue(c)) return Fail("record " + Hex(c.id) + " has no value");
-                KeepTileLabel(c);
-                const std::int32_t n = I32(c.body);
-                if (n < 1 || n > kMaxPatchesPerSide)
-                    return Fail("the tile's " + std::to_string(n) + " patches a side are out of range");
-                if (!tile_.patches.empty())
-                    return Fail("the patch count comes after the patches");
-                declaredPatchesPerSide_ = n;
-                return true;
-            }
-            default:  // the patch array
-                if (declaredPatchesPerSide_ == 0)
-                    return Fail("the patches come before their count");
-                return Patches(c);
+        case Id::RecordA0:
+            KeepTileLabel(c);
+            return Int(c, tile_.recordA0, extras);
+        case Id::PatchesPerSide: {
+            if (!HoldsValue(c)) return Fail("record " + Hex(c.id) + " has no value");
+            KeepTileLabel(c);
+            const std::int32_t n = I32(c.body);
+            if (n < 1 || n > kMaxPatchesPerSide)
+                return Fail("the tile's " + std::to_string(n) + " patches a side are out of range");
+            if (!tile_.patches.empty()) return Fail("the patch count comes after the patches");
+            declaredPatchesPerSide_ = n;
+            return true;
+        }
+        default:  // the patch array
+            if (declaredPatchesPerSide_ == 0) return Fail("the patches come before their count");
+            return Patches(c);
         }
     });
     return ok && Require(seen, {Id::PatchesPerSide, Id::PatchArray}, r.id);
@@ -440,7 +450,8 @@ bool Parser::Patches(const Record& r) {
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::Patch)) return Keep(c, TileExtras(r.id));
         if (tile_.patches.size() >= expected)
-            return Fail("the tile has more than the " + std::to_string(expected) + " patches of its grid");
+            return Fail("the tile has more than the " + std::to_string(expected) +
+                        " patches of its grid");
         tile_.patches.emplace_back();
         return Patch(c, tile_.patches.back());
     });
@@ -530,7 +541,7 @@ bool ReadTerrainFile(const std::filesystem::path& file, CTerrainTile& tile) {
     } else {
         ClearTerrainPart(tile);
         tile.readable = false;
-        tile.problem = bytes.status == plat::ReadStatus::Missing   ? "the file is missing"
+        tile.problem = bytes.status == plat::ReadStatus::Missing    ? "the file is missing"
                        : bytes.status == plat::ReadStatus::TooLarge ? "the file is too large"
                                                                     : "the file cannot be read";
     }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "msts/terrain_token_id.h"
 #include "editor/model/texture_mapping.h"
+#include "msts/terrain_token_id.h"
 #include "platform/files.h"
 
 namespace tilvane {
@@ -14,7 +14,8 @@ using Id = msts::TerrainTokenId;
 class RecordWriter {
 public:
     RecordWriter() {
-        out_.insert(out_.end(), msts::kTerrainFileHeader, msts::kTerrainFileHeader + msts::kTerrainFileHeaderSize);
+        out_.insert(out_.end(), msts::kTerrainFileHeader,
+                    msts::kTerrainFileHeader + msts::kTerrainFileHeaderSize);
     }
 
     void U8(std::uint8_t v) { out_.push_back(v); }
@@ -57,7 +58,8 @@ public:
     }
     void End(std::size_t lengthAt) {
         const std::uint32_t length = std::uint32_t(out_.size() - lengthAt - 4);
-        for (int i = 0; i < 4; ++i) out_[lengthAt + std::size_t(i)] = std::uint8_t(length >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out_[lengthAt + std::size_t(i)] = std::uint8_t(length >> (8 * i));
     }
     void Unknown(const RecordExtras* extras) {
         if (extras == nullptr) return;

@@ -98,12 +98,12 @@ struct OptionalFloat {
 class CTerrainTile {
 public:
     // Identity and files, set by the route scan.
-    std::string fileName;  // height file name as found ("<tile name>_y.raw", any case)
-    std::string tileName;  // fileName without its "_y.raw"
+    std::string fileName;               // height file name as found ("<tile name>_y.raw", any case)
+    std::string tileName;               // fileName without its "_y.raw"
     std::filesystem::path heightFile;   // resolved path of the "_y.raw" file
     std::filesystem::path terrainFile;  // resolved path of the ".t" file (may not exist)
-    int x = 0, z = 0;  // south-west corner, tiles
-    int size = 1;      // tiles a side
+    int x = 0, z = 0;                   // south-west corner, tiles
+    int size = 1;                       // tiles a side
 
     // A tile whose ".t" file is missing or malformed is kept in the list so that the
     // route's extent is right, but it is never drawn, edited or written.
@@ -116,7 +116,7 @@ public:
     bool loaded = false;
     std::vector<std::uint16_t> heights;  // gridCount² samples, north row first
     std::vector<std::uint8_t> normals;   // gridCount² shading-palette indices
-    std::string sampleProblem;          // why the last sample load failed
+    std::string sampleProblem;           // why the last sample load failed
 
     // The ".t" file's contents.
     OptionalFloat record89;
@@ -146,9 +146,7 @@ public:
     bool IsStandard() const { return patchesPerSide == 16; }
     int ShaderCount() const { return int(shaders.size()); }
     // Shaders that patches refer to: the first half on a standard tile, all otherwise.
-    int PatchShaderCount() const {
-        return IsStandard() ? ShaderCount() / 2 : ShaderCount();
-    }
+    int PatchShaderCount() const { return IsStandard() ? ShaderCount() / 2 : ShaderCount(); }
 
     DRect GetWorldRect() const;
     // Patch 0 is the north-west patch; west to east in a row, rows north to south.

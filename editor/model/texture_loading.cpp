@@ -2,13 +2,12 @@
 // library's two exports (the size of the packed bitmap, then the bitmap into a buffer of
 // that size), or from a pasted bitmap. Kept apart from the records themselves so that the
 // tile model does not depend on the library.
-#include "editor/model/texture_record.h"
-
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <new>
 
+#include "editor/model/texture_record.h"
 #include "platform/files.h"
 #include "platform/packed_dib.h"
 #include "texture_reader/pellux.h"
@@ -67,10 +66,12 @@ CTextureRecord* LoadAceTexture(const std::filesystem::path& folder, CTextureReco
     // A packed bitmap this large holds more pixels than a picture buffer may: known from
     // the size alone (rows of at least 3 bytes a pixel, at most 3 padding bytes a row).
     const std::int64_t leastPixels = (std::int64_t(bytes) - 54) / 3 - 32768;
-    if (leastPixels * plat::PixelBuffer::kBytesPerPixel > plat::PixelBuffer::kMaxBytes) return fail();
+    if (leastPixels * plat::PixelBuffer::kBytesPerPixel > plat::PixelBuffer::kMaxBytes)
+        return fail();
     std::unique_ptr<std::uint8_t[]> dib(new (std::nothrow) std::uint8_t[bytes]);
     if (!dib) return fail();
-    if (_AceLoadBitmap(path.c_str(), dib.get()) != 1 || IsUnreadableStandIn(path, dib.get(), bytes)) {
+    if (_AceLoadBitmap(path.c_str(), dib.get()) != 1 ||
+        IsUnreadableStandIn(path, dib.get(), bytes)) {
         record.status[season] = kTextureMissing;
         return &record;
     }

@@ -28,7 +28,9 @@ bool ScalesShearsOffsetsStandard(double scaleX, double scaleY, double shearX, do
     return OffsetIsWhole(uv[0]) && OffsetIsWhole(uv[1]);
 }
 
-bool NegativeSign(double v) { return v < 0; }  // the sign of 0 counts as positive
+bool NegativeSign(double v) {
+    return v < 0;
+}  // the sign of 0 counts as positive
 
 }  // namespace
 

@@ -25,7 +25,11 @@ void DecomposeTextureMatrix(Matrix4 matrix, const float* uv, float* scaleX, floa
                             float* shearX, float* shearY, float* rotation, int* standard);
 
 // Element [row][col] of a texture matrix.
-inline double& TexEntry(Matrix4& m, int row, int col) { return m.m[row * 4 + col]; }
-inline double TexEntry(const Matrix4& m, int row, int col) { return m.m[row * 4 + col]; }
+inline double& TexEntry(Matrix4& m, int row, int col) {
+    return m.m[row * 4 + col];
+}
+inline double TexEntry(const Matrix4& m, int row, int col) {
+    return m.m[row * 4 + col];
+}
 
 }  // namespace tilvane

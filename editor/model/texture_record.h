@@ -83,7 +83,7 @@ public:
     void FreeAll();
 
 private:
-    std::vector<std::unique_ptr<CTextureRecord>> records_;  // head first
+    std::vector<std::unique_ptr<CTextureRecord>> records_;     // head first
     std::unordered_map<std::string, CTextureRecord*> byName_;  // the head-most of each name
 };
 

@@ -80,8 +80,8 @@ bool CTileIndex::Matches(const std::vector<CTerrainTile>& tiles) const {
 std::span<const int> CTileIndex::TilesAt(int tx, int tz) const {
     const auto found = cells_.find(Key(tx, tz));
     if (found == cells_.end()) return {};
-    return std::span<const int>(positions_).subspan(std::size_t(found->second.first),
-                                                    std::size_t(found->second.second));
+    return std::span<const int>(positions_)
+        .subspan(std::size_t(found->second.first), std::size_t(found->second.second));
 }
 
 const CTileIndex& CTileList::Index() const {

@@ -65,8 +65,8 @@ public:
     // no tile name is skipped; a tile whose ".t" cannot be read stays in the list,
     // unreadable. The extent grows to cover every tile: min of x and z, max of x + size
     // and z + size. 0 when no file matches or the folder cannot be read, else 1.
-    int Load(const std::filesystem::path& tileFolder, int& minX, int& minZ, int& maxX,
-             int& maxZ, CTextureList& textures);
+    int Load(const std::filesystem::path& tileFolder, int& minX, int& minZ, int& maxX, int& maxZ,
+             CTextureList& textures);
 
     // Patches of the list whose main texture is `name`.
     int CountTextureUses(const std::string& name) const;

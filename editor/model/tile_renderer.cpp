@@ -24,7 +24,9 @@ plat::Rect AtLeastOnePixel(plat::Rect r) {
     return r;
 }
 
-bool Meets(const plat::Rect& a, const plat::Rect& b) { return !a.Intersect(b).IsEmpty(); }
+bool Meets(const plat::Rect& a, const plat::Rect& b) {
+    return !a.Intersect(b).IsEmpty();
+}
 
 bool SamplesUsable(const CTerrainTile& tile) {
     const std::size_t count = std::size_t(tile.gridCount) * std::size_t(tile.gridCount);
@@ -140,8 +142,11 @@ void DrawGridAndBorder(const TileLayout& layout, const TileDrawContext& context)
     if (context.settings.Shows(kLayerTileBorders)) {
         // Closed, so that every tile shows its whole border whichever neighbour is
         // drawn after it and covers the shared edge.
-        const plat::Point outline[] = {{s.left, s.top},     {s.right, s.top}, {s.right, s.bottom},
-                                       {s.left, s.bottom}, {s.left, s.top}};
+        const plat::Point outline[] = {{s.left, s.top},
+                                       {s.right, s.top},
+                                       {s.right, s.bottom},
+                                       {s.left, s.bottom},
+                                       {s.left, s.top}};
         dc.Polyline(outline);
     }
     dc.SetPen(oldPen);
@@ -187,7 +192,8 @@ void DrawTerrainTile(CTerrainTile& tile, const TileDrawContext& context) {
     plat::PixelBuffer& bitmap = context.tileBitmap ? *context.tileBitmap : privateBitmap;
     if (!bitmap.Reset(clip.Width(), clip.Height())) return;
     ComposePatches(tile, layout, clip, bitmap, context);
-    context.target->CopyRect({clip.left, clip.top}, bitmap, {0, 0, bitmap.Width(), bitmap.Height()});
+    context.target->CopyRect({clip.left, clip.top}, bitmap,
+                             {0, 0, bitmap.Width(), bitmap.Height()});
 
     if (context.settings.Shows(kLayerWater) && context.tiles)
         DrawWaterOverlay(tile, layout.screen, layout.n, context.update, *context.tiles, view,
@@ -206,10 +212,11 @@ void DrawTileList(CTileList& list, const TileDrawContext& context) {
     const double exactMargin = std::trunc(kUnloadMarginMetres / view.metresPerPixel);
     const int margin = int(std::min(exactMargin, double(1 << 29)));
     const plat::Rect& u = context.update;
-    const plat::Rect inflated{int(std::max<std::int64_t>(std::int64_t(u.left) - margin, INT32_MIN)),
-                              int(std::max<std::int64_t>(std::int64_t(u.top) - margin, INT32_MIN)),
-                              int(std::min<std::int64_t>(std::int64_t(u.right) + margin, INT32_MAX)),
-                              int(std::min<std::int64_t>(std::int64_t(u.bottom) + margin, INT32_MAX))};
+    const plat::Rect inflated{
+        int(std::max<std::int64_t>(std::int64_t(u.left) - margin, INT32_MIN)),
+        int(std::max<std::int64_t>(std::int64_t(u.top) - margin, INT32_MIN)),
+        int(std::min<std::int64_t>(std::int64_t(u.right) + margin, INT32_MAX)),
+        int(std::min<std::int64_t>(std::int64_t(u.bottom) + margin, INT32_MAX))};
 
     plat::Canvas& dc = *context.target;
     const plat::Rect oldClip = dc.Clip();

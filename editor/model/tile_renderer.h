@@ -22,12 +22,12 @@ class CTerrainTile;
 class CTileList;
 struct ShadePalette;
 
-inline constexpr int kEditorModeTextures = 1;  // the texture editor draws grid and borders
+inline constexpr int kEditorModeTextures = 1;       // the texture editor draws grid and borders
 inline constexpr int kMaxTexturedPatchSide = 3000;  // larger patches stay black
 inline constexpr double kUnloadMarginMetres = 10240.0;
 
 struct TileDrawContext {
-    plat::Rect update;             // logical pixels of the target to repaint
+    plat::Rect update;  // logical pixels of the target to repaint
     plat::Canvas* target = nullptr;
     const ViewTransform* view = nullptr;
     MapDrawSettings settings;

@@ -18,7 +18,9 @@ void Vec3::SetLinearCombination(const Vec3& a, const Vec3& b, double s, double t
     Set(s * a.x + t * b.x, s * a.y + t * b.y, s * a.z + t * b.z);
 }
 
-double Vec3::Length() const { return std::sqrt(x * x + y * y + z * z); }
+double Vec3::Length() const {
+    return std::sqrt(x * x + y * y + z * z);
+}
 
 void Vec3::Normalize() {
     const double len = Length();

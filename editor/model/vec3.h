@@ -10,14 +10,26 @@ struct Vec3 {
     double y = 0;
     double z = 0;
 
-    void Set(double nx, double ny, double nz) { x = nx; y = ny; z = nz; }
+    void Set(double nx, double ny, double nz) {
+        x = nx;
+        y = ny;
+        z = nz;
+    }
     void Assign(const Vec3& v) { *this = v; }
 
     // "Out" forms write a separate result and leave this vector as it is.
     void Sum(Vec3& out, const Vec3& v) const { out = {x + v.x, y + v.y, z + v.z}; }
-    void Add(const Vec3& v) { x += v.x; y += v.y; z += v.z; }
+    void Add(const Vec3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+    }
     void Difference(Vec3& out, const Vec3& v) const { out = {x - v.x, y - v.y, z - v.z}; }
-    void Subtract(const Vec3& v) { x -= v.x; y -= v.y; z -= v.z; }
+    void Subtract(const Vec3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+    }
     void Negated(Vec3& out) const { out = {-x, -y, -z}; }
     void Scaled(Vec3& out, double s) const { out = {s * x, s * y, s * z}; }
 

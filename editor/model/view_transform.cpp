@@ -38,7 +38,8 @@ plat::Rect WorldRectToScreen(const DRect& rect, const ViewTransform& view) {
 
 void ScreenPointToWorld(int sx, int sy, const ViewTransform& view, double& x, double& z) {
     x = (double(sx) + double(view.offsetX) - view.originX) * view.metresPerPixel;
-    z = (double(view.windowHeight) - double(view.offsetZ) - sy - view.originZ) * view.metresPerPixel;
+    z = (double(view.windowHeight) - double(view.offsetZ) - sy - view.originZ) *
+        view.metresPerPixel;
 }
 
 int TileSidePixels(int sizeInTiles, const ViewTransform& view) {

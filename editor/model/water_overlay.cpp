@@ -31,8 +31,8 @@ double WaterLevelAt(const CTerrainTile& tile, double x, double z) {
 }
 
 void DrawWaterOverlay(const CTerrainTile& tile, const plat::Rect& tileScreen, int n,
-                      const plat::Rect& update, const CTileList& tiles,
-                      const ViewTransform& view, plat::Colour water, plat::Canvas& dc) {
+                      const plat::Rect& update, const CTileList& tiles, const ViewTransform& view,
+                      plat::Colour water, plat::Canvas& dc) {
     if (!view.Usable() || tileScreen.Intersect(update).IsEmpty()) return;
     const int count = std::min<int>(n * n, int(tile.patches.size()));
     CTerrainElevationFinder terrain(tiles);
@@ -50,8 +50,8 @@ void DrawWaterOverlay(const CTerrainTile& tile, const plat::Rect& tileScreen, in
     std::vector<double> ground;
     for (int index = 0; index < count; ++index) {
         if (!tile.patches[std::size_t(index)].DrawsWater()) continue;
-        const plat::Rect square = PatchScreenRect({tileScreen.left, tileScreen.top},
-                                                  tileScreen.Width(), n, index);
+        const plat::Rect square =
+            PatchScreenRect({tileScreen.left, tileScreen.top}, tileScreen.Width(), n, index);
         const plat::Rect visit = square.Intersect(update).Intersect(clip);
         if (visit.IsEmpty()) continue;
         std::vector<double> xs, fx;

@@ -20,7 +20,7 @@ double WaterLevelAt(const CTerrainTile& tile, double x, double z);
 // clipped), and a close zoom no longer costs millions of elevation lookups. A pixel whose
 // terrain is unknown (no loaded tile has all four samples around it) is left alone.
 void DrawWaterOverlay(const CTerrainTile& tile, const plat::Rect& tileScreen, int n,
-                      const plat::Rect& update, const CTileList& tiles,
-                      const ViewTransform& view, plat::Colour water, plat::Canvas& dc);
+                      const plat::Rect& update, const CTileList& tiles, const ViewTransform& view,
+                      plat::Colour water, plat::Canvas& dc);
 
 }  // namespace tilvane

@@ -1,5 +1,4 @@
 #include "editor/property_tree/property_items.h"
-
 #include "editor/property_tree/tree_text.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -8,15 +7,18 @@ namespace tilvane {
 
 using plat::Rgb;
 
-const std::array<plat::Colour, CColorPropertyItem::kPaletteSize> CColorPropertyItem::ColorPickerPalette = {
-    Rgb(0, 0, 0),       Rgb(165, 42, 0),    Rgb(0, 64, 64),     Rgb(0, 85, 0),      Rgb(0, 0, 94),
-    Rgb(0, 0, 139),     Rgb(75, 0, 130),    Rgb(40, 40, 40),    Rgb(139, 0, 0),     Rgb(255, 104, 32),
-    Rgb(139, 139, 0),   Rgb(0, 147, 0),     Rgb(56, 142, 142),  Rgb(0, 0, 255),     Rgb(123, 123, 192),
-    Rgb(102, 102, 102), Rgb(255, 0, 0),     Rgb(255, 173, 91),  Rgb(50, 205, 50),   Rgb(60, 179, 113),
-    Rgb(127, 255, 212), Rgb(125, 158, 192), Rgb(128, 0, 128),   Rgb(127, 127, 127), Rgb(255, 192, 203),
-    Rgb(255, 215, 0),   Rgb(255, 255, 0),   Rgb(0, 255, 0),     Rgb(64, 224, 208),  Rgb(192, 255, 255),
-    Rgb(72, 0, 72),     Rgb(192, 192, 192), Rgb(255, 228, 225), Rgb(210, 180, 140), Rgb(255, 255, 224),
-    Rgb(152, 251, 152), Rgb(175, 238, 238), Rgb(104, 131, 139), Rgb(230, 230, 250), Rgb(255, 255, 255),
+const std::array<plat::Colour, CColorPropertyItem::kPaletteSize>
+    CColorPropertyItem::ColorPickerPalette = {
+        Rgb(0, 0, 0),       Rgb(165, 42, 0),    Rgb(0, 64, 64),     Rgb(0, 85, 0),
+        Rgb(0, 0, 94),      Rgb(0, 0, 139),     Rgb(75, 0, 130),    Rgb(40, 40, 40),
+        Rgb(139, 0, 0),     Rgb(255, 104, 32),  Rgb(139, 139, 0),   Rgb(0, 147, 0),
+        Rgb(56, 142, 142),  Rgb(0, 0, 255),     Rgb(123, 123, 192), Rgb(102, 102, 102),
+        Rgb(255, 0, 0),     Rgb(255, 173, 91),  Rgb(50, 205, 50),   Rgb(60, 179, 113),
+        Rgb(127, 255, 212), Rgb(125, 158, 192), Rgb(128, 0, 128),   Rgb(127, 127, 127),
+        Rgb(255, 192, 203), Rgb(255, 215, 0),   Rgb(255, 255, 0),   Rgb(0, 255, 0),
+        Rgb(64, 224, 208),  Rgb(192, 255, 255), Rgb(72, 0, 72),     Rgb(192, 192, 192),
+        Rgb(255, 228, 225), Rgb(210, 180, 140), Rgb(255, 255, 224), Rgb(152, 251, 152),
+        Rgb(175, 238, 238), Rgb(104, 131, 139), Rgb(230, 230, 250), Rgb(255, 255, 255),
 };
 
 CColorPropertyItem::~CColorPropertyItem() = default;
@@ -26,7 +28,9 @@ std::string CColorPropertyItem::GetValueText() {
                          plat::GetBValue(colour_));
 }
 
-int CColorPropertyItem::GetValueWidth() { return MeasureTreeText(TreeFont::Normal, GetValueText()).cx + 18; }
+int CColorPropertyItem::GetValueWidth() {
+    return MeasureTreeText(TreeFont::Normal, GetValueText()).cx + 18;
+}
 
 void CColorPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
     const PropertyTreeColours& col = GetTree()->Colours();
@@ -35,7 +39,8 @@ void CColorPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
     canvas.FillRect(swatch, colour_);
     DrawThinEdge(canvas, swatch, true, col.buttonShadow, col.buttonHighlight);
     const plat::Colour text = GetTree()->Host().IsTreeEnabled() ? Rgb(0, 0, 0) : col.greyText;
-    DrawTreeTextLine(canvas, TreeFont::Normal, {r.left + h, r.top, r.right, r.bottom}, GetValueText(), text);
+    DrawTreeTextLine(canvas, TreeFont::Normal, {r.left + h, r.top, r.right, r.bottom},
+                     GetValueText(), text);
 }
 
 plat::Rect CColorPropertyItem::SwatchRect(int i) {
@@ -77,8 +82,9 @@ void CColorPropertyItem::PaintPopup(plat::Canvas& canvas) {
     DrawThinEdge(canvas, box, moreHot_, col.buttonShadow, col.buttonHighlight);
     const char* label = "More Colors";
     const int w = MeasureTreeText(TreeFont::Normal, label).cx;
-    DrawTreeTextLine(canvas, TreeFont::Normal, {box.left + (box.Width() - w) / 2, box.top, box.right, box.bottom},
-                     label, col.buttonText);
+    DrawTreeTextLine(canvas, TreeFont::Normal,
+                     {box.left + (box.Width() - w) / 2, box.top, box.right, box.bottom}, label,
+                     col.buttonText);
 }
 
 void CColorPropertyItem::OnPopupMouseMove(plat::Point p) {
@@ -90,7 +96,9 @@ void CColorPropertyItem::OnPopupMouseMove(plat::Point p) {
     if (popup_) popup_->Repaint();
 }
 
-void CColorPropertyItem::OnPopupButtonDown(plat::Point) { pressSeen_ = true; }
+void CColorPropertyItem::OnPopupButtonDown(plat::Point) {
+    pressSeen_ = true;
+}
 
 void CColorPropertyItem::OnPopupButtonUp(plat::Point p) {
     // The release that ends the opening click belongs to the list window's press.

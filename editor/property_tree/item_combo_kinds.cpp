@@ -1,6 +1,5 @@
 // The kinds edited in a combo box: the drop-down list and the unit-value field.
 #include "editor/property_tree/property_items.h"
-
 #include "editor/property_tree/tree_text.h"
 
 namespace tilvane {
@@ -58,7 +57,9 @@ std::string CComboPropertyItem::GetValueText() {
     return entries_[std::size_t(selection_)].text;
 }
 
-int CComboPropertyItem::GetValueWidth() { return MeasureTreeText(TreeFont::Normal, GetValueText()).cx; }
+int CComboPropertyItem::GetValueWidth() {
+    return MeasureTreeText(TreeFont::Normal, GetValueText()).cx;
+}
 
 void CComboPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
     if (created_) DrawTreeTextLine(canvas, TreeFont::Normal, r, GetValueText(), ValueColour(*this));
@@ -82,7 +83,9 @@ void CComboPropertyItem::OnMove() {
 }
 
 void CComboPropertyItem::OnCommit() {
-    value_ = selection_ >= 0 && std::size_t(selection_) < entries_.size() ? entries_[std::size_t(selection_)].data : 0;
+    value_ = selection_ >= 0 && std::size_t(selection_) < entries_.size()
+                 ? entries_[std::size_t(selection_)].data
+                 : 0;
     if (combo_) combo_->Hide();
 }
 
@@ -117,7 +120,9 @@ void CUnitValuePropertyItem::SetQuantity(int kind, int displayUnit) {
     if (combo_) combo_->ShowText();
 }
 
-int CUnitValuePropertyItem::GetValueWidth() { return MeasureTreeText(TreeFont::Normal, model_.text).cx; }
+int CUnitValuePropertyItem::GetValueWidth() {
+    return MeasureTreeText(TreeFont::Normal, model_.text).cx;
+}
 
 void CUnitValuePropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
     if (created_) DrawTreeTextLine(canvas, TreeFont::Normal, r, model_.text, ValueColour(*this));

@@ -3,11 +3,11 @@
 // wx/item_editor_windows.h implements them; tests use fakes.
 #pragma once
 
-#include "platform/pixel_rect.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/pixel_rect.h"
 
 namespace tilvane {
 
@@ -81,9 +81,10 @@ class PropertyEditorFactory {
 public:
     virtual ~PropertyEditorFactory() = default;
     virtual std::unique_ptr<TextEditorWindow> CreateEdit(CEditPropertyItem& item) = 0;
-    virtual std::unique_ptr<ComboEditorWindow> CreateCombo(CComboPropertyItem& item, long style) = 0;
-    virtual std::unique_ptr<UnitValueEditorWindow> CreateUnitValueCombo(CUnitValuePropertyItem& item,
-                                                                       long style) = 0;
+    virtual std::unique_ptr<ComboEditorWindow> CreateCombo(CComboPropertyItem& item,
+                                                           long style) = 0;
+    virtual std::unique_ptr<UnitValueEditorWindow> CreateUnitValueCombo(
+        CUnitValuePropertyItem& item, long style) = 0;
     virtual std::unique_ptr<ColourPopupWindow> CreateColourPopup(CColorPropertyItem& item) = 0;
 };
 

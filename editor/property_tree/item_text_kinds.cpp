@@ -1,15 +1,14 @@
 // The kinds whose value is a line of text: static text, the edit field and the file path.
-#include "editor/property_tree/property_items.h"
-
-#include "editor/property_tree/tree_text.h"
-#include "platform/prompts.h"
-#include "platform/text.h"
-
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <optional>
+
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/tree_text.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
 
 namespace tilvane {
 
@@ -19,7 +18,8 @@ plat::Colour ValueColour(const CPropertyItem& item) {
     return item.IsReadOnly() ? item.GetTree()->Colours().greyText : plat::Rgb(0, 0, 0);
 }
 
-void DrawValueLine(CPropertyItem& item, plat::Canvas& canvas, const plat::Rect& r, const std::string& text) {
+void DrawValueLine(CPropertyItem& item, plat::Canvas& canvas, const plat::Rect& r,
+                   const std::string& text) {
     DrawTreeTextLine(canvas, TreeFont::Normal, r, text, ValueColour(item));
 }
 
@@ -49,7 +49,8 @@ std::optional<double> ReadLeadingFloat(std::string_view t) {
     }
     double v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (end == t.data() || ec != std::errc() || !std::isfinite(v) || std::fabs(v) > 3.4e38) return std::nullopt;
+    if (end == t.data() || ec != std::errc() || !std::isfinite(v) || std::fabs(v) > 3.4e38)
+        return std::nullopt;
     return negative ? -v : v;
 }
 
@@ -57,9 +58,13 @@ std::optional<double> ReadLeadingFloat(std::string_view t) {
 
 // ---- static --------------------------------------------------------------------------
 
-int CStaticPropertyItem::GetValueWidth() { return MeasureTreeText(TreeFont::Normal, text_).cx; }
+int CStaticPropertyItem::GetValueWidth() {
+    return MeasureTreeText(TreeFont::Normal, text_).cx;
+}
 
-void CStaticPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) { DrawValueLine(*this, canvas, r, text_); }
+void CStaticPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
+    DrawValueLine(*this, canvas, r, text_);
+}
 
 PropertyValue CStaticPropertyItem::GetValue() {
     if (HasCheckBox()) return PropertyValue::Int(GetCheckState());
@@ -80,9 +85,15 @@ std::string CEditPropertyItem::Shown() const {
     return text_;
 }
 
-int CEditPropertyItem::GetValueWidth() { return MeasureTreeText(TreeFont::Normal, Shown()).cx; }
-std::string CEditPropertyItem::GetValueText() { return Shown(); }
-void CEditPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) { DrawValueLine(*this, canvas, r, Shown()); }
+int CEditPropertyItem::GetValueWidth() {
+    return MeasureTreeText(TreeFont::Normal, Shown()).cx;
+}
+std::string CEditPropertyItem::GetValueText() {
+    return Shown();
+}
+void CEditPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
+    DrawValueLine(*this, canvas, r, Shown());
+}
 
 PropertyValue CEditPropertyItem::GetValue() {
     if (format_ == kInteger) {
@@ -92,8 +103,10 @@ PropertyValue CEditPropertyItem::GetValue() {
         return PropertyValue::Int(v ? *v : kPropMixedValue);
     }
     if (format_ == kFloat) {
-        if (SkipBlanks(text_).empty()) float_ = float(kPropMixedValueF);
-        else if (const std::optional<double> v = ReadLeadingFloat(text_)) float_ = float(*v);
+        if (SkipBlanks(text_).empty())
+            float_ = float(kPropMixedValueF);
+        else if (const std::optional<double> v = ReadLeadingFloat(text_))
+            float_ = float(*v);
         return PropertyValue::Double(double(float_));
     }
     return PropertyValue::Text(text_);
@@ -105,7 +118,9 @@ void CEditPropertyItem::SetValue(const PropertyValue& value) {
         text_ = v < -199000 ? std::string() : plat::FormatC("%d", v);
     } else if (format_ == kFloat) {
         float_ = float(value.AsDouble());
-        text_ = !(float_ >= -199000.0f) || !std::isfinite(float_) ? std::string() : plat::FormatC("%f", double(float_));
+        text_ = !(float_ >= -199000.0f) || !std::isfinite(float_)
+                    ? std::string()
+                    : plat::FormatC("%f", double(float_));
     } else if (value.kind() == PropertyValue::Kind::Text) {
         text_ = value.AsText();
     }
@@ -132,8 +147,12 @@ void CEditPropertyItem::OnActivate() {
 
 // ---- file ----------------------------------------------------------------------------
 
-int CFilePropertyItem::GetValueWidth() { return MeasureTreeText(TreeFont::Normal, path_).cx; }
-void CFilePropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) { DrawValueLine(*this, canvas, r, path_); }
+int CFilePropertyItem::GetValueWidth() {
+    return MeasureTreeText(TreeFont::Normal, path_).cx;
+}
+void CFilePropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
+    DrawValueLine(*this, canvas, r, path_);
+}
 
 void CFilePropertyItem::OnActivate() {
     plat::Prompter* prompter = Prompts();
@@ -146,7 +165,8 @@ void CFilePropertyItem::OnActivate() {
     request.filters = {{"Select file", "*"}};
     std::error_code ec;
     const std::filesystem::path current(path_);
-    request.initialFolder = std::filesystem::is_directory(current, ec) ? path_ : current.parent_path().string();
+    request.initialFolder =
+        std::filesystem::is_directory(current, ec) ? path_ : current.parent_path().string();
     request.mustExist = true;
     const auto chosen = prompter->OpenFiles(request);
     // Cancel is the row's "back to the default" gesture; the owner hears of it too.

@@ -5,14 +5,14 @@
 // and read the values back when the tree reports PTCN_ITEMCHANGED.
 #pragma once
 
-#include "editor/property_tree/item_editors.h"
-#include "editor/property_tree/property_tree.h"
-#include "editor/property_tree/unit_value.h"
-
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "editor/property_tree/item_editors.h"
+#include "editor/property_tree/property_tree.h"
+#include "editor/property_tree/unit_value.h"
 
 namespace tilvane {
 
@@ -125,7 +125,10 @@ public:
     void SetValue(const PropertyValue& value) override;
     int GetStoredData() const { return value_; }
     void OnMove() override;
-    void OnRefresh() override { selection_ = FindItemData(value_); SyncSelection(); }
+    void OnRefresh() override {
+        selection_ = FindItemData(value_);
+        SyncSelection();
+    }
     void OnCommit() override;
     void OnActivate() override;
 

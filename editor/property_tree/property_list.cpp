@@ -1,8 +1,8 @@
 #include "editor/property_tree/property_list.h"
 
-#include "editor/property_tree/tree_text.h"
-
 #include <algorithm>
+
+#include "editor/property_tree/tree_text.h"
 
 namespace tilvane {
 
@@ -45,16 +45,18 @@ int CPropertyItem::DrawItem(plat::Canvas* canvas, const plat::Rect& area, int x,
     const plat::Rect row{x + 16, top - scroll, topLevel ? area.right : column, top + h - scroll};
 
     expandBox_ = child_ ? plat::Rect{4, top + c, 12, top + c + 8} : plat::Rect{};
-    checkBox_ = HasCheckBox() ? plat::Rect{row.left + 5, top + c, row.left + 19, top + c + 14} : plat::Rect{};
+    checkBox_ = HasCheckBox() ? plat::Rect{row.left + 5, top + c, row.left + 19, top + c + 14}
+                              : plat::Rect{};
 
     if (canvas) {
         const plat::Rect areaClip = canvas->Clip();
-        if (topLevel) canvas->FillRect({area.left, row.top, area.right + 1, row.bottom}, col.buttonFace);
+        if (topLevel)
+            canvas->FillRect({area.left, row.top, area.right + 1, row.bottom}, col.buttonFace);
         if (child_) {
             const int y = top + c - scroll;
             const plat::Pen oldPen = canvas->SetPen(plat::Pen::Solid(col.buttonShadow));
-            const plat::Brush oldBrush =
-                canvas->SetBrush(topLevel ? plat::Brush::None() : plat::Brush::Solid(plat::Rgb(255, 255, 255)));
+            const plat::Brush oldBrush = canvas->SetBrush(
+                topLevel ? plat::Brush::None() : plat::Brush::Solid(plat::Rgb(255, 255, 255)));
             canvas->Rectangle({4, y, 13, y + 9});
             canvas->SetPen(oldPen);
             canvas->SetBrush(oldBrush);
@@ -79,7 +81,8 @@ int CPropertyItem::DrawItem(plat::Canvas* canvas, const plat::Rect& area, int x,
                               GetCheckState() == kIndeterminate);
         canvas->SetClip(areaClip);
         const int dotsY = row.bottom - 1;
-        for (int i = 0; i < area.right - 15; i += 2) canvas->FillRect({16 + i, dotsY, 17 + i, dotsY + 1}, col.buttonShadow);
+        for (int i = 0; i < area.right - 15; i += 2)
+            canvas->FillRect({16 + i, dotsY, 17 + i, dotsY + 1}, col.buttonShadow);
         if (!topLevel) {
             canvas->FillRect({column, row.top, column + 1, row.bottom}, col.buttonShadow);
             canvas->FillRect({column + 1, row.top, column + 2, row.bottom}, col.buttonHighlight);
@@ -92,7 +95,8 @@ int CPropertyItem::DrawItem(plat::Canvas* canvas, const plat::Rect& area, int x,
     int total = h;
     if (child_ && IsExpanded()) {
         const int childX = topLevel ? x : x + 16;
-        for (CPropertyItem* ch = child_; ch; ch = ch->sibling_) total += ch->DrawItem(canvas, area, childX, top + total);
+        for (CPropertyItem* ch = child_; ch; ch = ch->sibling_)
+            total += ch->DrawItem(canvas, area, childX, top + total);
     }
     return total;
 }
@@ -141,15 +145,18 @@ const plat::PixelBuffer& CPropertyListWnd::OnPaint() {
     for (CPropertyItem* i = tree_.GetRootItem()->GetChild(); i; i = i->GetSibling())
         top += i->DrawItem(&canvas, inner, 0, top);
     // The divider being dragged: drawn into the picture, inverted as the original bar.
-    if (dragging_) InvertRect(back_, plat::Rect{dragX_ - 2, 0, dragX_ + 3, height_}.Intersect(client));
+    if (dragging_)
+        InvertRect(back_, plat::Rect{dragX_ - 2, 0, dragX_ + 3, height_}.Intersect(client));
     return back_;
 }
 
 void CPropertyListWnd::UpdateScrollRange() {
     scrollMax_ = tree_.GetRootItem()->GetTotalHeight();
     const int page = height_ + 1;
-    if (scrollMax_ < page) tree_.SetScrollOffset(0);
-    else tree_.SetScrollOffset(std::clamp(tree_.GetScrollOffset(), 0, scrollMax_ - page));
+    if (scrollMax_ < page)
+        tree_.SetScrollOffset(0);
+    else
+        tree_.SetScrollOffset(std::clamp(tree_.GetScrollOffset(), 0, scrollMax_ - page));
     tree_.Host().SetScrollBar(tree_.GetScrollOffset(), page, scrollMax_);
     tree_.SetColumn(tree_.GetColumn());
 }
@@ -159,12 +166,23 @@ void CPropertyListWnd::OnVScroll(ScrollCode code, int position) {
     const int page = height_ + 1;
     int wanted = tree_.GetScrollOffset();
     switch (code) {
-    case ScrollCode::LineUp: wanted -= 21; break;
-    case ScrollCode::LineDown: wanted += 21; break;
-    case ScrollCode::PageUp: wanted -= page; break;
-    case ScrollCode::PageDown: wanted += page; break;
-    case ScrollCode::ThumbTrack: wanted = position; break;
-    case ScrollCode::Other: break;
+    case ScrollCode::LineUp:
+        wanted -= 21;
+        break;
+    case ScrollCode::LineDown:
+        wanted += 21;
+        break;
+    case ScrollCode::PageUp:
+        wanted -= page;
+        break;
+    case ScrollCode::PageDown:
+        wanted += page;
+        break;
+    case ScrollCode::ThumbTrack:
+        wanted = position;
+        break;
+    case ScrollCode::Other:
+        break;
     }
     // Never above the top, also when the whole tree is shorter than the page.
     const int offset = std::max(0, std::min(std::max(0, wanted), scrollMax_ - page));
@@ -177,10 +195,13 @@ void CPropertyListWnd::OnVScroll(ScrollCode code, int position) {
 void CPropertyListWnd::OnMouseWheel(int steps) {
     if (steps == 0 || scrollMax_ < height_) return;
     tree_.Host().TakeFocus();
-    for (int i = 0; i < std::abs(steps); ++i) OnVScroll(steps > 0 ? ScrollCode::LineUp : ScrollCode::LineDown);
+    for (int i = 0; i < std::abs(steps); ++i)
+        OnVScroll(steps > 0 ? ScrollCode::LineUp : ScrollCode::LineDown);
 }
 
-bool CPropertyListWnd::InputAllowed() { return !tree_.IsInputDisabled() && tree_.Host().IsTreeEnabled(); }
+bool CPropertyListWnd::InputAllowed() {
+    return !tree_.IsInputDisabled() && tree_.Host().IsTreeEnabled();
+}
 
 CPropertyItem* CPropertyListWnd::ActiveInPlaceItem() const {
     CPropertyItem* f = tree_.GetFocusedItem();
@@ -251,7 +272,8 @@ void CPropertyListWnd::OnLButtonDown(plat::Point p) {
     case PTHT_CHECKBOX:
         ToggleCheck(item, true);
         return;
-    default: break;
+    default:
+        break;
     }
     if (item) {
         FocusAndSelect(item);
@@ -290,13 +312,19 @@ void CPropertyListWnd::OnLButtonDblClk(plat::Point p) {
     CPropertyItem* item = tree_.FindItemAt(p);
     if (!item || !item->GetChild()) return;
     switch (tree_.HitTest(p)) {
-    case PTHT_COLUMN: return;
-    case PTHT_CHECKBOX: ToggleCheck(item, false); return;
-    case PTHT_EXPAND: ToggleExpand(item); return;
+    case PTHT_COLUMN:
+        return;
+    case PTHT_CHECKBOX:
+        ToggleCheck(item, false);
+        return;
+    case PTHT_EXPAND:
+        ToggleExpand(item);
+        return;
     case PTHT_VALUE:
         if (!item->IsRootLevel()) return;
         break;
-    default: break;
+    default:
+        break;
     }
     FocusAndSelect(item);
     ToggleExpand(item);
@@ -328,15 +356,17 @@ void CPropertyListWnd::OnMouseMove(plat::Point p) {
     if (item && code == PTHT_LABEL) {
         const plat::Point at = item->GetLocation();
         if (column < item->GetLabelWidth() + at.x + 19) {
-            ShowTooltip(item->GetLabelText(), tree_.Host().ListToScreen({at.x + 18, at.y - scroll - 1}));
+            ShowTooltip(item->GetLabelText(),
+                        tree_.Host().ListToScreen({at.x + 18, at.y - scroll - 1}));
             return;
         }
     } else if (item && code == PTHT_VALUE && !item->IsRootLevel()) {
         if (width_ - column < item->GetValueWidth() + 5) {
             const plat::Point at = item->GetLocation();
             // The tooltip shows at most 199 bytes of a long value.
-            ShowTooltip(CutUtf8(item->GetValueText(), 199),
-                        tree_.Host().ListToScreen({column + item->GetValueOffset() + 2, at.y - scroll}));
+            ShowTooltip(
+                CutUtf8(item->GetValueText(), 199),
+                tree_.Host().ListToScreen({column + item->GetValueOffset() + 2, at.y - scroll}));
             return;
         }
     }
@@ -356,8 +386,12 @@ void CPropertyListWnd::OnKeyDown(ListKey key) {
     case ListKey::Enter:
         if (f && !f->IsRootLevel() && !f->IsReadOnly()) f->Activate();
         return;
-    case ListKey::Home: moved = tree_.FocusFirst(); break;
-    case ListKey::End: moved = tree_.FocusLast(); break;
+    case ListKey::Home:
+        moved = tree_.FocusFirst();
+        break;
+    case ListKey::End:
+        moved = tree_.FocusLast();
+        break;
     case ListKey::Left:
     case ListKey::Right: {
         const bool left = key == ListKey::Left;
@@ -372,9 +406,14 @@ void CPropertyListWnd::OnKeyDown(ListKey key) {
         moved = left ? tree_.FocusPrev() : tree_.FocusNext();
         break;
     }
-    case ListKey::Up: moved = tree_.FocusPrev(); break;
-    case ListKey::Down: moved = tree_.FocusNext(); break;
-    case ListKey::Other: return;
+    case ListKey::Up:
+        moved = tree_.FocusPrev();
+        break;
+    case ListKey::Down:
+        moved = tree_.FocusNext();
+        break;
+    case ListKey::Other:
+        return;
     }
     if (moved) tree_.Host().InvalidateList();
 }
@@ -385,10 +424,13 @@ void CPropertyListWnd::OnKillFocus() {
 
 ListCursor CPropertyListWnd::OnSetCursor(plat::Point p) const {
     switch (tree_.HitTest(p)) {
-    case PTHT_COLUMN: return ListCursor::SizeWE;
+    case PTHT_COLUMN:
+        return ListCursor::SizeWE;
     case PTHT_EXPAND:
-    case PTHT_CHECKBOX: return ListCursor::Hand;
-    default: return tracked_ && !dragging_ ? ListCursor::Arrow : ListCursor::Default;
+    case PTHT_CHECKBOX:
+        return ListCursor::Hand;
+    default:
+        return tracked_ && !dragging_ ? ListCursor::Arrow : ListCursor::Default;
     }
 }
 
@@ -408,11 +450,14 @@ const plat::PixelBuffer& CPropertyInfoPane::OnPaint(int width, int height) {
     CPropertyItem* f = tree_.GetFocusedItem();
     const std::string title = f ? f->GetLabelText() : kNoItemSelected;
     const std::string info = f ? f->GetInfoText() : kSelectItemForInformation;
-    const int titleHeight = std::max(MeasureTreeText(TreeFont::Bold, title).cy, MeasureTreeText(TreeFont::Bold, "Ag").cy);
-    DrawTreeTextLine(canvas, TreeFont::Bold, {inner.left, inner.top, inner.right, inner.top + titleHeight}, title,
-                     text, false);
-    DrawTreeTextWrapped(canvas, TreeFont::Normal, {inner.left, inner.top + titleHeight, inner.right, inner.bottom},
-                        info, text);
+    const int titleHeight = std::max(MeasureTreeText(TreeFont::Bold, title).cy,
+                                     MeasureTreeText(TreeFont::Bold, "Ag").cy);
+    DrawTreeTextLine(canvas, TreeFont::Bold,
+                     {inner.left, inner.top, inner.right, inner.top + titleHeight}, title, text,
+                     false);
+    DrawTreeTextWrapped(canvas, TreeFont::Normal,
+                        {inner.left, inner.top + titleHeight, inner.right, inner.bottom}, info,
+                        text);
     return buffer_;
 }
 

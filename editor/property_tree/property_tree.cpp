@@ -1,9 +1,9 @@
 #include "editor/property_tree/property_tree.h"
 
+#include <algorithm>
+
 #include "editor/property_tree/property_list.h"
 #include "editor/property_tree/tree_text.h"
-
-#include <algorithm>
 
 namespace tilvane {
 
@@ -20,7 +20,9 @@ int CPropertyItem::GetCheckState() const {
     return (state_ & PTIS_CHECKED) ? kChecked : kUnchecked;
 }
 
-bool CPropertyItem::IsRootLevel() const { return tree_ && parent_ == tree_->GetRootItem(); }
+bool CPropertyItem::IsRootLevel() const {
+    return tree_ && parent_ == tree_->GetRootItem();
+}
 
 int CPropertyItem::GetTotalHeight() {
     int h = GetHeight();
@@ -34,8 +36,12 @@ int CPropertyItem::GetLabelWidth() {
     return MeasureTreeText(TreeFont::Normal, label_).cx;
 }
 
-PropertyEditorFactory* CPropertyItem::Editors() const { return tree_ ? tree_->GetEditorParent() : nullptr; }
-plat::Prompter* CPropertyItem::Prompts() const { return tree_ ? tree_->GetPrompter() : nullptr; }
+PropertyEditorFactory* CPropertyItem::Editors() const {
+    return tree_ ? tree_->GetEditorParent() : nullptr;
+}
+plat::Prompter* CPropertyItem::Prompts() const {
+    return tree_ ? tree_->GetPrompter() : nullptr;
+}
 void CPropertyItem::RepaintTree() const {
     if (tree_) tree_->Host().InvalidateList();
 }
@@ -46,8 +52,12 @@ void CPropertyItem::Activate() {
     OnActivate();
 }
 
-void CPropertyItem::CommitChanges() { Commit(false); }
-void CPropertyItem::CommitChangesAndNotify() { Commit(true); }
+void CPropertyItem::CommitChanges() {
+    Commit(false);
+}
+void CPropertyItem::CommitChangesAndNotify() {
+    Commit(true);
+}
 
 void CPropertyItem::Commit(bool notify) {
     active_ = false;
@@ -72,7 +82,8 @@ void CPropertyItem::Commit(bool notify) {
 // ---- tree ----------------------------------------------------------------------------
 
 CPropertyTreeCtrl::CPropertyTreeCtrl()
-    : list_(std::make_unique<CPropertyListWnd>(*this)), pane_(std::make_unique<CPropertyInfoPane>(*this)) {
+    : list_(std::make_unique<CPropertyListWnd>(*this)),
+      pane_(std::make_unique<CPropertyInfoPane>(*this)) {
     root_.tree_ = this;
     root_.Expand(true);
 }
@@ -106,7 +117,8 @@ void CPropertyTreeCtrl::ShowInfoPane(bool show) {
     ResizeChildren();
 }
 
-CPropertyItem* CPropertyTreeCtrl::InsertItem(std::unique_ptr<CPropertyItem> owned, CPropertyItem* parent) {
+CPropertyItem* CPropertyTreeCtrl::InsertItem(std::unique_ptr<CPropertyItem> owned,
+                                             CPropertyItem* parent) {
     if (!owned) return nullptr;
     CPropertyItem* item = owned.release();
     if (!parent) parent = &root_;
@@ -141,8 +153,10 @@ bool CPropertyTreeCtrl::Contains(const CPropertyItem* item) const {
     bool found = false;
     const std::function<void(const CPropertyItem*)> walk = [&](const CPropertyItem* i) {
         for (const CPropertyItem* c = i->child_; c && !found; c = c->sibling_) {
-            if (c == item) found = true;
-            else walk(c);
+            if (c == item)
+                found = true;
+            else
+                walk(c);
         }
     };
     walk(&root_);
@@ -220,8 +234,10 @@ void CPropertyTreeCtrl::EnsureVisible(CPropertyItem* item) {
     const plat::Rect view{0, scroll_, list_->ClientWidth(), scroll_ + clientH - h};
     const plat::Point at = item->location_;
     if (view.Contains(at.x, at.y)) return;
-    if (at.y < view.top) list_->OnVScroll(ScrollCode::ThumbTrack, at.y);
-    else list_->OnVScroll(ScrollCode::ThumbTrack, at.y + 2 * h - clientH);
+    if (at.y < view.top)
+        list_->OnVScroll(ScrollCode::ThumbTrack, at.y);
+    else
+        list_->OnVScroll(ScrollCode::ThumbTrack, at.y + 2 * h - clientH);
 }
 
 CPropertyItem* CPropertyTreeCtrl::FocusMove(CPropertyItem* target) {
@@ -234,8 +250,12 @@ CPropertyItem* CPropertyTreeCtrl::FocusMove(CPropertyItem* target) {
     return target;
 }
 
-CPropertyItem* CPropertyTreeCtrl::FocusFirst() { return FocusMove(visibleHead_); }
-CPropertyItem* CPropertyTreeCtrl::FocusLast() { return FocusMove(visibleTail_); }
+CPropertyItem* CPropertyTreeCtrl::FocusFirst() {
+    return FocusMove(visibleHead_);
+}
+CPropertyItem* CPropertyTreeCtrl::FocusLast() {
+    return FocusMove(visibleTail_);
+}
 
 CPropertyItem* CPropertyTreeCtrl::FocusPrev() {
     if (!focused_) return FocusMove(visibleTail_);
@@ -276,7 +296,8 @@ bool CPropertyTreeCtrl::IsItemVisible(const CPropertyItem* item) const {
     return false;
 }
 
-bool CPropertyTreeCtrl::EnumItems(CPropertyItem* item, const std::function<bool(CPropertyItem*)>& callback) {
+bool CPropertyTreeCtrl::EnumItems(CPropertyItem* item,
+                                  const std::function<bool(CPropertyItem*)>& callback) {
     if (!item || !callback) return false;
     if (item != &root_ && !callback(item)) return false;
     for (CPropertyItem* c = item->child_; c;) {
@@ -323,7 +344,8 @@ void CPropertyTreeCtrl::DisableInput(bool disable) {
 }
 
 int CPropertyTreeCtrl::SendNotify(int code, CPropertyItem* item) {
-    const bool known = code == PTCN_CHECKCLICK || (code >= PTCN_PROPCLICK && code <= PTCN_ITEMCHANGED) ||
+    const bool known = code == PTCN_CHECKCLICK ||
+                       (code >= PTCN_PROPCLICK && code <= PTCN_ITEMCHANGED) ||
                        (code >= -1103 && code <= PTCN_INSERTITEM);
     if (!notify_ || !listener_ || !known) return 0;
     return listener_(PropertyTreeNotify{this, controlId_, code, item});
@@ -331,8 +353,10 @@ int CPropertyTreeCtrl::SendNotify(int code, CPropertyItem* item) {
 
 void CPropertyTreeCtrl::AddToVisibleList(CPropertyItem* item) {
     item->nextVisible_ = nullptr;
-    if (!visibleHead_) visibleHead_ = item;
-    else visibleTail_->nextVisible_ = item;
+    if (!visibleHead_)
+        visibleHead_ = item;
+    else
+        visibleTail_->nextVisible_ = item;
     visibleTail_ = item;
 }
 

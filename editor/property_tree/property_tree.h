@@ -9,13 +9,13 @@
 // grandchildren. The hidden root holds the top-level items and is never drawn.
 #pragma once
 
-#include "editor/property_tree/property_value.h"
-#include "platform/canvas.h"
-#include "platform/pixel_rect.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "editor/property_tree/property_value.h"
+#include "platform/canvas.h"
+#include "platform/pixel_rect.h"
 
 namespace plat {
 class Prompter;
@@ -42,7 +42,7 @@ enum : int {
 // Notification codes.
 enum : int {
     PTCN_INSERTITEM = -1101,
-    PTCN_DELETEITEM = -1102,    // non-zero reply keeps the item
+    PTCN_DELETEITEM = -1102,  // non-zero reply keeps the item
     PTCN_ITEMCHANGED = -1105,
     PTCN_SELCHANGE = -1107,
     PTCN_ITEMEXPANDING = -1108,  // non-zero reply vetoes
@@ -167,8 +167,12 @@ public:
     // In list-window client coordinates (scrolled), as of the last paint.
     const plat::Rect& GetValueRect() const { return valueRect_; }
     bool IsRootLevel() const;
-    bool HitExpandBox(plat::Point listPoint) const { return expandBox_.Contains(listPoint.x, listPoint.y); }
-    bool HitCheckBox(plat::Point listPoint) const { return checkBox_.Contains(listPoint.x, listPoint.y); }
+    bool HitExpandBox(plat::Point listPoint) const {
+        return expandBox_.Contains(listPoint.x, listPoint.y);
+    }
+    bool HitCheckBox(plat::Point listPoint) const {
+        return checkBox_.Contains(listPoint.x, listPoint.y);
+    }
     int GetTotalHeight();
     int GetLabelWidth();
     bool IsActive() const { return active_; }
@@ -288,7 +292,10 @@ public:
     void DisableInput(bool disable);
     int SendNotify(int code, CPropertyItem* item);
 
-    void ClearVisibleList() { visibleHead_ = nullptr; visibleTail_ = nullptr; }
+    void ClearVisibleList() {
+        visibleHead_ = nullptr;
+        visibleTail_ = nullptr;
+    }
     void AddToVisibleList(CPropertyItem* item);
     CPropertyItem* GetVisibleHead() const { return visibleHead_; }
     // Whether the item is (still) in the tree; the generation counts inserts and deletes.

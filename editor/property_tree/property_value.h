@@ -3,11 +3,11 @@
 // another kind gives that kind's zero.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "platform/pixel_buffer.h"
 
 namespace tilvane {
 
@@ -17,8 +17,12 @@ public:
 
     PropertyValue() = default;
     static PropertyValue Int(int v) { return PropertyValue(Store(std::in_place_index<1>, v)); }
-    static PropertyValue Colour(plat::Colour c) { return PropertyValue(Store(std::in_place_index<2>, c)); }
-    static PropertyValue Double(double v) { return PropertyValue(Store(std::in_place_index<3>, v)); }
+    static PropertyValue Colour(plat::Colour c) {
+        return PropertyValue(Store(std::in_place_index<2>, c));
+    }
+    static PropertyValue Double(double v) {
+        return PropertyValue(Store(std::in_place_index<3>, v));
+    }
     static PropertyValue Text(std::string t) {
         return PropertyValue(Store(std::in_place_index<4>, std::move(t)));
     }

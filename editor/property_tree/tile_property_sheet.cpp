@@ -29,7 +29,17 @@ struct RowSpec {
     int id;
     const char* label;
     const char* info;  // null: the label
-    enum Kind { Category, Static, Check, EditInt, EditFloat, EditText, UnitLength, UnitAngle, Combo } kind;
+    enum Kind {
+        Category,
+        Static,
+        Check,
+        EditInt,
+        EditFloat,
+        EditText,
+        UnitLength,
+        UnitAngle,
+        Combo
+    } kind;
     Shown shown;
 };
 
@@ -52,7 +62,8 @@ struct Agreed {
     bool Agrees() const { return seen && !mixed; }
 };
 
-const TerrainShader* SectionShader(const CTerrainTile& tile, const TerrainPatch& patch, int section) {
+const TerrainShader* SectionShader(const CTerrainTile& tile, const TerrainPatch& patch,
+                                   int section) {
     const int own = patch.shaderIndex;
     if (own < 0 || own >= tile.PatchShaderCount()) return nullptr;
     if (section == 0) return &tile.shaders[std::size_t(own)];
@@ -81,22 +92,30 @@ public:
     CPropertyItem* Add(const RowSpec& spec, CPropertyItem* parent) {
         std::unique_ptr<CPropertyItem> item;
         switch (spec.kind) {
-            case RowSpec::Category: item = std::make_unique<CPropertyItem>(); break;
-            case RowSpec::Static:
-            case RowSpec::Check: item = std::make_unique<CStaticPropertyItem>(); break;
-            case RowSpec::EditInt:
-            case RowSpec::EditFloat:
-            case RowSpec::EditText: {
-                auto edit = std::make_unique<CEditPropertyItem>();
-                edit->SetValueFormat(spec.kind == RowSpec::EditInt     ? CEditPropertyItem::kInteger
-                                     : spec.kind == RowSpec::EditFloat ? CEditPropertyItem::kFloat
-                                                                       : CEditPropertyItem::kText);
-                item = std::move(edit);
-                break;
-            }
-            case RowSpec::UnitLength:
-            case RowSpec::UnitAngle: item = std::make_unique<CUnitValuePropertyItem>(); break;
-            case RowSpec::Combo: item = std::make_unique<CComboPropertyItem>(); break;
+        case RowSpec::Category:
+            item = std::make_unique<CPropertyItem>();
+            break;
+        case RowSpec::Static:
+        case RowSpec::Check:
+            item = std::make_unique<CStaticPropertyItem>();
+            break;
+        case RowSpec::EditInt:
+        case RowSpec::EditFloat:
+        case RowSpec::EditText: {
+            auto edit = std::make_unique<CEditPropertyItem>();
+            edit->SetValueFormat(spec.kind == RowSpec::EditInt     ? CEditPropertyItem::kInteger
+                                 : spec.kind == RowSpec::EditFloat ? CEditPropertyItem::kFloat
+                                                                   : CEditPropertyItem::kText);
+            item = std::move(edit);
+            break;
+        }
+        case RowSpec::UnitLength:
+        case RowSpec::UnitAngle:
+            item = std::make_unique<CUnitValuePropertyItem>();
+            break;
+        case RowSpec::Combo:
+            item = std::make_unique<CComboPropertyItem>();
+            break;
         }
         item->SetLabelText(spec.label);
         item->SetInfoText(spec.info ? spec.info : spec.label);
@@ -114,7 +133,8 @@ public:
 
     void Build() {
         tree_.DeleteAllItems();
-        CPropertyItem* tile = Add({0, "Tile Properties", nullptr, RowSpec::Category, Shown::Always}, nullptr);
+        CPropertyItem* tile =
+            Add({0, "Tile Properties", nullptr, RowSpec::Category, Shown::Always}, nullptr);
         tile->Expand();
         const RowSpec tileRows[] = {
             {111, "Filename", "Tile Filename", RowSpec::Static, Shown::Always},
@@ -124,8 +144,9 @@ public:
             {115, "Rec89", "Record 89", RowSpec::EditFloat, Shown::Switch},
         };
         for (const RowSpec& r : tileRows) Add(r, tile);
-        CPropertyItem* water =
-            Add({110, "Water Elevation", "Water Elevation Levels", RowSpec::Category, Shown::Always}, tile);
+        CPropertyItem* water = Add(
+            {110, "Water Elevation", "Water Elevation Levels", RowSpec::Category, Shown::Always},
+            tile);
         water->Expand();
         const RowSpec waterRows[] = {
             {117, "Southwest", "Water Elevation Southwest", RowSpec::UnitLength, Shown::Always},
@@ -148,7 +169,8 @@ public:
         };
         for (const RowSpec& r : moreTileRows) Add(r, tile);
 
-        CPropertyItem* patch = Add({0, "Patch Properties", nullptr, RowSpec::Category, Shown::Always}, nullptr);
+        CPropertyItem* patch =
+            Add({0, "Patch Properties", nullptr, RowSpec::Category, Shown::Always}, nullptr);
         patch->Expand();
         const RowSpec patchRows[] = {
             {130, "Waterdraw", nullptr, RowSpec::Check, Shown::Always},
@@ -160,7 +182,8 @@ public:
             {144, "Error Bias", nullptr, RowSpec::EditFloat, Shown::Always},
         };
         for (const RowSpec& r : patchRows) Add(r, patch);
-        CPropertyItem* matrix = Add({0, "Texture Matrix", nullptr, RowSpec::Category, Shown::Always}, patch);
+        CPropertyItem* matrix =
+            Add({0, "Texture Matrix", nullptr, RowSpec::Category, Shown::Always}, patch);
         matrix->Expand();
         const RowSpec matrixRows[] = {
             {138, "Texture U parameter", nullptr, RowSpec::EditFloat, Shown::Always},
@@ -177,13 +200,15 @@ public:
         };
         for (const RowSpec& r : matrixRows) Add(r, matrix);
         for (int s = 0; s < 2; ++s) {
-            CPropertyItem* section =
-                Add({kPatchPropSection0 + s, "Texture Section", nullptr, RowSpec::EditText, Shown::Always}, patch);
+            CPropertyItem* section = Add({kPatchPropSection0 + s, "Texture Section", nullptr,
+                                          RowSpec::EditText, Shown::Always},
+                                         patch);
             section->Expand();
             for (int t = 0; t < 2; ++t) {
                 const int k = 2 * s + t;
                 Add({kPatchPropTexture + k, t == 0 ? "Texture Main" : "Texture Detail",
-                     t == 0 ? "Main Texture filename" : "Detail Texture filename", RowSpec::Combo, Shown::Always},
+                     t == 0 ? "Main Texture filename" : "Detail Texture filename", RowSpec::Combo,
+                     Shown::Always},
                     section);
                 for (int v = 0; v < 4; ++v)
                     Add({kPatchPropUvCalcA + 10 * v + k, kUvLabels[v], kUvInfos[v],
@@ -205,7 +230,8 @@ public:
         : textures_(textures), tree_(tree), options_(options) {
         for (const PatchSelectionTile& t : selection.Tiles())
             for (const PatchSelectionEntry& e : t.entries)
-                if (t.tile && e.patchIndex >= 0 && std::size_t(e.patchIndex) < t.tile->patches.size())
+                if (t.tile && e.patchIndex >= 0 &&
+                    std::size_t(e.patchIndex) < t.tile->patches.size())
                     pairs_.push_back({t.tile, e.patchIndex});
         for (const Pair& p : pairs_) allStandard_ = allStandard_ && p.tile->IsStandard();
     }
@@ -221,19 +247,23 @@ public:
         const int corners[4][2] = {{117, 0}, {116, 1}, {118, 2}, {119, 3}};
         for (const auto& [id, corner] : corners)
             TileFloat(id, [corner](const CTerrainTile& t) {
-                return t.hasWater ? std::optional<double>(t.waterLevel[std::size_t(corner)]) : std::nullopt;
+                return t.hasWater ? std::optional<double>(t.waterLevel[std::size_t(corner)])
+                                  : std::nullopt;
             });
         TileFloat(120, [](const CTerrainTile& t) { return Present(t.record8A); });
         TileInt(121, [](const CTerrainTile& t) { return t.gridCount; });
         TileFloat(122, [](const CTerrainTile& t) { return Present(t.record8D); });
         TileFloat(123, [](const CTerrainTile& t) { return double(t.floor); });
         // 65536 sample steps above the floor, the inverse of what the Ceiling row applies.
-        TileFloat(125, [](const CTerrainTile& t) { return double(t.scale) * 65536 + double(t.floor); });
+        TileFloat(125,
+                  [](const CTerrainTile& t) { return double(t.scale) * 65536 + double(t.floor); });
         TileFloat(124, [](const CTerrainTile& t) { return double(t.scale); });
         TileFloat(126, [](const CTerrainTile& t) { return double(t.gridSpacing); });
         TileInt(128, [](const CTerrainTile& t) { return t.record9E; });
         TileInt(129, [](const CTerrainTile& t) { return t.recordA0; });
-        TileText(127, [](const CTerrainTile& t) { return std::to_string(t.ShaderCount() / (t.IsStandard() ? 2 : 1)); });
+        TileText(127, [](const CTerrainTile& t) {
+            return std::to_string(t.ShaderCount() / (t.IsStandard() ? 2 : 1));
+        });
 
         PatchCheck(130, [](const TerrainPatch& p) { return p.DrawsWater(); });
         // The applier clears bit 0 for a ticked box, so a ticked box shows a clear bit.
@@ -281,13 +311,25 @@ private:
 
     static Shown ShownOf(int id) {
         switch (id) {
-            case 115: case 120: case 122: case 128: case 129: case 134: case 136:
-            case 140: case 141: case 142: case 143:
-                return Shown::Switch;
-            case 121: case 126: case 131: case 133:
-                return Shown::ReadOnlySwitch;
-            default:
-                return Shown::Always;
+        case 115:
+        case 120:
+        case 122:
+        case 128:
+        case 129:
+        case 134:
+        case 136:
+        case 140:
+        case 141:
+        case 142:
+        case 143:
+            return Shown::Switch;
+        case 121:
+        case 126:
+        case 131:
+        case 133:
+            return Shown::ReadOnlySwitch;
+        default:
+            return Shown::Always;
         }
     }
 
@@ -389,7 +431,8 @@ private:
         for (const Pair& p : pairs_) {
             const TerrainShader* shader = SectionShader(*p.tile, Patch(p), s);
             const bool has = shader && std::size_t(t) < shader->slots.size();
-            a.Add(has ? std::optional<std::string>(shader->slots[std::size_t(t)].fileName.utf8) : std::nullopt);
+            a.Add(has ? std::optional<std::string>(shader->slots[std::size_t(t)].fileName.utf8)
+                      : std::nullopt);
         }
         combo->ResetContent();
         int selected = -1;
@@ -415,13 +458,16 @@ private:
         for (const Pair& p : pairs_) {
             const TerrainShader* shader = SectionShader(*p.tile, Patch(p), s);
             const bool has = shader && std::size_t(t) < shader->uvCalcs.size();
-            a.Add(has ? std::optional<std::uint32_t>(shader->uvCalcs[std::size_t(t)].values[std::size_t(v)])
+            a.Add(has ? std::optional<std::uint32_t>(
+                            shader->uvCalcs[std::size_t(t)].values[std::size_t(v)])
                       : std::nullopt);
         }
         if (v == 3)
-            item->SetValue(PropertyValue::Double(a.Agrees() ? double(FromBits(a.value)) : kPropMixedValueF));
+            item->SetValue(
+                PropertyValue::Double(a.Agrees() ? double(FromBits(a.value)) : kPropMixedValueF));
         else
-            item->SetValue(PropertyValue::Int(a.Agrees() ? int(std::int32_t(a.value)) : kPropMixedValue));
+            item->SetValue(
+                PropertyValue::Int(a.Agrees() ? int(std::int32_t(a.value)) : kPropMixedValue));
         item->Hide(!(offered && options_.rawValues));
     }
 

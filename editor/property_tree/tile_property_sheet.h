@@ -53,7 +53,7 @@ enum TilePropertyId : int {
     kPatchPropUvCalcA = 178,   // 178 + 2 section + slot: the UvCalc's first value
     kPatchPropUvCalcB = 188,
     kPatchPropUvCalcC = 198,
-    kPatchPropTiling = 208,    // the fourth value, a float
+    kPatchPropTiling = 208,  // the fourth value, a float
     kPatchPropDraw = 218,
     kPatchPropScaleX = 219,
     kPatchPropScaleY = 220,
@@ -64,9 +64,9 @@ enum TilePropertyId : int {
 
 // What of the application's settings the page follows.
 struct TilePropertyOptions {
-    bool rawValues = false;           // the hidden switch ("qadri" on the command line)
-    int distanceUnit = kUnitMetres;   // display unit of the length rows
-    int angleUnit = kUnitDegrees;     // of the rotation row
+    bool rawValues = false;          // the hidden switch ("qadri" on the command line)
+    int distanceUnit = kUnitMetres;  // display unit of the length rows
+    int angleUnit = kUnitDegrees;    // of the rotation row
 };
 
 // Builds the page's rows when the tree does not hold them yet (all hidden), then fills

@@ -1,9 +1,10 @@
 #include "editor/property_tree/tree_text.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <string>
+
+#include <pango/pangocairo.h>
 
 namespace tilvane {
 

@@ -2,9 +2,9 @@
 // buffer through Pango, so the tree paints and measures without a display.
 #pragma once
 
-#include "platform/canvas.h"
-
 #include <string_view>
+
+#include "platform/canvas.h"
 
 namespace tilvane {
 

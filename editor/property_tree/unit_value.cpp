@@ -1,19 +1,19 @@
 #include "editor/property_tree/unit_value.h"
 
-#include "platform/text.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
+
+#include "platform/text.h"
 
 namespace tilvane {
 
 namespace {
 
 constexpr int kLengthUnits[] = {kUnitFeet, kUnitMetres, kUnitMiles, kUnitKilometres};
-constexpr int kCurvatureUnits[] = {kUnitDms,   kUnitDegrees,   kUnitFeet,
-                                   kUnitMetres, kUnitMiles, kUnitKilometres};
+constexpr int kCurvatureUnits[] = {kUnitDms,    kUnitDegrees, kUnitFeet,
+                                   kUnitMetres, kUnitMiles,   kUnitKilometres};
 constexpr int kAngleUnits[] = {kUnitDegrees, kUnitDms, kUnitRadians};
 constexpr int kGradeUnits[] = {kUnitPercent, kUnitDegrees};
 
@@ -30,7 +30,9 @@ constexpr double kMixedBelow = -50000;
 // only give a page of digits, so they show empty like the mixed value.
 constexpr double kLargestShown = 1e12;
 
-bool Showable(double shown) { return std::isfinite(shown) && std::fabs(shown) < kLargestShown; }
+bool Showable(double shown) {
+    return std::isfinite(shown) && std::fabs(shown) < kLargestShown;
+}
 
 // "%.3f <unit>" of a shown number, or empty when it cannot be shown.
 std::string Decimal(double shown, const char* suffix) {
@@ -40,11 +42,16 @@ std::string Decimal(double shown, const char* suffix) {
 
 std::string LengthText(double metres, int unit) {
     switch (unit) {
-    case kUnitFeet: return Decimal(metres * 3.280839895013123, "ft");
-    case kUnitMetres: return Decimal(metres, "m");
-    case kUnitMiles: return Decimal(metres * 0.0006213711922373339, "mi");
-    case kUnitKilometres: return Decimal(metres * 0.001, "km");
-    default: return {};
+    case kUnitFeet:
+        return Decimal(metres * 3.280839895013123, "ft");
+    case kUnitMetres:
+        return Decimal(metres, "m");
+    case kUnitMiles:
+        return Decimal(metres * 0.0006213711922373339, "mi");
+    case kUnitKilometres:
+        return Decimal(metres * 0.001, "km");
+    default:
+        return {};
     }
 }
 
@@ -70,7 +77,9 @@ std::string DmsText(double degrees, bool negative, bool curve) {
                  : plat::FormatC("%s%lld deg %lld' %lld\"", sign, (long long)d, mm, s);
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string_view SkipSpace(std::string_view t) {
     while (!t.empty() && IsSpace(t.front())) t.remove_prefix(1);
@@ -87,7 +96,8 @@ std::optional<double> ReadNumber(std::string_view& text) {
         negative = t.front() == '-';
         t.remove_prefix(1);
     }
-    if (t.empty() || !(std::isdigit((unsigned char)t.front()) || t.front() == '.')) return std::nullopt;
+    if (t.empty() || !(std::isdigit((unsigned char)t.front()) || t.front() == '.'))
+        return std::nullopt;
     double v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
@@ -105,7 +115,8 @@ std::string_view Remainder(std::string_view t) {
 // "%[^1234567890.-] %[^=]"); the text after it goes back into `rest`.
 std::string_view ReadWord(std::string_view& rest) {
     std::size_t n = 0;
-    while (n < rest.size() && !std::isdigit((unsigned char)rest[n]) && rest[n] != '.' && rest[n] != '-')
+    while (n < rest.size() && !std::isdigit((unsigned char)rest[n]) && rest[n] != '.' &&
+           rest[n] != '-')
         ++n;
     const std::string_view word = rest.substr(0, n);
     rest = n == 0 ? rest : Remainder(rest.substr(n));
@@ -123,11 +134,16 @@ bool StartsWithNoCase(std::string_view word, std::string_view prefix) {
 
 std::span<const int> UnitsOfKind(int kind) {
     switch (kind) {
-    case kQuantityLength: return kLengthUnits;
-    case kQuantityCurvature: return kCurvatureUnits;
-    case kQuantityAngle: return kAngleUnits;
-    case kQuantityGrade: return kGradeUnits;
-    default: return {};
+    case kQuantityLength:
+        return kLengthUnits;
+    case kQuantityCurvature:
+        return kCurvatureUnits;
+    case kQuantityAngle:
+        return kAngleUnits;
+    case kQuantityGrade:
+        return kGradeUnits;
+    default:
+        return {};
     }
 }
 
@@ -145,7 +161,8 @@ std::string FormatUnitValue(int kind, double v, int unit) {
     case kQuantityCurvature: {
         if (unit != kUnitDms && unit != kUnitDegrees) return LengthText(v, unit);
         // The degree of curve of a radius by the 100-foot-chord rule.
-        const double d = (v != 0 && v > kChordHalf) ? std::asin(kChordHalf / v) * 114.5915590262 : 0;
+        const double d =
+            (v != 0 && v > kChordHalf) ? std::asin(kChordHalf / v) * 114.5915590262 : 0;
         if (unit == kUnitDegrees) return Decimal(d, "deg");
         return DmsText(d, false, true);
     }
@@ -168,10 +185,18 @@ double ToInternalUnits(int kind, double n, int unit, double current) {
     if (!KindOffersUnit(kind, unit) || !std::isfinite(n)) return current;
     double r = current;
     switch (unit) {
-    case kUnitFeet: r = n * 0.3048; break;
-    case kUnitMetres: r = n; break;
-    case kUnitMiles: r = n * 1609.344; break;
-    case kUnitKilometres: r = n * 1000; break;
+    case kUnitFeet:
+        r = n * 0.3048;
+        break;
+    case kUnitMetres:
+        r = n;
+        break;
+    case kUnitMiles:
+        r = n * 1609.344;
+        break;
+    case kUnitKilometres:
+        r = n * 1000;
+        break;
     case kUnitDms:
     case kUnitDegrees:
         if (kind == kQuantityCurvature) {
@@ -184,9 +209,14 @@ double ToInternalUnits(int kind, double n, int unit, double current) {
             r = n * kDegToRad;
         }
         break;
-    case kUnitRadians: r = n; break;
-    case kUnitPercent: r = std::atan2(n * 0.01, 1); break;
-    default: return current;
+    case kUnitRadians:
+        r = n;
+        break;
+    case kUnitPercent:
+        r = std::atan2(n * 0.01, 1);
+        break;
+    default:
+        return current;
     }
     return std::isfinite(r) ? r : current;
 }
@@ -199,10 +229,14 @@ double ParseUnitValue(int kind, std::string_view text, int displayUnit, double c
     const std::string_view word = ReadWord(rest);
 
     int unit = displayUnit;
-    if (StartsWithNoCase(word, "f")) unit = kUnitFeet;
-    else if (StartsWithNoCase(word, "mi")) unit = kUnitMiles;
-    else if (StartsWithNoCase(word, "m")) unit = kUnitMetres;
-    else if (StartsWithNoCase(word, "k")) unit = kUnitKilometres;
+    if (StartsWithNoCase(word, "f"))
+        unit = kUnitFeet;
+    else if (StartsWithNoCase(word, "mi"))
+        unit = kUnitMiles;
+    else if (StartsWithNoCase(word, "m"))
+        unit = kUnitMetres;
+    else if (StartsWithNoCase(word, "k"))
+        unit = kUnitKilometres;
     else if (StartsWithNoCase(word, "d")) {
         double sign = 1, degrees = *number;
         if (std::signbit(degrees)) {  // "-0 d 30" is half a degree below zero
@@ -214,17 +248,23 @@ double ParseUnitValue(int kind, std::string_view text, int displayUnit, double c
             if (!part) break;
             rest = Remainder(rest);
             const std::string_view w = ReadWord(rest);
-            if (w.empty() || StartsWithNoCase(w, "m") || w.front() == '\'') degrees += *part / 60;
-            else if (StartsWithNoCase(w, "s") || w.front() == '"') degrees += *part / 3600;
+            if (w.empty() || StartsWithNoCase(w, "m") || w.front() == '\'')
+                degrees += *part / 60;
+            else if (StartsWithNoCase(w, "s") || w.front() == '"')
+                degrees += *part / 3600;
             if (w.empty()) break;
         }
         return ToInternalUnits(kind, sign * degrees, kUnitDegrees, current);
-    } else if (StartsWithNoCase(word, "r")) unit = kUnitRadians;
-    else if (StartsWithNoCase(word, "%")) unit = kUnitPercent;
+    } else if (StartsWithNoCase(word, "r"))
+        unit = kUnitRadians;
+    else if (StartsWithNoCase(word, "%"))
+        unit = kUnitPercent;
     return ToInternalUnits(kind, *number, unit, current);
 }
 
-void UnitValueEdit::ShowValue() { text = FormatValue(value, displayUnit); }
+void UnitValueEdit::ShowValue() {
+    text = FormatValue(value, displayUnit);
+}
 
 void UnitValueEdit::RefreshFromValue() {
     modified = false;

@@ -28,8 +28,8 @@ enum UnitCode : int {
     kUnitMetres = 2,
     kUnitMiles = 3,
     kUnitKilometres = 4,
-    kUnitDms = 5,          // degrees, minutes and seconds
-    kUnitDegrees = 6,      // decimal degrees; degree of curve for a curvature
+    kUnitDms = 5,      // degrees, minutes and seconds
+    kUnitDegrees = 6,  // decimal degrees; degree of curve for a curvature
     kUnitRadians = 7,
     kUnitPercent = 8,
 };
@@ -64,14 +64,14 @@ struct UnitEntry {
 // and hands the user's typing and picks to the handlers below.
 class UnitValueEdit {
 public:
-    double value = 0;                 // internal units; set by the owner
+    double value = 0;  // internal units; set by the owner
     int kind = kQuantityLength;
     int displayUnit = kUnitMetres;
-    bool modified = false;            // a typed text changed the value; the owner clears it
-    bool typed = false;               // the user edited the text since the last commit
-    bool unitListStale = true;        // the entries must be rebuilt before the list shows
-    std::string text;                 // the window text
-    std::vector<UnitEntry> entries;   // the drop-down list
+    bool modified = false;           // a typed text changed the value; the owner clears it
+    bool typed = false;              // the user edited the text since the last commit
+    bool unitListStale = true;       // the entries must be rebuilt before the list shows
+    std::string text;                // the window text
+    std::vector<UnitEntry> entries;  // the drop-down list
 
     std::string FormatValue(double v, int unit) const { return FormatUnitValue(kind, v, unit); }
     double ToInternalUnits(double number, int unit) const {

@@ -51,9 +51,13 @@ bool CCurvePiece::SlaveRadiusUsable(double d, double a, double x) {
     return r != 0 && (r > 0) == (d > 0);
 }
 
-double CCurvePiece::GetLength() const { return std::fabs(radius * angle); }
+double CCurvePiece::GetLength() const {
+    return std::fabs(radius * angle);
+}
 
-DRect CCurvePiece::ComputeBounds() { return ComputeGroupBounds(*this); }
+DRect CCurvePiece::ComputeBounds() {
+    return ComputeGroupBounds(*this);
+}
 
 void CCurvePiece::ArcPoints(std::vector<Vec3>& points) const {
     SampleArc(start, orientation, radius, angle, ArcSampleCount(angle, 100), points);
@@ -65,7 +69,8 @@ Vec3 CCurvePiece::ProjectionEnd() const {
     return PlaceLocal(end, {0, endOrientation.y, 0}, {0, 0, kProjectionLength});
 }
 
-double CCurvePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot, PlanPoint& snapped) {
+double CCurvePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
+                                 PlanPoint& snapped) {
     double best = threshold;
     bool found = false;
     std::vector<Vec3> points;
@@ -80,7 +85,8 @@ double CCurvePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
     }
     if (IsOpenEnded() && GetSelectionState() != kSelectionNone) {
         LineFoot f;
-        if (NearestOnChord(Plan(points.back()), Plan(ProjectionEnd()), p, kProjectionTolerance, f) &&
+        if (NearestOnChord(Plan(points.back()), Plan(ProjectionEnd()), p, kProjectionTolerance,
+                           f) &&
             f.distance < best) {
             best = f.distance;
             foot = snapped = f.foot;
@@ -97,7 +103,8 @@ double CCurvePiece::DistanceAlong(PlanPoint p) {
     double best = kNotFound, along = 0;
     for (int i = 1; i <= n; ++i) {
         LineFoot f;
-        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0, f) &&
+        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0,
+                           f) &&
             f.distance < best) {
             best = f.distance;
             along = GetLength() * (i - 1 + f.t) / n;
@@ -106,7 +113,8 @@ double CCurvePiece::DistanceAlong(PlanPoint p) {
     return along;
 }
 
-void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                           const ViewTransform& view) const {
     DRect overlap;
     if (!DRect::Intersect(overlap, bounds, viewRect) || !view.Usable()) return;
     const TrackColours& colours = Environment().Colours();
@@ -128,7 +136,8 @@ void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTr
     const double dx = b.x - a.x, dz = b.z - a.z;
     for (int i = 0; i < k; ++i) {
         const PlanPoint p0{a.x + dx * i / k, a.z + dz * i / k};
-        const PlanPoint p1 = i + 1 == k ? b : PlanPoint{a.x + dx * (i + 1) / k, a.z + dz * (i + 1) / k};
+        const PlanPoint p1 =
+            i + 1 == k ? b : PlanPoint{a.x + dx * (i + 1) / k, a.z + dz * (i + 1) / k};
         DRect part;
         DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
         part.Normalize();
@@ -138,8 +147,8 @@ void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTr
     }
 }
 
-int CCurvePiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
-                             int direction) const {
+int CCurvePiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,
+                             int previousTurn, int direction) const {
     const double total = GetLength();
     const int turn = GetTurnDirection();
     // Outside the clip nothing is drawn, but the turn is still this curve's: the next
@@ -185,10 +194,18 @@ void CCurvePiece::BecomeFinite() {
     Recompute();
 }
 
-void CCurvePiece::SetEndAtPoint(const Vec3&) { BecomeFinite(); }
-void CCurvePiece::DragEndTo(PlanPoint, unsigned) { BecomeFinite(); }
-void CCurvePiece::SetLength(double) { BecomeFinite(); }
-void CCurvePiece::MakeFinite() { BecomeFinite(); }
+void CCurvePiece::SetEndAtPoint(const Vec3&) {
+    BecomeFinite();
+}
+void CCurvePiece::DragEndTo(PlanPoint, unsigned) {
+    BecomeFinite();
+}
+void CCurvePiece::SetLength(double) {
+    BecomeFinite();
+}
+void CCurvePiece::MakeFinite() {
+    BecomeFinite();
+}
 
 void CCurvePiece::GetSectionInfo(TrackSectionInfo& info) const {
     info.length = GetLength();

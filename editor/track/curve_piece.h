@@ -34,10 +34,12 @@ public:
 
     double GetLength() const override;
     DRect ComputeBounds() override;
-    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot, PlanPoint& snapped) override;
+    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
+                        PlanPoint& snapped) override;
     // The arc length from the start to the foot on the nearest chord (0 when none).
     double DistanceAlong(PlanPoint point) override;
-    void DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const override;
+    void DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                  const ViewTransform& view) const override;
     int GetTurnDirection() const override { return angle > 0 ? 1 : -1; }
     int DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
                     int direction) const override;

@@ -41,7 +41,8 @@ void AddMember(CTrackPiece& m, Extent& e) {
         e.TakeElevation(points.back().y);
         if (radius < 0) {
             const Vec3 level{0, m.orientation.y + angle, 0};
-            const Vec3 far = CTrackPiece::PlaceLocal(points.back(), level, {0, 0, kProjectionLength});
+            const Vec3 far =
+                CTrackPiece::PlaceLocal(points.back(), level, {0, 0, kProjectionLength});
             e.rect.Include(far.x, far.z);
         }
         return;
@@ -60,7 +61,8 @@ DRect ComputeGroupBounds(CTrackPiece& piece) {
     DRect::SetEmpty(e.rect);
     // This piece first, then the rest of its ring.
     std::vector<CTrackPiece*> members = GroupMembers(piece);
-    std::stable_partition(members.begin(), members.end(), [&](CTrackPiece* m) { return m == &piece; });
+    std::stable_partition(members.begin(), members.end(),
+                          [&](CTrackPiece* m) { return m == &piece; });
     for (CTrackPiece* m : members) AddMember(*m, e);
     for (CTrackPiece* m : members) {
         m->bounds = e.rect;

@@ -108,7 +108,8 @@ double CMstsSegmentPiece::DistanceAlong(PlanPoint p) {
     double best = kDragThreshold, along = 0;
     for (int i = 1; i <= n; ++i) {
         LineFoot f;
-        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0, f) &&
+        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0,
+                           f) &&
             f.distance < best) {
             best = f.distance;
             along = IsStraight() ? PlanDistance(Plan(start), f.foot) / std::cos(orientation.x)
@@ -121,18 +122,19 @@ double CMstsSegmentPiece::DistanceAlong(PlanPoint p) {
 plat::Colour CMstsSegmentPiece::PlanColour() const {
     const TrackColours& colours = Environment().Colours();
     switch (GetSelectionState()) {
-        case kSelectionSelected:
-            return colours.selectedTrack;
-        case kSelectionGroupMember:
-            return HalvedColour(colours.selectedTrack);
-        default:
-            if (IsRoad()) return colours.roads;
-            if ((flags & kTrackFlagCompiledMask) == kTrackFlagCompiledMsts) return colours.mstsTrack;
-            return colours.tilvaneTrack;
+    case kSelectionSelected:
+        return colours.selectedTrack;
+    case kSelectionGroupMember:
+        return HalvedColour(colours.selectedTrack);
+    default:
+        if (IsRoad()) return colours.roads;
+        if ((flags & kTrackFlagCompiledMask) == kTrackFlagCompiledMsts) return colours.mstsTrack;
+        return colours.tilvaneTrack;
     }
 }
 
-void CMstsSegmentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+void CMstsSegmentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                                 const ViewTransform& view) const {
     DRect overlap;
     if (plan_.empty() || !DRect::Intersect(overlap, bounds, viewRect) || !view.Usable()) return;
     ScopedPen pen(dc, plat::Pen::Solid(PlanColour()));
@@ -214,8 +216,8 @@ void CMstsSegmentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly
         tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
                           kDisplayUnitLength);
         if (curved) {
-            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius", TrackQuantity::Curvature,
-                              kDisplayUnitRadius);
+            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
+                              TrackQuantity::Curvature, kDisplayUnitRadius);
             tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
                               kDisplayUnitAngle);
         }

@@ -30,9 +30,11 @@ public:
 
     double GetLength() const override;
     DRect ComputeBounds() override;
-    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot, PlanPoint& snapped) override;
+    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
+                        PlanPoint& snapped) override;
     double DistanceAlong(PlanPoint point) override;
-    void DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const override;
+    void DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                  const ViewTransform& view) const override;
     int GetTurnDirection() const override;
     int DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
                     int direction) const override;

@@ -27,9 +27,13 @@ CMstsShapePiece::CMstsShapePiece(const TrackEnvironment& env, CTrackPiece* maste
     Recompute();
 }
 
-CMstsShapePiece::~CMstsShapePiece() { children.DeletePieces(); }
+CMstsShapePiece::~CMstsShapePiece() {
+    children.DeletePieces();
+}
 
-const TrackShape* CMstsShapePiece::Shape() const { return Environment().FindShape(shapeIndex); }
+const TrackShape* CMstsShapePiece::Shape() const {
+    return Environment().FindShape(shapeIndex);
+}
 
 const TrackShapePath* CMstsShapePiece::Path() const {
     const TrackShape* shape = Shape();
@@ -80,7 +84,8 @@ DRect CMstsShapePiece::ComputeBounds() {
     return group;
 }
 
-double CMstsShapePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot, PlanPoint& snapped) {
+double CMstsShapePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
+                                     PlanPoint& snapped) {
     DRect query;
     DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
     double best = threshold;
@@ -91,7 +96,8 @@ double CMstsShapePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& f
     return best;
 }
 
-void CMstsShapePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+void CMstsShapePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                               const ViewTransform& view) const {
     DRect overlap;
     if (!DRect::Intersect(overlap, bounds, viewRect)) return;
     children.Draw(viewRect, dc, view);
@@ -147,7 +153,8 @@ CTrackPiece* CMstsShapePiece::GetPathPiece() {
     CTrackPiece* root = GetMaster() != nullptr ? GetMaster() : this;
     const TrackShape* shape = Shape();
     // A shape without a usable main route lays it along path 0 (the reader keeps 0).
-    const int mainRoute = shape != nullptr && shape->MainRoutePath() != nullptr ? shape->mainRoute : 0;
+    const int mainRoute =
+        shape != nullptr && shape->MainRoutePath() != nullptr ? shape->mainRoute : 0;
     if (mainRoute == 0) return root;
     const std::span<CTrackPiece* const> slaves = root->GetSlaves();
     if (std::size_t(mainRoute) > slaves.size()) return nullptr;
@@ -208,8 +215,8 @@ void CMstsShapePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) 
         tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
                           kDisplayUnitLength);
         if (curved) {
-            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius", TrackQuantity::Curvature,
-                              kDisplayUnitRadius);
+            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
+                              TrackQuantity::Curvature, kDisplayUnitRadius);
             tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
                               kDisplayUnitAngle);
         }

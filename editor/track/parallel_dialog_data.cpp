@@ -12,7 +12,8 @@ ParallelTrackParams ParallelRequestFromDialog(const ParallelDialogData& data, bo
     // held to it before the count is held to 0..100.
     char* end = nullptr;
     const long count = std::strtol(data.numberText.c_str(), &end, 10);
-    request.count = end == data.numberText.c_str() ? 0 : int(std::clamp<long>(count, 0, kParallelSpinMax));
+    request.count =
+        end == data.numberText.c_str() ? 0 : int(std::clamp<long>(count, 0, kParallelSpinMax));
     request.side = data.alignment;
     request.spacing = data.spacing;
     request.scope = data.scope + 1;

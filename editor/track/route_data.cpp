@@ -2,7 +2,8 @@
 
 namespace tilvane {
 
-CRouteData::CRouteData(const TrackEnvironment& environment) : tracks(environment), roads(environment) {
+CRouteData::CRouteData(const TrackEnvironment& environment)
+    : tracks(environment), roads(environment) {
     roads.SetRoad(true);
     // Road pieces are never selected for editing, but a selected piece of either network
     // must not outlive its chain.

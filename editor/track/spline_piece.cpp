@@ -145,7 +145,9 @@ CSplinePiece::CSplinePiece(const TrackEnvironment& env, const Vec3& at, const Ve
     Recompute();
 }
 
-CSplinePiece::~CSplinePiece() { children.DeletePieces(); }
+CSplinePiece::~CSplinePiece() {
+    children.DeletePieces();
+}
 
 CTrackPiece* CSplinePiece::Child(int n) const {
     CTrackPiece* p = children.firstPiece;
@@ -236,7 +238,8 @@ DRect CSplinePiece::ComputeBounds() {
     return bounds;
 }
 
-double CSplinePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot, PlanPoint& snapped) {
+double CSplinePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
+                                  PlanPoint& snapped) {
     DRect query;
     DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
     double best = threshold;
@@ -247,7 +250,8 @@ double CSplinePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot
     return best;
 }
 
-void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                            const ViewTransform& view) const {
     DRect overlap;
     if (!DRect::Intersect(overlap, bounds, viewRect)) return;
     children.Draw(viewRect, dc, view);
@@ -257,7 +261,8 @@ void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewT
     const plat::Rect clip = dc.Clip();
     const double m = kMarkMarginPixels;
     const auto nearClip = [&](plat::Point p) {
-        return p.x >= clip.left - m && p.x <= clip.right + m && p.y >= clip.top - m && p.y <= clip.bottom + m;
+        return p.x >= clip.left - m && p.x <= clip.right + m && p.y >= clip.top - m &&
+               p.y <= clip.bottom + m;
     };
     double wx0, wz0, wx1, wz1;
     ScreenPointToWorld(int(clip.left - m), int(clip.bottom + m), view, wx0, wz0);
@@ -270,7 +275,8 @@ void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewT
             const plat::Point c = WorldPointToScreen(controlPoints[i].x, controlPoints[i].z, view);
             if (!nearClip(c)) continue;
             if (i % 3 == 0) {
-                dc.Ellipse({c.x - kCircleRadius, c.y - kCircleRadius, c.x + kCircleRadius, c.y + kCircleRadius});
+                dc.Ellipse({c.x - kCircleRadius, c.y - kCircleRadius, c.x + kCircleRadius,
+                            c.y + kCircleRadius});
             } else {
                 const int h = kSquareSide / 2;
                 dc.Rectangle({c.x - h, c.y - h, c.x + h, c.y + h});
@@ -286,11 +292,13 @@ void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewT
         for (std::size_t i = 1; i + 1 < controlPoints.size(); i += 3) {
             const PlanPoint a = controlPoints[i], b = controlPoints[i + 1];
             double t0 = 0, t1 = 1;
-            if (!ClipSegment(a.x, a.z, b.x, b.z, std::min(wx0, wx1), std::min(wz0, wz1), std::max(wx0, wx1),
-                             std::max(wz0, wz1), t0, t1))
+            if (!ClipSegment(a.x, a.z, b.x, b.z, std::min(wx0, wx1), std::min(wz0, wz1),
+                             std::max(wx0, wx1), std::max(wz0, wz1), t0, t1))
                 continue;
-            const double major = std::max(std::fabs(b.x - a.x), std::fabs(b.z - a.z)) / view.metresPerPixel;
-            if (t0 > 0 && major > 0) t0 = std::floor(t0 * major / kDashPeriod) * kDashPeriod / major;
+            const double major =
+                std::max(std::fabs(b.x - a.x), std::fabs(b.z - a.z)) / view.metresPerPixel;
+            if (t0 > 0 && major > 0)
+                t0 = std::floor(t0 * major / kDashPeriod) * kDashPeriod / major;
             const PlanPoint from{a.x + t0 * (b.x - a.x), a.z + t0 * (b.z - a.z)};
             dc.MoveTo(WorldPointToScreen(from.x, from.z, view));
             if (t1 >= 1) {
@@ -310,8 +318,8 @@ int CSplinePiece::GetTurnDirection() const {
     return last != nullptr ? last->GetTurnDirection() : 0;
 }
 
-int CSplinePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
-                              int direction) const {
+int CSplinePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,
+                              int previousTurn, int direction) const {
     if (!ProfileSpanVisible(frame, distance, GetLength(), direction)) return 0;
     return children.DrawProfile(distance, frame, dc, previousTurn, direction);
 }
@@ -409,12 +417,12 @@ bool CSplinePiece::AddControlPoints() {
 void CSplinePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
     if (!refreshOnly) {
         tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
-        tree.AddUnitValue(kTrackRowTotalLength, "Total Length", "Total Spline Length", TrackQuantity::Length,
-                          kDisplayUnitLength);
-        tree.AddUnitValue(kTrackRowLength, "Length", "Preceeding Tangent Length", TrackQuantity::Length,
-                          kDisplayUnitLength);
-        tree.AddUnitValue(kTrackRowRadius, "Radius", "Current Curve Radius", TrackQuantity::Curvature,
-                          kDisplayUnitRadius);
+        tree.AddUnitValue(kTrackRowTotalLength, "Total Length", "Total Spline Length",
+                          TrackQuantity::Length, kDisplayUnitLength);
+        tree.AddUnitValue(kTrackRowLength, "Length", "Preceeding Tangent Length",
+                          TrackQuantity::Length, kDisplayUnitLength);
+        tree.AddUnitValue(kTrackRowRadius, "Radius", "Current Curve Radius",
+                          TrackQuantity::Curvature, kDisplayUnitRadius);
         tree.AddUnitValue(kTrackRowDelta, "Delta", "Current Curve Angle", TrackQuantity::Angle,
                           kDisplayUnitAngle);
         tree.AddStatic(kTrackRowControlPoints, "Control Points", "Number of Control Point Sets");

@@ -47,9 +47,11 @@ public:
     // The children's rectangle grown by every control point; the children's elevation
     // range.
     DRect ComputeBounds() override;
-    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot, PlanPoint& snapped) override;
+    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
+                        PlanPoint& snapped) override;
     double DistanceAlong(PlanPoint) override { return 0.0; }
-    void DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const override;
+    void DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                  const ViewTransform& view) const override;
     int GetTurnDirection() const override;
     int DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
                     int direction) const override;

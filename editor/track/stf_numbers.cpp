@@ -6,7 +6,9 @@
 
 namespace tilvane {
 
-int ParseStfInt(std::string_view token) { return plat::AtoI(token); }
+int ParseStfInt(std::string_view token) {
+    return plat::AtoI(token);
+}
 
 double ParseStfReal(std::string_view token) {
     // An infinity would make every point of a piece infinite; read it as no number.
@@ -14,9 +16,13 @@ double ParseStfReal(std::string_view token) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-int ReadStfInt(msts::StfTextReader& reader) { return ParseStfInt(ReadStfToken(reader)); }
+int ReadStfInt(msts::StfTextReader& reader) {
+    return ParseStfInt(ReadStfToken(reader));
+}
 
-double ReadStfReal(msts::StfTextReader& reader) { return ParseStfReal(ReadStfToken(reader)); }
+double ReadStfReal(msts::StfTextReader& reader) {
+    return ParseStfReal(ReadStfToken(reader));
+}
 
 bool AtStfBlockEnd(const msts::StfTextReader& reader) {
     const std::u16string& t = reader.text;

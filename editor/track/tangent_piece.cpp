@@ -50,11 +50,16 @@ CTangentPiece::CTangentPiece(const TrackEnvironment& env, CTrackPiece& masterPie
     ComputeBounds();
 }
 
-double CTangentPiece::GetLength() const { return length < 0 ? kOpenEndedLength : length; }
+double CTangentPiece::GetLength() const {
+    return length < 0 ? kOpenEndedLength : length;
+}
 
-DRect CTangentPiece::ComputeBounds() { return ComputeGroupBounds(*this); }
+DRect CTangentPiece::ComputeBounds() {
+    return ComputeGroupBounds(*this);
+}
 
-double CTangentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot, PlanPoint& snapped) {
+double CTangentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
+                                   PlanPoint& snapped) {
     const Vec3 end = PlaceLocal({0, 0, GetLength()});
     const LineFoot f = NearestOnLine(Plan(start), Plan(end), p);
     if (!(f.distance < threshold)) return kNotFound;
@@ -71,7 +76,8 @@ double CTangentPiece::DistanceAlong(PlanPoint p) {
     return LengthForPlanDistance(PlanDistance(Plan(start), foot));
 }
 
-void CTangentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
+void CTangentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                             const ViewTransform& view) const {
     DRect overlap;
     if (!DRect::Intersect(overlap, bounds, viewRect) || !view.Usable()) return;
     const plat::Colour colour = TrackSelectionColour(GetSelectionState(), Environment().Colours());
@@ -83,7 +89,8 @@ void CTangentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const View
     const double dx = endPoint.x - a.x, dz = endPoint.z - a.z;
     for (int i = 0; i < n; ++i) {
         const PlanPoint p0{a.x + dx * i / n, a.z + dz * i / n};
-        const PlanPoint p1 = i + 1 == n ? Plan(endPoint) : PlanPoint{a.x + dx * (i + 1) / n, a.z + dz * (i + 1) / n};
+        const PlanPoint p1 =
+            i + 1 == n ? Plan(endPoint) : PlanPoint{a.x + dx * (i + 1) / n, a.z + dz * (i + 1) / n};
         DRect part;
         DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
         part.Normalize();
@@ -93,8 +100,8 @@ void CTangentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc, const View
     }
 }
 
-int CTangentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
-                               int direction) const {
+int CTangentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,
+                               int previousTurn, int direction) const {
     const double total = GetLength();
     if (!ProfileSpanVisible(frame, g, total, direction)) return 0;
     DrawProfileBand(dc, frame, g, g + total * direction, previousTurn, 0);

@@ -28,10 +28,12 @@ public:
 
     double GetLength() const override;
     DRect ComputeBounds() override;
-    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot, PlanPoint& snapped) override;
+    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
+                        PlanPoint& snapped) override;
     // The plan distance from the start to the point's foot, along the slope.
     double DistanceAlong(PlanPoint point) override;
-    void DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const override;
+    void DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                  const ViewTransform& view) const override;
     int GetTurnDirection() const override { return 0; }
     int DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
                     int direction) const override;

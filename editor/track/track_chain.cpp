@@ -4,7 +4,9 @@
 
 namespace tilvane {
 
-CTrackChain::~CTrackChain() { DeletePieces(); }
+CTrackChain::~CTrackChain() {
+    DeletePieces();
+}
 
 void CTrackChain::InitFromPiece(CTrackPiece* piece) {
     next = nullptr;
@@ -43,7 +45,8 @@ void CTrackChain::DeletePieces() {
 
 void CTrackChain::ComputeLength() {
     totalLength = 0;
-    for (const CTrackPiece* p = firstPiece; p != nullptr; p = p->next) totalLength += p->GetLength();
+    for (const CTrackPiece* p = firstPiece; p != nullptr; p = p->next)
+        totalLength += p->GetLength();
 }
 
 DRect CTrackChain::ComputeBounds() {
@@ -98,7 +101,8 @@ void CTrackChain::SetSelectionState(int state) {
 void CTrackChain::Draw(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const {
     DRect overlap;
     if (!DRect::Intersect(overlap, bounds, viewRect)) return;
-    for (const CTrackPiece* p = firstPiece; p != nullptr; p = p->next) p->DrawPlan(viewRect, dc, view);
+    for (const CTrackPiece* p = firstPiece; p != nullptr; p = p->next)
+        p->DrawPlan(viewRect, dc, view);
 }
 
 int CTrackChain::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,

@@ -40,7 +40,9 @@ bool ReadReal(msts::StfTextReader& r, double& out) {
 }
 
 // A count read inside a block: never negative.
-int ReadCount(msts::StfTextReader& r) { return std::max(0, ReadStfInt(r)); }
+int ReadCount(msts::StfTextReader& r) {
+    return std::max(0, ReadStfInt(r));
+}
 
 // One section of "TrVectorSections"; false when the block ends inside it, so a section
 // cut short is not laid at made-up values.
@@ -72,7 +74,8 @@ void ReadPosition(msts::StfTextReader& r, TrackDatabaseConnectNode& node) {
     if (SkipValues(r, 4) && ReadInt(r, tileX) && ReadInt(r, tileZ) && ReadReal(r, x) &&
         ReadReal(r, y) && ReadReal(r, z)) {
         node.hasPosition = true;
-        node.position = Vec3{tileX * kTileSize + x + kTileHalf, y, tileZ * kTileSize + z + kTileHalf};
+        node.position =
+            Vec3{tileX * kTileSize + x + kTileHalf, y, tileZ * kTileSize + z + kTileHalf};
     }
 }
 
@@ -140,7 +143,9 @@ Vec3 TrackDatabaseSection::WorldStart() const {
     return Vec3{tileX * kTileSize + x + kTileHalf, y, tileZ * kTileSize + z + kTileHalf};
 }
 
-Vec3 TrackDatabaseSection::Orientation() const { return Vec3{-ax, ay + kPi, -az}; }
+Vec3 TrackDatabaseSection::Orientation() const {
+    return Vec3{-ax, ay + kPi, -az};
+}
 
 int ReadTrackDatabase(msts::StfTextReader& r, TrackDatabase& db) {
     db.Clear();

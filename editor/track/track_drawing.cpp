@@ -11,12 +11,14 @@ constexpr double kDashPeriod = 24.0;
 constexpr double kMarginPixels = 2.0;
 constexpr double kPixelLimit = double(1 << 30);
 
-int ToPixel(double v) { return int(std::trunc(std::clamp(v, -kPixelLimit, kPixelLimit))); }
+int ToPixel(double v) {
+    return int(std::trunc(std::clamp(v, -kPixelLimit, kPixelLimit)));
+}
 
 }  // namespace
 
-bool ClipSegment(double ax, double ay, double bx, double by, double xmin, double ymin,
-                 double xmax, double ymax, double& t0, double& t1) {
+bool ClipSegment(double ax, double ay, double bx, double by, double xmin, double ymin, double xmax,
+                 double ymax, double& t0, double& t1) {
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
         return false;
     const double dx = bx - ax, dy = by - ay;
@@ -46,7 +48,8 @@ namespace {
 
 // The world rectangle a line may show in: the caller's, cut to the canvas's clip, and
 // grown by the margin. False when nothing can show.
-bool PlanClipRect(const plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect, DRect& r) {
+bool PlanClipRect(const plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
+                  DRect& r) {
     if (!view.Usable()) return false;
     r = viewRect;
     r.Normalize();
@@ -62,13 +65,15 @@ bool PlanClipRect(const plat::Canvas& dc, const ViewTransform& view, const DRect
     return r.x0 <= r.x1 && r.y0 <= r.y1;
 }
 
-bool DrawClipped(plat::Canvas& dc, const ViewTransform& view, const DRect& r, PlanPoint a, PlanPoint b) {
+bool DrawClipped(plat::Canvas& dc, const ViewTransform& view, const DRect& r, PlanPoint a,
+                 PlanPoint b) {
     double t0 = 0, t1 = 1;
     if (!ClipSegment(a.x, a.z, b.x, b.z, r.x0, r.y0, r.x1, r.y1, t0, t1)) return false;
     if (t0 > 0 && dc.GetPen().style == plat::PenStyle::Dash) {
         // The pixels along the major axis from the true start to the clipped one, cut
         // back to a whole number of dash periods.
-        const double major = std::max(std::fabs(b.x - a.x), std::fabs(b.z - a.z)) / view.metresPerPixel;
+        const double major =
+            std::max(std::fabs(b.x - a.x), std::fabs(b.z - a.z)) / view.metresPerPixel;
         if (major > 0) t0 = std::floor(t0 * major / kDashPeriod) * kDashPeriod / major;
     }
     const double dx = b.x - a.x, dz = b.z - a.z;
@@ -81,8 +86,8 @@ bool DrawClipped(plat::Canvas& dc, const ViewTransform& view, const DRect& r, Pl
 
 }  // namespace
 
-bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
-                  PlanPoint a, PlanPoint b) {
+bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect, PlanPoint a,
+                  PlanPoint b) {
     DRect r;
     return PlanClipRect(dc, view, viewRect, r) && DrawClipped(dc, view, r, a, b);
 }
@@ -91,7 +96,8 @@ void DrawPlanPolyline(plat::Canvas& dc, const ViewTransform& view, const DRect& 
                       std::span<const PlanPoint> points) {
     DRect r;
     if (points.size() < 2 || !PlanClipRect(dc, view, viewRect, r)) return;
-    for (std::size_t i = 1; i < points.size(); ++i) DrawClipped(dc, view, r, points[i - 1], points[i]);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        DrawClipped(dc, view, r, points[i - 1], points[i]);
 }
 
 void DrawPixelLine(plat::Canvas& dc, const plat::Rect& clip, double x0, double y0, double x1,

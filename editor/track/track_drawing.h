@@ -16,16 +16,16 @@ namespace tilvane {
 // The part of the segment a + t (b - a) with t0 <= t <= t1 inside the rectangle
 // [xmin, xmax] x [ymin, ymax] (Liang-Barsky). False when no part lies inside, or a
 // coordinate is not a number.
-bool ClipSegment(double ax, double ay, double bx, double by, double xmin, double ymin,
-                 double xmax, double ymax, double& t0, double& t1);
+bool ClipSegment(double ax, double ay, double bx, double by, double xmin, double ymin, double xmax,
+                 double ymax, double& t0, double& t1);
 
 // Draws the world line a -> b (plan x, z) with the canvas's pen, through the view
 // transform, clipped against the world rectangle `viewRect` and the canvas's clip
-// (grown by two pixels so a line leaving the view keeps its last pixels). A dashed line clipped at its start is
-// started a whole dash period before the view, so the dashes stay in place as the view
+// (grown by two pixels so a line leaving the view keeps its last pixels). A dashed line clipped at
+// its start is started a whole dash period before the view, so the dashes stay in place as the view
 // moves. False when nothing of it lies in the view.
-bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
-                  PlanPoint a, PlanPoint b);
+bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect, PlanPoint a,
+                  PlanPoint b);
 
 // Lines through the points in turn, each clipped as DrawPlanLine.
 void DrawPlanPolyline(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,

@@ -8,12 +8,12 @@ plat::Colour HalvedColour(plat::Colour c) {
 
 plat::Colour TrackSelectionColour(int state, const TrackColours& colours) {
     switch (state) {
-        case 1:
-            return colours.selectedTrack;
-        case 2:
-            return HalvedColour(colours.selectedTrack);
-        default:
-            return colours.tilvaneTrack;
+    case 1:
+        return colours.selectedTrack;
+    case 2:
+        return HalvedColour(colours.selectedTrack);
+    default:
+        return colours.tilvaneTrack;
     }
 }
 

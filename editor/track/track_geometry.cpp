@@ -38,7 +38,9 @@ bool NearestOnChord(PlanPoint a, PlanPoint b, PlanPoint p, double tolerance, Lin
     return true;
 }
 
-double PlanDistance(PlanPoint a, PlanPoint b) { return std::hypot(b.x - a.x, b.z - a.z); }
+double PlanDistance(PlanPoint a, PlanPoint b) {
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
 
 int ArcSampleCount(double angle, double perRadian) {
     const double n = std::fabs(angle) * perRadian;
@@ -76,7 +78,8 @@ void SampleArc(const Vec3& start, const Vec3& orientation, double radius, double
     points.push_back(start);
     const double a = std::fabs(angle);
     const PlacementFrame frame(start, orientation);
-    for (int i = 1; i <= n; ++i) points.push_back(frame.Apply(ArcLocalPoint(radius, angle, a * i / n)));
+    for (int i = 1; i <= n; ++i)
+        points.push_back(frame.Apply(ArcLocalPoint(radius, angle, a * i / n)));
 }
 
 }  // namespace tilvane

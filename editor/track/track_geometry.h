@@ -17,9 +17,9 @@
 namespace tilvane {
 
 struct LineFoot {
-    double distance = 0;  // from the point to the line through a and b
-    PlanPoint foot;       // the foot of the perpendicular on that line
-    double t = 0;         // foot = a + t (b - a)
+    double distance = 0;      // from the point to the line through a and b
+    PlanPoint foot;           // the foot of the perpendicular on that line
+    double t = 0;             // foot = a + t (b - a)
     bool degenerate = false;  // a and b coincide: distance and foot are a's
 };
 
@@ -30,7 +30,9 @@ LineFoot NearestOnLine(PlanPoint a, PlanPoint b, PlanPoint p);
 // `tolerance` metres beyond them included; false for a chord of no length.
 bool NearestOnChord(PlanPoint a, PlanPoint b, PlanPoint p, double tolerance, LineFoot& out);
 
-inline PlanPoint Plan(const Vec3& v) { return {v.x, v.z}; }
+inline PlanPoint Plan(const Vec3& v) {
+    return {v.x, v.z};
+}
 double PlanDistance(PlanPoint a, PlanPoint b);
 
 // Samples of an arc: int(|angle| * perRadian), at least 1, and held to a bound so that

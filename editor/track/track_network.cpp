@@ -54,7 +54,9 @@ void LinkAtHead(T*& head, T* item) {
     head = item;
 }
 
-bool IsTangent(const CTrackPiece* p) { return p != nullptr && (p->GetKind() & kKindBitTangent) != 0; }
+bool IsTangent(const CTrackPiece* p) {
+    return p != nullptr && (p->GetKind() & kKindBitTangent) != 0;
+}
 
 // Takes every link to the chain off the node.
 void DropLinks(CTrackNode* node, const CTrackChain* chain) {
@@ -127,7 +129,8 @@ CTrackChain* CTrackNetwork::FindChainOfPiece(const CTrackPiece* piece) const {
     if (chainCache_ != nullptr) {
         // Every piece walked over belongs to the chain found, so a drag that places the
         // pieces of a long chain one after another finds each in a step or two.
-        if (const auto hit = chainCache_->find(piece); hit != chainCache_->end()) return hit->second;
+        if (const auto hit = chainCache_->find(piece); hit != chainCache_->end())
+            return hit->second;
         std::vector<const CTrackPiece*> walked{piece};
         const CTrackPiece* p = piece;
         CTrackChain* found = nullptr;
@@ -167,9 +170,13 @@ CTrackNode* CTrackNetwork::EndNodeOf(const CTrackPiece* piece) const {
     return c != nullptr ? c->endNode : nullptr;
 }
 
-void CTrackNetwork::LinkChainAtHead(CTrackChain* chain) { LinkAtHead(chains, chain); }
+void CTrackNetwork::LinkChainAtHead(CTrackChain* chain) {
+    LinkAtHead(chains, chain);
+}
 
-void CTrackNetwork::LinkNodeAtHead(CTrackNode* node) { LinkAtHead(nodes, node); }
+void CTrackNetwork::LinkNodeAtHead(CTrackNode* node) {
+    LinkAtHead(nodes, node);
+}
 
 CTrackChain* CTrackNetwork::AddChain(CTrackPiece* firstPiece) {
     CTrackChain* chain = new (std::nothrow) CTrackChain();
@@ -275,14 +282,14 @@ bool CTrackNetwork::IsStartConnected(CTrackPiece* piece) const {
         const CTrackNode& node = *chain->startNode;
         int direction = 0;
         switch (node.FindChain(chain, direction)) {
-            case 1:
-                if (!node.inPins.empty()) return true;
-                break;
-            case 2:
-                if (!node.outPins.empty()) return true;
-                break;
-            default:
-                break;
+        case 1:
+            if (!node.inPins.empty()) return true;
+            break;
+        case 2:
+            if (!node.outPins.empty()) return true;
+            break;
+        default:
+            break;
         }
     }
     return false;
@@ -307,7 +314,8 @@ bool CTrackNetwork::CanToggle(CTrackPiece* piece) const {
 
 int CTrackNetwork::CountGroupLinks(CTrackPiece* piece) const {
     if (piece == nullptr) return -1;
-    if (piece->GetMaster() != nullptr && (piece->GetKind() & (kKindBitTangent | kKindBitCurve)) != 0)
+    if (piece->GetMaster() != nullptr &&
+        (piece->GetKind() & (kKindBitTangent | kKindBitCurve)) != 0)
         return -1;
     int count = 0;
     const CTrackPiece* follower = nullptr;          // the one follower all members share
@@ -320,10 +328,9 @@ int CTrackNetwork::CountGroupLinks(CTrackPiece* piece) const {
             const CTrackChain* across = chain->endNode->ChainAcross(chain, direction);
             if (across != nullptr) own = across->firstPiece;
         }
-        const bool joinedAtStart =
-            member->previous != nullptr ||
-            (chain != nullptr && chain->startNode != nullptr &&
-             chain->startNode->ChainAcross(chain, direction) != nullptr);
+        const bool joinedAtStart = member->previous != nullptr ||
+                                   (chain != nullptr && chain->startNode != nullptr &&
+                                    chain->startNode->ChainAcross(chain, direction) != nullptr);
         if (own != nullptr) {
             if (follower != nullptr && own != follower) return -1;
             follower = own;
@@ -489,11 +496,13 @@ bool CTrackNetwork::AddDatabase(const TrackDatabase& db, const SegmentFactory& m
 
         for (const TrackDatabaseConnectNode& record : db.connectNodes) {
             CTrackNode* node = new CTrackNode();
-            node->flags = (node->flags & ~kNodeKindMask) | (record.junction ? kNodeKindJunction : kNodeKindEnd);
+            node->flags = (node->flags & ~kNodeKindMask) |
+                          (record.junction ? kNodeKindJunction : kNodeKindEnd);
             if (record.junction) {
                 // Route shapes lie beyond the global table: no main route, branch 0.
                 const TrackShape* shape = environment_->FindShape(record.shapeIndex);
-                node->selectedBranch = shape != nullptr && shape->mainRoutePathCount > 0 ? shape->mainRoute : 0;
+                node->selectedBranch =
+                    shape != nullptr && shape->mainRoutePathCount > 0 ? shape->mainRoute : 0;
             }
             node->position = record.position;
             LinkNodeAtHead(node);

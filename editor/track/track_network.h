@@ -141,7 +141,8 @@ public:
     // from the path's beginning to the piece's start.
     double MeasurePath(const CTrackPiece* piece, PathMeasure& measure) const;
     // Draws the path through the piece along the profile, from its beginning.
-    void DrawPathProfile(const CTrackPiece* piece, const ProfileFrame& frame, plat::Canvas& dc) const;
+    void DrawPathProfile(const CTrackPiece* piece, const ProfileFrame& frame,
+                         plat::Canvas& dc) const;
     // The property page of the piece: rebuilt when another piece (or none) was shown,
     // else only its values are refreshed, "Free Ends" included.
     void FillProperties(CTrackPiece* piece, TrackPropertySink& tree);
@@ -174,7 +175,8 @@ public:
     DRect PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec3& orientation);
     // Moves the node and the chains that leave it; `orientation` points away from the
     // moving chain (null for none) through the node.
-    DRect MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3& position, const Vec3& orientation);
+    DRect MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3& position,
+                   const Vec3& orientation);
     // Joins the new piece at the existing piece's start (end 1) or end (end 2), or, with
     // no existing piece, gives it a chain and a start node of its own. The new piece, or
     // null when nothing was joined.

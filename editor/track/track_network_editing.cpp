@@ -51,11 +51,19 @@ DRect EmptyRect() {
     return r;
 }
 
-bool IsTangent(const CTrackPiece* p) { return p != nullptr && (p->GetKind() & kKindBitTangent) != 0; }
-bool IsCurve(const CTrackPiece* p) { return p != nullptr && (p->GetKind() & kKindBitCurve) != 0; }
-bool IsShape(const CTrackPiece* p) { return p != nullptr && (p->GetKind() & kKindBitMstsShape) != 0; }
+bool IsTangent(const CTrackPiece* p) {
+    return p != nullptr && (p->GetKind() & kKindBitTangent) != 0;
+}
+bool IsCurve(const CTrackPiece* p) {
+    return p != nullptr && (p->GetKind() & kKindBitCurve) != 0;
+}
+bool IsShape(const CTrackPiece* p) {
+    return p != nullptr && (p->GetKind() & kKindBitMstsShape) != 0;
+}
 
-bool TypedValueUsable(double v, double limit) { return std::isfinite(v) && v > 0 && v <= limit; }
+bool TypedValueUsable(double v, double limit) {
+    return std::isfinite(v) && v > 0 && v <= limit;
+}
 
 CTrackPiece* LastOfRun(CTrackPiece* piece) {
     CTrackPiece* p = piece;
@@ -88,7 +96,8 @@ private:
 class DeferredChainRecompute {
 public:
     using ChainCache = std::unordered_map<const CTrackPiece*, CTrackChain*>;
-    DeferredChainRecompute(CTrackChain* chains, ChainCache*& cache) : chains_(chains), cache_(cache) {
+    DeferredChainRecompute(CTrackChain* chains, ChainCache*& cache)
+        : chains_(chains), cache_(cache) {
         for (CTrackChain* c = chains_; c != nullptr; c = c->next) c->recomputeDeferred = true;
         if (cache_ == nullptr) {
             cache_ = &own_;
@@ -169,7 +178,8 @@ DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
     result = UnionOf(result, PlacePiece(first, to, orientation));
     result = UnionOf(result, RelayFrom(first));
     if (chain->startNode != nullptr)
-        result = UnionOf(result, MoveNode(chain->startNode, chain, to, CTrackPiece::TurnedAbout(orientation)));
+        result = UnionOf(
+            result, MoveNode(chain->startNode, chain, to, CTrackPiece::TurnedAbout(orientation)));
     return result;
 }
 
@@ -202,7 +212,8 @@ DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
 
     const double radius = c->GetRadius();
     // The magnitude shrinks by dr but stays above 0, keeping the sign.
-    c->SetRadius(radius < 0 ? std::min(radius + dr, -kMinDragRadius) : std::max(radius - dr, kMinDragRadius));
+    c->SetRadius(radius < 0 ? std::min(radius + dr, -kMinDragRadius)
+                            : std::max(radius - dr, kMinDragRadius));
 
     CTrackPiece* n = c->next;
     const double angle = c->GetAngle();
@@ -370,7 +381,8 @@ DRect CTrackNetwork::SetPieceLength(CTrackPiece* piece, double length) {
 }
 
 DRect CTrackNetwork::SetCurveRadius(CTrackPiece* curve, double radius) {
-    if (curve == nullptr || !TypedValueUsable(std::fabs(radius), kMaxTypedRadius)) return EmptyRect();
+    if (curve == nullptr || !TypedValueUsable(std::fabs(radius), kMaxTypedRadius))
+        return EmptyRect();
     const DRect before = curve->GetBounds();
     const double magnitude = std::fabs(radius);
     curve->SetRadius(curve->GetRadius() < 0 ? -magnitude : magnitude);
@@ -585,7 +597,8 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
     if (h != nullptr) {
         const CTrackChain* hc = FindChainOfPiece(h);
         const CTrackChain* ec = FindChainOfPiece(e);
-        if (e == h->next || (hc != nullptr && ec != nullptr && hc->endNode != nullptr && hc->endNode == ec->startNode))
+        if (e == h->next || (hc != nullptr && ec != nullptr && hc->endNode != nullptr &&
+                             hc->endNode == ec->startNode))
             hangEnd = 2;
     }
     CTrackPiece* G = NextPieceThrough(e);
@@ -652,7 +665,8 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
     bool sharedStart = false;
     if (shape != nullptr)
         for (int j = 1; j < shape->pathCount(); ++j)
-            sharedStart = sharedStart || (StartsAtPathZero(shape, j) && SameHeadingAsPathZero(shape, j));
+            sharedStart =
+                sharedStart || (StartsAtPathZero(shape, j) && SameHeadingAsPathZero(shape, j));
     const int mainRoute = shape != nullptr ? shape->mainRoute : 0;
 
     // 6. Each member laid from the anchor, with its nodes.
@@ -668,8 +682,9 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
                 AddStartNode(cw);
             } else if (w == g) {
                 if (CTrackNode* n = AddStartNode(cw)) n->selectedBranch = mainRoute;
-            } else if (sharedStart && StartsAtPathZero(shape, path) && SameHeadingAsPathZero(shape, path) &&
-                       masterChain != nullptr && masterChain->startNode != nullptr) {
+            } else if (sharedStart && StartsAtPathZero(shape, path) &&
+                       SameHeadingAsPathZero(shape, path) && masterChain != nullptr &&
+                       masterChain->startNode != nullptr) {
                 masterChain->startNode->AddOutPin(cw, 1);
             } else {
                 AddStartNode(cw);
@@ -678,8 +693,9 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
         if (reversed && sharedStart) {
             if (w == g && cw->endNode == nullptr) {
                 if (CTrackNode* n = AddEndNode(cw)) n->selectedBranch = mainRoute;
-            } else if (w != g && StartsAtPathZero(shape, path) && SameHeadingAsPathZero(shape, path) &&
-                       masterChain != nullptr && masterChain->endNode != nullptr && cw->endNode == nullptr) {
+            } else if (w != g && StartsAtPathZero(shape, path) &&
+                       SameHeadingAsPathZero(shape, path) && masterChain != nullptr &&
+                       masterChain->endNode != nullptr && cw->endNode == nullptr) {
                 masterChain->endNode->AddInPin(cw, 0);
             }
         }
@@ -692,7 +708,8 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
     for (CTrackPiece* b : members) {
         if (b == e) {
             const CTrackChain* ec = FindChainOfPiece(e);
-            if (h != nullptr && ec != nullptr && (ec->startNode == nullptr || ec->startNode->IsOpen()))
+            if (h != nullptr && ec != nullptr &&
+                (ec->startNode == nullptr || ec->startNode->IsOpen()))
                 AttachPiece(h, e, hangEnd);
             if (G != nullptr) AttachPiece(LastOfRun(e), G, 2);
         }
@@ -711,8 +728,8 @@ DRect CTrackNetwork::PlaceParallelTracks(CTrackPiece* piece, ParallelTrackParams
     const int count = std::clamp(request.count, 0, kMaxParallelTracks);
     const int scopeKind = request.scope;
     request.scope = 0;
-    if (piece == nullptr || piece->GetMaster() != nullptr || !(IsTangent(piece) || IsCurve(piece)) ||
-        !std::isfinite(request.spacing))
+    if (piece == nullptr || piece->GetMaster() != nullptr ||
+        !(IsTangent(piece) || IsCurve(piece)) || !std::isfinite(request.spacing))
         return result;
     OperationScope scope(relayDepth_, relayed_);
     int most = 0;
@@ -727,7 +744,9 @@ DRect CTrackNetwork::PlaceParallelTracks(CTrackPiece* piece, ParallelTrackParams
                 if (m->GetOffset().x == offset.x) exists = true;
             if (!exists) {
                 // A track inside a curve at or beyond its centre would fold through it.
-                if (IsCurve(s) && !CCurvePiece::SlaveRadiusUsable(s->GetRadius(), s->GetAngle(), offset.x)) break;
+                if (IsCurve(s) &&
+                    !CCurvePiece::SlaveRadiusUsable(s->GetRadius(), s->GetAngle(), offset.x))
+                    break;
                 std::unique_ptr<CTrackPiece> slave;
                 try {
                     if (IsTangent(s)) {

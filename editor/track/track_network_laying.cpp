@@ -33,7 +33,9 @@ DRect UnionOf(const DRect& a, const DRect& b) {
     return out;
 }
 
-bool IsGrouped(const CTrackPiece* p) { return (p->GetKind() & kKindGrouped) != 0; }
+bool IsGrouped(const CTrackPiece* p) {
+    return (p->GetKind() & kKindGrouped) != 0;
+}
 
 // The first piece of the run that holds `piece`.
 CTrackPiece* FirstOfRun(CTrackPiece* piece) {
@@ -151,7 +153,8 @@ DRect CTrackNetwork::MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3&
             CTrackChain* chain = link.chain;
             if (chain == nullptr || chain == moving) continue;
             CTrackPiece* first = chain->firstPiece;
-            if (movingFirst != nullptr && first != nullptr && movingFirst->IsSameGroup(first)) continue;
+            if (movingFirst != nullptr && first != nullptr && movingFirst->IsSameGroup(first))
+                continue;
             result = UnionOf(result, chain->bounds);
             // A chain that ends here would have to be laid backwards from its end: the
             // walk of this side stops (the out side ends the whole walk).
@@ -161,8 +164,9 @@ DRect CTrackNetwork::MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3&
             }
             if (first == nullptr || AlreadyRelaid(chain)) continue;
             const bool turn = side == (outSide ? 1 : 2);
-            result = UnionOf(result, PlacePiece(first, position,
-                                                turn ? CTrackPiece::TurnedAbout(orientation) : orientation));
+            result = UnionOf(
+                result, PlacePiece(first, position,
+                                   turn ? CTrackPiece::TurnedAbout(orientation) : orientation));
             result = UnionOf(result, RelayFrom(first));
         }
     }
@@ -183,7 +187,8 @@ void CTrackNetwork::MergeNodeInto(CTrackNode* from, CTrackNode* into, CTrackChai
     from->outPins.clear();
     from->inPins.clear();
     // The anchor first, so it heads its side's new links.
-    std::stable_partition(sameSide.begin(), sameSide.end(), [&](const TrackLink& l) { return l.chain == anchor; });
+    std::stable_partition(sameSide.begin(), sameSide.end(),
+                          [&](const TrackLink& l) { return l.chain == anchor; });
     for (const TrackLink& link : sameSide) {
         if (anchorOut) {
             into->AddOutPin(link.chain, link.direction);
@@ -255,7 +260,8 @@ CTrackPiece* CTrackNetwork::AttachPiece(CTrackPiece* e, CTrackPiece* n, int end)
         if (!c->endNode->IsOpen()) return nullptr;
         if (c->fromDatabase == 0 && !c->endNode->IsJunction()) RemoveNode(c->endNode);
     }
-    if (own != nullptr && own->startNode != nullptr && !own->startNode->IsJunction()) RemoveNode(own->startNode);
+    if (own != nullptr && own->startNode != nullptr && !own->startNode->IsJunction())
+        RemoveNode(own->startNode);
     const bool nHasStart = own != nullptr && own->startNode != nullptr;
 
     if (e->next != nullptr) {
@@ -354,7 +360,8 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
             CTrackPiece* first = FirstOfRun(s);
             if (shape) {
                 const CTrackChain* chain = FindChainOfPiece(s);
-                if (chain != nullptr && chain->startNode != nullptr && chain->startNode->IsJunction()) {
+                if (chain != nullptr && chain->startNode != nullptr &&
+                    chain->startNode->IsJunction()) {
                     Environment().Notify("Can't place switches point to point.");
                     return false;
                 }
@@ -363,11 +370,13 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
             orientation = first->orientation;
             orientation.y -= kPi;
         } else if (end == 2) {
-            if ((shape && (s->GetKind() & kKindBitTangent) != 0) || s->GetLength() > kOpenEndedLimit)
+            if ((shape && (s->GetKind() & kKindBitTangent) != 0) ||
+                s->GetLength() > kOpenEndedLimit)
                 s->SetEndAtPoint(p);
             s->MakeFinite();
             RecomputeGroupChains(s);
-            if (CTrackChain* chain = FindChainOfPiece(s); chain != nullptr && chain->endNode != nullptr) {
+            if (CTrackChain* chain = FindChainOfPiece(s);
+                chain != nullptr && chain->endNode != nullptr) {
                 Vec3 at, o;
                 if (chain->GetEnd(at, o)) chain->endNode->position = at;
             }
@@ -424,7 +433,8 @@ CTrackPiece* CTrackNetwork::PlaceShape(CTrackPiece* s, const Vec3& p, int k) {
     if (!NewPieceStart(s, p, true, end, start, orientation)) return nullptr;
 
     bool sharedStart = false;
-    for (int j = 1; j < shape->pathCount(); ++j) sharedStart = sharedStart || StartsTogether(*shape, j, 0);
+    for (int j = 1; j < shape->pathCount(); ++j)
+        sharedStart = sharedStart || StartsTogether(*shape, j, 0);
 
     auto* master = new CMstsShapePiece(Environment(), nullptr, k, 0, start, orientation);
     CTrackChain* masterChain = AddChain(master);
@@ -455,7 +465,8 @@ CTrackPiece* CTrackNetwork::PlaceShape(CTrackPiece* s, const Vec3& p, int k) {
         CTrackNode* shared = nullptr;
         for (int i = 0; i < l && shared == nullptr; ++i)
             if (StartsTogether(*shape, l, i))
-                if (const CTrackChain* earlier = FindChainOfPiece(byPath[std::size_t(i)])) shared = earlier->startNode;
+                if (const CTrackChain* earlier = FindChainOfPiece(byPath[std::size_t(i)]))
+                    shared = earlier->startNode;
         if (shared != nullptr) {
             shared->AddOutPin(chain, 1);
         } else {
@@ -469,14 +480,15 @@ CTrackPiece* CTrackNetwork::PlaceShape(CTrackPiece* s, const Vec3& p, int k) {
     // The master joins the end found above: a path that started with another heading
     // may have taken that end first, which must not send the master elsewhere.
     masterChain = FindChainOfPiece(master);
-    if (masterChain != nullptr && (masterChain->startNode == nullptr || masterChain->startNode->IsOpen()))
+    if (masterChain != nullptr &&
+        (masterChain->startNode == nullptr || masterChain->startNode->IsOpen()))
         AttachPiece(s, master, s != nullptr ? end : 0);
 
     // Where the routes leave one junction, the path through it is the main route.
     masterChain = FindChainOfPiece(master);
     CTrackPiece* main = master->GetPathPiece();
-    if (masterChain != nullptr && masterChain->startNode != nullptr && masterChain->startNode->IsJunction() &&
-        main != nullptr) {
+    if (masterChain != nullptr && masterChain->startNode != nullptr &&
+        masterChain->startNode->IsJunction() && main != nullptr) {
         const CTrackChain* mainChain = FindChainOfPiece(main);
         int index = 0;
         for (const TrackLink& link : masterChain->startNode->outPins) {
@@ -500,8 +512,10 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     const double straightLength = shape->MainRouteLength(Environment().GlobalTables());
     // The main route's real length, curved sections included, as the piece laying it
     // will have it.
-    const double mainLength = CMstsShapePiece(Environment(), nullptr, k, mainRoute, {}, {}).GetLength();
-    if (straightLength > total - 2 * kAutoslideMargin || total - mainLength - 2 * kAutoslideMargin < 0) {
+    const double mainLength =
+        CMstsShapePiece(Environment(), nullptr, k, mainRoute, {}, {}).GetLength();
+    if (straightLength > total - 2 * kAutoslideMargin ||
+        total - mainLength - 2 * kAutoslideMargin < 0) {
         Environment().Notify("Tangent not long enough to insert Autoslide component.");
         return nullptr;
     }
@@ -563,7 +577,8 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     // The lengths: q, the shape's main route and t keep the old total, and t keeps at
     // least the margin.
     const double rLength = r->GetLength();
-    if (total - q->GetLength() - rLength < kAutoslideMargin) q->SetLength(total - rLength - kAutoslideMargin);
+    if (total - q->GetLength() - rLength < kAutoslideMargin)
+        q->SetLength(total - rLength - kAutoslideMargin);
     t->SetLength(total > kOpenEndedLimit ? -1.0 : total - rLength - q->GetLength());
     RecomputeGroupChains(q);
     rChain->Recompute();

@@ -8,14 +8,16 @@
 
 namespace tilvane {
 
-bool CTrackNetwork::LoadDatabase(const std::filesystem::path& routeFolder, std::string_view fileName) {
+bool CTrackNetwork::LoadDatabase(const std::filesystem::path& routeFolder,
+                                 std::string_view fileName) {
     TrackDatabase db;
     if (!LoadTrackDatabase(routeFolder, fileName, db)) return false;
     const TrackEnvironment& env = Environment();
     // Database sections follow the section lookup rule: global numbers, then the
     // route's own from its first section number on.
     return AddDatabase(db, [&env](const TrackDatabaseSection& s) -> std::unique_ptr<CTrackPiece> {
-        return std::make_unique<CMstsSegmentPiece>(env, s.sectionIndex, s.WorldStart(), s.Orientation());
+        return std::make_unique<CMstsSegmentPiece>(env, s.sectionIndex, s.WorldStart(),
+                                                   s.Orientation());
     });
 }
 

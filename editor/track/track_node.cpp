@@ -99,14 +99,14 @@ CTrackChain* CTrackNode::GetSelectedBranch(int& direction) const {
 CTrackChain* CTrackNode::ChainAcross(const CTrackChain* chain, int& direction) const {
     int ignored = 0;
     switch (FindChain(chain, ignored)) {
-        case 1:
-            if (inPins.empty()) return nullptr;
-            direction = inPins.front().direction;
-            return inPins.front().chain;
-        case 2:
-            return GetSelectedBranch(direction);
-        default:
-            return nullptr;
+    case 1:
+        if (inPins.empty()) return nullptr;
+        direction = inPins.front().direction;
+        return inPins.front().chain;
+    case 2:
+        return GetSelectedBranch(direction);
+    default:
+        return nullptr;
     }
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+const char* TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace
 
@@ -24,11 +26,21 @@ CTrackPiece::CTrackPiece(const TrackEnvironment& environment) : environment_(&en
 void CTrackPiece::SetSize(const TrackSectionInfo&) {}
 void CTrackPiece::SetAngle(double) {}
 void CTrackPiece::SetRadius(double) {}
-double CTrackPiece::GetAngle() const { return 0.0; }
-double CTrackPiece::GetRadius() const { return 0.0; }
-int CTrackPiece::GetShapeIndex() const { return 0; }
-int CTrackPiece::GetPathIndex() const { return 0; }
-int CTrackPiece::GetSectionIndex() const { return 0; }
+double CTrackPiece::GetAngle() const {
+    return 0.0;
+}
+double CTrackPiece::GetRadius() const {
+    return 0.0;
+}
+int CTrackPiece::GetShapeIndex() const {
+    return 0;
+}
+int CTrackPiece::GetPathIndex() const {
+    return 0;
+}
+int CTrackPiece::GetSectionIndex() const {
+    return 0;
+}
 void CTrackPiece::SetSectionIndex(int) {}
 
 int CTrackPiece::GetSelectionState() const {
@@ -49,25 +61,55 @@ void CTrackPiece::GetElevationRange(double& min, double& max) const {
     max = elevationMax;
 }
 
-int CTrackPiece::HitControlPoint(const DRect&, PlanPoint&) { return 0; }
+int CTrackPiece::HitControlPoint(const DRect&, PlanPoint&) {
+    return 0;
+}
 void CTrackPiece::MoveControlPoint(const Vec3&, int) {}
-CTrackPiece* CTrackPiece::GetMaster() const { return nullptr; }
+CTrackPiece* CTrackPiece::GetMaster() const {
+    return nullptr;
+}
 void CTrackPiece::SetMaster(CTrackPiece*) {}
-std::span<CTrackPiece* const> CTrackPiece::GetSlaves() const { return {}; }
-bool CTrackPiece::AddSlave(CTrackPiece*) { return false; }
+std::span<CTrackPiece* const> CTrackPiece::GetSlaves() const {
+    return {};
+}
+bool CTrackPiece::AddSlave(CTrackPiece*) {
+    return false;
+}
 void CTrackPiece::RemoveSlave(CTrackPiece*) {}
-CTrackChain* CTrackPiece::GetChain() { return nullptr; }
-Vec3 CTrackPiece::GetOffset() const { return {}; }
-double CTrackPiece::GetHeadingOffset() const { return 0.0; }
-bool CTrackPiece::AddControlPoints() { return false; }
-CTrackPiece* CTrackPiece::GetPathPiece() { return this; }
-bool CTrackPiece::IsStraight() const { return false; }
-CTrackPiece* CTrackPiece::NextInGroup() { return this; }
-bool CTrackPiece::IsSameGroup(const CTrackPiece* piece) { return piece == this; }
-bool CTrackPiece::IsReversed() const { return false; }
-bool CTrackPiece::SetReversed(bool) { return false; }
+CTrackChain* CTrackPiece::GetChain() {
+    return nullptr;
+}
+Vec3 CTrackPiece::GetOffset() const {
+    return {};
+}
+double CTrackPiece::GetHeadingOffset() const {
+    return 0.0;
+}
+bool CTrackPiece::AddControlPoints() {
+    return false;
+}
+CTrackPiece* CTrackPiece::GetPathPiece() {
+    return this;
+}
+bool CTrackPiece::IsStraight() const {
+    return false;
+}
+CTrackPiece* CTrackPiece::NextInGroup() {
+    return this;
+}
+bool CTrackPiece::IsSameGroup(const CTrackPiece* piece) {
+    return piece == this;
+}
+bool CTrackPiece::IsReversed() const {
+    return false;
+}
+bool CTrackPiece::SetReversed(bool) {
+    return false;
+}
 void CTrackPiece::Relay() {}
-double CTrackPiece::GetGrade() const { return orientation.x; }
+double CTrackPiece::GetGrade() const {
+    return orientation.x;
+}
 
 void CTrackPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
     FillBaseProperties(tree, refreshOnly);
@@ -119,7 +161,9 @@ Vec3 CTrackPiece::PlaceLocal(const Vec3& from, const Vec3& o, const Vec3& local)
     return out;
 }
 
-Vec3 CTrackPiece::TurnedAbout(const Vec3& o) { return {-o.x, o.y + kPi, -o.z}; }
+Vec3 CTrackPiece::TurnedAbout(const Vec3& o) {
+    return {-o.x, o.y + kPi, -o.z};
+}
 
 void CTrackPiece::PlaceFromMaster(CTrackPiece& slave, CTrackPiece& master) {
     Vec3 p = master.start;
@@ -151,9 +195,8 @@ void CTrackPiece::PlaceFromMaster(CTrackPiece& slave, CTrackPiece& master) {
     r.Subtract(pathEnd);
     Vec3 newStart = PlaceLocal(Vec3{}, o, r);
     newStart.Add(p);
-    Vec3 newOrientation{o.x,
-                        o.y - master.GetHeadingOffset() + slave.GetHeadingOffset() + pathHeading,
-                        o.z};
+    Vec3 newOrientation{
+        o.x, o.y - master.GetHeadingOffset() + slave.GetHeadingOffset() + pathHeading, o.z};
     if (reversed) newOrientation = {-newOrientation.x, newOrientation.y - kPi, -newOrientation.z};
     slave.start = newStart;
     slave.orientation = newOrientation;
@@ -207,7 +250,8 @@ bool CGroupedTrackPiece::IsSameGroup(const CTrackPiece* piece) {
 
 int CGroupedTrackPiece::SetSelectionState(int state) {
     for (CTrackPiece* m : GroupMembers(*this)) {
-        const int s = m == this ? state : (state == kSelectionSelected ? kSelectionGroupMember : state);
+        const int s =
+            m == this ? state : (state == kSelectionSelected ? kSelectionGroupMember : state);
         m->SetSelectionBits(s);
         if (CTrackChain* chain = m->GetChain()) chain->SetSelectionState(s);
     }

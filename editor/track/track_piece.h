@@ -73,10 +73,10 @@ inline constexpr int kKindBitSpline = 0x8;
 inline constexpr int kKindBitMstsShape = 0x10;
 
 // Flag bits.
-inline constexpr std::uint32_t kTrackFlagRoad = 1u;            // bit 0
-inline constexpr std::uint32_t kTrackFlagCompiledMask = 6u;    // bits 1-2
-inline constexpr std::uint32_t kTrackFlagCompiledMsts = 2u;    // bit 1 set, bit 2 clear
-inline constexpr int kTrackSelectionShift = 3;                 // bits 3-4
+inline constexpr std::uint32_t kTrackFlagRoad = 1u;          // bit 0
+inline constexpr std::uint32_t kTrackFlagCompiledMask = 6u;  // bits 1-2
+inline constexpr std::uint32_t kTrackFlagCompiledMsts = 2u;  // bit 1 set, bit 2 clear
+inline constexpr int kTrackSelectionShift = 3;               // bits 3-4
 inline constexpr std::uint32_t kTrackSelectionMask = 3u << kTrackSelectionShift;
 
 // Selection states.
@@ -113,7 +113,8 @@ public:
     virtual double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
                                 PlanPoint& snapped) = 0;
     virtual double DistanceAlong(PlanPoint point) = 0;
-    virtual void DrawPlan(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const = 0;
+    virtual void DrawPlan(const DRect& viewRect, plat::Canvas& dc,
+                          const ViewTransform& view) const = 0;
     // 0 straight, +1 turns right, -1 turns left.
     virtual int GetTurnDirection() const = 0;
     // Draws along the profile from `distance` in `direction` (+1 or -1); returns this

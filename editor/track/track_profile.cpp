@@ -31,12 +31,13 @@ void DrawProfileBand(plat::Canvas& dc, const ProfileFrame& frame, double distanc
 
 namespace {
 
-void DrawSamples(plat::Canvas& dc, const ProfileFrame& frame, std::span<const ProfileSample> samples,
-                 bool breakAtMissing) {
+void DrawSamples(plat::Canvas& dc, const ProfileFrame& frame,
+                 std::span<const ProfileSample> samples, bool breakAtMissing) {
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const ProfileSample& a = samples[i - 1];
         const ProfileSample& b = samples[i];
-        if (breakAtMissing && (a.elevation <= kNoTerrainElevation || b.elevation <= kNoTerrainElevation))
+        if (breakAtMissing &&
+            (a.elevation <= kNoTerrainElevation || b.elevation <= kNoTerrainElevation))
             continue;
         DrawPixelLine(dc, frame.clip, ProfileX(frame, a.distance), ProfileY(frame, a.elevation),
                       ProfileX(frame, b.distance), ProfileY(frame, b.elevation));

@@ -24,7 +24,9 @@ bool TrackShapePath::AllocSections(int n) {
     return true;
 }
 
-void TrackShapePath::FreeSections() { std::vector<std::int32_t>().swap(sections); }
+void TrackShapePath::FreeSections() {
+    std::vector<std::int32_t>().swap(sections);
+}
 
 void TrackShapePath::GetEnd(const GlobalTrackTables& tables, Vec3& end, double& endHeading) const {
     constexpr double kPi = 3.14159265358979323846;

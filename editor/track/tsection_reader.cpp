@@ -159,7 +159,8 @@ int LoadGlobalTrackSections(const std::filesystem::path& mstsFolder, GlobalTrack
     return result;
 }
 
-int ReadRouteTrackSections(msts::StfTextReader& r, int globalSectionCount, RouteTrackSections& route) {
+int ReadRouteTrackSections(msts::StfTextReader& r, int globalSectionCount,
+                           RouteTrackSections& route) {
     route.Free();
     route.firstRouteSectionId = globalSectionCount;
     try {

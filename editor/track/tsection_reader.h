@@ -12,8 +12,8 @@
 
 #include <filesystem>
 
-#include "msts/stf_text_reader.h"
 #include "editor/track/track_section.h"
+#include "msts/stf_text_reader.h"
 
 namespace tilvane {
 
@@ -33,6 +33,7 @@ int ReadGlobalTrackSections(msts::StfTextReader& text, GlobalTrackTables& tables
 // route without sections and is not a failure: 0 only when memory runs out.
 int LoadRouteTrackSections(const std::filesystem::path& routeFolder, int globalSectionCount,
                            RouteTrackSections& route);
-int ReadRouteTrackSections(msts::StfTextReader& text, int globalSectionCount, RouteTrackSections& route);
+int ReadRouteTrackSections(msts::StfTextReader& text, int globalSectionCount,
+                           RouteTrackSections& route);
 
 }  // namespace tilvane

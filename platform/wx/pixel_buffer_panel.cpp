@@ -1,8 +1,8 @@
 #include "platform/wx/pixel_buffer_panel.h"
 
-#include "platform/wx/wx_pixels.h"
-
 #include <wx/dcclient.h>
+
+#include "platform/wx/wx_pixels.h"
 
 namespace plat {
 

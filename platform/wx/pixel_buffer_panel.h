@@ -2,9 +2,9 @@
 // its background colour.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <wx/window.h>
+
+#include "platform/pixel_buffer.h"
 
 namespace plat {
 

@@ -1,9 +1,9 @@
 #include "platform/wx/wx_clipboard.h"
 
-#include "platform/wx/wx_pixels.h"
-
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+
+#include "platform/wx/wx_pixels.h"
 
 namespace plat {
 
@@ -44,7 +44,8 @@ ClipboardStatus WxClipboard::GetImage(PixelBuffer& out) {
     if (!wxTheClipboard->GetData(data)) return ClipboardStatus::Failed;
     const wxBitmap bitmap = data.GetBitmap();
     if (!bitmap.IsOk()) return ClipboardStatus::Failed;
-    return FromWxImage(bitmap.ConvertToImage(), out) ? ClipboardStatus::Ok : ClipboardStatus::Failed;
+    return FromWxImage(bitmap.ConvertToImage(), out) ? ClipboardStatus::Ok
+                                                     : ClipboardStatus::Failed;
 }
 
 bool WxClipboard::HasImage() {

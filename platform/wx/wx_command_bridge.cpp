@@ -1,10 +1,10 @@
 #include "platform/wx/wx_command_bridge.h"
 
-#include "platform/wx/wx_command_ids.h"
-
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+
+#include "platform/wx/wx_command_ids.h"
 
 namespace plat {
 

@@ -2,9 +2,9 @@
 // turning one into a wxImage and back (clipboard, screenshots).
 #pragma once
 
-#include "platform/pixel_buffer.h"
-
 #include <wx/image.h>
+
+#include "platform/pixel_buffer.h"
 
 class wxDC;
 

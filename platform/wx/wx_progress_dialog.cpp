@@ -24,7 +24,8 @@ WxProgressDialog::WxProgressDialog(wxWindow* parent, const std::string& caption,
                               ConvertDialogToPixels(wxSize(143, 23)),
                               wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(gauge_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, ConvertDialogToPixels(wxSize(15, 0)).x);
+    sizer->Add(gauge_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP,
+               ConvertDialogToPixels(wxSize(15, 0)).x);
     sizer->AddSpacer(ConvertDialogToPixels(wxSize(0, 26)).y);
     sizer->Add(label_, 0, wxALIGN_CENTRE_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM,
                ConvertDialogToPixels(wxSize(21, 10)).x);
@@ -45,7 +46,9 @@ void WxProgressDialog::SetPos(int position) {
     gauge_->SetValue(position < 0 ? 0 : position > 100 ? 100 : position);
 }
 
-int WxProgressDialog::position() const { return gauge_->GetValue(); }
+int WxProgressDialog::position() const {
+    return gauge_->GetValue();
+}
 
 std::string WxProgressDialog::text() const {
     return std::string(label_->GetLabel().utf8_str());

@@ -3,12 +3,12 @@
 // stack for the length of the run.
 #pragma once
 
-#include "platform/progress.h"
-
 #include <memory>
 #include <string>
 
 #include <wx/dialog.h>
+
+#include "platform/progress.h"
 
 class wxGauge;
 class wxStaticText;

@@ -10,7 +10,9 @@ namespace plat {
 
 namespace {
 
-wxString FromUtf8(std::string_view s) { return wxString::FromUTF8(s.data(), s.size()); }
+wxString FromUtf8(std::string_view s) {
+    return wxString::FromUTF8(s.data(), s.size());
+}
 std::string ToUtf8(const wxString& s) {
     const wxScopedCharBuffer b = s.utf8_str();
     return std::string(b.data(), b.length());
@@ -36,30 +38,51 @@ Answer WxPrompter::ShowMessage(std::string_view text, MessageButtons buttons, Me
                                std::string_view caption) {
     long style = 0;
     switch (buttons) {
-        case MessageButtons::Ok: style = wxOK; break;
-        case MessageButtons::OkCancel: style = wxOK | wxCANCEL; break;
-        case MessageButtons::YesNo: style = wxYES_NO; break;
-        case MessageButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
+    case MessageButtons::Ok:
+        style = wxOK;
+        break;
+    case MessageButtons::OkCancel:
+        style = wxOK | wxCANCEL;
+        break;
+    case MessageButtons::YesNo:
+        style = wxYES_NO;
+        break;
+    case MessageButtons::YesNoCancel:
+        style = wxYES_NO | wxCANCEL;
+        break;
     }
     switch (icon) {
-        case MessageIcon::None: style |= wxICON_NONE; break;
-        case MessageIcon::Information: style |= wxICON_INFORMATION; break;
-        case MessageIcon::Warning: style |= wxICON_WARNING; break;
-        case MessageIcon::Error: style |= wxICON_ERROR; break;
-        case MessageIcon::Question: style |= wxICON_QUESTION; break;
+    case MessageIcon::None:
+        style |= wxICON_NONE;
+        break;
+    case MessageIcon::Information:
+        style |= wxICON_INFORMATION;
+        break;
+    case MessageIcon::Warning:
+        style |= wxICON_WARNING;
+        break;
+    case MessageIcon::Error:
+        style |= wxICON_ERROR;
+        break;
+    case MessageIcon::Question:
+        style |= wxICON_QUESTION;
+        break;
     }
     const wxString title = caption.empty() ? (wxTheApp ? wxTheApp->GetAppDisplayName() : wxString())
                                            : FromUtf8(caption);
     wxMessageDialog dialog(Parent(), FromUtf8(text), title, style);
     switch (dialog.ShowModal()) {
-        case wxID_OK: return Answer::Ok;
-        case wxID_YES: return Answer::Yes;
-        case wxID_NO: return Answer::No;
-        default:
-            // Closing the box by its frame: the answer the box offers for "no thanks".
-            if (buttons == MessageButtons::Ok) return Answer::Ok;
-            if (buttons == MessageButtons::YesNo) return Answer::No;
-            return Answer::Cancel;
+    case wxID_OK:
+        return Answer::Ok;
+    case wxID_YES:
+        return Answer::Yes;
+    case wxID_NO:
+        return Answer::No;
+    default:
+        // Closing the box by its frame: the answer the box offers for "no thanks".
+        if (buttons == MessageButtons::Ok) return Answer::Ok;
+        if (buttons == MessageButtons::YesNo) return Answer::No;
+        return Answer::Cancel;
     }
 }
 
@@ -69,7 +92,8 @@ std::optional<std::vector<std::string>> WxPrompter::OpenFiles(const OpenFileRequ
     long style = request.mustExist ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : wxFD_SAVE;
     if (request.multiSelect && request.mustExist) style |= wxFD_MULTIPLE;
     wxFileDialog dialog(Parent(), FromUtf8(request.title), FromUtf8(request.initialFolder),
-                        FromUtf8(request.initialName), FromUtf8(WxWildcard(request.filters)), style);
+                        FromUtf8(request.initialName), FromUtf8(WxWildcard(request.filters)),
+                        style);
     if (request.filterIndex > 0 && request.filterIndex < static_cast<int>(request.filters.size()))
         dialog.SetFilterIndex(request.filterIndex);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
@@ -94,7 +118,8 @@ std::optional<std::string> WxPrompter::SaveFile(const SaveFileRequest& request) 
     for (;;) {
         wxFileDialog dialog(Parent(), FromUtf8(request.title), folder, name,
                             FromUtf8(WxWildcard(request.filters)), style);
-        if (request.filterIndex > 0 && request.filterIndex < static_cast<int>(request.filters.size()))
+        if (request.filterIndex > 0 &&
+            request.filterIndex < static_cast<int>(request.filters.size()))
             dialog.SetFilterIndex(request.filterIndex);
         if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty()) return std::nullopt;
         const std::string typed = ToUtf8(dialog.GetPath());
@@ -103,10 +128,9 @@ std::optional<std::string> WxPrompter::SaveFile(const SaveFileRequest& request) 
         // file that exists, so ask again for that one.
         if (request.askOverwrite && path != typed && wxFileName::FileExists(FromUtf8(path))) {
             wxFileName fn(FromUtf8(path));
-            const Answer a = Message(ToUtf8(fn.GetFullName()) +
-                                         " already exists.\nDo you want to replace it?",
-                                     MessageButtons::YesNo, MessageIcon::Warning,
-                                     ToUtf8(dialog.GetTitle()));
+            const Answer a =
+                Message(ToUtf8(fn.GetFullName()) + " already exists.\nDo you want to replace it?",
+                        MessageButtons::YesNo, MessageIcon::Warning, ToUtf8(dialog.GetTitle()));
             if (a != Answer::Yes) {
                 folder = fn.GetPath();
                 name = fn.GetFullName();

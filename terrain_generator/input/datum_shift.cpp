@@ -132,8 +132,8 @@ const std::array<Datum, 122> DatumTable{{
 }};
 
 void MolodenskyShift(double latitude, double longitude, double height, double a, double invf,
-                     double& outLatitude, double& outLongitude, double& outHeight,
-                     double targetA, double targetInvF, double dX, double dY, double dZ) {
+                     double& outLatitude, double& outLongitude, double& outHeight, double targetA,
+                     double targetInvF, double dX, double dY, double dZ) {
     const double f = 1.0 / invf;
     const double e2 = f * (2.0 - f);
     const double phi = DegToRad(latitude);
@@ -148,11 +148,10 @@ void MolodenskyShift(double latitude, double longitude, double height, double a,
     const double Rn = a / std::sqrt(w);
     const double Rm = a * (1.0 - e2) * std::pow(w, -1.5);
 
-    const double dPhi =
-        (-dX * sinPhi * cosLambda - dY * sinPhi * sinLambda + dZ * cosPhi +
-         da * Rn * e2 * sinPhi * cosPhi / a +
-         df * (Rm / (1.0 - f) + Rn * (1.0 - f)) * sinPhi * cosPhi) /
-        (Rm + h);
+    const double dPhi = (-dX * sinPhi * cosLambda - dY * sinPhi * sinLambda + dZ * cosPhi +
+                         da * Rn * e2 * sinPhi * cosPhi / a +
+                         df * (Rm / (1.0 - f) + Rn * (1.0 - f)) * sinPhi * cosPhi) /
+                        (Rm + h);
     const double dLambda = (-dX * sinLambda + dY * cosLambda) / ((Rn + h) * cosPhi);
     const double dH = dX * cosPhi * cosLambda + dY * cosPhi * sinLambda + dZ * sinPhi -
                       da * a / Rn + df * (1.0 - f) * Rn * sinPhi * sinPhi;
@@ -165,12 +164,11 @@ void MolodenskyShift(double latitude, double longitude, double height, double a,
 
 void DatumShiftToWgs84(double latitude, double longitude, double height, double& outLatitude,
                        double& outLongitude, double& outHeight, int datum) {
-    if (datum < 0 || datum >= static_cast<int>(DatumTable.size()))
-        datum = kDatumWgs84;
+    if (datum < 0 || datum >= static_cast<int>(DatumTable.size())) datum = kDatumWgs84;
     const Datum& d = DatumTable[static_cast<std::size_t>(datum)];
     const Ellipsoid& e = EllipsoidTable[static_cast<std::size_t>(d.ellipsoid)];
-    MolodenskyShift(latitude, longitude, height, e.a, e.invf, outLatitude, outLongitude,
-                    outHeight, kWgs84A, kWgs84InvF, d.dX, d.dY, d.dZ);
+    MolodenskyShift(latitude, longitude, height, e.a, e.invf, outLatitude, outLongitude, outHeight,
+                    kWgs84A, kWgs84InvF, d.dX, d.dY, d.dZ);
 }
 
 }  // namespace ravok

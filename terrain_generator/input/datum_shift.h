@@ -67,14 +67,18 @@ extern const std::array<Datum, 122> DatumTable;
 inline constexpr double kWgs84A = 6378137.0;
 inline constexpr double kWgs84InvF = 298.257223563;
 
-inline constexpr double DegToRad(double degrees) { return degrees * 0.01745329251993889; }
-inline constexpr double RadToDeg(double radians) { return radians * 57.29577951309679; }
+inline constexpr double DegToRad(double degrees) {
+    return degrees * 0.01745329251993889;
+}
+inline constexpr double RadToDeg(double radians) {
+    return radians * 57.29577951309679;
+}
 
 // One application of the standard (not abridged) Molodensky formulas from the source
 // ellipsoid (a, invf) to the target (targetA, targetInvF).
 void MolodenskyShift(double latitude, double longitude, double height, double a, double invf,
-                     double& outLatitude, double& outLongitude, double& outHeight,
-                     double targetA, double targetInvF, double dX, double dY, double dZ);
+                     double& outLatitude, double& outLongitude, double& outHeight, double targetA,
+                     double targetInvF, double dX, double dY, double dZ);
 
 // Shifts a point on datum row `datum` to WGS 84. The outputs may alias the inputs. A
 // datum index outside the table is treated as WGS 84 (the point is left where it is).

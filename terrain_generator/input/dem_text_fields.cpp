@@ -39,8 +39,8 @@ DemRecordReader::Kind DemRecordReader::Next(std::string& record) {
     const std::size_t available = std::min(end_ - begin_, kDemRecordLength);
     const char* start = buffer_.data() + begin_;
     const void* lf = std::memchr(start, '\n', available);
-    std::size_t length = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1
-                            : available;
+    std::size_t length =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1 : available;
     begin_ += length;
 
     // The line end that follows a full-length record arrives as a read of its own.

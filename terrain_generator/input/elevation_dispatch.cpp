@@ -1,8 +1,16 @@
 #include "terrain_generator/input/elevation_dispatch.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
+#include "platform/text.h"
 #include "terrain_generator/input/dem_a_record.h"
 #include "terrain_generator/input/geotiff_reader.h"
 #include "terrain_generator/input/gzip_expand.h"
@@ -13,14 +21,6 @@
 #include "terrain_generator/input/tar_sdts_extract.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 #include "terrain_generator/input/xyz_reader.h"
-#include "platform/text.h"
-
-#include <array>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace ravok {
 namespace {
@@ -82,11 +82,16 @@ int LoadByFormat(ElevationFormat format, const fs::path& file, CRavok2Doc& doc,
                  plat::Progress& progress, const ReaderSettings& settings,
                  std::optional<PrivateTempFolder>& temp) {
     switch (format) {
-    case ElevationFormat::Srtm: return ReadSrtmHgt(file.string(), doc, progress, settings) == 1;
-    case ElevationFormat::Rvk: return ReadRvkFile(file.string(), doc, progress, settings) == 1;
-    case ElevationFormat::GeoTiff: return ReadGeoTiffDem(file.string(), doc, progress, settings) == 1;
-    case ElevationFormat::ArchiveOrDem: return LoadDemByContent(file, doc, progress, settings, temp);
-    case ElevationFormat::Xyz: return ReadXyzFile(file, doc, progress, settings) == 1;
+    case ElevationFormat::Srtm:
+        return ReadSrtmHgt(file.string(), doc, progress, settings) == 1;
+    case ElevationFormat::Rvk:
+        return ReadRvkFile(file.string(), doc, progress, settings) == 1;
+    case ElevationFormat::GeoTiff:
+        return ReadGeoTiffDem(file.string(), doc, progress, settings) == 1;
+    case ElevationFormat::ArchiveOrDem:
+        return LoadDemByContent(file, doc, progress, settings, temp);
+    case ElevationFormat::Xyz:
+        return ReadXyzFile(file, doc, progress, settings) == 1;
     }
     return 0;
 }
@@ -114,7 +119,8 @@ ElevationFormat FormatForName(std::string_view path) {
     if (plat::EndsWithNoCase(path, "hgt")) return ElevationFormat::Srtm;
     if (plat::EndsWithNoCase(path, "rvk")) return ElevationFormat::Rvk;
     if (plat::EndsWithNoCase(path, "tif")) return ElevationFormat::GeoTiff;
-    if (plat::EndsWithNoCase(path, "dem") || plat::EndsWithNoCase(path, ".gz") || plat::EndsWithNoCase(path, "tar"))
+    if (plat::EndsWithNoCase(path, "dem") || plat::EndsWithNoCase(path, ".gz") ||
+        plat::EndsWithNoCase(path, "tar"))
         return ElevationFormat::ArchiveOrDem;
     return ElevationFormat::Xyz;
 }
@@ -159,7 +165,8 @@ ElevationFileLoader MakeElevationFileLoader(std::function<ReaderSettings()> sett
             if (!unit) return LoadOutcome::Cancelled;
             doc.grid().heightUnits = *unit;
         }
-        const std::unique_ptr<plat::Progress> status = doc.statusWindows().OpenStatus(kStatusBeginning);
+        const std::unique_ptr<plat::Progress> status =
+            doc.statusWindows().OpenStatus(kStatusBeginning);
         const ReaderSettings current = settings ? settings() : ReaderSettings{};
         return LoadElevationFile(path, doc, *status, current) == 1 ? LoadOutcome::Loaded
                                                                    : LoadOutcome::Failed;

@@ -5,14 +5,14 @@
 // its own name.
 #pragma once
 
-#include "terrain_generator/input/reader_settings.h"
-#include "terrain_generator/input/terrain_document.h"
-
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <string_view>
+
+#include "terrain_generator/input/reader_settings.h"
+#include "terrain_generator/input/terrain_document.h"
 
 namespace plat {
 class Progress;

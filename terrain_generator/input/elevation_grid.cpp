@@ -18,8 +18,7 @@ void ComputeElevationRange(ElevationGrid& grid) {
 
 std::optional<std::size_t> CheckedSampleCount(std::int64_t columns, std::int64_t rows) {
     constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-    if (columns <= 0 || rows <= 0 || columns > kMaxCount || rows > kMaxCount)
-        return std::nullopt;
+    if (columns <= 0 || rows <= 0 || columns > kMaxCount || rows > kMaxCount) return std::nullopt;
     // Both factors are below 2^31, so the product cannot overflow 64 bits.
     const std::int64_t count = columns * rows;
     if (count > kMaxGridSamples) return std::nullopt;

@@ -6,8 +6,8 @@
 // arc-seconds or UTM easting in metres, y latitude or northing).
 #pragma once
 
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,7 +18,9 @@ inline constexpr float kEmptyCell = -32766.0f;
 // A value read from a file as a height: a non-finite one (NaN, an infinity) is no
 // height, stored as an empty cell. NaN passes every "below -20000" test, so it is
 // caught here before any such test sees it.
-inline float HeightOrEmpty(float value) { return std::isfinite(value) ? value : kEmptyCell; }
+inline float HeightOrEmpty(float value) {
+    return std::isfinite(value) ? value : kEmptyCell;
+}
 // Samples at or below this do not count for the minimum of the elevation range.
 inline constexpr float kRangeFloor = -32765.0f;
 // Most readers treat incoming values at or below this as missing.
@@ -37,13 +39,13 @@ struct ElevationGrid {
     double viewScale = 1.0;
     float maxElevation = -32768.0f;
     float minElevation = 32768.0f;
-    std::int32_t heightUnits = 0;   // XYZ unit: 0 m, 1 dm, 2 cm, 3 ft
-    std::vector<float> samples;     // empty when no grid is loaded
+    std::int32_t heightUnits = 0;  // XYZ unit: 0 m, 1 dm, 2 cm, 3 ft
+    std::vector<float> samples;    // empty when no grid is loaded
     std::int32_t rows = 0;
     std::int32_t columns = 0;
     double south = 0, west = 0, north = 0, east = 0;
-    double spacing = 0;             // both axes, arc-seconds or metres
-    std::int32_t reserved = 0;      // carried through RVK files only
+    double spacing = 0;         // both axes, arc-seconds or metres
+    std::int32_t reserved = 0;  // carried through RVK files only
 
     // A reader may have stored counts before failing to allocate; only both together
     // make a grid that may be drawn or sampled.

@@ -1,14 +1,9 @@
 #include "terrain_generator/input/geotiff_reader.h"
 
-#include "platform/files.h"
-#include "platform/progress.h"
-#include "platform/prompts.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/terrain_document.h"
-
 #include <geotiffio.h>
 #include <tiffio.h>
 #include <xtiffio.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -16,6 +11,12 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "platform/files.h"
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
 namespace {
@@ -79,16 +80,16 @@ std::optional<RasterLayout> ReadLayout(TIFF* tif, GTIF* gtif) {
     if (!GetDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel) || samplesPerPixel != 1 ||
         !GetDefaulted(tif, TIFFTAG_BITSPERSAMPLE, bitsPerSample) || bitsPerSample != 32 ||
         !GetDefaulted(tif, TIFFTAG_SAMPLEFORMAT, sampleFormat) ||
-        sampleFormat != SAMPLEFORMAT_IEEEFP ||
-        !GetDefaulted(tif, TIFFTAG_PLANARCONFIG, planar) || planar != PLANARCONFIG_CONTIG)
+        sampleFormat != SAMPLEFORMAT_IEEEFP || !GetDefaulted(tif, TIFFTAG_PLANARCONFIG, planar) ||
+        planar != PLANARCONFIG_CONTIG)
         return std::nullopt;
 
     std::uint16_t scaleCount = 0, tieCount = 0;
     double* scale = nullptr;
     double* tie = nullptr;
     if (TIFFGetField(tif, TIFFTAG_GEOPIXELSCALE, &scaleCount, &scale) != 1 || scaleCount < 2 ||
-        !scale || TIFFGetField(tif, TIFFTAG_GEOTIEPOINTS, &tieCount, &tie) != 1 ||
-        tieCount < 6 || !tie)
+        !scale || TIFFGetField(tif, TIFFTAG_GEOTIEPOINTS, &tieCount, &tie) != 1 || tieCount < 6 ||
+        !tie)
         return std::nullopt;
 
     // Metres taken as degrees would put the raster anywhere; only geographic files.
@@ -137,10 +138,12 @@ public:
             if (!GetDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) || rowsPerStrip == 0)
                 return false;
             rowsPerStrip = std::min(rowsPerStrip, layout_.length);
-            const std::uint64_t strips = (std::uint64_t{layout_.length} + rowsPerStrip - 1) / rowsPerStrip;
-            byStrip_ = std::int64_t{rowsPerStrip} * lineBytes <= kMaxStripBytes &&
-                       TIFFNumberOfStrips(tif_) == strips &&
-                       TIFFStripSize64(tif_) == static_cast<std::uint64_t>(rowsPerStrip * lineBytes);
+            const std::uint64_t strips =
+                (std::uint64_t{layout_.length} + rowsPerStrip - 1) / rowsPerStrip;
+            byStrip_ =
+                std::int64_t{rowsPerStrip} * lineBytes <= kMaxStripBytes &&
+                TIFFNumberOfStrips(tif_) == strips &&
+                TIFFStripSize64(tif_) == static_cast<std::uint64_t>(rowsPerStrip * lineBytes);
             bandRows_ = byStrip_ ? rowsPerStrip : 1;
             return true;
         }
@@ -149,7 +152,8 @@ public:
             tileLength_ == 0)
             return false;
         const std::int64_t tileBytes = std::int64_t{4} * tileWidth_ * tileLength_;
-        if (tileBytes > kMaxTileBytes || TIFFTileSize64(tif_) != static_cast<std::uint64_t>(tileBytes))
+        if (tileBytes > kMaxTileBytes ||
+            TIFFTileSize64(tif_) != static_cast<std::uint64_t>(tileBytes))
             return false;
         bandRows_ = std::min(tileLength_, layout_.length);
         return Resize(tile_, static_cast<std::size_t>(tileWidth_) * tileLength_);
@@ -167,7 +171,8 @@ public:
         const std::uint32_t rows = RowsOfBand(top);
         if (TIFFIsTiled(tif_)) return ReadTileRow(top, rows, out);
         if (!byStrip_) return TIFFReadScanline(tif_, out, top, 0) == 1;
-        const tmsize_t want = static_cast<tmsize_t>(std::size_t{rows} * layout_.width * sizeof(float));
+        const tmsize_t want =
+            static_cast<tmsize_t>(std::size_t{rows} * layout_.width * sizeof(float));
         return TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, top, 0), out, want) == want;
     }
 
@@ -219,7 +224,9 @@ CellTables MakeCellTables(const RasterLayout& layout, const ElevationGrid& grid)
     return t;
 }
 
-bool InRange(std::int64_t v, std::int32_t count) { return v >= 0 && v < count; }
+bool InRange(std::int64_t v, std::int32_t count) {
+    return v >= 0 && v < count;
+}
 
 enum class Outcome { Ok, Failed };
 
@@ -233,8 +240,10 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
         return Outcome::Failed;
     }
     const double spacing = layout.Spacing();
-    const std::optional<std::int32_t> columns = AxisSampleCount(layout.East() - layout.west, spacing);
-    const std::optional<std::int32_t> rows = AxisSampleCount(layout.North() - layout.south, spacing);
+    const std::optional<std::int32_t> columns =
+        AxisSampleCount(layout.East() - layout.west, spacing);
+    const std::optional<std::int32_t> rows =
+        AxisSampleCount(layout.North() - layout.south, spacing);
     if (!columns || !rows) return Outcome::Failed;
     BandSource source(tif, layout);
     if (!source.Open()) return Outcome::Failed;
@@ -302,8 +311,8 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
     return Outcome::Ok;
 }
 
-Outcome Merge(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
-              plat::Prompter& prompter, plat::Progress& progress, const ReaderSettings& settings) {
+Outcome Merge(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid, plat::Prompter& prompter,
+              plat::Progress& progress, const ReaderSettings& settings) {
     progress.SetText(kStatusAllocatingMerge);
     if (grid.isGeographic != 1) {
         prompter.Message(kMsgGeographicOnUtm);

@@ -3,10 +3,10 @@
 // compression libtiff reads.
 #pragma once
 
-#include "terrain_generator/input/reader_settings.h"
-
 #include <string>
 #include <string_view>
+
+#include "terrain_generator/input/reader_settings.h"
 
 namespace plat {
 class Progress;

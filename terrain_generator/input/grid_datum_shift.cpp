@@ -1,12 +1,12 @@
 #include "terrain_generator/input/grid_datum_shift.h"
 
-#include "terrain_generator/input/datum_shift.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/utm.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/utm.h"
 
 namespace ravok {
 namespace {
@@ -24,12 +24,16 @@ void LatLongToGridUtm(double latitude, double longitude, double& northing, doubl
 
 int UtmEllipsoidForDatum(int datum) {
     switch (datum) {
-        case kDatumNad83: return kUtmGrs1980;
-        case kDatumNad27:
-        case kDatumOldHawaiian:
-        case kDatumPuertoRico: return kUtmClarke1866;
-        case kDatumWgs72: return kUtmWgs72;
-        default: return kUtmWgs84;
+    case kDatumNad83:
+        return kUtmGrs1980;
+    case kDatumNad27:
+    case kDatumOldHawaiian:
+    case kDatumPuertoRico:
+        return kUtmClarke1866;
+    case kDatumWgs72:
+        return kUtmWgs72;
+    default:
+        return kUtmWgs84;
     }
 }
 
@@ -59,8 +63,8 @@ void ShiftDemPointToWgs84(int datum, double& first, double& second, int& zone, c
     }
 }
 
-void MoveUtmPointToZone(double& first, double& second, int& zone, char hemisphere,
-                        int isGeographic, int targetZone) {
+void MoveUtmPointToZone(double& first, double& second, int& zone, char hemisphere, int isGeographic,
+                        int targetZone) {
     // A grid with no known zone takes the point as it is: projecting into "zone -100"
     // would throw it around the globe.
     if (isGeographic == 0 && (!IsKnownUtmZone(zone) || !IsKnownUtmZone(targetZone))) return;
@@ -85,7 +89,8 @@ GridExtent ExtentInGridZone(const ElevationGrid& grid, const GridExtent& file, i
                                   {file.north, file.west},
                                   {file.north, file.east}};
     GridExtent box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+                   -std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()};
     for (const auto& corner : corners) {
         double northing = corner[0], easting = corner[1];
         int zone = fileZone;
@@ -162,8 +167,9 @@ CellRange SourceFootprint(const ElevationGrid& grid, const SourceRaster& source)
     auto clamp = [](double v, std::int32_t hi) {
         return static_cast<std::int32_t>(std::clamp(v, -1.0, static_cast<double>(hi) + 1.0));
     };
-    return {std::max(0, clamp(c0, grid.columns)), std::min(grid.columns - 1, clamp(c1, grid.columns)),
-            std::max(0, clamp(r0, grid.rows)), std::min(grid.rows - 1, clamp(r1, grid.rows))};
+    return {std::max(0, clamp(c0, grid.columns)),
+            std::min(grid.columns - 1, clamp(c1, grid.columns)), std::max(0, clamp(r0, grid.rows)),
+            std::min(grid.rows - 1, clamp(r1, grid.rows))};
 }
 
 }  // namespace
@@ -195,7 +201,8 @@ void ResampleGridToZone(ElevationGrid& grid, const SourceRaster& source) {
             if (!(i >= 0.0 && i <= source.columns - 2.0 && j >= 0.0 && j <= source.rows - 2.0))
                 continue;
             const double fx = (dx - i * s) / s, fy = (dy - j * s) / s;
-            const std::size_t sw = static_cast<std::size_t>(i) * sourceRows + static_cast<std::size_t>(j);
+            const std::size_t sw =
+                static_cast<std::size_t>(i) * sourceRows + static_cast<std::size_t>(j);
             const std::size_t se = sw + sourceRows;
             const double vSW = source.samples[sw], vNW = source.samples[sw + 1];
             const double vSE = source.samples[se], vNE = source.samples[se + 1];

@@ -7,12 +7,12 @@
 // arc-seconds and pass through degrees for the projection and datum functions.
 #pragma once
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/grid_merge.h"
-
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid_merge.h"
 
 namespace ravok {
 
@@ -36,8 +36,8 @@ void ShiftDemPointToWgs84(int datum, double& first, double& second, int& zone, c
 // Replaces a WGS 84 UTM point of `zone` by its northing and easting in `targetZone`,
 // northings for `hemisphere`. A geographic point comes back as it went in (apart from
 // the round trip through degrees).
-void MoveUtmPointToZone(double& first, double& second, int& zone, char hemisphere,
-                        int isGeographic, int targetZone);
+void MoveUtmPointToZone(double& first, double& second, int& zone, char hemisphere, int isGeographic,
+                        int targetZone);
 
 // The plain latitude/longitude datum shift, reached through this module by the marker
 // tools; forwards to DatumShiftToWgs84 unchanged.

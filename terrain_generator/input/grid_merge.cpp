@@ -1,12 +1,12 @@
 #include "terrain_generator/input/grid_merge.h"
 
-#include "platform/progress.h"
-#include "platform/prompts.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
+
+#include "platform/progress.h"
+#include "platform/prompts.h"
 
 namespace ravok {
 namespace {
@@ -20,11 +20,13 @@ bool InGrid(const ElevationGrid& grid, std::int64_t column, std::int64_t row) {
 
 }  // namespace
 
-bool IsValidSpacing(double spacing) { return std::isfinite(spacing) && spacing > 0.0; }
+bool IsValidSpacing(double spacing) {
+    return std::isfinite(spacing) && spacing > 0.0;
+}
 
 std::int64_t CellIndex(double v, CellRule rule) {
-    const double shifted = rule == CellRule::Truncated ? std::trunc(v + kIndexTolerance)
-                                                        : std::floor(v + 0.5);
+    const double shifted =
+        rule == CellRule::Truncated ? std::trunc(v + kIndexTolerance) : std::floor(v + 0.5);
     if (!(std::fabs(shifted) < kIndexLimit)) return -1;  // also catches NaN
     return static_cast<std::int64_t>(shifted);
 }
@@ -77,13 +79,13 @@ bool WidenGridToInclude(ElevationGrid& grid, const GridExtent& file, plat::Promp
     // principle, but datum-shifted edges make them k +- a little, where truncation
     // would move the whole old grid a cell against the newly placed samples. The new
     // counts always take in the old grid's last column and row, so none is dropped.
-    const bool hasOld = grid.samples.size() ==
-                        static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows);
+    const bool hasOld = grid.samples.size() == static_cast<std::size_t>(grid.columns) *
+                                                   static_cast<std::size_t>(grid.rows);
     if (hasOld && columns && rows) {
-        const std::int64_t lastColumn = CellIndex(
-            (grid.west + (grid.columns - 1) * s - newWest) / s, CellRule::Nearest);
-        const std::int64_t lastRow = CellIndex(
-            (grid.south + (grid.rows - 1) * s - newSouth) / s, CellRule::Nearest);
+        const std::int64_t lastColumn =
+            CellIndex((grid.west + (grid.columns - 1) * s - newWest) / s, CellRule::Nearest);
+        const std::int64_t lastRow =
+            CellIndex((grid.south + (grid.rows - 1) * s - newSouth) / s, CellRule::Nearest);
         constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
         if (lastColumn >= kMaxCount || lastRow >= kMaxCount) {
             columns.reset();
@@ -128,7 +130,9 @@ bool WidenGridToInclude(ElevationGrid& grid, const GridExtent& file, plat::Promp
     return true;
 }
 
-bool IsKnownUtmZone(int zone) { return zone >= 0 && zone <= 60; }
+bool IsKnownUtmZone(int zone) {
+    return zone >= 0 && zone <= 60;
+}
 
 bool MergeNeedsZoneMove(ElevationGrid& grid, int fileIsGeographic, int fileZone) {
     if (fileIsGeographic != 0 || grid.isGeographic != 0 || fileZone == grid.utmZone) return false;

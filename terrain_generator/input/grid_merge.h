@@ -6,11 +6,11 @@
 // and plain truncation would drop that sample into the cell before it.
 #pragma once
 
-#include "terrain_generator/input/elevation_grid.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "terrain_generator/input/elevation_grid.h"
 
 namespace plat {
 class Prompter;

@@ -1,5 +1,4 @@
 #include "terrain_generator/input/gzip_expand.h"
-#include "platform/files.h"
 
 #include <zlib.h>
 
@@ -8,6 +7,8 @@
 #include <memory>
 #include <system_error>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace ravok {
 namespace {
@@ -65,7 +66,8 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
         // Flushed first, so the free space counts everything written so far.
         if (!out->Flush()) return GunzipResult::WriteError;
         if (!Fits(probe, folder, static_cast<std::size_t>(got))) return GunzipResult::WriteError;
-        if (!out->Write(buffer.data(), static_cast<std::size_t>(got))) return GunzipResult::WriteError;
+        if (!out->Write(buffer.data(), static_cast<std::size_t>(got)))
+            return GunzipResult::WriteError;
     }
     // A member cut short ends the reads quietly; zlib keeps the error for gzerror and
     // reports it again from gzclose.
@@ -87,7 +89,8 @@ GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesyst
                           const FreeSpaceProbe& probe) {
     const GunzipResult result = Expand(from, to, probe);
     std::error_code ec;
-    if (result != GunzipResult::Ok && !std::filesystem::is_directory(std::filesystem::symlink_status(to, ec)))
+    if (result != GunzipResult::Ok &&
+        !std::filesystem::is_directory(std::filesystem::symlink_status(to, ec)))
         std::filesystem::remove(to, ec);
     return result;
 }

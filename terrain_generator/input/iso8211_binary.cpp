@@ -1,9 +1,9 @@
 // Byte-order helpers for the binary values of ISO 8211 fields.
-#include "terrain_generator/input/iso8211_reader.h"
-
 #include <bit>
 #include <cstring>
 #include <utility>
+
+#include "terrain_generator/input/iso8211_reader.h"
 
 namespace ravok {
 

@@ -4,17 +4,16 @@
 // Fields are taken one after another from the start of a record's field area, each of
 // its directory length; a length or base address that points past the record, or a
 // record length that points past the file, fails the read before any byte is used.
-#include "terrain_generator/input/iso8211_reader.h"
-
-#include "platform/files.h"
-#include "terrain_generator/input/iso8211_model.h"
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
+#include "terrain_generator/input/iso8211_model.h"
+#include "terrain_generator/input/iso8211_reader.h"
 
 namespace ravok {
 namespace iso8211 {
@@ -41,7 +40,9 @@ bool ReadExact(std::FILE* stream, void* into, std::size_t size) {
     return size == 0 || std::fread(into, 1, size, stream) == size;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A decimal of a fixed-width text: leading blanks allowed, conversion stops at the first
 // non-digit, at least one digit required.
@@ -119,7 +120,8 @@ bool ReadDirectory(File& file, std::int64_t start, Leader& leader,
     for (std::size_t i = 0; i < count; ++i) {
         std::string_view entry(raw.data() + i * entrySize, entrySize);
         // A terminator inside an entry means the directory is shorter than it says.
-        if (entry.find_first_of(std::string_view("\x1e\x1f", 2)) != std::string_view::npos) return false;
+        if (entry.find_first_of(std::string_view("\x1e\x1f", 2)) != std::string_view::npos)
+            return false;
         DirectoryEntry e;
         e.tag = std::string(entry.substr(0, leader.tagSize));
         auto length = Decimal(entry.substr(leader.tagSize, leader.lengthSize));
@@ -223,8 +225,9 @@ bool ParseDdr(File& file) {
     if (!level || raw[6] != 'L' || !controlLength) return false;
     // Six characters of field controls at levels 2 and 3; S-57 files add a three-character
     // truncated escape sequence at level 3.
-    const bool controlsFit = *level == 1 ? *controlLength == 0
-                                         : *controlLength == 6 || (*level == 3 && *controlLength == 9);
+    const bool controlsFit = *level == 1
+                                 ? *controlLength == 0
+                                 : *controlLength == 6 || (*level == 3 && *controlLength == 9);
     if (!controlsFit) return false;
     file.level = *level;
     file.controlLength = static_cast<int>(*controlLength);
@@ -379,8 +382,7 @@ bool ReadDataRecord(File& file, std::int32_t& status) {
 using iso8211::File;
 
 int OpenIso8211File(const std::string& fileName, char mode, std::int32_t& interchangeLevel,
-                    char& inlineCodeExtension, std::string& extendedCharSet,
-                    std::FILE*& stream) {
+                    char& inlineCodeExtension, std::string& extendedCharSet, std::FILE*& stream) {
     if (mode != 'r' && mode != 'R') return 0;
     std::FILE* opened = plat::OpenRegularFileForReading(fileName);
     if (!opened) return 0;

@@ -4,11 +4,10 @@
 // Formats are walked as a sequence that starts again from the top when the list is used
 // up; elements that yield no value are dropped when parsed, and a list that yields none
 // is refused, so every step of the walk consumes data or ends the field.
-#include "terrain_generator/input/iso8211_reader.h"
+#include <string_view>
 
 #include "terrain_generator/input/iso8211_model.h"
-
-#include <string_view>
+#include "terrain_generator/input/iso8211_reader.h"
 
 namespace ravok::iso8211 {
 namespace {
@@ -17,8 +16,12 @@ constexpr unsigned char kFt = kIso8211FieldTerminator;
 constexpr unsigned char kUt = kIso8211UnitTerminator;
 constexpr std::int64_t kMaxWidth = static_cast<std::int64_t>(kIso8211FieldBufferSize) * 8;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 class FormatParser {
 public:
@@ -177,7 +180,8 @@ public:
     Cut Take(const Format& f, std::string& value) {
         if (f.IsBinary() && f.width > 0 && f.width % 8 != 0) return TakeBits(f.width, value);
         Align();
-        if (f.IsBinary() && f.width > 0) return TakeBytes(static_cast<std::size_t>(f.width / 8), value);
+        if (f.IsBinary() && f.width > 0)
+            return TakeBytes(static_cast<std::size_t>(f.width / 8), value);
         if (f.IsBinary()) return TakeCountedBinary(value);
         if (f.width > 0) return TakeFixed(static_cast<std::size_t>(f.width), value);
         return TakeDelimited(f.delimiter ? static_cast<unsigned char>(f.delimiter) : kUt, value);
@@ -331,8 +335,8 @@ bool ParseFormatControls(const std::string& text, Format& formats) {
 }
 
 bool ParseArrayDescriptor(FieldDescription& d, const std::string& text) {
-    const bool dimensions = d.StructureCode() == '2' &&
-                            text.find_first_not_of("0123456789,") == std::string::npos;
+    const bool dimensions =
+        d.StructureCode() == '2' && text.find_first_not_of("0123456789,") == std::string::npos;
     if (dimensions) {
         std::vector<std::int32_t> numbers;
         std::size_t start = 0;

@@ -35,11 +35,11 @@ struct FieldDescription {
     std::string tag;
     std::int64_t length = 0;
     std::int64_t position = 0;
-    std::string controls;       // 6 characters at levels 2 and 3, empty at level 1
+    std::string controls;  // 6 characters at levels 2 and 3, empty at level 1
     std::string name;
     std::vector<std::vector<std::string>> labelSets;
     std::vector<std::int32_t> fixedDimensions;  // extents, when the descriptor gives them
-    Format formats;             // the whole list as one group; empty group = no formats
+    Format formats;  // the whole list as one group; empty group = no formats
 
     char StructureCode() const { return controls.empty() ? 0 : controls[0]; }
     bool HasFormats() const { return !formats.group.empty(); }
@@ -59,8 +59,9 @@ struct DataField {
     std::vector<std::int32_t> dimensions;  // the dimension prefix returned first
     std::vector<Value> values;
 
-    std::size_t Count() const { return dimensions.empty() ? values.size()
-                                                          : 1 + dimensions.size() + values.size(); }
+    std::size_t Count() const {
+        return dimensions.empty() ? values.size() : 1 + dimensions.size() + values.size();
+    }
 };
 
 struct DirectoryEntry {
@@ -109,7 +110,7 @@ struct File {
     // reading position: a record is in progress while fieldIndex < fields.size()
     bool recordInProgress = false;
     std::size_t fieldIndex = 0;
-    std::size_t valueIndex = 0;      // within DataField::Count()
+    std::size_t valueIndex = 0;  // within DataField::Count()
     const DataField* lastField = nullptr;
     std::size_t lastValue = 0;
 

@@ -35,8 +35,7 @@ enum Iso8211Status : std::int32_t {
 // Opens the file for reading ('r' or 'R') and reads the start of its DDR leader.
 // extendedCharSet receives the 3 characters of the extended character set indicator.
 int OpenIso8211File(const std::string& fileName, char mode, std::int32_t& interchangeLevel,
-                    char& inlineCodeExtension, std::string& extendedCharSet,
-                    std::FILE*& stream);
+                    char& inlineCodeExtension, std::string& extendedCharSet, std::FILE*& stream);
 
 // Parses the DDR once, then copies the whole DDR record into text as a NUL-terminated
 // text (0 when it does not fit). Status 4 when the file holds nothing after its DDR,

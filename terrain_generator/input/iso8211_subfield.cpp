@@ -1,11 +1,10 @@
 // The subfield-by-subfield walk over an ISO 8211 file, and the description of the value
 // last returned.
-#include "terrain_generator/input/iso8211_reader.h"
-
-#include "terrain_generator/input/iso8211_model.h"
-
 #include <cstring>
 #include <string_view>
+
+#include "terrain_generator/input/iso8211_model.h"
+#include "terrain_generator/input/iso8211_reader.h"
 
 namespace ravok {
 namespace {
@@ -70,8 +69,7 @@ int ReadIso8211Subfield(std::FILE* stream, std::span<char> tag, char& leaderIden
     const iso8211::Value* v = nullptr;
     const std::string text = ValueText(field, k, v);
     const bool binary = v && v->format && v->format->IsBinary();
-    const std::string_view out =
-        binary ? std::string_view(text) : std::string_view(text.c_str());
+    const std::string_view out = binary ? std::string_view(text) : std::string_view(text.c_str());
     status = kIso8211Failure;
     if (!CopyOut(field.tag, tag) || !CopyOut(out, value)) return 0;
     leaderIdentifier = file->drLeader.identifier;

@@ -1,7 +1,14 @@
 #include "terrain_generator/input/microdem_reader.h"
 
-#include "platform/byte_reader.h"
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/dem_text_fields.h"
@@ -11,14 +18,6 @@
 #include "terrain_generator/input/usgs_dem_header.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
-#include <cstring>
-#include <optional>
-#include <string>
-#include <vector>
-
 namespace ravok {
 namespace {
 
@@ -27,11 +26,10 @@ constexpr std::size_t kHeaderBytes = 67;  // H .. H+66
 constexpr std::int16_t kMissingSample = 32767;
 constexpr std::int64_t kSampleBytes = 2;
 
-
 struct MicrodemHeader {
     std::int32_t columns = 0, rows = 0;
-    double xSpacing = 0, ySpacing = 0;   // metres or arc-seconds
-    double west = 0, south = 0;          // the south-west sample
+    double xSpacing = 0, ySpacing = 0;  // metres or arc-seconds
+    double west = 0, south = 0;         // the south-west sample
     double elevationFactor = 1.0;
     std::int32_t elevationBase = 0;
     int zone = 0;
@@ -61,32 +59,49 @@ std::optional<std::int32_t> OffsetAt(const std::string& line, std::size_t positi
 
 std::optional<double> ElevationFactor(int code) {
     switch (code) {
-        case 0: return 1.0;
-        case 1: return 0.3048;
-        case 5: return 0.1;
-        case 8: return 0.03048;
-        case 9: return 0.01;
-        default: return std::nullopt;
+    case 0:
+        return 1.0;
+    case 1:
+        return 0.3048;
+    case 5:
+        return 0.1;
+    case 8:
+        return 0.03048;
+    case 9:
+        return 0.01;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<double> SpacingFactor(int kind, int code) {
     if (kind == 0) {
         switch (code) {
-            case 0: return 1.0;
-            case 3: return 1000.0;
-            case 4: return 100.0;
-            case 5: return 0.3048;
-            case 6: return 304.8;
-            default: return std::nullopt;
+        case 0:
+            return 1.0;
+        case 3:
+            return 1000.0;
+        case 4:
+            return 100.0;
+        case 5:
+            return 0.3048;
+        case 6:
+            return 304.8;
+        default:
+            return std::nullopt;
         }
     }
     switch (code) {
-        case 1: return 1.0;
-        case 2: return 60.0;
-        case 7: return 3600.0;
-        case 8: return 0.01;
-        default: return std::nullopt;
+    case 1:
+        return 1.0;
+    case 2:
+        return 60.0;
+    case 7:
+        return 3600.0;
+    case 8:
+        return 0.01;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -115,7 +130,8 @@ bool ReadHeader(std::FILE* f, ElevationGrid& grid, plat::Prompter& prompter, Mic
     const double yStored = floatSpacing ? *plat::ReadFloatAt(b, 13) : yByte;
     const double xStored = floatSpacing ? *plat::ReadFloatAt(b, 17) : xByte;
     const double westFloat = *plat::ReadFloatAt(b, 21), southFloat = *plat::ReadFloatAt(b, 25);
-    const std::int32_t westInt = *plat::ReadIntegerAt<std::int32_t>(b, 33), southInt = *plat::ReadIntegerAt<std::int32_t>(b, 37);
+    const std::int32_t westInt = *plat::ReadIntegerAt<std::int32_t>(b, 33),
+                       southInt = *plat::ReadIntegerAt<std::int32_t>(b, 37);
     const int elevationCode = b[41];
     h.zone = static_cast<std::int8_t>(b[50]);
     const int kind = b[51];
@@ -188,7 +204,8 @@ bool BuildNewGrid(ElevationGrid& grid, const MicrodemHeader& h) {
     // the file when the spacings are equal, and they stay empty.
     grid.east = h.west + h.columns * h.xSpacing;
     grid.north = h.south + h.rows * h.ySpacing;
-    const std::optional<std::int32_t> columns = AxisSampleCount(grid.east - grid.west, grid.spacing);
+    const std::optional<std::int32_t> columns =
+        AxisSampleCount(grid.east - grid.west, grid.spacing);
     const std::optional<std::int32_t> rows = AxisSampleCount(grid.north - grid.south, grid.spacing);
     std::optional<std::vector<float>> samples;
     if (columns && rows) samples = AllocateSamples(*columns, *rows);
@@ -203,7 +220,8 @@ bool BuildNewGrid(ElevationGrid& grid, const MicrodemHeader& h) {
 // grid of its own zone that takes its samples first.
 bool PrepareMerge(ElevationGrid& grid, MicrodemHeader& h, ElevationGrid& zoneGrid,
                   plat::Prompter& prompter, plat::Progress& progress) {
-    if (h.isGeographic == 0) h.south += NorthingShiftBetweenHemispheres(h.hemisphere, grid.hemisphere);
+    if (h.isGeographic == 0)
+        h.south += NorthingShiftBetweenHemispheres(h.hemisphere, grid.hemisphere);
     const GridExtent file{h.west, h.south, h.west + h.columns * h.xSpacing,
                           h.south + h.rows * h.ySpacing};
     const bool otherZone = h.isGeographic == 0 && h.zone != grid.utmZone;
@@ -244,7 +262,8 @@ bool PrepareMerge(ElevationGrid& grid, MicrodemHeader& h, ElevationGrid& zoneGri
 // Reads the sample block column by column into `target`. A block that ends early stops
 // the read; the samples read up to there stay placed.
 bool ReadSamples(std::FILE* f, const MicrodemHeader& h, ElevationGrid& target,
-                 plat::Prompter& prompter, plat::Progress& progress, const ReaderSettings& settings) {
+                 plat::Prompter& prompter, plat::Progress& progress,
+                 const ReaderSettings& settings) {
     progress.SetText(kStatusReadingElevation);
     const double increment = 100.0 / h.columns;
     std::vector<std::uint8_t> column(static_cast<std::size_t>(h.rows) * 2);
@@ -292,9 +311,8 @@ int ReadMicrodemDem(std::FILE* file, DemARecord& /*header*/, CRavok2Doc& doc,
     const bool complete = ReadSamples(file, h, *target, prompter, progress, settings);
     if (complete && target == &zoneGrid) {
         progress.SetText(kStatusResampling);
-        const SourceRaster source{zoneGrid.samples, zoneGrid.west,    zoneGrid.south,
-                                  zoneGrid.columns, zoneGrid.rows,    grid.spacing,
-                                  h.zone};
+        const SourceRaster source{zoneGrid.samples, zoneGrid.west, zoneGrid.south, zoneGrid.columns,
+                                  zoneGrid.rows,    grid.spacing,  h.zone};
         ResampleGridToZone(grid, source);
     }
     // The range belongs to this grid also when the block ended early.

@@ -13,11 +13,11 @@
 //   H+64 int16 elevation base   H+66 hemisphere letter
 #pragma once
 
-#include "terrain_generator/input/dem_a_record.h"
-#include "terrain_generator/input/reader_settings.h"
-
 #include <cstdio>
 #include <string_view>
+
+#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/reader_settings.h"
 
 namespace plat {
 class Progress;
@@ -37,7 +37,7 @@ inline constexpr std::string_view kMsgMicrodemSpacing = "Invalid Microdem data s
 // used. Shows the format's messages through the document's prompter and answers 0 when
 // the DEM was read or merged, 1 when it was not. A sample block that ends early stops
 // the read with "Read error or premature EOF on input", keeping the samples placed.
-int ReadMicrodemDem(std::FILE* file, DemARecord& header, CRavok2Doc& doc,
-                    plat::Progress& progress, const ReaderSettings& settings);
+int ReadMicrodemDem(std::FILE* file, DemARecord& header, CRavok2Doc& doc, plat::Progress& progress,
+                    const ReaderSettings& settings);
 
 }  // namespace ravok

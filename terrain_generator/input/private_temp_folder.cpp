@@ -41,7 +41,9 @@ PrivateTempFolder& PrivateTempFolder::operator=(PrivateTempFolder&& other) noexc
     return *this;
 }
 
-PrivateTempFolder::~PrivateTempFolder() { Remove(); }
+PrivateTempFolder::~PrivateTempFolder() {
+    Remove();
+}
 
 void PrivateTempFolder::Remove() noexcept {
     if (path_.empty()) return;

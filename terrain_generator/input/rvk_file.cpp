@@ -1,5 +1,12 @@
 #include "terrain_generator/input/rvk_file.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/progress.h"
@@ -8,13 +15,6 @@
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "terrain_generator/input/usgs_dem_header.h"
-
-#include <bit>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <optional>
 
 namespace ravok {
 namespace {
@@ -100,8 +100,8 @@ HeaderResult ReadHeader(std::FILE* f, RvkHeader& h) {
 
     // Counts are positive int32, so 4 * columns * rows stays below 2^64.
     const std::uint64_t dataStart = kRvkFixedPart + static_cast<std::uint64_t>(h.headerLength);
-    const std::uint64_t need = dataStart + 4u * static_cast<std::uint64_t>(h.columns) *
-                                               static_cast<std::uint64_t>(h.rows);
+    const std::uint64_t need =
+        dataStart + 4u * static_cast<std::uint64_t>(h.columns) * static_cast<std::uint64_t>(h.rows);
     if (::fseeko(f, 0, SEEK_END) != 0) return HeaderResult::Short;
     const off_t size = ::ftello(f);
     if (size < 0 || static_cast<std::uint64_t>(size) < need) return HeaderResult::Short;
@@ -255,9 +255,14 @@ int ReadRvkFile(const std::string& path, CRavok2Doc& doc, plat::Progress& progre
     progress.SetText(merging ? kStatusAllocatingMerge : kStatusLoading);
     RvkHeader header;
     switch (ReadHeader(f.get(), header)) {
-        case HeaderResult::Ok: break;
-        case HeaderResult::Invalid: prompter.Message(kMsgNotRvk); return 0;
-        case HeaderResult::Short: prompter.Message(kMsgRvkReadError); return 0;
+    case HeaderResult::Ok:
+        break;
+    case HeaderResult::Invalid:
+        prompter.Message(kMsgNotRvk);
+        return 0;
+    case HeaderResult::Short:
+        prompter.Message(kMsgRvkReadError);
+        return 0;
     }
     return merging ? Merge(f.get(), header, grid, prompter, progress, settings)
                    : LoadNew(f.get(), header, grid, prompter);

@@ -13,12 +13,12 @@
 //  10 + header length   columns x rows float32, column by column, each south to north
 #pragma once
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/reader_settings.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/reader_settings.h"
 
 namespace plat {
 class Progress;

@@ -1,6 +1,7 @@
 // The cell module of an SDTS DEM: binary elevations in file order, row by row from the
 // northern row down, each row from west to east. Row and column subfields are not used.
-#include "terrain_generator/input/sdts_dem_reader.h"
+#include <bit>
+#include <cmath>
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
@@ -8,10 +9,8 @@
 #include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/sdts_dem_reader.h"
 #include "terrain_generator/input/sdts_module_walk.h"
-
-#include <bit>
-#include <cmath>
 
 namespace ravok {
 namespace {
@@ -78,8 +77,8 @@ std::int64_t ReadSdtsCells(const SdtsTransfer& t, const SdtsRasterOrigin& o, Ele
     bool tooMany = false;
     const auto result = WalkSdtsModule(
         t.CellModulePath(),
-        {"Can't open CELLS value file.", "Error reading DDR record.", "Error reading data record subfield.",
-         "Error checking data record subfield."},
+        {"Can't open CELLS value file.", "Error reading DDR record.",
+         "Error reading data record subfield.", "Error checking data record subfield."},
         prompter, [&](const SdtsSubfield& sub) {
             if (count >= expectedCells) {
                 prompter.Message("Too many cells in DEM.");

@@ -1,5 +1,8 @@
 #include "terrain_generator/input/sdts_dem_reader.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
@@ -7,9 +10,6 @@
 #include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/iso8211_reader.h"
-
-#include <algorithm>
-#include <cstdio>
 
 namespace ravok {
 namespace {
@@ -30,7 +30,8 @@ SdtsRasterOrigin OriginOf(const SdtsTransfer& t) {
         // A sample stands at its cell's centre; a corner address is half a cell off it.
         const bool topLeft = t.intracellReference.starts_with("TL");
         o.x0 = t.upperLeft->x + (topLeft ? 0.5 * *t.xResolution : 0.0);
-        o.y0 = t.upperLeft->y - (topLeft ? 0.5 * *t.yResolution : 0.0) - (*t.rows - 1) * *t.yResolution;
+        o.y0 = t.upperLeft->y - (topLeft ? 0.5 * *t.yResolution : 0.0) -
+               (*t.rows - 1) * *t.yResolution;
     } else {
         o.x0 = std::min(t.corners[0]->x, t.corners[1]->x);
         o.y0 = std::min(t.corners[0]->y, t.corners[3]->y);

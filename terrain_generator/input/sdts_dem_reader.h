@@ -3,14 +3,14 @@
 // as DDSH says; the datum is shifted to WGS 84 and cells are moved into the grid's zone.
 #pragma once
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/reader_settings.h"
-#include "terrain_generator/input/sdts_transfer.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/reader_settings.h"
+#include "terrain_generator/input/sdts_transfer.h"
 
 namespace plat {
 class Prompter;
@@ -38,8 +38,9 @@ struct SdtsRasterOrigin {
 // Reads the elevations of the cell module into the grid (or, when the merged grid lies
 // in another zone, into a raster of the transfer's zone that is then resampled into it).
 // The number of elevation subfields processed, or 0 on the failures that end the read.
-std::int64_t ReadSdtsCells(const SdtsTransfer& t, const SdtsRasterOrigin& origin, ElevationGrid& grid,
-                           std::int64_t expectedCells, plat::Prompter& prompter,
-                           plat::Progress& progress, const ReaderSettings& settings = {});
+std::int64_t ReadSdtsCells(const SdtsTransfer& t, const SdtsRasterOrigin& origin,
+                           ElevationGrid& grid, std::int64_t expectedCells,
+                           plat::Prompter& prompter, plat::Progress& progress,
+                           const ReaderSettings& settings = {});
 
 }  // namespace ravok

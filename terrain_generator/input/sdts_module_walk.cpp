@@ -1,15 +1,15 @@
 #include "terrain_generator/input/sdts_module_walk.h"
 
-#include "platform/prompts.h"
-#include "terrain_generator/input/iso8211_reader.h"
-
 #include <charconv>
 #include <vector>
 
+#include "platform/prompts.h"
+#include "terrain_generator/input/iso8211_reader.h"
+
 namespace ravok {
 
-SdtsModuleResult WalkSdtsModule(const std::filesystem::path& path, const SdtsModuleMessages& messages,
-                                plat::Prompter& prompter,
+SdtsModuleResult WalkSdtsModule(const std::filesystem::path& path,
+                                const SdtsModuleMessages& messages, plat::Prompter& prompter,
                                 const std::function<bool(const SdtsSubfield&)>& onSubfield) {
     std::int32_t level = 0;
     char inlineCode = 0;

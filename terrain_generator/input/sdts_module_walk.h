@@ -30,7 +30,7 @@ struct SdtsModuleMessages {
 };
 
 enum class SdtsModuleResult {
-    Complete,        // walked to the end of the file
+    Complete,  // walked to the end of the file
     NotOpened,
     DdrFailed,
     SubfieldFailed,  // its message shown; what came before it was handed on
@@ -38,8 +38,8 @@ enum class SdtsModuleResult {
 };
 
 // Shows the message of whatever fails. `onSubfield` answers false to stop the walk.
-SdtsModuleResult WalkSdtsModule(const std::filesystem::path& path, const SdtsModuleMessages& messages,
-                                plat::Prompter& prompter,
+SdtsModuleResult WalkSdtsModule(const std::filesystem::path& path,
+                                const SdtsModuleMessages& messages, plat::Prompter& prompter,
                                 const std::function<bool(const SdtsSubfield&)>& onSubfield);
 
 // Numbers of subfield values, read in the C locale whatever the user's locale is:

@@ -1,17 +1,16 @@
 // Readers of the SDTS modules that describe a DEM transfer: units (DDSH), resolution and
 // address scaling (IREF), zone and datum (XREF), the raster's first cell (RSDF), the
 // domain corners (SPDM) and the raster's size (LDEF). IDEN and DDOM are only walked.
-#include "terrain_generator/input/sdts_transfer.h"
-
-#include "platform/prompts.h"
-#include "terrain_generator/input/datum_shift.h"
-#include "terrain_generator/input/iso8211_reader.h"
-#include "terrain_generator/input/sdts_module_walk.h"
-#include "platform/text.h"
-
 #include <bit>
 #include <cstring>
 #include <vector>
+
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/sdts_module_walk.h"
+#include "terrain_generator/input/sdts_transfer.h"
 
 namespace ravok {
 namespace {
@@ -25,7 +24,9 @@ bool IsLabel(const SdtsSubfield& s, std::string_view label) {
                                 std::string_view(s.label).substr(1) == label);
 }
 
-bool EndsFile(const SdtsSubfield& s) { return s.status == kIso8211EndOfFile; }
+bool EndsFile(const SdtsSubfield& s) {
+    return s.status == kIso8211EndOfFile;
+}
 bool EndsRecord(const SdtsSubfield& s) {
     return s.status == kIso8211RecordEnd || s.status == kIso8211EndOfFile;
 }
@@ -48,8 +49,9 @@ std::optional<double> Coordinate(const SdtsSubfield& s, const SdtsTransfer& t, b
     if (s.IsBinary()) {
         if (s.value.size() != 4) return std::nullopt;
         const std::int32_t bits = BigEndianInt32(s, t.hostByteOrder);
-        const double raw = t.addressFormat == "BFP32" ? static_cast<double>(std::bit_cast<float>(bits))
-                                                      : static_cast<double>(bits);
+        const double raw = t.addressFormat == "BFP32"
+                               ? static_cast<double>(std::bit_cast<float>(bits))
+                               : static_cast<double>(bits);
         return scale * raw + origin;
     }
     auto raw = SdtsReal(s.value);
@@ -72,35 +74,39 @@ std::filesystem::path SdtsTransfer::ModulePath(const std::string& module) const 
 
 int SdtsDatumRow(const SdtsTransfer& t) {
     switch (t.datumCode) {
-    case 1: return kDatumNad27;
-    case 2: return kDatumWgs72;
-    case 4: return kDatumNad83;
-    default: return kDatumWgs84;
+    case 1:
+        return kDatumNad27;
+    case 2:
+        return kDatumWgs72;
+    case 4:
+        return kDatumNad83;
+    default:
+        return kDatumWgs84;
     }
 }
 
 bool ReadSdtsDdsh(SdtsTransfer& t, plat::Prompter& prompter) {
     t.elevationUnits = 2;
-    const auto result = WalkSdtsModule(
-        t.ModulePath("DDSH.DDF"), {"Can't open DDSH file.", kDdrError, kDdrError, kDdrError}, prompter,
-        [&](const SdtsSubfield& s) {
-            if (s.tag == "DDSH" && s.label == "UNIT") {
-                if (s.value == "FEET")
-                    t.elevationUnits = 1;
-                else if (s.value == "METERS")
-                    t.elevationUnits = 2;
-                else
-                    prompter.Message("Unknown elevation units.");
-            }
-            return true;
-        });
+    const auto result = WalkSdtsModule(t.ModulePath("DDSH.DDF"),
+                                       {"Can't open DDSH file.", kDdrError, kDdrError, kDdrError},
+                                       prompter, [&](const SdtsSubfield& s) {
+                                           if (s.tag == "DDSH" && s.label == "UNIT") {
+                                               if (s.value == "FEET")
+                                                   t.elevationUnits = 1;
+                                               else if (s.value == "METERS")
+                                                   t.elevationUnits = 2;
+                                               else
+                                                   prompter.Message("Unknown elevation units.");
+                                           }
+                                           return true;
+                                       });
     return result != SdtsModuleResult::NotOpened;
 }
 
 void ReadSdtsIden(SdtsTransfer& t, plat::Prompter& prompter) {
     WalkSdtsModule(t.ModulePath("IDEN.DDF"),
-                   {"Error Opening file.", kDdrError, "Error reading data record subfield (IDEN module).",
-                    kCheckError},
+                   {"Error Opening file.", kDdrError,
+                    "Error reading data record subfield (IDEN module).", kCheckError},
                    prompter, [](const SdtsSubfield&) { return true; });
 }
 
@@ -114,8 +120,9 @@ void ReadSdtsIref(SdtsTransfer& t, plat::Prompter& prompter) {
     // The values count only when the whole module was read.
     std::optional<double> xhrs, yhrs, sfax, sfay, xorg, yorg;
     std::string hfmt;
-    WalkSdtsModule(t.ModulePath("IREF.DDF"), {"Can't open IREF file.", kDdrError, kDdrError, kDdrError},
-                   prompter, [&](const SdtsSubfield& s) {
+    WalkSdtsModule(t.ModulePath("IREF.DDF"),
+                   {"Can't open IREF file.", kDdrError, kDdrError, kDdrError}, prompter,
+                   [&](const SdtsSubfield& s) {
                        if (s.tag == "IREF") {
                            if (s.label == "XHRS") xhrs = SdtsReal(s.value);
                            if (s.label == "YHRS") yhrs = SdtsReal(s.value);
@@ -162,7 +169,8 @@ void ReadSdtsRsdf(SdtsTransfer& t, plat::Prompter& prompter) {
                        if (s.tag != "SADR" || t.upperLeft) return true;
                        if (IsLabel(s, "X")) x = Coordinate(s, t, false, true);
                        if (IsLabel(s, "Y") && x) {
-                           if (auto y = Coordinate(s, t, true, true)) t.upperLeft = SdtsPoint{*x, *y};
+                           if (auto y = Coordinate(s, t, true, true))
+                               t.upperLeft = SdtsPoint{*x, *y};
                        }
                        return true;
                    });
@@ -177,12 +185,14 @@ void ReadSdtsSpdm(SdtsTransfer& t, plat::Prompter& prompter) {
                        if (s.tag == "DMSA") {
                            if (IsLabel(s, "X")) x = Coordinate(s, t, false, false);
                            if (IsLabel(s, "Y") && x) {
-                               if (auto y = Coordinate(s, t, true, false)) pairs.push_back({*x, *y});
+                               if (auto y = Coordinate(s, t, true, false))
+                                   pairs.push_back({*x, *y});
                                x.reset();
                            }
                        }
                        if (EndsRecord(s)) {
-                           for (std::size_t i = 0; i < pairs.size() && i < 4; ++i) t.corners[i] = pairs[i];
+                           for (std::size_t i = 0; i < pairs.size() && i < 4; ++i)
+                               t.corners[i] = pairs[i];
                            pairs.clear();
                            x.reset();
                        }
@@ -191,14 +201,15 @@ void ReadSdtsSpdm(SdtsTransfer& t, plat::Prompter& prompter) {
 }
 
 void ReadSdtsLdef(SdtsTransfer& t, plat::Prompter& prompter) {
-    WalkSdtsModule(t.ModulePath("LDEF.DDF"),
-                   {"Can't open 'dem' LDEF file.", "Can't read DDR record.", kSubfieldError, kCheckError},
-                   prompter, [&](const SdtsSubfield& s) {
-                       if (s.tag == "LDEF" && s.label == "NROW") t.rows = SdtsInteger(s.value);
-                       if (s.tag == "LDEF" && s.label == "NCOL") t.columns = SdtsInteger(s.value);
-                       if (s.tag == "LDEF" && s.label == "INTR") t.intracellReference = s.value;
-                       return true;
-                   });
+    WalkSdtsModule(
+        t.ModulePath("LDEF.DDF"),
+        {"Can't open 'dem' LDEF file.", "Can't read DDR record.", kSubfieldError, kCheckError},
+        prompter, [&](const SdtsSubfield& s) {
+            if (s.tag == "LDEF" && s.label == "NROW") t.rows = SdtsInteger(s.value);
+            if (s.tag == "LDEF" && s.label == "NCOL") t.columns = SdtsInteger(s.value);
+            if (s.tag == "LDEF" && s.label == "INTR") t.intracellReference = s.value;
+            return true;
+        });
 }
 
 }  // namespace ravok

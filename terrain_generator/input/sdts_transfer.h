@@ -27,16 +27,16 @@ struct SdtsTransfer {
     std::string cellNumber;
     std::int32_t hostByteOrder = 0;
 
-    std::int32_t elevationUnits = 2;  // DDSH UNIT: 1 feet, 2 metres
-    std::int32_t datumCode = 3;       // XREF HDAT: 1 NAD 27, 2 WGS 72, 3 WGS 84, 4 NAD 83
-    std::optional<std::int32_t> zone;             // XREF ZONE
+    std::int32_t elevationUnits = 2;   // DDSH UNIT: 1 feet, 2 metres
+    std::int32_t datumCode = 3;        // XREF HDAT: 1 NAD 27, 2 WGS 72, 3 WGS 84, 4 NAD 83
+    std::optional<std::int32_t> zone;  // XREF ZONE
     std::optional<double> xResolution, yResolution;  // IREF XHRS, YHRS
     // IREF: how spatial addresses are stored and scaled to metres.
-    std::string addressFormat;        // HFMT, e.g. "BI32" or "R"
+    std::string addressFormat;                                // HFMT, e.g. "BI32" or "R"
     double scaleX = 1, scaleY = 1, originX = 0, originY = 0;  // SFAX, SFAY, XORG, YORG
-    std::optional<SdtsPoint> upperLeft;           // RSDF SADR, scaled: the first cell
-    std::array<std::optional<SdtsPoint>, 4> corners;  // SPDM DMSA
-    std::optional<std::int32_t> rows, columns;    // LDEF NROW, NCOL
+    std::optional<SdtsPoint> upperLeft;                       // RSDF SADR, scaled: the first cell
+    std::array<std::optional<SdtsPoint>, 4> corners;          // SPDM DMSA
+    std::optional<std::int32_t> rows, columns;                // LDEF NROW, NCOL
     // LDEF INTR: which point of its cell a cell's address gives, "CE" the centre (also
     // when absent) or "TL" the top-left corner.
     std::string intracellReference;

@@ -1,14 +1,14 @@
 #include "terrain_generator/input/srtm_reader.h"
 
+#include <cstdio>
+#include <memory>
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/terrain_document.h"
-
-#include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace ravok {
 namespace {
@@ -16,7 +16,9 @@ namespace {
 constexpr std::string_view kStatusLoading = "Loading DEM ...";
 constexpr std::string_view kStatusReading = "Reading terrain data.";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads 1 to `maxDigits` decimal digits at `pos`; nullopt when there are none.
 std::optional<int> ReadDigits(std::string_view s, std::size_t& pos, std::size_t maxDigits) {

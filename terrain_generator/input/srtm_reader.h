@@ -3,12 +3,12 @@
 // from its name (N45W122.hgt: the south-west corner in whole degrees).
 #pragma once
 
-#include "terrain_generator/input/reader_settings.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "terrain_generator/input/reader_settings.h"
 
 namespace plat {
 class Progress;

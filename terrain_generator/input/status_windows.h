@@ -4,12 +4,12 @@
 // that runs without a display gets the silent ones below.
 #pragma once
 
-#include "platform/progress.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include "platform/progress.h"
 
 namespace ravok {
 

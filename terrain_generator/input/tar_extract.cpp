@@ -2,12 +2,12 @@
 // padded with zeros. Only the name, size, type flag and magic are read.
 #include "terrain_generator/input/tar_extract.h"
 
-#include "platform/files.h"
-#include "platform/prompts.h"
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
+
+#include "platform/files.h"
+#include "platform/prompts.h"
 
 namespace ravok {
 namespace {
@@ -23,7 +23,8 @@ std::optional<std::uint64_t> OctalSize(const unsigned char* field) {
     while (i < kSizeSize && field[i] == ' ') ++i;
     if (i == kSizeSize || field[i] < '0' || field[i] > '7') return std::nullopt;
     std::uint64_t size = 0;
-    for (; i < kSizeSize && field[i] >= '0' && field[i] <= '7'; ++i) size = size * 8 + (field[i] - '0');
+    for (; i < kSizeSize && field[i] >= '0' && field[i] <= '7'; ++i)
+        size = size * 8 + (field[i] - '0');
     return size;
 }
 
@@ -34,7 +35,6 @@ std::int64_t BytesLeft(std::FILE* archive) {
     if (end < 0 || std::fseek(archive, here, SEEK_SET) != 0) return -1;
     return end - here;
 }
-
 
 void NoteSdtsName(const std::string& name, SdtsTarNames& names) {
     if (name.size() < 12) return;
@@ -47,7 +47,8 @@ void NoteSdtsName(const std::string& name, SdtsTarNames& names) {
 TarResult CopyData(std::FILE* archive, std::uint64_t size, std::FILE* out) {
     unsigned char chunk[kTarBlockSize];
     while (size > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, kTarBlockSize));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, kTarBlockSize));
         if (std::fread(chunk, 1, n, archive) != n) return TarResult::ReadError;
         if (out && std::fwrite(chunk, 1, n, out) != n) return TarResult::WriteError;
         size -= n;
@@ -59,9 +60,12 @@ TarResult CopyData(std::FILE* archive, std::uint64_t size, std::FILE* out) {
 
 std::string_view TarResultMessage(TarResult result) {
     switch (result) {
-    case TarResult::ReadError: return "Error reading TAR header.";
-    case TarResult::WriteError: return "Error writing temp files.";
-    case TarResult::Ok: break;
+    case TarResult::ReadError:
+        return "Error reading TAR header.";
+    case TarResult::WriteError:
+        return "Error writing temp files.";
+    case TarResult::Ok:
+        break;
     }
     return {};
 }
@@ -87,12 +91,14 @@ TarResult ExtractTarMembers(std::FILE* archive, std::span<unsigned char, kTarBlo
                             const std::filesystem::path& folder, SdtsTarNames& names,
                             std::vector<std::string>* written) {
     for (;;) {
-        if (std::fread(header.data(), 1, kTarBlockSize, archive) != kTarBlockSize) return TarResult::Ok;
+        if (std::fread(header.data(), 1, kTarBlockSize, archive) != kTarBlockSize)
+            return TarResult::Ok;
         if (std::memcmp(header.data() + kMagicOffset, "ustar", 5) != 0) return TarResult::Ok;
 
         const auto size = OctalSize(header.data() + kSizeOffset);
         const std::int64_t left = BytesLeft(archive);
-        if (!size || left < 0 || *size > static_cast<std::uint64_t>(left)) return TarResult::ReadError;
+        if (!size || left < 0 || *size > static_cast<std::uint64_t>(left))
+            return TarResult::ReadError;
 
         const char* rawName = reinterpret_cast<const char*>(header.data() + kNameOffset);
         const std::string_view fullName(rawName, strnlen(rawName, kNameSize));

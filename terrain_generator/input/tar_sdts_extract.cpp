@@ -1,8 +1,8 @@
 #include "terrain_generator/input/tar_sdts_extract.h"
 
-#include "platform/prompts.h"
-
 #include <string>
+
+#include "platform/prompts.h"
 
 namespace ravok {
 
@@ -26,7 +26,8 @@ std::int32_t ExtractSdtsTar(std::FILE* archive, std::span<unsigned char, kTarBlo
         prompter.Message(TarResultMessage(result));
         return 1;
     }
-    const int read = ReadSdtsDem(members, names.prefix, names.cellNumber, grid, prompter, progress, settings);
+    const int read =
+        ReadSdtsDem(members, names.prefix, names.cellNumber, grid, prompter, progress, settings);
     DeleteSdtsTempFiles(archive, folder, prompter);
     return read == 1 ? 0 : 1;
 }

@@ -2,13 +2,13 @@
 // transfer, then remove the load's temporary folder.
 #pragma once
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/sdts_dem_reader.h"
-#include "terrain_generator/input/tar_extract.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <span>
+
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/sdts_dem_reader.h"
+#include "terrain_generator/input/tar_extract.h"
 
 namespace plat {
 class Prompter;
@@ -23,6 +23,7 @@ namespace ravok {
 // read, 1 when extraction or the reader failed (the caller adds "Aborting Processing").
 std::int32_t ExtractSdtsTar(std::FILE* archive, std::span<unsigned char, kTarBlockSize> header,
                             ElevationGrid& grid, plat::Prompter& prompter, plat::Progress& progress,
-                            const std::filesystem::path& folder, const ReaderSettings& settings = {});
+                            const std::filesystem::path& folder,
+                            const ReaderSettings& settings = {});
 
 }  // namespace ravok

@@ -4,13 +4,13 @@
 // the grid is left dangling by an open.
 #pragma once
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/status_windows.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/status_windows.h"
 
 namespace plat {
 class Prompter;

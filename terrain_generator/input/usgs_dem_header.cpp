@@ -1,15 +1,15 @@
 #include "terrain_generator/input/usgs_dem_header.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
 #include "platform/prompts.h"
 #include "terrain_generator/input/datum_shift.h"
 #include "terrain_generator/input/dem_text_fields.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
-
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <string_view>
 
 namespace ravok {
 namespace {
@@ -105,13 +105,20 @@ bool Refuse(plat::Prompter& prompter, std::string_view message) {
 
 int UsgsDatumRow(int horizontalDatum) {
     switch (horizontalDatum) {
-        case 1: return kDatumNad27;
-        case 2: return kDatumWgs72;
-        case 3: return kDatumWgs84;
-        case 4: return kDatumNad83;
-        case 5: return kDatumOldHawaiian;
-        case 6: return kDatumPuertoRico;
-        default: return kDatumWgs84;
+    case 1:
+        return kDatumNad27;
+    case 2:
+        return kDatumWgs72;
+    case 3:
+        return kDatumWgs84;
+    case 4:
+        return kDatumNad83;
+    case 5:
+        return kDatumOldHawaiian;
+    case 6:
+        return kDatumPuertoRico;
+    default:
+        return kDatumWgs84;
     }
 }
 
@@ -193,8 +200,8 @@ bool ReadUsgsDemHeader(std::string& record, DemARecord& a, ElevationGrid& grid,
     } else {
         a.dataEdition = -1;
         // One-degree DEMs of the old layout are on WGS 72.
-        a.horizontalDatum = isGeographic == 1 && a.planimetricUnits == 3 &&
-                                    a.yResolution > 2.9f && a.yResolution < 3.1f
+        a.horizontalDatum = isGeographic == 1 && a.planimetricUnits == 3 && a.yResolution > 2.9f &&
+                                    a.yResolution < 3.1f
                                 ? 2
                                 : -1;
     }

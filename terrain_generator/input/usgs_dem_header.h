@@ -2,13 +2,13 @@
 // whether the file can be placed, and the datum its points are on.
 #pragma once
 
-#include "terrain_generator/input/dem_a_record.h"
-#include "terrain_generator/input/elevation_grid.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+
+#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/elevation_grid.h"
 
 namespace plat {
 class Prompter;

@@ -1,5 +1,10 @@
 #include "terrain_generator/input/usgs_dem_reader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/datum_shift.h"
@@ -8,11 +13,6 @@
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "terrain_generator/input/usgs_dem_header.h"
-
-#include <algorithm>
-#include <cmath>
-#include <optional>
-#include <string>
 
 namespace ravok {
 namespace {
@@ -47,7 +47,7 @@ Box CornerBox(const DemARecord& a) {
 // The frame the samples are placed in and how points reach it.
 struct Placement {
     int datumRow = kDatumWgs84;
-    bool shifted = false;       // points are moved from the file's datum to WGS 84
+    bool shifted = false;  // points are moved from the file's datum to WGS 84
     int isGeographic = 1;
     int fileZone = 0;
     char hemisphere = 'N';
@@ -89,10 +89,8 @@ bool BuildGrid(ElevationGrid& g, const Box& box, const Placement& p, double spac
 // widened grid.
 bool PrepareMerge(ElevationGrid& grid, const DemARecord& a, const Box& box, const Placement& p,
                   plat::Prompter& prompter, plat::Progress& progress) {
-    const double corners[4][2] = {{box.south, box.west},
-                                  {box.south, box.east},
-                                  {box.north, box.west},
-                                  {box.north, box.east}};
+    const double corners[4][2] = {
+        {box.south, box.west}, {box.south, box.east}, {box.north, box.west}, {box.north, box.east}};
     GridExtent extent{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (const auto& corner : corners) {
         double y = corner[0], x = corner[1];
@@ -120,8 +118,7 @@ bool PrepareMerge(ElevationGrid& grid, const DemARecord& a, const Box& box, cons
         prompter.Message(kMsgNoMemoryMerge);
         return false;
     }
-    return WidenGridToInclude(grid, extent, prompter, &progress, WidenMode::WhenGrown,
-                              p.countRule);
+    return WidenGridToInclude(grid, extent, prompter, &progress, WidenMode::WhenGrown, p.countRule);
 }
 
 // Reads the profiles into `target` (the grid, or the temporary grid of the file's
@@ -179,8 +176,7 @@ bool ReadProfiles(DemRecordReader& reader, DemARecord& a, const Box& box, const 
             capacity = kFirstCapacity;
         }
         const bool endsProfile = remaining <= static_cast<std::int64_t>(capacity);
-        const std::size_t fields =
-            endsProfile ? static_cast<std::size_t>(remaining) : capacity;
+        const std::size_t fields = endsProfile ? static_cast<std::size_t>(remaining) : capacity;
         remaining -= static_cast<std::int64_t>(fields);
         progress.SetPos(static_cast<int>(profile * increment));
 
@@ -191,7 +187,8 @@ bool ReadProfiles(DemRecordReader& reader, DemARecord& a, const Box& box, const 
                 ++a.blankElevations;
                 continue;
             }
-            const std::optional<std::int32_t> v = ScanInt(std::string_view(record).substr(at, 6), 6);
+            const std::optional<std::int32_t> v =
+                ScanInt(std::string_view(record).substr(at, 6), 6);
             if (!v || *v <= kVoidElevation) continue;
             const float raw = static_cast<float>(*v) * a.zResolution + localDatum;
             const float elevation = static_cast<float>(raw * factor);
@@ -271,13 +268,11 @@ int ReadUsgsAsciiDem(std::FILE* file, DemARecord& a, CRavok2Doc& doc, plat::Prog
         }
     }
 
-    const bool complete =
-        ReadProfiles(reader, a, box, p, *target, prompter, progress, settings);
+    const bool complete = ReadProfiles(reader, a, box, p, *target, prompter, progress, settings);
     if (complete && target == &zoneGrid) {
         progress.SetText(kStatusResampling);
-        const SourceRaster source{zoneGrid.samples, zoneGrid.west,    zoneGrid.south,
-                                  zoneGrid.columns, zoneGrid.rows,    grid.spacing,
-                                  a.zone};
+        const SourceRaster source{zoneGrid.samples, zoneGrid.west, zoneGrid.south, zoneGrid.columns,
+                                  zoneGrid.rows,    grid.spacing,  a.zone};
         ResampleGridToZone(grid, source);
     }
     // The range is the grid's own also when the read stopped part way, so the view

@@ -4,11 +4,11 @@
 // loaded one; points on another horizontal datum are moved to WGS 84 on the way in.
 #pragma once
 
-#include "terrain_generator/input/dem_a_record.h"
-#include "terrain_generator/input/reader_settings.h"
-
 #include <cstdio>
 #include <string_view>
+
+#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/reader_settings.h"
 
 namespace plat {
 class Progress;
@@ -37,7 +37,7 @@ inline constexpr std::string_view kStatusReadingElevation = "Reading Elevation D
 // preset and is filled from the A record. Shows the format's messages through the
 // document's prompter and answers 0 when the DEM was read or merged, 1 when it was not.
 // A failure while reading profiles keeps the samples placed so far.
-int ReadUsgsAsciiDem(std::FILE* file, DemARecord& header, CRavok2Doc& doc,
-                     plat::Progress& progress, const ReaderSettings& settings);
+int ReadUsgsAsciiDem(std::FILE* file, DemARecord& header, CRavok2Doc& doc, plat::Progress& progress,
+                     const ReaderSettings& settings);
 
 }  // namespace ravok

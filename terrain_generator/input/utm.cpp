@@ -16,14 +16,16 @@ const UtmEllipsoid& EllipsoidRow(int ellipsoid) {
     return UtmEllipsoidTable[static_cast<std::size_t>(ellipsoid)];
 }
 
-double Square(double x) { return x * x; }
+double Square(double x) {
+    return x * x;
+}
 
 }  // namespace
 
 int NaturalUtmZone(double latitude, double longitude) {
     int zone = static_cast<int>(std::trunc((longitude + 180.0) / 6.0)) + 1;
     if (latitude >= 56.0 && latitude < 64.0 && longitude >= 3.0 && longitude < 12.0)
-        zone = 32;  // southern Norway
+        zone = 32;                              // southern Norway
     if (latitude >= 72.0 && latitude < 84.0) {  // Svalbard
         if (longitude >= 0.0 && longitude < 9.0)
             zone = 31;
@@ -89,8 +91,7 @@ void ProjectOnParallel(const UtmParallel& p, double normalisedLongitude, double&
     northing = k0 * (p.M + N * p.tanPhi *
                                (A2 / 2.0 + (5.0 - T + 9.0 * C + 4.0 * C * C) * A4 / 24.0 +
                                 (61.0 - 58.0 * T + T * T + 600.0 * C - 330.0 * ep2) * A6 / 720.0));
-    if (p.latitude < 0.0)
-        northing += kUtmFalseNorthingSouth;
+    if (p.latitude < 0.0) northing += kUtmFalseNorthingSouth;
 }
 
 }  // namespace
@@ -118,8 +119,7 @@ void UtmToLatLong(int ellipsoid, double northing, double easting, int zone, doub
 
     const double x = easting - kUtmFalseEasting;
     double y = northing;
-    if (!IsNorthernHemisphere(hemisphere))
-        y = northing - kUtmFalseNorthingSouth;
+    if (!IsNorthernHemisphere(hemisphere)) y = northing - kUtmFalseNorthingSouth;
     const double lon0 = 6.0 * zone - 183.0;
 
     const double root = std::sqrt(1.0 - e2);
@@ -144,19 +144,19 @@ void UtmToLatLong(int ellipsoid, double northing, double easting, int zone, doub
     const double D = x / (N1 * k0);
 
     const double D2 = D * D, D3 = D2 * D, D4 = D3 * D, D5 = D4 * D, D6 = D5 * D;
-    latitude = kUtmRadToDeg *
-               (phi1 - (N1 * std::tan(phi1) / R1) *
-                           (D2 / 2.0 -
-                            (5.0 + 3.0 * T1 + 10.0 * C1 - 4.0 * C1 * C1 - 9.0 * ep2) * D4 / 24.0 +
-                            (61.0 + 90.0 * T1 + 298.0 * C1 + 45.0 * T1 * T1 - 252.0 * ep2 -
-                             3.0 * C1 * C1) *
-                                D6 / 720.0));
-    longitude = lon0 + kUtmRadToDeg *
-                           (D - (1.0 + 2.0 * T1 + C1) * D3 / 6.0 +
-                            (5.0 - 2.0 * C1 + 28.0 * T1 - 3.0 * C1 * C1 + 8.0 * ep2 +
-                             24.0 * T1 * T1) *
-                                D5 / 120.0) /
-                           cosPhi1;
+    latitude =
+        kUtmRadToDeg *
+        (phi1 -
+         (N1 * std::tan(phi1) / R1) *
+             (D2 / 2.0 - (5.0 + 3.0 * T1 + 10.0 * C1 - 4.0 * C1 * C1 - 9.0 * ep2) * D4 / 24.0 +
+              (61.0 + 90.0 * T1 + 298.0 * C1 + 45.0 * T1 * T1 - 252.0 * ep2 - 3.0 * C1 * C1) * D6 /
+                  720.0));
+    longitude =
+        lon0 + kUtmRadToDeg *
+                   (D - (1.0 + 2.0 * T1 + C1) * D3 / 6.0 +
+                    (5.0 - 2.0 * C1 + 28.0 * T1 - 3.0 * C1 * C1 + 8.0 * ep2 + 24.0 * T1 * T1) * D5 /
+                        120.0) /
+                   cosPhi1;
 }
 
 void UtmToLatLongWgs84(double northing, double easting, double& latitude, double& longitude,

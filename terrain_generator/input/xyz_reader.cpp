@@ -1,11 +1,5 @@
 #include "terrain_generator/input/xyz_reader.h"
 
-#include "platform/files.h"
-#include "platform/progress.h"
-#include "platform/prompts.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/terrain_document.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,6 +9,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
 namespace {
@@ -49,8 +49,7 @@ bool ParseNumber(std::string_view field, double& value) {
 class PointReader {
 public:
     explicit PointReader(const std::filesystem::path& path)
-        : file_(plat::OpenRegularFileForReading(path), &std::fclose),
-          buffer_(64 * 1024) {}
+        : file_(plat::OpenRegularFileForReading(path), &std::fclose), buffer_(64 * 1024) {}
 
     bool IsOpen() const { return file_ != nullptr; }
 
@@ -120,9 +119,9 @@ constexpr std::int64_t kXyzCellsPerPoint = 256;
 constexpr std::int64_t kXyzSmallGridCells = std::int64_t{1} << 20;
 
 struct Bounds {
-    GridExtent extent{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                      -std::numeric_limits<double>::infinity(),
-                      -std::numeric_limits<double>::infinity()};
+    GridExtent extent{
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     std::int64_t points = 0;
 };
 
@@ -150,10 +149,14 @@ Bounds ScanBounds(PointReader& points, plat::Progress& progress) {
 
 double HeightUnitDivisor(std::int32_t heightUnits) {
     switch (heightUnits) {
-    case 1: return 10.0;
-    case 2: return 100.0;
-    case 3: return 3.2808;
-    default: return 1.0;
+    case 1:
+        return 10.0;
+    case 2:
+        return 100.0;
+    case 3:
+        return 3.2808;
+    default:
+        return 1.0;
     }
 }
 
@@ -195,8 +198,10 @@ int ReadXyzFile(const std::filesystem::path& path, CRavok2Doc& doc, plat::Progre
     // less than one cell in kXyzCellsPerPoint of their extent are no grid, and the file is
     // refused before anything is allocated. Sparse exports (a corridor along a line, land
     // points only) stay far inside the line.
-    const auto claimedColumns = AxisSampleCount(bounds.extent.east - bounds.extent.west, grid.spacing);
-    const auto claimedRows = AxisSampleCount(bounds.extent.north - bounds.extent.south, grid.spacing);
+    const auto claimedColumns =
+        AxisSampleCount(bounds.extent.east - bounds.extent.west, grid.spacing);
+    const auto claimedRows =
+        AxisSampleCount(bounds.extent.north - bounds.extent.south, grid.spacing);
     if (claimedColumns && claimedRows &&
         *claimedColumns > (bounds.points * kXyzCellsPerPoint + kXyzSmallGridCells) / *claimedRows) {
         prompter.Message(kMsgInvalidXyz);

@@ -9,11 +9,11 @@
 // never read past what it can give.
 #pragma once
 
-#include "terrain_generator/input/reader_settings.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+
+#include "terrain_generator/input/reader_settings.h"
 
 namespace plat {
 class Progress;

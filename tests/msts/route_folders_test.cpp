@@ -1,6 +1,7 @@
+#include "msts/route_folders.h"
+
 #include <gtest/gtest.h>
 
-#include "msts/route_folders.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -9,7 +10,8 @@ namespace fs = std::filesystem;
 
 TEST(RouteFolderListing, HonoursThePatternAndFindsTheFolderWithoutCase) {
     test_support::TempFolder root("msts_route_folders");
-    for (const char* name : {"Demo", "DemoTwo", "Other", ".DemoHidden"}) fs::create_directories(root / "Routes" / name);
+    for (const char* name : {"Demo", "DemoTwo", "Other", ".DemoHidden"})
+        fs::create_directories(root / "Routes" / name);
     root.Write("Routes/Demo.txt", "");
     EXPECT_EQ(msts::ListRouteFolders((root / "routes" / "demo*").string()),
               (std::vector<std::string>{"Demo", "DemoTwo"}));

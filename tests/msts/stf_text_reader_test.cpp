@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include "msts/stf_text_reader.h"
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "msts/stf_text_reader.h"
+#include <gtest/gtest.h>
 
 namespace msts {
 namespace {
@@ -103,14 +104,18 @@ TEST(StfTextReader, QuoteMarksOpenStringsOnlyWhereATokenStarts) {
     struct Case {
         const char* what;
         std::u16string text;
-        std::u16string keyword;  // searched from the start of the text
+        std::u16string keyword;           // searched from the start of the text
         std::vector<std::string> tokens;  // read after the find
     };
     const Case cases[] = {
-        {"inch mark in a comment", u"comment ( 30\" pipe ) Shape ( 1 ) Shape2 ( 2 )", u"shape",
+        {"inch mark in a comment",
+         u"comment ( 30\" pipe ) Shape ( 1 ) Shape2 ( 2 )",
+         u"shape",
          {"1"}},
         {"two inch marks", u"comment ( 30\" to 36\" ) next ( A )", u"next", {"a"}},
-        {"inch mark, then a later record", u"c ( 12\" ) x ( 1 ) y ( \"Kept Case\" )", u"y",
+        {"inch mark, then a later record",
+         u"c ( 12\" ) x ( 1 ) y ( \"Kept Case\" )",
+         u"y",
          {"Kept Case"}},
         {"quoted tokens as before", u"n ( \"A (b)\" \"\" c )", u"n", {"A (b)", "", "c"}},
         {"quote right after (", u"n (\"X ) y\" z )", u"n", {"X ) y", "z"}},
@@ -173,7 +178,7 @@ TEST(StfTextReader, SkipsTokensAndBlockEnds) {
     EXPECT_EQ(ReadStfToken(r), "1");
     EXPECT_EQ(SkipStfToken(r), 1);  // the closing parenthesis
     EXPECT_EQ(ReadStfToken(r), "42");
-    r.cursor += 2;  // past " ("
+    r.cursor += 2;                  // past " ("
     EXPECT_EQ(SkipStfToken(r), 1);  // a quoted token, parenthesis and all
     EXPECT_EQ(SkipStfToken(r), 1);  // a bare value and the block's end
     EXPECT_EQ(ReadStfToken(r), "8");

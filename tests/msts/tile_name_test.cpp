@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "msts/tile_name.h"
 
 #include <string>
 
-#include "msts/tile_name.h"
+#include <gtest/gtest.h>
 
 namespace msts {
 namespace {
@@ -14,17 +14,12 @@ TEST(TileName, DecodesTheDocumentedNames) {
     };
     const Case cases[] = {
         {"-00000000", -16384, 16383, 1},  // north-west corner of the grid
-        {"-ffffffff", -16384, -16384, 1},
-        {"-55555554", 16383, 16383, 1},
-        {"-aaaaaaa8", 16383, -16384, 1},
-        {"-AAAAAAA8", 16383, -16384, 1},  // digits in either case
-        {"_fffffff", -16384, -16384, 2},
-        {"-ffffff", -16384, -16384, 16},
-        {"_ffffff", -16384, -16384, 8},
-        {"-f", -16384, -16384, 16384},
-        {"_f", -16384, -16384, 8192},
-        {"-4", 0, 0, 16384},         // one level: the north-east quarter
-        {"_1", -8192, 8192, 8192},   // north-west, then its north-east quarter
+        {"-ffffffff", -16384, -16384, 1}, {"-55555554", 16383, 16383, 1},
+        {"-aaaaaaa8", 16383, -16384, 1},  {"-AAAAAAA8", 16383, -16384, 1},  // digits in either case
+        {"_fffffff", -16384, -16384, 2},  {"-ffffff", -16384, -16384, 16},
+        {"_ffffff", -16384, -16384, 8},   {"-f", -16384, -16384, 16384},
+        {"_f", -16384, -16384, 8192},     {"-4", 0, 0, 16384},  // one level: the north-east quarter
+        {"_1", -8192, 8192, 8192},  // north-west, then its north-east quarter
     };
     for (const Case& c : cases) {
         int x = 0, z = 0;
@@ -79,7 +74,9 @@ TEST(TileName, RefusesNamesThatDecodeToNonsense) {
         "00000000",     // no prefix
         "+00000000",    //
         "-0x1234",      //
-        std::string("-0000\0" "000", 9),  // an embedded NUL
+        std::string("-0000\0"
+                    "000",
+                    9),  // an embedded NUL
     };
     for (const std::string& name : cases) {
         int x = 111, z = 222;

@@ -1,11 +1,11 @@
 #include "platform/canvas.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace plat {
 namespace {
@@ -78,8 +78,7 @@ TEST(CanvasLine, ExactPixelsAndDashes) {
     c.SetPen(Pen::Solid(kRed));
     c.MoveTo({0, 0});
     c.LineTo({5, 2});
-    EXPECT_EQ(Picture(b, kWhite, kRed),
-              (std::vector<std::string>{"PP....", "..PP..", "....P."}));
+    EXPECT_EQ(Picture(b, kWhite, kRed), (std::vector<std::string>{"PP....", "..PP..", "....P."}));
 
     PixelBuffer d = Filled(32, 1, kWhite);
     Canvas dc(d);
@@ -166,12 +165,15 @@ TEST(CanvasShapes, RectanglePixelRules) {
         std::vector<std::string> want;
     };
     const std::vector<Case> cases = {
-        {Pen::Solid(kRed), Brush::Solid(kBlue),
+        {Pen::Solid(kRed),
+         Brush::Solid(kBlue),
          {".......", ".PPPPP.", ".PBBBP.", ".PBBBP.", ".PPPPP.", "......."}},
-        {Pen::Solid(kRed), Brush::None(),
+        {Pen::Solid(kRed),
+         Brush::None(),
          {".......", ".PPPPP.", ".P...P.", ".P...P.", ".PPPPP.", "......."}},
         // No pen: GDI fills one pixel less on the right and at the bottom.
-        {Pen::None(), Brush::Solid(kBlue),
+        {Pen::None(),
+         Brush::Solid(kBlue),
          {".......", ".BBBB..", ".BBBB..", ".BBBB..", ".......", "......."}},
     };
     for (const Case& k : cases) {

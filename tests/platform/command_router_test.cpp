@@ -1,9 +1,9 @@
 #include "platform/command_router.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,23 +14,22 @@ struct Recorder {
 
 plat::CommandMap Target(Recorder& rec, const std::string& name, std::vector<int> commands) {
     plat::CommandMap map;
-    for (int id : commands) map.On(id, [&rec, name, id] { rec.log.push_back(name + ":" + std::to_string(id)); });
+    for (int id : commands)
+        map.On(id, [&rec, name, id] { rec.log.push_back(name + ":" + std::to_string(id)); });
     return map;
 }
 
 TEST(CommandRouter, FirstTargetInViewDocumentFrameAppOrderHandlesTheCommand) {
     struct Case {
         int id;
-        std::string expected;   // "" = nobody handled it
+        std::string expected;  // "" = nobody handled it
     };
     // view: 201, 57637; document: 201, 196; frame: 196, 148; app: 148, 57664
     const std::vector<Case> cases = {
-        {201, "view:201"},        // both view and document answer: the view wins
-        {57637, "view:57637"},
-        {196, "document:196"},    // document before frame
-        {148, "frame:148"},       // frame before app
-        {57664, "app:57664"},
-        {999, ""},
+        {201, "view:201"},  // both view and document answer: the view wins
+        {57637, "view:57637"}, {196, "document:196"},  // document before frame
+        {148, "frame:148"},                            // frame before app
+        {57664, "app:57664"},  {999, ""},
     };
     for (const Case& c : cases) {
         Recorder rec;
@@ -57,15 +56,18 @@ TEST(CommandRouter, UpdateRules) {
     bool docChecked = true;
     bool frameEnables = false;
     plat::CommandMap view, doc, frame, app;
-    view.On(201, [] {});                                    // handler, no update handler
+    view.On(201, [] {});  // handler, no update handler
     doc.On(201, [] {});
-    doc.OnUpdate(201, [](plat::CommandUi& ui) { ui.Enable(false); });  // view's handler comes first, but
-                                                            // the update goes to the first UPDATE handler
+    doc.OnUpdate(201, [](plat::CommandUi& ui) {
+        ui.Enable(false);
+    });  // view's handler comes first, but
+         // the update goes to the first UPDATE handler
     doc.OnUpdate(57634, [&](plat::CommandUi& ui) { ui.SetCheck(docChecked); });
     frame.OnUpdate(207, [&](plat::CommandUi& ui) { ui.Enable(frameEnables); });
     frame.On(207, [] {});
     app.On(57664, [] {});
-    frame.OnUpdateRange(2024, 3023, [](int id, plat::CommandUi& ui) { ui.SetText("shape " + std::to_string(id)); });
+    frame.OnUpdateRange(
+        2024, 3023, [](int id, plat::CommandUi& ui) { ui.SetText("shape " + std::to_string(id)); });
     frame.OnRange(2024, 3023, [](int) {});
 
     plat::CommandRouter router;
@@ -101,7 +103,10 @@ TEST(CommandRouter, UpdateRules) {
 TEST(CommandRouter, HandlerReturningFalsePassesTheCommandOn) {
     struct PassThrough : plat::CommandTarget {
         int seen = 0;
-        bool OnCommand(int) override { ++seen; return false; }
+        bool OnCommand(int) override {
+            ++seen;
+            return false;
+        }
         bool OnUpdateCommandUi(int, plat::CommandUi&) override { return false; }
         bool HasCommandHandler(int) const override { return true; }
     } view;

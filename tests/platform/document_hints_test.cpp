@@ -1,10 +1,10 @@
 #include "platform/document_hints.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +17,8 @@ struct View : plat::HintObserver {
         std::string what = name + ":" + std::to_string(hint);
         if (auto* r = std::get_if<plat::HintRect>(&object))
             what += " rect " + std::to_string(r->left) + "," + std::to_string(r->bottom);
-        if (auto* k = std::get_if<plat::HintKey>(&object)) what += " key " + std::to_string(k->virtualKey);
+        if (auto* k = std::get_if<plat::HintKey>(&object))
+            what += " key " + std::to_string(k->virtualKey);
         log->push_back(what);
         if (onUpdate) onUpdate();
     }
@@ -29,12 +30,13 @@ TEST(DocumentHints, AllViewsButTheSenderInOrderWithTheObject) {
     plat::HintSource doc;
     doc.AddObserver(&palette);
     doc.AddObserver(&map);
-    doc.AddObserver(&map);   // added twice, told once
+    doc.AddObserver(&map);  // added twice, told once
 
     doc.UpdateAllViews(nullptr, 0);
     doc.UpdateAllViews(&map, 13, plat::HintRect{1, 2, 30, 40});
     doc.UpdateAllViews(&palette, 14, plat::HintKey{9});
-    EXPECT_EQ(log, (std::vector<std::string>{"palette:0", "map:0", "palette:13 rect 1,40", "map:14 key 9"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"palette:0", "map:0", "palette:13 rect 1,40",
+                                             "map:14 key 9"}));
 }
 
 TEST(DocumentHints, ViewRemovedDuringAnUpdateIsNotCalledAfterwards) {

@@ -1,12 +1,13 @@
 #include "platform/files.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
 
@@ -31,7 +32,8 @@ protected:
         std::vector<std::string> names;
         std::optional<std::vector<plat::DirEntry>> entries = plat::FindFiles(folder, pattern);
         EXPECT_TRUE(entries) << folder;
-        for (const plat::DirEntry& e : entries.value_or(std::vector<plat::DirEntry>{})) names.push_back(e.name);
+        for (const plat::DirEntry& e : entries.value_or(std::vector<plat::DirEntry>{}))
+            names.push_back(e.name);
         return names;
     }
     test_support::TempFolder folder_{"files_test"};
@@ -52,10 +54,10 @@ TEST_F(FilesTest, ResolvesEachComponentWithoutRegardToCase) {
         {"Routes/demo/TILES/-0123ABCD_Y.RAW", "routes/Demo/tiles/-0123abcd_y.raw"},
         {"ROUTES\\DEMO\\tiles\\-0123abcd_y.raw", "routes/Demo/tiles/-0123abcd_y.raw"},
         {"./routes//demo/", "routes/Demo"},
-        {"Routes/Demo/tiles/New_Y.RAW", "routes/Demo/tiles/New_Y.RAW"},   // new file: caller's name
+        {"Routes/Demo/tiles/New_Y.RAW", "routes/Demo/tiles/New_Y.RAW"},  // new file: caller's name
         {"ROUTES/Other/Tiles/x.t", "routes/Other/Tiles/x.t"},            // below a missing folder
-        {"dup/Readme", "dup/Readme"},                                     // exact match first
-        {"dup/readme", "dup/README"},                                     // else first in sorted order
+        {"dup/Readme", "dup/Readme"},                                    // exact match first
+        {"dup/readme", "dup/README"},  // else first in sorted order
         {"routes/DEMO/../demo/demo.TRK", "routes/Demo/../Demo/Demo.trk"},
     };
     for (const Case& c : cases)
@@ -93,8 +95,12 @@ TEST_F(FilesTest, FindFilesMatchesAndSortsWithoutRegardToCase) {
         {"*_y.raw", {"A_Y.RAW", "b_y.raw", "c_y.Raw"}},
         {"*.trk", {"apple.trk", "Demo.TRK"}},
         {"?_?.RAW", {"A_Y.RAW", "b_y.raw", "c_n.raw", "c_y.Raw"}},
-        {"*", {"A_Y.RAW", "apple.trk", "b_y.raw", "c_n.raw", "c_y.Raw", "Demo.TRK", "noext", "Sub", "sub2"}},
-        {"*.*", {"A_Y.RAW", "apple.trk", "b_y.raw", "c_n.raw", "c_y.Raw", "Demo.TRK", "noext", "Sub", "sub2"}},
+        {"*",
+         {"A_Y.RAW", "apple.trk", "b_y.raw", "c_n.raw", "c_y.Raw", "Demo.TRK", "noext", "Sub",
+          "sub2"}},
+        {"*.*",
+         {"A_Y.RAW", "apple.trk", "b_y.raw", "c_n.raw", "c_y.Raw", "Demo.TRK", "noext", "Sub",
+          "sub2"}},
         {"SUB*", {"Sub", "sub2"}},
         {"*.ace", {}},
     };
@@ -128,13 +134,16 @@ TEST(FilesPattern, Matches) {
         {"tilvane_0001.ace", "tilvane_*", true},
         {"abc", "a?c", true},
         {"ac", "a?c", false},
-        {"a\xC3\xBC" "c", "a?c", true},  // '?' takes a whole UTF-8 character
+        {"a\xC3\xBC"
+         "c",
+         "a?c", true},                    // '?' takes a whole UTF-8 character
         {"\xC3\xBC", "\xC3\x9C", false},  // only ASCII folds
         {"", "*", true},
         {"", "?", false},
         {std::string(200, 'a'), "*a*a*a*a*a*a*a*a*a*a*b", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
 TEST(FilesPattern, ContainedRelative) {
@@ -143,11 +152,18 @@ TEST(FilesPattern, ContainedRelative) {
         bool inside;
     };
     const Case cases[] = {
-        {"terrtex\\snow\\a.ace", true}, {"a/b", true},        {"", true},
-        {"..\\x.ace", false},            {"a/../../b", false}, {"/etc/passwd", false},
-        {"\\abs", false},                {"C:\\x", false},     {"a..b/c", true},
+        {"terrtex\\snow\\a.ace", true},
+        {"a/b", true},
+        {"", true},
+        {"..\\x.ace", false},
+        {"a/../../b", false},
+        {"/etc/passwd", false},
+        {"\\abs", false},
+        {"C:\\x", false},
+        {"a..b/c", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::IsContainedRelative(c.relative), c.inside) << c.relative;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::IsContainedRelative(c.relative), c.inside) << c.relative;
 }
 
 TEST_F(FilesTest, HelpersReportFailure) {
@@ -265,7 +281,8 @@ TEST_F(FilesTest, ReplacementBatchRenamesOnlyOnCommit) {
         batch.AddRemoval(root_ / "b");
     }
     EXPECT_EQ(Read(root_ / "a"), "new a");
-    EXPECT_EQ(Names(root_), (std::vector<std::string>{"a", "b", "c", "locked"}));  // no temporary left
+    EXPECT_EQ(Names(root_),
+              (std::vector<std::string>{"a", "b", "c", "locked"}));  // no temporary left
 }
 
 // Reads near the end answer what arrived; the stamp tells a changed file from the one read.
@@ -283,7 +300,8 @@ TEST_F(FilesTest, RandomAccessReadsUpToTheEndAndStampsTheChange) {
     const auto before = file->Modified();
     auto again = plat::RandomAccessFile::Open(root_ / "five", plat::RandomAccessFile::Mode::Read);
     EXPECT_EQ(again->Modified(), before);
-    fs::last_write_time(root_ / "five", fs::last_write_time(root_ / "five") + std::chrono::seconds(3));
+    fs::last_write_time(root_ / "five",
+                        fs::last_write_time(root_ / "five") + std::chrono::seconds(3));
     again = plat::RandomAccessFile::Open(root_ / "five", plat::RandomAccessFile::Mode::Read);
     EXPECT_FALSE(again->Modified() == before);
 }

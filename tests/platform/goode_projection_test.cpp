@@ -1,9 +1,9 @@
 #include "platform/goode_projection.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 namespace plat {
 namespace {
@@ -15,12 +15,29 @@ TEST(GoodeProjection, RoundTripOnEveryLobe) {
         double lon, lat;
     } points[] = {
         // northern lobes, sinusoidal band and homolosine caps
-        {-100, 20}, {-100, 60}, {30, 20}, {30, 60}, {-122.4, 37.8}, {-41, 70}, {179, 45},
+        {-100, 20},
+        {-100, 60},
+        {30, 20},
+        {30, 60},
+        {-122.4, 37.8},
+        {-41, 70},
+        {179, 45},
         // southern lobes
-        {-140, -20}, {-140, -60}, {-60, -20}, {-60, -60}, {30, -20}, {30, -60},
-        {130, -20}, {130, -60}, {-21, -50}, {-19, -50},
+        {-140, -20},
+        {-140, -60},
+        {-60, -20},
+        {-60, -60},
+        {30, -20},
+        {30, -60},
+        {130, -20},
+        {130, -60},
+        {-21, -50},
+        {-19, -50},
         // the equator and the lobe seams at the equator
-        {0, 0}, {-40, 0.5}, {-20, -0.5}, {80, -0.5},
+        {0, 0},
+        {-40, 0.5},
+        {-20, -0.5},
+        {80, -0.5},
     };
     for (const auto& p : points) {
         SCOPED_TRACE(::testing::Message() << p.lon << ", " << p.lat);

@@ -1,11 +1,11 @@
 #include "platform/packed_dib.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace plat {
 namespace {

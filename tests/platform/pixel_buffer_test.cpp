@@ -1,9 +1,6 @@
-#include "platform/clipboard.h"
 #include "platform/pixel_buffer.h"
-#include "platform/png_file.h"
 
 #include <cairo.h>
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <filesystem>
@@ -11,6 +8,10 @@
 #include <random>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "platform/clipboard.h"
+#include "platform/png_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace plat {
@@ -31,10 +32,10 @@ TEST(PixelBuffer, ColoursAreColorrefsAndPixelsAreBgrx) {
     const std::uint8_t* row = b.Row(1);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row, b.Data() + 12);
-    EXPECT_EQ(row[8], 0x56);  // blue
-    EXPECT_EQ(row[9], 0x34);  // green
-    EXPECT_EQ(row[10], 0x12); // red
-    EXPECT_EQ(row[11], 0);    // the fourth byte
+    EXPECT_EQ(row[8], 0x56);   // blue
+    EXPECT_EQ(row[9], 0x34);   // green
+    EXPECT_EQ(row[10], 0x12);  // red
+    EXPECT_EQ(row[11], 0);     // the fourth byte
     EXPECT_EQ(b.Pixels32()[5], 0x00123456u);
     // Cairo agrees on the row layout.
     EXPECT_EQ(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, 3), b.Stride());
@@ -61,10 +62,19 @@ TEST(PixelBuffer, BadSizesGiveAnEmptyBuffer) {
         int w, h;
         bool ok;
     } cases[] = {
-        {0, 0, true},          {0, 5, true},         {5, 0, true},
-        {-1, 5, false},        {5, -1, false},       {INT_MIN, INT_MIN, false},
-        {32768, 1, false},     {1, 32768, false},    {32767, 32767, false},  // 4 GiB: over the cap
-        {INT_MAX, INT_MAX, false}, {32767, 8193, false}, {32767, 1, true}, {1, 32767, true},
+        {0, 0, true},
+        {0, 5, true},
+        {5, 0, true},
+        {-1, 5, false},
+        {5, -1, false},
+        {INT_MIN, INT_MIN, false},
+        {32768, 1, false},
+        {1, 32768, false},
+        {32767, 32767, false},  // 4 GiB: over the cap
+        {INT_MAX, INT_MAX, false},
+        {32767, 8193, false},
+        {32767, 1, true},
+        {1, 32767, true},
     };
     for (const auto& k : cases) {
         PixelBuffer b(k.w, k.h);

@@ -1,12 +1,13 @@
 #include "platform/process.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
 
@@ -86,7 +87,8 @@ TEST_F(ProcessTest, FakeRecordsCallsAndAnswersScript) {
     EXPECT_EQ(fake.RunAndWait({"and again"}).exitCode, 3);
 
     ASSERT_EQ(fake.Calls().size(), 4u);
-    EXPECT_EQ(fake.Calls()[0].argv, (std::vector<std::string>{"makeace", "in.bmp", output.string()}));
+    EXPECT_EQ(fake.Calls()[0].argv,
+              (std::vector<std::string>{"makeace", "in.bmp", output.string()}));
     EXPECT_EQ(fake.Calls()[0].workingDir, dir_);
     EXPECT_EQ(fake.Calls()[1].argv, (std::vector<std::string>{"makeace", "-zlib"}));
 }

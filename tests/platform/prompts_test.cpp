@@ -19,7 +19,10 @@ TEST(Prompts, FilterListParsing) {
 }
 
 TEST(Prompts, PatternsInBothCases) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"*.ace", "*.ace;*.ACE"},
         {"*.XYZ", "*.XYZ;*.xyz"},
@@ -33,17 +36,22 @@ TEST(Prompts, PatternsInBothCases) {
 }
 
 TEST(Prompts, DefaultExtensionOnlyForNamesWithout) {
-    struct Case { const char* path; const char* ext; const char* out; };
+    struct Case {
+        const char* path;
+        const char* ext;
+        const char* out;
+    };
     const Case cases[] = {
         {"/data/grid", "RVK", "/data/grid.RVK"},
         {"/data/grid.rvk", "RVK", "/data/grid.rvk"},
-        {"/data/grid.xyz", "RVK", "/data/grid.xyz"},         // the user's own extension stays
-        {"/data.old/grid", "MKR", "/data.old/grid.MKR"},     // a dot in a folder is no extension
+        {"/data/grid.xyz", "RVK", "/data/grid.xyz"},      // the user's own extension stays
+        {"/data.old/grid", "MKR", "/data.old/grid.MKR"},  // a dot in a folder is no extension
         {"/data/.hidden", "MKR", "/data/.hidden.MKR"},
         {"/data/grid", "", "/data/grid"},
         {"/data/", "RVK", "/data/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(plat::WithDefaultExtension(c.path, c.ext), c.out) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::WithDefaultExtension(c.path, c.ext), c.out) << c.path;
 }
 
 TEST(ScriptedPrompter, AnswersInOrderAndReportsWhatWasNotScripted) {
@@ -71,7 +79,8 @@ TEST(ScriptedPrompter, AnswersInOrderAndReportsWhatWasNotScripted) {
     EXPECT_EQ(p.OpenFiles({}), std::nullopt);
     EXPECT_EQ(failures.size(), 2u);
     EXPECT_EQ(p.ChooseColour(0), std::optional<plat::Colour>(0x00FF0000));
-    EXPECT_EQ(p.MessageTexts(), (std::vector<std::string>{"Save changes?", "Loading DEM data failed"}));
+    EXPECT_EQ(p.MessageTexts(),
+              (std::vector<std::string>{"Save changes?", "Loading DEM data failed"}));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // Input files are opened only when they are regular files: a FIFO named like an input
 // would otherwise block the open until some writer appears.
-#include "platform/files.h"
-
 #include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -50,8 +50,8 @@ TEST(RegularFileDescriptor, OpensOnlyRegularFilesAndClosesUnlessReleased) {
     const auto fifo = tmp / "b.tif";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(tmp / "folder.tif");
-    for (const auto& p : {fifo, tmp / "folder.tif", std::filesystem::path("/dev/null"),
-                          tmp / "missing.tif"})
+    for (const auto& p :
+         {fifo, tmp / "folder.tif", std::filesystem::path("/dev/null"), tmp / "missing.tif"})
         EXPECT_FALSE(plat::RegularFileDescriptor::Open(p)) << p;
 
     int kept = -1;

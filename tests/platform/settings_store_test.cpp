@@ -1,6 +1,5 @@
 #include "platform/settings_store.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +7,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
 
@@ -46,8 +47,10 @@ public:
         if (const char* v = std::getenv(name)) old_ = v;
     }
     ~EnvGuard() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -71,15 +74,26 @@ TEST(SettingsStore, RawReadsFollowMemberSize) {
     const Case cases[] = {
         {"dword into int", RegValue::FromDword(0x01020304), 4, true, {4, 3, 2, 1}},
         {"4-byte binary into int", Raw(RegType::Binary, {1, 0, 0, 0}), 4, true, {1, 0, 0, 0}},
-        {"4-byte string read whatever its type", Raw(RegType::String, {'a', 'b', 'c', 0}), 4, true,
+        {"4-byte string read whatever its type",
+         Raw(RegType::String, {'a', 'b', 'c', 0}),
+         4,
+         true,
          {'a', 'b', 'c', 0}},
         {"9 bytes into a double: ignored", Raw(RegType::Binary, std::vector<std::uint8_t>(9, 7)), 8,
          false, untouched8},
         {"missing value", std::nullopt, 4, false, untouched4},
-        {"shorter value fills the first bytes", Raw(RegType::Binary, {9, 8}), 4, true, {9, 8, 0xEE, 0xEE}},
-        {"string without NUL gets one", Raw(RegType::String, {'x', 'y'}), 4, true, {'x', 'y', 0, 0xEE}},
-        {"string without NUL and no room for one", Raw(RegType::String, {'w', 'x', 'y', 'z'}), 4, false,
-         untouched4},
+        {"shorter value fills the first bytes",
+         Raw(RegType::Binary, {9, 8}),
+         4,
+         true,
+         {9, 8, 0xEE, 0xEE}},
+        {"string without NUL gets one",
+         Raw(RegType::String, {'x', 'y'}),
+         4,
+         true,
+         {'x', 'y', 0, 0xEE}},
+        {"string without NUL and no room for one", Raw(RegType::String, {'w', 'x', 'y', 'z'}), 4,
+         false, untouched4},
     };
     for (const Case& c : cases) {
         plat::MemorySettingsStore store;
@@ -163,7 +177,8 @@ TEST(SettingsStore, FileRoundTripsEveryByte) {
     fs::path file = dir.path() / "registry.reg";
     {
         plat::FileSettingsStore store(file);
-        for (const Case& c : cases) ASSERT_TRUE(store.Set("HKCU\\Round [trip]", c.name, c.value)) << c.name;
+        for (const Case& c : cases)
+            ASSERT_TRUE(store.Set("HKCU\\Round [trip]", c.name, c.value)) << c.name;
     }
     plat::FileSettingsStore reread(file);
     for (const Case& c : cases) {
@@ -203,12 +218,12 @@ TEST(SettingsStore, ReadsHandEditedFile) {
 // this process knows: the change is refused and the file stays as it was.
 TEST(SettingsStore, RefusesToOverwriteWhatItCannotRead) {
     const std::string broken[] = {
-        "[HKCU\\A]\n\"x\"=dword:1\n",          // short dword
-        "\"orphan\"=dword:00000001\n",           // value before any key
-        "[HKCU\\A]\n\"x\"=hex:0g\n",             // bad hex
-        "[HKCU\\A]\n\"x\"=\"unterminated\n",     // open quote
+        "[HKCU\\A]\n\"x\"=dword:1\n",             // short dword
+        "\"orphan\"=dword:00000001\n",            // value before any key
+        "[HKCU\\A]\n\"x\"=hex:0g\n",              // bad hex
+        "[HKCU\\A]\n\"x\"=\"unterminated\n",      // open quote
         "[HKCU\\A]\n\"x\"=\"bad \\q escape\"\n",  // unknown escape
-        "[HKCU\\A\n",                            // open bracket
+        "[HKCU\\A\n",                             // open bracket
         "garbage\n",
     };
     TempDir dir;
@@ -250,7 +265,8 @@ TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersValues) {
 
     // No temporary files are left behind.
     for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_TRUE(e.path().filename() == "registry.reg" || e.path().filename() == "registry.reg.lock")
+        EXPECT_TRUE(e.path().filename() == "registry.reg" ||
+                    e.path().filename() == "registry.reg.lock")
             << e.path();
 }
 
@@ -276,9 +292,11 @@ TEST(SettingsStore, DefaultPathAndIsolation) {
     ::setenv("HOME", "/home/someone", 1);
     ::unsetenv("MSTS_TOOLS_REGISTRY");
     ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(plat::FileSettingsStore::DefaultPath(), "/home/someone/.config/msts-route-tools/registry.reg");
+    EXPECT_EQ(plat::FileSettingsStore::DefaultPath(),
+              "/home/someone/.config/msts-route-tools/registry.reg");
     ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-    EXPECT_EQ(plat::FileSettingsStore::DefaultPath(), "/home/someone/.config/msts-route-tools/registry.reg");
+    EXPECT_EQ(plat::FileSettingsStore::DefaultPath(),
+              "/home/someone/.config/msts-route-tools/registry.reg");
     ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
     EXPECT_EQ(plat::FileSettingsStore::DefaultPath(), "/xdg/msts-route-tools/registry.reg");
 

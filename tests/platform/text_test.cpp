@@ -1,6 +1,5 @@
 #include "platform/text.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -8,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,8 @@ TEST(Text, Utf8Utf16RoundTrip) {
         std::u16string utf16;
     };
     const Case cases[] = {
-        {"Z\xC3\xBCrich\xE2\x80\x93\xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x9D\xB1\xE4\xBA\xAC",
+        {"Z\xC3\xBCrich\xE2\x80\x93\xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xE6\x9D\xB1\xE4\xBA\xAC",
          u"Z\u00FCrich\u2013\u0141\u00F3d\u017A \u6771\u4EAC"},
         {"\xF0\x9D\x84\x9E", {char16_t(0xD834), char16_t(0xDD1E)}},  // U+1D11E, a surrogate pair
         {"", u""},
@@ -45,12 +47,14 @@ TEST(Text, MalformedInputBecomesReplacement) {
     };
     const Utf8Case utf8[] = {
         {"\xFF", {R}},
-        {"a\xC3", {u'a', R}},                      // cut short by the end
-        {"\xE2\x82" "A", {R, u'A'}},               // cut short by a new character
-        {"\xC0\xAF", {R}},                         // overlong '/'
-        {"\xED\xA0\x80", {R}},                     // an encoded surrogate
-        {"\xF4\x90\x80\x80", {R}},                 // beyond U+10FFFF
-        {"\x80x", {R, u'x'}},                      // stray continuation byte
+        {"a\xC3", {u'a', R}},  // cut short by the end
+        {"\xE2\x82"
+         "A",
+         {R, u'A'}},                // cut short by a new character
+        {"\xC0\xAF", {R}},          // overlong '/'
+        {"\xED\xA0\x80", {R}},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", {R}},  // beyond U+10FFFF
+        {"\x80x", {R, u'x'}},       // stray continuation byte
     };
     for (const Utf8Case& c : utf8) EXPECT_EQ(plat::Utf8ToUtf16(c.in), c.out);
 
@@ -59,8 +63,10 @@ TEST(Text, MalformedInputBecomesReplacement) {
         std::string out;
     };
     const Utf16Case utf16[] = {
-        {{char16_t(0xD834)}, "\xEF\xBF\xBD"},                        // lone high surrogate at the end
-        {{char16_t(0xD834), u'x'}, "\xEF\xBF\xBD" "x"},              // high surrogate, no low one
+        {{char16_t(0xD834)}, "\xEF\xBF\xBD"},  // lone high surrogate at the end
+        {{char16_t(0xD834), u'x'},
+         "\xEF\xBF\xBD"
+         "x"},  // high surrogate, no low one
         {{char16_t(0xDD1E), char16_t(0xD834)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed pair
     };
     for (const Utf16Case& c : utf16) EXPECT_EQ(plat::Utf16ToUtf8(c.in), c.out);
@@ -78,8 +84,8 @@ TEST(Text, DecodeUtf16LeWithAndWithoutBom) {
 }
 
 TEST(Text, Utf16WriterKeepsLineEndsAsGiven) {
-    fs::path file = fs::temp_directory_path() /
-                    ("text_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()) + ".mkr");
+    fs::path file = fs::temp_directory_path() / ("text_test_" + std::to_string(::getpid()) + "_" +
+                                                 std::to_string(std::random_device{}()) + ".mkr");
     plat::Utf16Writer writer;
     writer.Write(u"a\r\n").Write("\xC3\xBC\n");
     const Bytes expect = {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 0xFC, 0, '\n', 0};
@@ -99,7 +105,8 @@ TEST(Text, NumbersIgnoreTheLocale) {
     struct Restore {
         ~Restore() { std::setlocale(LC_ALL, "C"); }
     } restore;
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
     char native[32];
     std::snprintf(native, sizeof native, "%f", 40.5);
     ASSERT_STREQ(native, "40,500000") << "the German locale is not in effect";
@@ -137,8 +144,10 @@ TEST(Text, AtoIAtoFAndStrictParse) {
     for (const Case& c : cases) {
         EXPECT_EQ(plat::AtoI(c.text), c.atoi) << c.text;
         double f = plat::AtoF(c.text);
-        if (std::isnan(c.atof)) EXPECT_TRUE(std::isnan(f)) << c.text;
-        else EXPECT_EQ(f, c.atof) << c.text;
+        if (std::isnan(c.atof))
+            EXPECT_TRUE(std::isnan(f)) << c.text;
+        else
+            EXPECT_EQ(f, c.atof) << c.text;
         EXPECT_EQ(plat::ParseDouble(c.text), c.strict) << c.text;
     }
     // A number cut out of a longer buffer is read only up to the view's end.

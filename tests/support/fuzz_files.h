@@ -9,7 +9,6 @@
 // TMPDIR points at a folder of its own that must stay empty: a reader that leaves a
 // file behind in the temporary folder is a finding like any crash.
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,11 +20,14 @@
 #include <string>
 #include <system_error>
 
+#include <sys/mman.h>
+
 namespace fuzz_support {
 
 // A failed check is a finding: it says where, then stops the fuzzer like a crash.
 // (clang 14 has no std::source_location; its builtins give the caller's place.)
-inline void Check(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+inline void Check(bool condition, const char* file = __builtin_FILE(),
+                  int line = __builtin_LINE()) {
     if (condition) return;
     std::fprintf(stderr, "check failed at %s:%d\n", file, line);
     std::abort();

@@ -7,6 +7,8 @@
 //
 // Each target's first input byte (where it has one) chooses its mode; the seeds use 0
 // (a new load) and 1 (a merge into the target's small grid).
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,8 +16,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "tools/fixtures/ace_writer.h"
 #include "tools/fixtures/dem_fixtures.h"
@@ -44,7 +44,9 @@ void Write(const fs::path& folder, const std::string& name, const std::string& b
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string Bytes(const std::vector<std::uint8_t>& v) {
+    return std::string(v.begin(), v.end());
+}
 
 std::string Gzip(const std::string& data) {
     z_stream z{};
@@ -81,8 +83,10 @@ void AceSeeds() {
     const struct {
         const char* name;
         AceLayout layout;
-    } layouts[] = {{"rgb24", AceLayout::Rgb24},     {"rgb24_mask", AceLayout::Rgb24Mask},
-                   {"rgba32", AceLayout::Rgba32},   {"dxt1", AceLayout::Dxt1},
+    } layouts[] = {{"rgb24", AceLayout::Rgb24},
+                   {"rgb24_mask", AceLayout::Rgb24Mask},
+                   {"rgba32", AceLayout::Rgba32},
+                   {"dxt1", AceLayout::Dxt1},
                    {"dxt1_alpha", AceLayout::Dxt1Alpha}};
     for (const auto& l : layouts) {
         const bool alpha = l.layout != AceLayout::Rgb24 && l.layout != AceLayout::Dxt1;
@@ -90,10 +94,12 @@ void AceSeeds() {
               Bytes(fixtures::EncodeAce(Picture(8, 8, alpha), l.layout, AceLevels::Level0Only)));
     }
     // A chain of levels, an odd width for the planar mask, and compressed twins.
-    const std::vector<std::uint8_t> chain = fixtures::EncodeAce(Picture(16, 8, true), AceLayout::Dxt1Alpha);
+    const std::vector<std::uint8_t> chain =
+        fixtures::EncodeAce(Picture(16, 8, true), AceLayout::Dxt1Alpha);
     Write(folder, "dxt1_alpha_16x8_chain.ace", Bytes(chain));
     Write(folder, "rgb24_mask_12x3.ace",
-          Bytes(fixtures::EncodeAce(Picture(12, 3, true), AceLayout::Rgb24Mask, AceLevels::Level0Only)));
+          Bytes(fixtures::EncodeAce(Picture(12, 3, true), AceLayout::Rgb24Mask,
+                                    AceLevels::Level0Only)));
     Write(folder, "dxt1_16x8_compressed.ace", Bytes(fixtures::CompressAce(chain)));
     Write(folder, "rgba32_8x8_compressed.ace",
           Bytes(fixtures::CompressAce(
@@ -103,8 +109,9 @@ void AceSeeds() {
 void EditorSeeds() {
     const fs::path folder = "tests/editor/model/fuzz";
     Write(folder / "marker_seeds", "route.mkr",
-          Bytes(fixtures::MstsUnicodeText(fixtures::MarkerFileText(
-              {{"Station", -122.4, 37.8}, {"Tunnel_east", -122.41, 37.79}, {"Bridge", 10.5, -45.25}}))));
+          Bytes(fixtures::MstsUnicodeText(fixtures::MarkerFileText({{"Station", -122.4, 37.8},
+                                                                    {"Tunnel_east", -122.41, 37.79},
+                                                                    {"Bridge", 10.5, -45.25}}))));
     Write(folder / "marker_seeds", "nested.mkr",
           Bytes(fixtures::MstsUnicodeText("SIMISA@@@@@@@@@@JINX0I0t______\n\r\n"
                                           "Marker ( ( -1.5 52.25 \"Quoted name\" 2 ) )\r\n"
@@ -131,16 +138,18 @@ void EditorSeeds() {
 
 void TrackSectionSeeds() {
     const fs::path folder = "tests/editor/track/fuzz/tsection_seeds";
-    // The global file (mode 0) and a route's own file continuing at 40000 (first byte 0x51: 40 thousand global sections).
-    Write(folder, "global_tsection.dat", std::string(1, '\0') + Bytes(fixtures::MstsUnicodeText(fixtures::GlobalTsectionText())));
+    // The global file (mode 0) and a route's own file continuing at 40000 (first byte 0x51: 40
+    // thousand global sections).
+    Write(folder, "global_tsection.dat",
+          std::string(1, '\0') + Bytes(fixtures::MstsUnicodeText(fixtures::GlobalTsectionText())));
     Write(folder, "route_tsection.dat",
-          std::string(1, '\x51') +
-              Bytes(fixtures::MstsUnicodeText("SIMISA@@@@@@@@@@JINX0T0t______\r\n"
-                                              "TrackSections ( 3\r\n"
-                                              "\tTrackSection ( SectionCurve ( 0 ) 40000 12.5 )\r\n"
-                                              "\tTrackSection ( SectionCurve ( 1 ) 40001 -0.05 500 )\r\n"
-                                              "\tTrackSection ( 40002 )\r\n"
-                                              ")\r\n")));
+          std::string(1, '\x51') + Bytes(fixtures::MstsUnicodeText(
+                                       "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+                                       "TrackSections ( 3\r\n"
+                                       "\tTrackSection ( SectionCurve ( 0 ) 40000 12.5 )\r\n"
+                                       "\tTrackSection ( SectionCurve ( 1 ) 40001 -0.05 500 )\r\n"
+                                       "\tTrackSection ( 40002 )\r\n"
+                                       ")\r\n")));
 }
 
 void WaypointSeeds() {
@@ -178,33 +187,39 @@ void InputSeeds() {
     std::string metres, degrees;
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 5; ++y)
-            metres += std::to_string(600000 + 30 * x) + " " + std::to_string(4400000 + 30 * y) + " " +
-                      std::to_string(200 + x * 5 + y) + ".5\n";
+            metres += std::to_string(600000 + 30 * x) + " " + std::to_string(4400000 + 30 * y) +
+                      " " + std::to_string(200 + x * 5 + y) + ".5\n";
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y)
-            degrees += std::to_string(-360000 + 3 * x) + "\t" + std::to_string(144000 + 3 * y) + "\t" +
-                       std::to_string(10 * (x + y)) + "\r\n";
+            degrees += std::to_string(-360000 + 3 * x) + "\t" + std::to_string(144000 + 3 * y) +
+                       "\t" + std::to_string(10 * (x + y)) + "\r\n";
     Write(fuzz / "xyz_seeds", "utm_merge.xyz", std::string(1, '\1') + metres);
     Write(fuzz / "xyz_seeds", "feet.xyz", std::string(1, '\x30') + degrees);
 
     // SRTM: the target repeats the samples over a whole tile of the chosen size.
-    std::string samples = fixtures::HgtBytes(8, [](int c, int r) { return static_cast<std::int16_t>(100 * c + r); });
+    std::string samples =
+        fixtures::HgtBytes(8, [](int c, int r) { return static_cast<std::int16_t>(100 * c + r); });
     const std::string name = "N45W122.hgt";
-    Write(fuzz / "srtm_seeds", "3_second", std::string(1, '\0') + static_cast<char>(name.size()) + name + samples);
+    Write(fuzz / "srtm_seeds", "3_second",
+          std::string(1, '\0') + static_cast<char>(name.size()) + name + samples);
     Write(fuzz / "srtm_seeds", "3_second_merge",
           std::string(1, '\x0c') + static_cast<char>(name.size()) + name + samples);
-    Write(fuzz / "srtm_seeds", "wrong_size", std::string(1, '\x02') + static_cast<char>(7) + "s01e002" + samples);
+    Write(fuzz / "srtm_seeds", "wrong_size",
+          std::string(1, '\x02') + static_cast<char>(7) + "s01e002" + samples);
 
     // GeoTIFF: the GDAL-written fixtures, loaded and merged.
-    for (const char* tif : {"deflate_one_strip.tif", "point.tif", "strips.tif", "tiled.tif", "ned_east.tif"}) {
+    for (const char* tif :
+         {"deflate_one_strip.tif", "point.tif", "strips.tif", "tiled.tif", "ned_east.tif"}) {
         Write(fuzz / "geotiff_seeds", tif, std::string(1, '\0') + ReadFile(elevation / tif));
     }
-    Write(fuzz / "geotiff_seeds", "ned_west_merge.tif", std::string(1, '\3') + ReadFile(elevation / "ned_west.tif"));
+    Write(fuzz / "geotiff_seeds", "ned_west_merge.tif",
+          std::string(1, '\3') + ReadFile(elevation / "ned_west.tif"));
 
     // tar: the three dialects and the SDTS transfer archive.
     for (const char* tar : {"ustar.tar", "gnu.tar", "pax.tar", "truncated.tar"})
         Write(fuzz / "tar_seeds", tar, ReadFile(root / input / "tar_fixtures" / tar));
-    Write(fuzz / "tar_seeds", "7001.sdts.tar", ReadFile(root / input / "sdts_files" / "7001.sdts.tar"));
+    Write(fuzz / "tar_seeds", "7001.sdts.tar",
+          ReadFile(root / input / "sdts_files" / "7001.sdts.tar"));
     Write(fuzz / "tar_seeds", "odd_members.tar",
           fixtures::TarArchive({{"dir/", "", '5'},
                                 {"../escape.ddf", "no"},
@@ -214,8 +229,10 @@ void InputSeeds() {
                                fixtures::TarDialect::Gnu));
 
     // gzip: the SDTS archive, two members, and a member with a name and a comment.
-    Write(fuzz / "gzip_seeds", "7001.sdts.tar.gz", ReadFile(root / input / "sdts_files" / "7001.sdts.tar.gz"));
-    Write(fuzz / "gzip_seeds", "two_members.gz", Gzip("0 0 1\n0 30 2\n") + Gzip("30 0 3\n30 30 4\n"));
+    Write(fuzz / "gzip_seeds", "7001.sdts.tar.gz",
+          ReadFile(root / input / "sdts_files" / "7001.sdts.tar.gz"));
+    Write(fuzz / "gzip_seeds", "two_members.gz",
+          Gzip("0 0 1\n0 30 2\n") + Gzip("30 0 3\n30 30 4\n"));
     std::string named = Gzip("named member");
     named[3] = 0x18;  // FNAME and FCOMMENT, each a NUL-ended text after the header
     named.insert(10, std::string("area.dem\0a comment\0", 19));

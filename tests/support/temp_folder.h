@@ -44,7 +44,8 @@ public:
     // Writes `bytes` as the file `name` in this folder and returns its path.
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
         const std::filesystem::path file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
 

@@ -2,11 +2,8 @@
 // program, waiting for windows to paint, and taking screenshots of a window.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cairo.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,14 +14,16 @@
 #include <set>
 #include <string>
 
+#include <gtest/gtest.h>
+#include <sys/file.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/debug.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -50,11 +49,13 @@ inline void YieldFor(int ms) {
 // to whatever has the focus when they arrive, and on a loaded X server the focus change a
 // click causes can come after the keys a test sends next.
 inline bool WaitForFocus(const wxWindow* window, int timeoutMs = 2000) {
-    return YieldUntil([&] {
-        for (const wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
-            if (f == window) return true;
-        return false;
-    }, timeoutMs);
+    return YieldUntil(
+        [&] {
+            for (const wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
+                if (f == window) return true;
+            return false;
+        },
+        timeoutMs);
 }
 
 // The window as it is on the screen (menu bar and status bar included), read back from
@@ -99,20 +100,21 @@ inline std::size_t DistinctColours(const wxImage& image, wxRect rect) {
 template <class App>
 int RunGuiTests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();   // no display needed
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // no display needed
 
     // GUI test programs may run in parallel on one X server; clicks, key presses and
     // screenshots would then meet another program's windows. One at a time per display.
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
     for (char& c : display)
         if (c == '/' || c == ':') c = '_';
-    const std::string lockPath = (std::filesystem::temp_directory_path() /
-                                  ("msts-route-tools-gui-" + display + ".lock")).string();
+    const std::string lockPath =
+        (std::filesystem::temp_directory_path() / ("msts-route-tools-gui-" + display + ".lock"))
+            .string();
     const int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (lock >= 0) ::flock(lock, LOCK_EX);   // released when the program ends
+    if (lock >= 0) ::flock(lock, LOCK_EX);  // released when the program ends
 
-    const std::filesystem::path home = std::filesystem::temp_directory_path() /
-                                       ("gui-test-" + std::to_string(::getpid()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("gui-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     ::setenv("MSTS_TOOLS_REGISTRY", (home / "registry.reg").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -121,8 +123,8 @@ int RunGuiTests(int argc, char** argv) {
     // failure instead.
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
                           const wxString& cond, const wxString& msg) {
-        ADD_FAILURE_AT(file.utf8_str(), line)
-            << "wx assertion " << cond.utf8_str() << " in " << func.utf8_str() << ": " << msg.utf8_str();
+        ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion " << cond.utf8_str() << " in "
+                                              << func.utf8_str() << ": " << msg.utf8_str();
     });
     wxApp::SetInstance(new App);
     if (!wxEntryStart(argc, argv)) {

@@ -1,9 +1,9 @@
 #include "tools/fixtures/bmp_file.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "tools_test_support.h"
 

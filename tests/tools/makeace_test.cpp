@@ -1,12 +1,14 @@
 // The converter stand-in, run as the editor runs it: a separate program with an argument
 // vector, judged by its exit code and the file it leaves.
-#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "texture_reader/pellux.h"
 #include "tools/fixtures/bmp_file.h"
+
 #include "tools_test_support.h"
 
 namespace {
@@ -103,8 +105,10 @@ TEST(Makeace, WritesPlanarAceWithFullLevelChain) {
 TEST(Makeace, ZlibOutputExpandsToThePlainFile) {
     TempDir dir;
     const fs::path bmp = WriteBmp(dir, "in.bmp", Picture(13, 7));
-    ASSERT_EQ(RunProgram(kMakeace, {bmp.string(), (dir / "plain.ace").string()}, dir.path()).exitCode, 0);
-    const auto run = RunProgram(kMakeace, {bmp.string(), (dir / "packed.ace").string(), "-zlib"}, dir.path());
+    ASSERT_EQ(
+        RunProgram(kMakeace, {bmp.string(), (dir / "plain.ace").string()}, dir.path()).exitCode, 0);
+    const auto run =
+        RunProgram(kMakeace, {bmp.string(), (dir / "packed.ace").string(), "-zlib"}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     const std::vector<std::uint8_t> plain = ReadBytes(dir / "plain.ace");

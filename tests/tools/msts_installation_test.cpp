@@ -1,14 +1,15 @@
 #include "tools/fixtures/msts_installation.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "texture_reader/pellux.h"
 #include "tools/fixtures/bmp_file.h"
+
 #include "tools_test_support.h"
 
 namespace {
@@ -158,14 +159,17 @@ TEST(MstsInstallation, HeightsRunOnAcrossTileBorders) {
         double lowest = 1e9;
         for (int r = 0; r < 256; r += 15)
             for (int c = 0; c < 256; c += 15) {
-                const double expected = land.Height(t.x * 2048.0 + c * 8, (t.z + 1) * 2048.0 - r * 8);
+                const double expected =
+                    land.Height(t.x * 2048.0 + c * 8, (t.z + 1) * 2048.0 - r * 8);
                 EXPECT_NEAR(FileElevation(file, t, c, r), expected, t.scale + 1e-3)
                     << t.name << " column " << c << " row " << r;
             }
         for (int r = 0; r < 256; ++r)
             for (int c = 0; c < 256; ++c) {
                 lowest = std::min(lowest, FileElevation(file, t, c, r));
-                ASSERT_NE(file[std::size_t(r * 256 + c) * 2] | file[std::size_t(r * 256 + c) * 2 + 1] << 8, 0)
+                ASSERT_NE(file[std::size_t(r * 256 + c) * 2] |
+                              file[std::size_t(r * 256 + c) * 2 + 1] << 8,
+                          0)
                     << "0 means no height";
             }
         EXPECT_GT(lowest, 1000.0) << "an alpine valley, not sea level";
@@ -174,7 +178,8 @@ TEST(MstsInstallation, HeightsRunOnAcrossTileBorders) {
         if (auto east = tiles.find({t.x + 1, t.z}); east != tiles.end())
             for (int r = 0; r < 256; ++r) {
                 const auto& e = east->second;
-                const double inside = FileElevation(file, t, 255, r) - FileElevation(file, t, 254, r);
+                const double inside =
+                    FileElevation(file, t, 255, r) - FileElevation(file, t, 254, r);
                 const double across =
                     FileElevation(e.second, *e.first, 0, r) - FileElevation(file, t, 255, r);
                 const double next = FileElevation(e.second, *e.first, 1, r) -
@@ -203,13 +208,15 @@ TEST(MstsInstallation, HeightsRunOnAcrossTileBorders) {
     int compared = 0;
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c) {
-            const double wx = d.x * 2048.0 + c * spacing, wz = (d.z + d.size) * 2048.0 - r * spacing;
+            const double wx = d.x * 2048.0 + c * spacing,
+                         wz = (d.z + d.size) * 2048.0 - r * spacing;
             const int tx = int(std::floor(wx / 2048)), tz = int(std::floor((wz - 0.01) / 2048));
             const auto t = tiles.find({tx, tz});
             if (t == tiles.end()) continue;
             const int sc = int((wx - tx * 2048.0) / 8), sr = int(((tz + 1) * 2048.0 - wz) / 8);
             if (sr > 255) continue;
-            EXPECT_NEAR(FileElevation(dmFile, d, c, r), FileElevation(t->second.second, *t->second.first, sc, sr),
+            EXPECT_NEAR(FileElevation(dmFile, d, c, r),
+                        FileElevation(t->second.second, *t->second.first, sc, sr),
                         d.scale + t->second.first->scale + 1e-3);
             ++compared;
         }
@@ -234,7 +241,8 @@ TEST(MstsInstallation, LeavesOutWhatIsNotAsked) {
     const Installation inst = Build(dir.path(), o);
     const fs::path route = dir / "Routes/Bare";
     ASSERT_EQ(inst.tiles.size(), 1u);
-    const std::string name = fixtures::EncodeTileName(-5000, 14000, 1, fixtures::TileKind::Standard);
+    const std::string name =
+        fixtures::EncodeTileName(-5000, 14000, 1, fixtures::TileKind::Standard);
     EXPECT_EQ(inst.tiles[0].name, name);
     EXPECT_TRUE(fs::exists(route / "tiles" / (name + "_y.raw")));
     EXPECT_FALSE(fs::exists(route / "tiles" / (name + "_n.raw")));
@@ -305,7 +313,8 @@ TEST(MakeDemoMsts, BuildsRebuildsAndRefusesForeignFolders) {
     EXPECT_FALSE(fs::exists(demo / "Routes/Demo/tiles/stray_y.raw")) << "rebuilt from scratch";
     EXPECT_TRUE(fs::is_regular_file(demo / "Routes/Demo/Demo.trk"));
     std::vector<std::string> siblings;
-    for (const auto& e : fs::directory_iterator(dir.path())) siblings.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        siblings.push_back(e.path().filename());
     EXPECT_EQ(siblings, std::vector<std::string>{"demo"}) << "no working folders left behind";
 
     const fs::path foreign = dir / "mine";

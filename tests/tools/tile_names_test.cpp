@@ -1,8 +1,8 @@
 #include "tools/fixtures/tile_names.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace {
 

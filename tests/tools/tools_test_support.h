@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +12,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -29,7 +31,7 @@ struct RunResult {
 };
 
 inline RunResult RunProgram(const fs::path& program, const std::vector<std::string>& args,
-                     const fs::path& scratch) {
+                            const fs::path& scratch) {
     const fs::path errFile = scratch / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -45,7 +47,8 @@ inline RunResult RunProgram(const fs::path& program, const std::vector<std::stri
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
     std::ifstream in(errFile);

@@ -1,19 +1,21 @@
 #include "editor/app/wx/about_dialog.h"
 
-#include "editor/app/about_box.h"
-#include "editor/app/wx/hyperlink_ctrl.h"
-#include "platform/wx/wx_pixels.h"
-
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "editor/app/about_box.h"
+#include "editor/app/wx/hyperlink_ctrl.h"
+#include "platform/wx/wx_pixels.h"
+
 namespace tilvane {
 
 namespace {
-wxString Text(std::string_view s) { return wxString::FromUTF8(s.data(), s.size()); }
+wxString Text(std::string_view s) {
+    return wxString::FromUTF8(s.data(), s.size());
+}
 }  // namespace
 
 CTilvaneAboutDlg::CTilvaneAboutDlg(wxWindow* parent, LinkOpener* opener, plat::Prompter* prompter)

@@ -11,8 +11,10 @@ CDialogAcerename::CDialogAcerename(wxWindow* parent, const std::string& name)
     // The original's layout in dialog units: a 111 x 12 field over two 50 x 14 buttons.
     field_ = new wxTextCtrl(this, kAceNameFieldId, wxString::FromUTF8(name), wxDefaultPosition,
                             ConvertDialogToPixels(wxSize(111, 12)));
-    auto* ok = new wxButton(this, wxID_OK, "OK", wxDefaultPosition, ConvertDialogToPixels(wxSize(50, 14)));
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel", wxDefaultPosition, ConvertDialogToPixels(wxSize(50, 14)));
+    auto* ok =
+        new wxButton(this, wxID_OK, "OK", wxDefaultPosition, ConvertDialogToPixels(wxSize(50, 14)));
+    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel", wxDefaultPosition,
+                                ConvertDialogToPixels(wxSize(50, 14)));
     ok->SetDefault();
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(ok, 0, wxRIGHT, ConvertDialogToPixels(wxSize(11, 0)).x);
@@ -29,6 +31,8 @@ CDialogAcerename::CDialogAcerename(wxWindow* parent, const std::string& name)
     field_->SetSelection(-1, -1);
 }
 
-std::string CDialogAcerename::Name() const { return field_->GetValue().utf8_string(); }
+std::string CDialogAcerename::Name() const {
+    return field_->GetValue().utf8_string();
+}
 
 }  // namespace tilvane

@@ -2,9 +2,9 @@
 // edit field, opened with the old name fully selected, OK and Cancel.
 #pragma once
 
-#include <wx/dialog.h>
-
 #include <string>
+
+#include <wx/dialog.h>
 
 class wxTextCtrl;
 

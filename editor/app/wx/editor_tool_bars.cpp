@@ -1,21 +1,23 @@
 #include "editor/app/wx/editor_tool_bars.h"
 
-#include "editor/property_tree/wx/unit_value_combo.h"
-#include "platform/wx/wx_command_ids.h"
-
 #include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/control.h>
 #include <wx/combobox.h>
+#include <wx/control.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
 #include <wx/stattext.h>
+
+#include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/wx/wx_command_ids.h"
 
 namespace tilvane {
 
 namespace {
 
-int WxId(int command) { return plat::WxIdForCommand(command); }
+int WxId(int command) {
+    return plat::WxIdForCommand(command);
+}
 
 // A 12-pixel sans-serif face, as the bars' controls had.
 std::unique_ptr<wxFont> BarFont() {
@@ -24,7 +26,8 @@ std::unique_ptr<wxFont> BarFont() {
 
 // A static of the slot's width, 3 pixels below the slot's top.
 wxControl* SlotStatic(wxToolBar* bar, int id, const char* text, int width, const wxFont& font) {
-    auto* holder = new wxControl(bar, wxID_ANY, wxDefaultPosition, wxSize(width, 22), wxBORDER_NONE);
+    auto* holder =
+        new wxControl(bar, wxID_ANY, wxDefaultPosition, wxSize(width, 22), wxBORDER_NONE);
     auto* label = new wxStaticText(holder, WxId(id), text, wxPoint(0, 3), wxSize(width, -1));
     label->SetFont(font);
     return holder;
@@ -65,8 +68,10 @@ void AnswerControlUpdates(wxToolBar* bar, std::function<bool(int wxId)> enabled)
 
 void ShowField(CTilvaneeditcontrol* c, const ValueField& f) {
     c->Enable(f.enabled);
-    if (f.model.text.empty()) c->ChangeValue(wxString());
-    else c->ShowValue();
+    if (f.model.text.empty())
+        c->ChangeValue(wxString());
+    else
+        c->ShowValue();
 }
 
 }  // namespace
@@ -143,15 +148,17 @@ CPositionToolBar::CPositionToolBar(wxWindow* parent)
                                         wxDefaultPosition, wxSize(120, -1));
     AddControl(latitude_);
     AddControl(SlotStatic(this, toolbar_id::kLongitudeStatic, "Longitude:", 65, *font_));
-    longitude_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kLongitudeField), &fields_.longitude,
-                                         wxDefaultPosition, wxSize(120, -1));
+    longitude_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kLongitudeField),
+                                         &fields_.longitude, wxDefaultPosition, wxSize(120, -1));
     AddControl(longitude_);
-    auto* jump = new wxButton(this, WxId(toolbar_id::kJump), "Jump", wxDefaultPosition, wxSize(80, -1));
+    auto* jump =
+        new wxButton(this, WxId(toolbar_id::kJump), "Jump", wxDefaultPosition, wxSize(80, -1));
     jump->SetFont(*font_);
     AddControl(jump);
     // The StartTile button sits 5 pixels into its slot.
     auto* holder = new wxControl(this, wxID_ANY, wxDefaultPosition, wxSize(85, -1), wxBORDER_NONE);
-    auto* start = new wxButton(holder, WxId(toolbar_id::kStartTile), "StartTile", wxPoint(5, 0), wxSize(80, -1));
+    auto* start = new wxButton(holder, WxId(toolbar_id::kStartTile), "StartTile", wxPoint(5, 0),
+                               wxSize(80, -1));
     start->SetFont(*font_);
     holder->SetSize(wxSize(85, start->GetSize().y));
     AddControl(holder);

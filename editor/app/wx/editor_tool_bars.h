@@ -4,13 +4,13 @@
 // display-free TrackToolBarFields and PositionToolBarFields; these windows show them.
 #pragma once
 
-#include "editor/app/track_tool_bar_state.h"
-
-#include <wx/toolbar.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <wx/toolbar.h>
+
+#include "editor/app/track_tool_bar_state.h"
 
 class wxComboBox;
 class wxFont;

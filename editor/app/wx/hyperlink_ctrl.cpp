@@ -1,11 +1,11 @@
 #include "editor/app/wx/hyperlink_ctrl.h"
 
-#include "platform/wx/wx_prompter.h"
-
 #include <wx/dcbuffer.h>
 #include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
+
+#include "platform/wx/wx_prompter.h"
 
 namespace tilvane {
 
@@ -66,7 +66,9 @@ void CHyperlinkCtrl::SetUnderline(int mode) {
     Refresh();
 }
 
-void CHyperlinkCtrl::ApplyFont() { SetFont(LinkUnderlined(state_) ? underlineFont_ : normalFont_); }
+void CHyperlinkCtrl::ApplyFont() {
+    SetFont(LinkUnderlined(state_) ? underlineFont_ : normalFont_);
+}
 
 wxSize CHyperlinkCtrl::DoGetBestClientSize() const {
     wxClientDC dc(const_cast<CHyperlinkCtrl*>(this));
@@ -91,7 +93,9 @@ void CHyperlinkCtrl::PositionWindow() {
     InvalidateBestSize();
 }
 
-void CHyperlinkCtrl::SetDefaultCursor() { SetCursor(wxCursor(wxCURSOR_HAND)); }
+void CHyperlinkCtrl::SetDefaultCursor() {
+    SetCursor(wxCursor(wxCURSOR_HAND));
+}
 
 int CHyperlinkCtrl::OpenUrl(const std::string& url) {
     return (opener_ ? *opener_ : static_cast<LinkOpener&>(desktopOpener_)).OpenUrl(url);
@@ -148,7 +152,8 @@ void CHyperlinkCtrl::OnClicked() {
         explicit OpenThroughControl(CHyperlinkCtrl& l) : link(l) {}
         int OpenUrl(const std::string& url) override { return link.OpenUrl(url); }
     } opener(*this);
-    ClickHyperlink(state_, opener, [] { wxBell(); }, [this](int code) { ReportError(code); });
+    ClickHyperlink(
+        state_, opener, [] { wxBell(); }, [this](int code) { ReportError(code); });
     ApplyFont();
     Refresh();
 }

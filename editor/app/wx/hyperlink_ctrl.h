@@ -3,10 +3,10 @@
 // desktop. Its states and texts are the display-free hyperlink of editor/app/hyperlink.h.
 #pragma once
 
-#include "editor/app/hyperlink.h"
-
 #include <wx/control.h>
 #include <wx/font.h>
+
+#include "editor/app/hyperlink.h"
 
 namespace plat {
 class Prompter;

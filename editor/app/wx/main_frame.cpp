@@ -1,11 +1,16 @@
 #include "editor/app/wx/main_frame.h"
 
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+
 #include "editor/app/command_ids.h"
 #include "editor/app/property_bar_state.h"
 #include "editor/app/route_edit_ops.h"
 #include "editor/app/tile_property_page.h"
-#include "editor/app/track_property_page.h"
 #include "editor/app/tilvane_app.h"
+#include "editor/app/track_property_page.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/property_bar.h"
@@ -19,11 +24,6 @@
 #include "platform/wx/wx_command_ids.h"
 #include "platform/wx/wx_prompter.h"
 
-#include <wx/display.h>
-#include <wx/menu.h>
-#include <wx/splitter.h>
-#include <wx/statusbr.h>
-
 namespace tilvane {
 
 namespace {
@@ -36,8 +36,12 @@ constexpr int kDefaultTreeColumn = 100;
 constexpr PropertyBarSizes kDefaultBarSizes{{600, 160}, {260, 500}, {260, 450}};
 constexpr BarSize kMinimumBarSize{80, 60};
 
-wxSize ToWx(BarSize s) { return wxSize(s.cx, s.cy); }
-BarSize FromWx(wxSize s) { return {s.x, s.y}; }
+wxSize ToWx(BarSize s) {
+    return wxSize(s.cx, s.cy);
+}
+BarSize FromWx(wxSize s) {
+    return {s.x, s.y};
+}
 
 // The profile the frame keeps its layout in, in the settings file both programs share.
 struct FrameProfile {
@@ -79,7 +83,9 @@ void CMainFrame::SetDocumentTitle(const std::string& documentTitle) {
     SetTitle(wxString::FromUTF8(documentTitle) + " - " + kProgramName);
 }
 
-void CMainFrame::SetActiveView(plat::CommandTarget* view) { router_.SetActiveView(view); }
+void CMainFrame::SetActiveView(plat::CommandTarget* view) {
+    router_.SetActiveView(view);
+}
 
 void CMainFrame::CreateMenus() {
     auto* file = new wxMenu;
@@ -115,7 +121,9 @@ void CMainFrame::CreateClient() {
     mapView_->SetOnActivate(activate);
     // The palette passes the keys that edit patches on to the map view (hint 14) and
     // has the page rebuilt after a rename.
-    profileView_->onForwardKey = [this](int key) { UpdateAllViews(HintForwardKeyToMap, plat::HintKey{key}); };
+    profileView_->onForwardKey = [this](int key) {
+        UpdateAllViews(HintForwardKeyToMap, plat::HintKey{key});
+    };
     profileView_->onRefreshProperties = [this] { OnRefreshProperties(); };
     aui_.AddPane(splitter_, wxAuiPaneInfo().Name("views").CenterPane());
     // The map view is where the user works; it answers commands first until another
@@ -131,8 +139,16 @@ bool CMainFrame::CreateEditorToolBars() {
     // bottom, or float.
     // Each bar on a row of its own: side by side they are wider than the window.
     auto barPane = [](wxToolBar* bar, const char* name, const char* caption, int row) {
-        return wxAuiPaneInfo().Name(name).Caption(caption).ToolbarPane().Top().Row(row)
-            .LeftDockable(false).RightDockable(false).Gripper(true).BestSize(bar->GetBestSize())
+        return wxAuiPaneInfo()
+            .Name(name)
+            .Caption(caption)
+            .ToolbarPane()
+            .Top()
+            .Row(row)
+            .LeftDockable(false)
+            .RightDockable(false)
+            .Gripper(true)
+            .BestSize(bar->GetBestSize())
             .MinSize(bar->GetBestSize());
     };
     aui_.AddPane(trackToolBar_, barPane(trackToolBar_, kTrackToolBarPane, "Track", 1));
@@ -145,15 +161,22 @@ bool CMainFrame::CreateEditorToolBars() {
 void CMainFrame::CreatePropertyBar() {
     propertyBar_ = new CPropertyBar(this);
     propertyBar_->onTabChange = [this] { OnPropertyTabChange(); };
-    aui_.AddPane(propertyBar_, wxAuiPaneInfo().Name(kPropertyBarPane).Caption(kPropertyBarTitle).Left().Layer(1)
-                                   .BestSize(ToWx(kDefaultBarSizes.vert)).MinSize(ToWx(kMinimumBarSize))
-                                   .FloatingSize(ToWx(kDefaultBarSizes.floating)).CloseButton(true)
+    aui_.AddPane(propertyBar_, wxAuiPaneInfo()
+                                   .Name(kPropertyBarPane)
+                                   .Caption(kPropertyBarTitle)
+                                   .Left()
+                                   .Layer(1)
+                                   .BestSize(ToWx(kDefaultBarSizes.vert))
+                                   .MinSize(ToWx(kMinimumBarSize))
+                                   .FloatingSize(ToWx(kDefaultBarSizes.floating))
+                                   .CloseButton(true)
                                    .MaximizeButton(false));
 }
 
 void CMainFrame::RestoreBarState() {
     FrameProfile p;
-    const PropertyBarSizes sizes = LoadPropertyBarSizes(p.profile, kDefaultBarSizes, kMinimumBarSize);
+    const PropertyBarSizes sizes =
+        LoadPropertyBarSizes(p.profile, kDefaultBarSizes, kMinimumBarSize);
     wxAuiPaneInfo& pane = aui_.GetPane(kPropertyBarPane);
     pane.FloatingSize(ToWx(sizes.floating));
     const wxRect screen = wxDisplay(0u).GetClientArea();
@@ -161,11 +184,21 @@ void CMainFrame::RestoreBarState() {
         LoadPropertyBarLayout(p.profile, sizes, {screen.x, screen.y, screen.width, screen.height});
     const BarDock dock = layout ? layout->dock : BarDock::Left;
     switch (dock) {
-    case BarDock::Left: pane.Left(); break;
-    case BarDock::Right: pane.Right(); break;
-    case BarDock::Top: pane.Top(); break;
-    case BarDock::Bottom: pane.Bottom(); break;
-    case BarDock::Floating: pane.Float().FloatingPosition(layout->floatX, layout->floatY); break;
+    case BarDock::Left:
+        pane.Left();
+        break;
+    case BarDock::Right:
+        pane.Right();
+        break;
+    case BarDock::Top:
+        pane.Top();
+        break;
+    case BarDock::Bottom:
+        pane.Bottom();
+        break;
+    case BarDock::Floating:
+        pane.Float().FloatingPosition(layout->floatX, layout->floatY);
+        break;
     }
     const bool horizontal = dock == BarDock::Top || dock == BarDock::Bottom;
     pane.BestSize(ToWx(horizontal ? sizes.horz : sizes.vert));
@@ -188,16 +221,18 @@ void CMainFrame::SaveBarState() {
         sizes.floating = FromWx(floating->GetSize());
     } else {
         const int dir = pane.dock_direction;
-        layout.dock = dir == wxAUI_DOCK_RIGHT ? BarDock::Right
-                      : dir == wxAUI_DOCK_TOP ? BarDock::Top
+        layout.dock = dir == wxAUI_DOCK_RIGHT    ? BarDock::Right
+                      : dir == wxAUI_DOCK_TOP    ? BarDock::Top
                       : dir == wxAUI_DOCK_BOTTOM ? BarDock::Bottom
                                                  : BarDock::Left;
         const bool horizontal = layout.dock == BarDock::Top || layout.dock == BarDock::Bottom;
-        if (pane.IsShown()) (horizontal ? sizes.horz : sizes.vert) = FromWx(propertyBar_->GetSize());
+        if (pane.IsShown())
+            (horizontal ? sizes.horz : sizes.vert) = FromWx(propertyBar_->GetSize());
     }
     SavePropertyBarSizes(p.profile, sizes);
     SavePropertyBarLayout(p.profile, layout);
-    p.profile.WriteProfileInt(kPropertyBarProfileName, "column", propertyBar_->Tree()->Tree().GetColumn());
+    p.profile.WriteProfileInt(kPropertyBarProfileName, "column",
+                              propertyBar_->Tree()->Tree().GetColumn());
 }
 
 void CMainFrame::RegisterCommands() {
@@ -284,7 +319,8 @@ void CMainFrame::OnTrackValueKillFocus() {
     static struct : TrackSectionEditor {
         DRect SetTrackSectionValues(CTrackPiece&, const TrackSectionInfo&) override { return {}; }
     } none;
-    if (trackToolBar_->Fields().OnTrackValueKillFocus(selectedPiece_, trackEditor_ ? *trackEditor_ : none))
+    if (trackToolBar_->Fields().OnTrackValueKillFocus(selectedPiece_,
+                                                      trackEditor_ ? *trackEditor_ : none))
         UpdateAllViews(kHintRepaintAll, {});
 }
 
@@ -299,7 +335,9 @@ void CMainFrame::OnJump() {
     UpdateAllViews(HintJumpTo, plat::HintPoint{lat, lon});
 }
 
-void CMainFrame::OnStartTile() { UpdateAllViews(HintJumpTo, {}); }
+void CMainFrame::OnStartTile() {
+    UpdateAllViews(HintJumpTo, {});
+}
 
 void CMainFrame::OnWayforgeEditor() {
     TheApp().editorMode = kEditorModeTrack;
@@ -377,10 +415,13 @@ void CMainFrame::SetRouteEditOps(CRouteEditOps* ops) {
 
 void CMainFrame::SetTrackNetwork(CTrackNetwork* network) {
     network_ = network;
-    profileView_->SetTrackNetwork(network, [this]() -> const CTrackPiece* { return selectedPiece_; });
+    profileView_->SetTrackNetwork(network,
+                                  [this]() -> const CTrackPiece* { return selectedPiece_; });
 }
 
-void CMainFrame::OnPropertyTabChange() { OnRefreshProperties(); }
+void CMainFrame::OnPropertyTabChange() {
+    OnRefreshProperties();
+}
 
 int CMainFrame::OnPropertyChanged(CPropertyItem* item) {
     if (!item) return 0;
@@ -401,7 +442,8 @@ int CMainFrame::OnPropertyChanged(CPropertyItem* item) {
 }
 
 int CMainFrame::OnPropertyItemExpanding(CPropertyItem* item) {
-    if (item && propertyBar_->SelectedTab() == kSettingsTab) OnSettingsCategoryExpanding(item->GetID(), TheApp().settings);
+    if (item && propertyBar_->SelectedTab() == kSettingsTab)
+        OnSettingsCategoryExpanding(item->GetID(), TheApp().settings);
     return 0;
 }
 
@@ -410,9 +452,12 @@ void CMainFrame::OnPropertyTreeEvent(PropertyTreeEvent& event) {
         event.Skip();
         return;
     }
-    if (event.GetCode() == PTCN_ITEMCHANGED) event.SetReply(OnPropertyChanged(event.GetItem()));
-    else if (event.GetCode() == PTCN_ITEMEXPANDING) event.SetReply(OnPropertyItemExpanding(event.GetItem()));
-    else event.Skip();
+    if (event.GetCode() == PTCN_ITEMCHANGED)
+        event.SetReply(OnPropertyChanged(event.GetItem()));
+    else if (event.GetCode() == PTCN_ITEMEXPANDING)
+        event.SetReply(OnPropertyItemExpanding(event.GetItem()));
+    else
+        event.Skip();
 }
 
 // ---- what the settings page asks -----------------------------------------------------
@@ -422,9 +467,13 @@ void CMainFrame::BuildShadePalette() {
     // settings when it draws; there is nothing to rebuild here without one.
 }
 
-bool CMainFrame::RouteLoaded() const { return false; }
+bool CMainFrame::RouteLoaded() const {
+    return false;
+}
 
-void CMainFrame::ShowMessage(std::string_view text) { Prompts().Message(text); }
+void CMainFrame::ShowMessage(std::string_view text) {
+    Prompts().Message(text);
+}
 
 void CMainFrame::ReloadTrackTables() {
     globalTracks_.Free();

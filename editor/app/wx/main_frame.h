@@ -4,19 +4,19 @@
 // through its router: active view, document, frame, application.
 #pragma once
 
-#include "editor/app/settings_page.h"
-#include "editor/app/track_tool_bar_state.h"
-#include "editor/track/track_section.h"
-#include "platform/command_router.h"
-#include "platform/document_hints.h"
-#include "platform/wx/wx_command_bridge.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+
+#include "editor/app/settings_page.h"
+#include "editor/app/track_tool_bar_state.h"
+#include "editor/track/track_section.h"
+#include "platform/command_router.h"
+#include "platform/document_hints.h"
+#include "platform/wx/wx_command_bridge.h"
 
 class wxSplitterWindow;
 

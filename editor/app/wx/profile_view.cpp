@@ -1,5 +1,12 @@
 #include "editor/app/wx/profile_view.h"
 
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/popupwin.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
 #include "editor/app/ace_rename.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/wx/ace_rename_dialog.h"
@@ -10,20 +17,15 @@
 #include "platform/wx/wx_pixels.h"
 #include "platform/wx/wx_prompter.h"
 
-#include <wx/dcclient.h>
-#include <wx/menu.h>
-#include <wx/popupwin.h>
-#include <wx/settings.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-
 namespace tilvane {
 
 namespace {
 // The tooltip sits this far right of and below the cursor.
 constexpr int kTooltipOffset = 15;
 
-bool TextureEditing() { return TheApp().editorMode == kEditorModeTexture; }
+bool TextureEditing() {
+    return TheApp().editorMode == kEditorModeTexture;
+}
 }  // namespace
 
 CProfileView::CProfileView(wxWindow* parent)
@@ -31,7 +33,8 @@ CProfileView::CProfileView(wxWindow* parent)
                        wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
     SetBackgroundColour(*wxWHITE);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    palette_ = std::make_unique<PaletteController>(ownTextures_, ownCurrent_, static_cast<PaletteHost&>(*this));
+    palette_ = std::make_unique<PaletteController>(ownTextures_, ownCurrent_,
+                                                   static_cast<PaletteHost&>(*this));
     SetScrollRate(1, 1);
     SetVirtualSize(1000, 1000);
     Bind(wxEVT_PAINT, &CProfileView::OnPaint, this);
@@ -49,7 +52,9 @@ CProfileView::CProfileView(wxWindow* parent)
 
     using namespace palette_cmd;
     auto whenPalette = [this](int id) {
-        return [this, id](plat::CommandUi& ui) { ui.enabled = TextureEditing() && palette_->IsCommandEnabled(id); };
+        return [this, id](plat::CommandUi& ui) {
+            ui.enabled = TextureEditing() && palette_->IsCommandEnabled(id);
+        };
     };
     commands_.On(kIncreaseAceSize, [this] { palette_->OnIncreaseAceSize(); });
     commands_.OnUpdate(kIncreaseAceSize, whenPalette(kIncreaseAceSize));
@@ -68,19 +73,22 @@ CProfileView::~CProfileView() {
     if (tooltip_) tooltip_->Destroy();
 }
 
-void CProfileView::SetTrackNetwork(CTrackNetwork* network, std::function<const CTrackPiece*()> selectedPiece) {
+void CProfileView::SetTrackNetwork(CTrackNetwork* network,
+                                   std::function<const CTrackPiece*()> selectedPiece) {
     if (network_ && networkListener_) network_->RemoveChainFreedListener(networkListener_);
     network_ = network;
     networkListener_ = 0;
     selectedPiece_ = std::move(selectedPiece);
     trackProfile_.Forget();
     if (network_)
-        networkListener_ = network_->AddChainFreedListener([this](const CTrackChain& c) { trackProfile_.OnChainFreed(c); });
+        networkListener_ = network_->AddChainFreedListener(
+            [this](const CTrackChain& c) { trackProfile_.OnChainFreed(c); });
     Refresh();
 }
 
 void CProfileView::SetPalette(CTextureList& textures, CTextureRecord*& currentTexture) {
-    palette_ = std::make_unique<PaletteController>(textures, currentTexture, static_cast<PaletteHost&>(*this));
+    palette_ = std::make_unique<PaletteController>(textures, currentTexture,
+                                                   static_cast<PaletteHost&>(*this));
     palette_->SetClientWidth(GetClientSize().x);
     palette_->RecalcLayout();
 }
@@ -108,7 +116,8 @@ void CProfileView::OnPaint(wxPaintEvent&) {
             const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
             canvas.SetWindowOrigin({origin.x, origin.y});
             const plat::Rect visible{origin.x, origin.y, origin.x + client.x, origin.y + client.y};
-            if (const auto scroll = PaintTrackProfile(trackProfile_, *network_, selected, canvas, visible)) {
+            if (const auto scroll =
+                    PaintTrackProfile(trackProfile_, *network_, selected, canvas, visible)) {
                 SetVirtualSize(std::max(1, scroll->width), std::max(1, scroll->height));
                 Scroll(scroll->x, GetViewStart().y);
                 Refresh();
@@ -143,9 +152,9 @@ std::unique_ptr<wxMenu> CProfileView::BuildContextMenu() {
     using namespace palette_cmd;
     auto menu = std::make_unique<wxMenu>();
     const std::pair<int, const char*> items[] = {
-        {kInsertAce, "Insert ACE Texture"},   {kRemoveAllAces, "Remove all ACEs"},
+        {kInsertAce, "Insert ACE Texture"},          {kRemoveAllAces, "Remove all ACEs"},
         {kRemoveSelectedAce, "Remove Selected ACE"}, {kRenameSelectedAce, "Rename Selected ACE"},
-        {kIncreaseAceSize, "Increase  ACE size"}, {kDecreaseAceSize, "Decrease ACE size"}};
+        {kIncreaseAceSize, "Increase  ACE size"},    {kDecreaseAceSize, "Decrease ACE size"}};
     for (const auto& [id, text] : items) {
         menu->Append(plat::WxIdForCommand(id), text);
         menu->Enable(plat::WxIdForCommand(id), palette_->IsCommandEnabled(id));
@@ -163,22 +172,41 @@ void CProfileView::OnRightUp(wxMouseEvent& event) {
 void CProfileView::OnKeyDown(wxKeyEvent& event) {
     int vk = 0;
     switch (event.GetKeyCode()) {
-    case WXK_LEFT: vk = kVkLeft; break;
-    case WXK_UP: vk = kVkUp; break;
-    case WXK_RIGHT: vk = kVkRight; break;
-    case WXK_DOWN: vk = kVkDown; break;
-    case WXK_TAB: vk = kVkTab; break;
+    case WXK_LEFT:
+        vk = kVkLeft;
+        break;
+    case WXK_UP:
+        vk = kVkUp;
+        break;
+    case WXK_RIGHT:
+        vk = kVkRight;
+        break;
+    case WXK_DOWN:
+        vk = kVkDown;
+        break;
+    case WXK_TAB:
+        vk = kVkTab;
+        break;
     case WXK_RETURN:
-    case WXK_NUMPAD_ENTER: vk = kVkReturn; break;
+    case WXK_NUMPAD_ENTER:
+        vk = kVkReturn;
+        break;
     // Shift+comma reports '<' or ',' depending on the layout.
     case ',':
-    case '<': vk = kVkComma; break;
+    case '<':
+        vk = kVkComma;
+        break;
     case '.':
-    case '>': vk = kVkPeriod; break;
-    default: break;
+    case '>':
+        vk = kVkPeriod;
+        break;
+    default:
+        break;
     }
-    if (vk != 0 && TextureEditing()) OnKeyDownVk(vk);
-    else event.Skip();
+    if (vk != 0 && TextureEditing())
+        OnKeyDownVk(vk);
+    else
+        event.Skip();
 }
 
 void CProfileView::OnKeyDownVk(int vk) {
@@ -202,7 +230,9 @@ void CProfileView::OnMouseMove(wxMouseEvent& event) {
     tooltipText_->SetLabel(wxString::FromUTF8(over->name));
     tooltipText_->SetPosition(wxPoint(3, 2));
     tooltip_->SetClientSize(tooltipText_->GetBestSize() + wxSize(6, 4));
-    tooltip_->Position(ClientToScreen(event.GetPosition()) + wxPoint(kTooltipOffset, kTooltipOffset), wxSize(0, 0));
+    tooltip_->Position(
+        ClientToScreen(event.GetPosition()) + wxPoint(kTooltipOffset, kTooltipOffset),
+        wxSize(0, 0));
     if (!tooltip_->IsShown()) tooltip_->Show();
 }
 
@@ -215,7 +245,9 @@ void CProfileView::HideTooltip() {
     if (tooltip_ && tooltip_->IsShown()) tooltip_->Hide();
 }
 
-bool CProfileView::IsTooltipShown() const { return tooltip_ && tooltip_->IsShown(); }
+bool CProfileView::IsTooltipShown() const {
+    return tooltip_ && tooltip_->IsShown();
+}
 
 void CProfileView::OnRenameSelectedAce() {
     CTextureRecord* texture = palette_->Current();
@@ -241,7 +273,8 @@ void CProfileView::OnRenameSelectedAce() {
 
 void CProfileView::RepaintCell(const plat::Rect& cell) {
     const wxPoint at = CalcScrolledPosition(wxPoint(cell.left, cell.top));
-    RefreshRect(wxRect(at.x, at.y, cell.right - cell.left, cell.bottom - cell.top).Intersect(wxRect(GetClientSize())),
+    RefreshRect(wxRect(at.x, at.y, cell.right - cell.left, cell.bottom - cell.top)
+                    .Intersect(wxRect(GetClientSize())),
                 false);
 }
 

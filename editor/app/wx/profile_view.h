@@ -4,17 +4,17 @@
 // its context menu and tooltip, and asks for a texture's new name.
 #pragma once
 
-#include "editor/app/palette.h"
-#include "editor/app/route_edit_ops.h"
-#include "editor/app/track_profile_state.h"
-#include "platform/command_router.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
+
+#include "editor/app/palette.h"
+#include "editor/app/route_edit_ops.h"
+#include "editor/app/track_profile_state.h"
+#include "platform/command_router.h"
 
 class wxPopupWindow;
 class wxStaticText;
@@ -55,7 +55,8 @@ public:
     // The texture takes the new name: the document's rename operation, which also
     // renames the shader slots, or refuses the name with a message. After a rename the
     // frame rebuilds the property page.
-    std::function<TextureRenameResult(CTextureRecord& texture, const std::string& newName)> onRenameTexture;
+    std::function<TextureRenameResult(CTextureRecord& texture, const std::string& newName)>
+        onRenameTexture;
     std::function<void()> onRefreshProperties;
 
     // Hint 32 from the map view: the key as if pressed here.

@@ -1,8 +1,8 @@
 #include "editor/app/wx/property_bar.h"
 
-#include "editor/property_tree/wx/property_tree_window.h"
-
 #include <wx/notebook.h>
+
+#include "editor/property_tree/wx/property_tree_window.h"
 
 namespace tilvane {
 
@@ -23,7 +23,9 @@ CPropertyBar::CPropertyBar(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     Bind(wxEVT_SIZE, &CPropertyBar::OnSize, this);
 }
 
-int CPropertyBar::SelectedTab() const { return tabs_->GetSelection(); }
+int CPropertyBar::SelectedTab() const {
+    return tabs_->GetSelection();
+}
 
 void CPropertyBar::SelectTab(int tab) {
     selecting_ = true;

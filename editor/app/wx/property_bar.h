@@ -3,9 +3,9 @@
 // "Properties Bar" pane and builds the pages into the tree.
 #pragma once
 
-#include <wx/panel.h>
-
 #include <functional>
+
+#include <wx/panel.h>
 
 class wxNotebook;
 

@@ -16,8 +16,8 @@ CDialog_Selectroute::CDialog_Selectroute(wxWindow* parent, std::string searchPat
     // the locale instead of the installation's listing.
     wxArrayString routes;
     for (const std::string& route : state_.routes) routes.Add(wxString::FromUTF8(route));
-    routeCombo_ = new wxComboBox(this, kRouteComboId, wxString(), wxDefaultPosition,
-                                 wxDefaultSize, routes, wxCB_DROPDOWN);
+    routeCombo_ = new wxComboBox(this, kRouteComboId, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 routes, wxCB_DROPDOWN);
     if (state_.selection >= 0) routeCombo_->SetSelection(state_.selection);
 
     auto* ok = new wxButton(this, wxID_OK, "OK");

@@ -3,9 +3,9 @@
 // editor/app/route_chooser.h; this only shows it.
 #pragma once
 
-#include "editor/app/route_chooser.h"
-
 #include <wx/dialog.h>
+
+#include "editor/app/route_chooser.h"
 
 class wxComboBox;
 

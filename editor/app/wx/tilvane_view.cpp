@@ -1,10 +1,10 @@
 #include "editor/app/wx/tilvane_view.h"
 
-#include "editor/app/tilvane_app.h"
-#include "platform/wx/wx_pixels.h"
-
 #include <wx/dcclient.h>
 #include <wx/utils.h>
+
+#include "editor/app/tilvane_app.h"
+#include "platform/wx/wx_pixels.h"
 
 namespace tilvane {
 
@@ -23,13 +23,27 @@ public:
     void SetCursor(MapCursor cursor) override {
         wxStockCursor stock = wxCURSOR_ARROW;
         switch (cursor) {
-        case MapCursor::Arrow: stock = wxCURSOR_ARROW; break;
-        case MapCursor::Pan: stock = wxCURSOR_HAND; break;
-        case MapCursor::Zoom: stock = wxCURSOR_MAGNIFIER; break;
-        case MapCursor::Move: stock = wxCURSOR_SIZING; break;
-        case MapCursor::Turn: stock = wxCURSOR_CROSS; break;
-        case MapCursor::SizeWE: stock = wxCURSOR_SIZEWE; break;
-        case MapCursor::SizeNS: stock = wxCURSOR_SIZENS; break;
+        case MapCursor::Arrow:
+            stock = wxCURSOR_ARROW;
+            break;
+        case MapCursor::Pan:
+            stock = wxCURSOR_HAND;
+            break;
+        case MapCursor::Zoom:
+            stock = wxCURSOR_MAGNIFIER;
+            break;
+        case MapCursor::Move:
+            stock = wxCURSOR_SIZING;
+            break;
+        case MapCursor::Turn:
+            stock = wxCURSOR_CROSS;
+            break;
+        case MapCursor::SizeWE:
+            stock = wxCURSOR_SIZEWE;
+            break;
+        case MapCursor::SizeNS:
+            stock = wxCURSOR_SIZENS;
+            break;
         }
         view_.SetCursor(wxCursor(stock));
     }
@@ -75,7 +89,8 @@ CTilvaneView::CTilvaneView(wxWindow* parent)
         Activate();
         e.Skip();
     });
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { controller_->OnCaptureLost(); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST,
+         [this](wxMouseCaptureLostEvent&) { controller_->OnCaptureLost(); });
 }
 
 CTilvaneView::~CTilvaneView() {
@@ -106,12 +121,18 @@ void CTilvaneView::OnMouse(wxMouseEvent& e) {
         SetFocus();
         Activate();
     }
-    if (type == wxEVT_LEFT_DOWN) controller_->OnLButtonDown(m);
-    else if (type == wxEVT_LEFT_UP) controller_->OnLButtonUp(m);
-    else if (type == wxEVT_LEFT_DCLICK) controller_->OnLButtonDblClk(m);
-    else if (type == wxEVT_RIGHT_DOWN) controller_->OnRButtonDown(m);
-    else if (type == wxEVT_RIGHT_UP) controller_->OnRButtonUp(m);
-    else if (type == wxEVT_MOTION) controller_->OnMouseMove(m);
+    if (type == wxEVT_LEFT_DOWN)
+        controller_->OnLButtonDown(m);
+    else if (type == wxEVT_LEFT_UP)
+        controller_->OnLButtonUp(m);
+    else if (type == wxEVT_LEFT_DCLICK)
+        controller_->OnLButtonDblClk(m);
+    else if (type == wxEVT_RIGHT_DOWN)
+        controller_->OnRButtonDown(m);
+    else if (type == wxEVT_RIGHT_UP)
+        controller_->OnRButtonUp(m);
+    else if (type == wxEVT_MOTION)
+        controller_->OnMouseMove(m);
     e.Skip();
 }
 
@@ -120,7 +141,8 @@ void CTilvaneView::OnPaint(wxPaintEvent&) {
     const wxRect box = GetUpdateRegion().GetBox();
     const wxSize client = GetClientSize();
     const plat::Rect clip =
-        plat::Rect{box.x, box.y, box.x + box.width, box.y + box.height}.Intersect({0, 0, client.x, client.y});
+        plat::Rect{box.x, box.y, box.x + box.width, box.y + box.height}.Intersect(
+            {0, 0, client.x, client.y});
     if (clip.IsEmpty()) return;
     controller_->OnDraw(buffer_, clip);
     plat::PaintPixelBuffer(dc, buffer_, clip.left, clip.top);

@@ -4,14 +4,14 @@
 // RefreshRect and Update, never by drawing outside a paint event.
 #pragma once
 
-#include "editor/app/map_view_controller.h"
-#include "platform/command_router.h"
-#include "platform/pixel_buffer.h"
-
 #include <functional>
 #include <memory>
 
 #include <wx/window.h>
+
+#include "editor/app/map_view_controller.h"
+#include "platform/command_router.h"
+#include "platform/pixel_buffer.h"
 
 namespace tilvane {
 

@@ -1,5 +1,7 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 
+#include <wx/utils.h>
+
 #include "editor/app/command_ids.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
@@ -7,8 +9,6 @@
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/route_chooser_dialog.h"
 #include "platform/wx/wx_prompter.h"
-
-#include <wx/utils.h>
 
 namespace tilvane {
 
@@ -31,7 +31,9 @@ bool TilvaneWxApp::OnInit() {
     return CreateMainFrame() != nullptr;
 }
 
-int TilvaneWxApp::OnExit() { return wxApp::OnExit(); }
+int TilvaneWxApp::OnExit() {
+    return wxApp::OnExit();
+}
 
 CMainFrame* TilvaneWxApp::CreateMainFrame() {
     document_.reset();
@@ -48,7 +50,8 @@ CMainFrame* TilvaneWxApp::CreateMainFrame() {
     documentCommands_ = plat::CommandMap();
     document_->AddTo(documentCommands_);
     frame->router().SetDocument(&documentCommands_);
-    document_->SetTitleListener([frame](const std::string& title) { frame->SetDocumentTitle(title); });
+    document_->SetTitleListener(
+        [frame](const std::string& title) { frame->SetDocumentTitle(title); });
     document_->SetBusyListener([](bool busy) { busy ? wxBeginBusyCursor() : wxEndBusyCursor(); });
     frame->Bind(wxEVT_CLOSE_WINDOW, &TilvaneWxApp::OnFrameClose, this);
     frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
@@ -82,9 +85,13 @@ void TilvaneWxApp::OnFrameClose(wxCloseEvent& event) {
     event.Skip();
 }
 
-TilvaneWxApp* GetTilvaneWxApp() { return dynamic_cast<TilvaneWxApp*>(wxTheApp); }
+TilvaneWxApp* GetTilvaneWxApp() {
+    return dynamic_cast<TilvaneWxApp*>(wxTheApp);
+}
 
-CMainFrame* TilvaneWxApp::mainFrame() const { return dynamic_cast<CMainFrame*>(GetTopWindow()); }
+CMainFrame* TilvaneWxApp::mainFrame() const {
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
 
 void TilvaneWxApp::OnAppAbout() {
     CTilvaneAboutDlg about(GetTopWindow(), linkOpener_, prompter_);

@@ -3,12 +3,12 @@
 // application object; this class only connects it to the windows.
 #pragma once
 
-#include "platform/command_router.h"
-#include "platform/process.h"
-
 #include <memory>
 
 #include <wx/app.h>
+
+#include "platform/command_router.h"
+#include "platform/process.h"
 
 namespace plat {
 class Prompter;

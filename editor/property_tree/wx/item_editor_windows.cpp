@@ -1,15 +1,15 @@
 #include "editor/property_tree/wx/item_editor_windows.h"
 
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/font.h>
+#include <wx/popupwin.h>
+#include <wx/textctrl.h>
+
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
 #include "platform/wx/wx_pixels.h"
-
-#include <wx/app.h>
-#include <wx/combobox.h>
-#include <wx/font.h>
-#include <wx/dcclient.h>
-#include <wx/popupwin.h>
-#include <wx/textctrl.h>
 
 namespace tilvane {
 
@@ -35,7 +35,9 @@ wxRect EditorRect(const plat::Rect& r, int extraHeight = 0) {
 }
 
 // The tree's normal font, so an open editor shows its value as the row did.
-wxFont NormalFont() { return wxFont(wxFontInfo(8.25f).FaceName("DejaVu Sans")); }  // 11 px at 96 dpi
+wxFont NormalFont() {
+    return wxFont(wxFontInfo(8.25f).FaceName("DejaVu Sans"));
+}  // 11 px at 96 dpi
 
 // True while the keyboard focus is in `window` or one of its children.
 bool HoldsFocus(wxWindow* window) {
@@ -50,14 +52,18 @@ class EditCtrl : public wxTextCtrl {
 public:
     EditCtrl(wxWindow* parent, int id, bool password, CEditPropertyItem* item)
         : wxTextCtrl(parent, id, wxString(), wxDefaultPosition, wxDefaultSize,
-                     wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxBORDER_NONE | (password ? wxTE_PASSWORD : 0)),
-          item(item), password(password) {
+                     wxTE_PROCESS_ENTER | wxTE_PROCESS_TAB | wxBORDER_NONE |
+                         (password ? wxTE_PASSWORD : 0)),
+          item(item),
+          password(password) {
         Hide();
         SetFont(NormalFont());
         Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Commit(); });
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-            if (e.GetKeyCode() == WXK_TAB) Commit();
-            else e.Skip();
+            if (e.GetKeyCode() == WXK_TAB)
+                Commit();
+            else
+                e.Skip();
         });
         Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
             e.Skip();
@@ -92,7 +98,9 @@ public:
     void SetText(const std::string& text) override {
         if (ctrl_) ctrl_->ChangeValue(wxString::FromUTF8(text));
     }
-    std::string GetText() const override { return ctrl_ ? ctrl_->GetValue().utf8_string() : std::string(); }
+    std::string GetText() const override {
+        return ctrl_ ? ctrl_->GetValue().utf8_string() : std::string();
+    }
     void Hide() override {
         if (!ctrl_) return;
         const bool hadFocus = HoldsFocus(ctrl_);
@@ -161,8 +169,10 @@ public:
         for (const ComboEntry& e : entries) ctrl_->Append(wxString::FromUTF8(e.text));
     }
     void Select(int index) override {
-        if (index >= 0 && unsigned(index) < ctrl_->GetCount()) ctrl_->SetSelection(index);
-        else ctrl_->SetSelection(wxNOT_FOUND);
+        if (index >= 0 && unsigned(index) < ctrl_->GetCount())
+            ctrl_->SetSelection(index);
+        else
+            ctrl_->SetSelection(wxNOT_FOUND);
     }
     void Open(const plat::Rect& r, bool dropDown) override {
         ctrl_->SetSize(EditorRect(r).x, EditorRect(r).y, r.Width() + 1, wxDefaultCoord);
@@ -170,7 +180,9 @@ public:
         ctrl_->SetFocus();
         if (dropDown) ctrl_->Popup();
     }
-    void Move(const plat::Rect& r) override { ctrl_->SetSize(r.left, r.top, r.Width() + 1, wxDefaultCoord); }
+    void Move(const plat::Rect& r) override {
+        ctrl_->SetSize(r.left, r.top, r.Width() + 1, wxDefaultCoord);
+    }
     void Hide() override {
         if (ctrl_->listOpen) ctrl_->Dismiss();
         const bool hadFocus = HoldsFocus(ctrl_);
@@ -189,7 +201,9 @@ private:
 class WxUnitValueEditor : public UnitValueEditorWindow {
 public:
     WxUnitValueEditor(wxWindow* list, CUnitValuePropertyItem& item)
-        : list_(list), item_(&item), ctrl_(new CTilvaneeditcontrol(list, item.GetID(), &item.Model())) {
+        : list_(list),
+          item_(&item),
+          ctrl_(new CTilvaneeditcontrol(list, item.GetID(), &item.Model())) {
         ctrl_->Hide();
         ctrl_->SetFont(NormalFont());
         ctrl_->onDone = [this] {
@@ -209,7 +223,9 @@ public:
         ctrl_->SetFocus();
         ctrl_->SelectAll();
     }
-    void Move(const plat::Rect& r) override { ctrl_->SetSize(r.left, r.top, r.Width() + 1, wxDefaultCoord); }
+    void Move(const plat::Rect& r) override {
+        ctrl_->SetSize(r.left, r.top, r.Width() + 1, wxDefaultCoord);
+    }
     void Hide() override {
         const bool hadFocus = HoldsFocus(ctrl_);
         ctrl_->Hide();
@@ -228,13 +244,15 @@ private:
 
 class ColourPopup : public wxPopupWindow {
 public:
-    ColourPopup(wxWindow* owner, CColorPropertyItem* item) : wxPopupWindow(owner, wxBORDER_NONE), item(item) {
+    ColourPopup(wxWindow* owner, CColorPropertyItem* item)
+        : wxPopupWindow(owner, wxBORDER_NONE), item(item) {
         SetClientSize(CColorPropertyItem::kPopupWidth, CColorPropertyItem::kPopupHeight);
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             if (!this->item) return;
-            plat::PixelBuffer picture(CColorPropertyItem::kPopupWidth, CColorPropertyItem::kPopupHeight);
+            plat::PixelBuffer picture(CColorPropertyItem::kPopupWidth,
+                                      CColorPropertyItem::kPopupHeight);
             plat::Canvas canvas(picture);
             this->item->PaintPopup(canvas);
             plat::PaintPixelBuffer(dc, picture);
@@ -260,7 +278,8 @@ public:
 
 class WxColourPopup : public ColourPopupWindow {
 public:
-    WxColourPopup(wxWindow* list, CColorPropertyItem& item) : list_(list), popup_(new ColourPopup(list, &item)) {}
+    WxColourPopup(wxWindow* list, CColorPropertyItem& item)
+        : list_(list), popup_(new ColourPopup(list, &item)) {}
     ~WxColourPopup() override {
         popup_->item = nullptr;
         if (popup_->HasCapture()) popup_->ReleaseMouse();
@@ -290,16 +309,18 @@ std::unique_ptr<TextEditorWindow> WxPropertyEditorFactory::CreateEdit(CEditPrope
     return std::make_unique<WxTextEditor>(list_, item);
 }
 
-std::unique_ptr<ComboEditorWindow> WxPropertyEditorFactory::CreateCombo(CComboPropertyItem& item, long style) {
+std::unique_ptr<ComboEditorWindow> WxPropertyEditorFactory::CreateCombo(CComboPropertyItem& item,
+                                                                        long style) {
     return std::make_unique<WxComboEditor>(list_, item, style);
 }
 
-std::unique_ptr<UnitValueEditorWindow> WxPropertyEditorFactory::CreateUnitValueCombo(CUnitValuePropertyItem& item,
-                                                                                     long) {
+std::unique_ptr<UnitValueEditorWindow> WxPropertyEditorFactory::CreateUnitValueCombo(
+    CUnitValuePropertyItem& item, long) {
     return std::make_unique<WxUnitValueEditor>(list_, item);
 }
 
-std::unique_ptr<ColourPopupWindow> WxPropertyEditorFactory::CreateColourPopup(CColorPropertyItem& item) {
+std::unique_ptr<ColourPopupWindow> WxPropertyEditorFactory::CreateColourPopup(
+    CColorPropertyItem& item) {
     return std::make_unique<WxColourPopup>(list_, item);
 }
 

@@ -14,7 +14,8 @@ public:
 
     std::unique_ptr<TextEditorWindow> CreateEdit(CEditPropertyItem& item) override;
     std::unique_ptr<ComboEditorWindow> CreateCombo(CComboPropertyItem& item, long style) override;
-    std::unique_ptr<UnitValueEditorWindow> CreateUnitValueCombo(CUnitValuePropertyItem& item, long style) override;
+    std::unique_ptr<UnitValueEditorWindow> CreateUnitValueCombo(CUnitValuePropertyItem& item,
+                                                                long style) override;
     std::unique_ptr<ColourPopupWindow> CreateColourPopup(CColorPropertyItem& item) override;
 
 private:

@@ -3,15 +3,16 @@
 // an item, stops an expansion or prevents a divider drag, as the code allows.
 #pragma once
 
-#include "editor/property_tree/property_tree.h"
-
 #include <wx/event.h>
+
+#include "editor/property_tree/property_tree.h"
 
 namespace tilvane {
 
 class PropertyTreeEvent : public wxNotifyEvent {
 public:
-    PropertyTreeEvent(wxEventType type = wxEVT_NULL, int id = 0, int code = 0, CPropertyItem* item = nullptr)
+    PropertyTreeEvent(wxEventType type = wxEVT_NULL, int id = 0, int code = 0,
+                      CPropertyItem* item = nullptr)
         : wxNotifyEvent(type, id), code_(code), item_(item) {}
 
     int GetCode() const { return code_; }

@@ -1,6 +1,6 @@
 #include "editor/property_tree/wx/property_tree_window.h"
 
-#include "platform/wx/wx_pixels.h"
+#include <cstdlib>
 
 #include <wx/dcclient.h>
 #include <wx/font.h>
@@ -11,7 +11,7 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
-#include <cstdlib>
+#include "platform/wx/wx_pixels.h"
 
 namespace tilvane {
 
@@ -19,8 +19,12 @@ wxDEFINE_EVENT(EVT_PROPERTY_TREE, PropertyTreeEvent);
 
 namespace {
 
-plat::Colour FromWx(const wxColour& c) { return plat::Rgb(c.Red(), c.Green(), c.Blue()); }
-plat::Colour System(wxSystemColour which) { return FromWx(wxSystemSettings::GetColour(which)); }
+plat::Colour FromWx(const wxColour& c) {
+    return plat::Rgb(c.Red(), c.Green(), c.Blue());
+}
+plat::Colour System(wxSystemColour which) {
+    return FromWx(wxSystemSettings::GetColour(which));
+}
 
 }  // namespace
 
@@ -52,9 +56,10 @@ public:
             List().OnKillFocus();
             e.Skip();
         });
-        for (const auto& t : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-                              wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-                              wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        for (const auto& t :
+             {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
+              wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
+              wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
             Bind(t, &ListWindow::OnScroll, this);
     }
 
@@ -103,7 +108,8 @@ private:
         // tree's rules expect press, release, double click, as the first was written.
         const wxLongLong now = wxGetLocalTimeMillis();
         const int limit = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
-        const bool second = now - lastPress_ <= (limit > 0 ? limit : 400) && std::abs(e.GetX() - lastAt_.x) < 4 &&
+        const bool second = now - lastPress_ <= (limit > 0 ? limit : 400) &&
+                            std::abs(e.GetX() - lastAt_.x) < 4 &&
                             std::abs(e.GetY() - lastAt_.y) < 4;
         lastPress_ = second ? wxLongLong(0) : now;
         lastAt_ = At(e);
@@ -122,12 +128,18 @@ private:
     void OnScroll(wxScrollWinEvent& e) {
         const wxEventType t = e.GetEventType();
         ScrollCode code = ScrollCode::Other;
-        if (t == wxEVT_SCROLLWIN_LINEUP) code = ScrollCode::LineUp;
-        else if (t == wxEVT_SCROLLWIN_LINEDOWN) code = ScrollCode::LineDown;
-        else if (t == wxEVT_SCROLLWIN_PAGEUP) code = ScrollCode::PageUp;
-        else if (t == wxEVT_SCROLLWIN_PAGEDOWN) code = ScrollCode::PageDown;
-        else if (t == wxEVT_SCROLLWIN_THUMBTRACK || t == wxEVT_SCROLLWIN_THUMBRELEASE) code = ScrollCode::ThumbTrack;
-        else if (t == wxEVT_SCROLLWIN_TOP) code = ScrollCode::ThumbTrack;
+        if (t == wxEVT_SCROLLWIN_LINEUP)
+            code = ScrollCode::LineUp;
+        else if (t == wxEVT_SCROLLWIN_LINEDOWN)
+            code = ScrollCode::LineDown;
+        else if (t == wxEVT_SCROLLWIN_PAGEUP)
+            code = ScrollCode::PageUp;
+        else if (t == wxEVT_SCROLLWIN_PAGEDOWN)
+            code = ScrollCode::PageDown;
+        else if (t == wxEVT_SCROLLWIN_THUMBTRACK || t == wxEVT_SCROLLWIN_THUMBRELEASE)
+            code = ScrollCode::ThumbTrack;
+        else if (t == wxEVT_SCROLLWIN_TOP)
+            code = ScrollCode::ThumbTrack;
         else if (t == wxEVT_SCROLLWIN_BOTTOM) {
             List().OnVScroll(ScrollCode::ThumbTrack, List().ScrollMaximum());
             return;
@@ -138,23 +150,47 @@ private:
         ListKey key = ListKey::Other;
         switch (e.GetKeyCode()) {
         case WXK_RETURN:
-        case WXK_NUMPAD_ENTER: key = ListKey::Enter; break;
-        case WXK_HOME: key = ListKey::Home; break;
-        case WXK_END: key = ListKey::End; break;
-        case WXK_LEFT: key = ListKey::Left; break;
-        case WXK_RIGHT: key = ListKey::Right; break;
-        case WXK_UP: key = ListKey::Up; break;
-        case WXK_DOWN: key = ListKey::Down; break;
-        default: e.Skip(); return;
+        case WXK_NUMPAD_ENTER:
+            key = ListKey::Enter;
+            break;
+        case WXK_HOME:
+            key = ListKey::Home;
+            break;
+        case WXK_END:
+            key = ListKey::End;
+            break;
+        case WXK_LEFT:
+            key = ListKey::Left;
+            break;
+        case WXK_RIGHT:
+            key = ListKey::Right;
+            break;
+        case WXK_UP:
+            key = ListKey::Up;
+            break;
+        case WXK_DOWN:
+            key = ListKey::Down;
+            break;
+        default:
+            e.Skip();
+            return;
         }
         List().OnKeyDown(key);
     }
     void UpdateCursor(plat::Point p) {
         switch (List().OnSetCursor(p)) {
-        case ListCursor::SizeWE: SetCursor(wxCursor(wxCURSOR_SIZEWE)); break;
-        case ListCursor::Hand: SetCursor(wxCursor(wxCURSOR_HAND)); break;
-        case ListCursor::Arrow: SetCursor(wxCursor(wxCURSOR_ARROW)); break;
-        case ListCursor::Default: SetCursor(wxNullCursor); break;
+        case ListCursor::SizeWE:
+            SetCursor(wxCursor(wxCURSOR_SIZEWE));
+            break;
+        case ListCursor::Hand:
+            SetCursor(wxCursor(wxCURSOR_HAND));
+            break;
+        case ListCursor::Arrow:
+            SetCursor(wxCursor(wxCURSOR_ARROW));
+            break;
+        case ListCursor::Default:
+            SetCursor(wxNullCursor);
+            break;
         }
     }
 
@@ -169,7 +205,8 @@ private:
 class PropertyTreeWindow::PaneWindow : public wxWindow {
 public:
     PaneWindow(PropertyTreeWindow* owner)
-        : wxWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE),
+        : wxWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                   wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE),
           owner_(owner) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
@@ -185,18 +222,20 @@ private:
 
 // ---- the tree window -----------------------------------------------------------------
 
-PropertyTreeWindow::PropertyTreeWindow(wxWindow* parent, wxWindowID id, bool notify, const wxPoint& pos,
-                                       const wxSize& size)
+PropertyTreeWindow::PropertyTreeWindow(wxWindow* parent, wxWindowID id, bool notify,
+                                       const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxBORDER_NONE) {
     list_ = new ListWindow(this);
     pane_ = new PaneWindow(this);
     tooltip_ = new wxPopupWindow(list_, wxBORDER_SIMPLE);
     tooltip_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    tooltipText_ = new wxStaticText(tooltip_, wxID_ANY, "This is your ToolTip string.", wxPoint(2, 1));
+    tooltipText_ =
+        new wxStaticText(tooltip_, wxID_ANY, "This is your ToolTip string.", wxPoint(2, 1));
     tooltipText_->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
     tooltipText_->SetFont(wxFont(wxFontInfo(8.25f).FaceName("DejaVu Sans")));  // the tree's 11 px
     for (wxWindow* w : {static_cast<wxWindow*>(tooltip_), static_cast<wxWindow*>(tooltipText_)})
-        for (const auto& t : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEAVE_WINDOW})
+        for (const auto& t :
+             {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEAVE_WINDOW})
             w->Bind(t, [this, w](wxMouseEvent& e) { list_->ForwardFromTooltip(e, w); });
     editors_ = std::make_unique<WxPropertyEditorFactory>(list_);
 
@@ -236,8 +275,10 @@ void PropertyTreeWindow::OnSize(wxSizeEvent& event) {
     const wxSize s = GetClientSize();
     // wx sizes a new window to a token size before its parent lays it out; taken as
     // the tree's size, it would clamp the divider to the left edge for good.
-    if (s.x < kSmallestWidth) tree_.OnSize(0, 0);
-    else tree_.OnSize(s.x, s.y);
+    if (s.x < kSmallestWidth)
+        tree_.OnSize(0, 0);
+    else
+        tree_.OnSize(s.x, s.y);
     if (s.x < kSmallestWidth) {
         list_->SetSize(0, 0, s.x, s.y);
         pane_->Hide();
@@ -270,19 +311,29 @@ void PropertyTreeWindow::OnSysColourChanged(wxSysColourChangedEvent& event) {
     event.Skip();
 }
 
-wxWindow* PropertyTreeWindow::GetListWindow() const { return list_; }
-wxWindow* PropertyTreeWindow::GetInfoPane() const { return pane_; }
+wxWindow* PropertyTreeWindow::GetListWindow() const {
+    return list_;
+}
+wxWindow* PropertyTreeWindow::GetInfoPane() const {
+    return pane_;
+}
 
-bool PropertyTreeWindow::IsTooltipShown() const { return tooltip_->IsShown(); }
+bool PropertyTreeWindow::IsTooltipShown() const {
+    return tooltip_->IsShown();
+}
 
-void PropertyTreeWindow::InvalidateList() { list_->Refresh(false); }
+void PropertyTreeWindow::InvalidateList() {
+    list_->Refresh(false);
+}
 
 void PropertyTreeWindow::UpdateListNow() {
     list_->Refresh(false);
     list_->Update();
 }
 
-void PropertyTreeWindow::InvalidatePane() { pane_->Refresh(false); }
+void PropertyTreeWindow::InvalidatePane() {
+    pane_->Refresh(false);
+}
 
 void PropertyTreeWindow::SetScrollBar(int position, int page, int maximum) {
     list_->SetScrollbar(wxVERTICAL, position, page, maximum);
@@ -310,14 +361,18 @@ void PropertyTreeWindow::ShowTooltip(const std::string& text, plat::Point screen
     if (!tooltip_->IsShown()) tooltip_->Show();
 }
 
-void PropertyTreeWindow::HideTooltip() { tooltip_->Hide(); }
+void PropertyTreeWindow::HideTooltip() {
+    tooltip_->Hide();
+}
 
 plat::Point PropertyTreeWindow::ListToScreen(plat::Point p) {
     const wxPoint s = list_->ClientToScreen(wxPoint(p.x, p.y));
     return {s.x, s.y};
 }
 
-bool PropertyTreeWindow::IsTreeEnabled() { return IsEnabled(); }
+bool PropertyTreeWindow::IsTreeEnabled() {
+    return IsEnabled();
+}
 
 void PropertyTreeWindow::EnableParent(bool enable) {
     if (GetParent()) GetParent()->Enable(enable);

@@ -4,15 +4,15 @@
 // EVT_PROPERTY_TREE events, synchronously.
 #pragma once
 
+#include <memory>
+
+#include <wx/window.h>
+
 #include "editor/property_tree/property_list.h"
 #include "editor/property_tree/property_tree.h"
 #include "editor/property_tree/wx/item_editor_windows.h"
 #include "editor/property_tree/wx/property_tree_event.h"
 #include "platform/wx/wx_prompter.h"
-
-#include <wx/window.h>
-
-#include <memory>
 
 class wxPopupWindow;
 class wxStaticText;
@@ -22,8 +22,8 @@ namespace tilvane {
 class PropertyTreeWindow : public wxWindow, private PropertyTreeHost {
 public:
     // `notify`: the notify style; without it nothing is sent.
-    PropertyTreeWindow(wxWindow* parent, wxWindowID id, bool notify = true, const wxPoint& pos = wxDefaultPosition,
-                       const wxSize& size = wxDefaultSize);
+    PropertyTreeWindow(wxWindow* parent, wxWindowID id, bool notify = true,
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
     ~PropertyTreeWindow() override;
 
     CPropertyTreeCtrl& Tree() { return tree_; }
@@ -31,7 +31,9 @@ public:
     wxWindow* GetListWindow() const;
     wxWindow* GetInfoPane() const;
     // Dialogs of the colour and file rows; the default owns them by the top window.
-    void SetPrompter(plat::Prompter* prompter) { tree_.SetPrompter(prompter ? prompter : &prompter_); }
+    void SetPrompter(plat::Prompter* prompter) {
+        tree_.SetPrompter(prompter ? prompter : &prompter_);
+    }
     bool IsTooltipShown() const;
     bool Enable(bool enable = true) override;
 

@@ -4,8 +4,8 @@
 
 namespace tilvane {
 
-CTilvaneeditcontrol::CTilvaneeditcontrol(wxWindow* parent, wxWindowID id, UnitValueEdit* model, const wxPoint& pos,
-                                         const wxSize& size)
+CTilvaneeditcontrol::CTilvaneeditcontrol(wxWindow* parent, wxWindowID id, UnitValueEdit* model,
+                                         const wxPoint& pos, const wxSize& size)
     : wxComboBox(parent, id, wxString(), pos, size, 0, nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER),
       model_(model ? model : &own_) {
     Bind(wxEVT_TEXT, &CTilvaneeditcontrol::OnEditChange, this);

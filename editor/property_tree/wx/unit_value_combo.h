@@ -4,11 +4,11 @@
 // UnitValueEdit's (editor/property_tree/unit_value.h); this window only shows them.
 #pragma once
 
-#include "editor/property_tree/unit_value.h"
+#include <functional>
 
 #include <wx/combobox.h>
 
-#include <functional>
+#include "editor/property_tree/unit_value.h"
 
 namespace tilvane {
 

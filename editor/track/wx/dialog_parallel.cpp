@@ -29,10 +29,12 @@ CDialogParallel::CDialogParallel(wxWindow* parent)
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* count = new wxBoxSizer(wxHORIZONTAL);
-    count->Add(new wxStaticText(this, wxID_ANY, "Number of Tracks"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    count->Add(new wxStaticText(this, wxID_ANY, "Number of Tracks"), 0,
+               wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     number_ = new wxTextCtrl(this, id::kNumber, "", wxDefaultPosition, FromDIP(wxSize(60, -1)));
     count->Add(number_, 0, wxALIGN_CENTER_VERTICAL);
-    numberSpin_ = new wxSpinButton(this, id::kNumberSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    numberSpin_ =
+        new wxSpinButton(this, id::kNumberSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     numberSpin_->SetRange(kParallelSpinMin, kParallelSpinMax);
     count->Add(numberSpin_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
     top->Add(count, 0, wxALL, 10);
@@ -46,8 +48,8 @@ CDialogParallel::CDialogParallel(wxWindow* parent)
     alignment->Add(left_, 0, wxALL, 4);
     choices->Add(alignment, 1, wxEXPAND | wxRIGHT, 10);
     auto* create = new wxStaticBoxSizer(wxVERTICAL, this, "Create");
-    thisTrack_ = new wxRadioButton(create->GetStaticBox(), id::kThisTrack, "This Track", wxDefaultPosition,
-                                   wxDefaultSize, wxRB_GROUP);
+    thisTrack_ = new wxRadioButton(create->GetStaticBox(), id::kThisTrack, "This Track",
+                                   wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     allTracks_ = new wxRadioButton(create->GetStaticBox(), id::kAllTracks, "All Tracks");
     create->Add(thisTrack_, 0, wxALL, 4);
     create->Add(allTracks_, 0, wxALL, 4);
@@ -55,12 +57,15 @@ CDialogParallel::CDialogParallel(wxWindow* parent)
     top->Add(choices, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
 
     auto* spacing = new wxBoxSizer(wxHORIZONTAL);
-    spacing->Add(new wxStaticText(this, wxID_ANY, "Track Centers:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    centers_ = new CTilvaneeditcontrol(this, id::kCenters, nullptr, wxDefaultPosition, FromDIP(wxSize(140, -1)));
+    spacing->Add(new wxStaticText(this, wxID_ANY, "Track Centers:"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    centers_ = new CTilvaneeditcontrol(this, id::kCenters, nullptr, wxDefaultPosition,
+                                       FromDIP(wxSize(140, -1)));
     centers_->Model().kind = kQuantityLength;
     centers_->Model().displayUnit = kUnitFeet;
     spacing->Add(centers_, 0, wxALIGN_CENTER_VERTICAL);
-    centersSpin_ = new wxSpinButton(this, id::kCentersSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    centersSpin_ =
+        new wxSpinButton(this, id::kCentersSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     centersSpin_->SetRange(kParallelSpinMin, kParallelSpinMax);
     spacing->Add(centersSpin_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
     spacing->Add(new wxButton(this, id::kSetDefaultCenters, "Set Default Centers"), 0,
@@ -110,7 +115,9 @@ void CDialogParallel::OnDeltaposCentersSpin(wxSpinEvent& event) {
     ShowSpacing(kDefaultTrackCenters * position);
 }
 
-void CDialogParallel::OnSetDefaultCenters(wxCommandEvent&) { ShowSpacing(kDefaultTrackCenters); }
+void CDialogParallel::OnSetDefaultCenters(wxCommandEvent&) {
+    ShowSpacing(kDefaultTrackCenters);
+}
 
 ParallelDialogRunner MakeParallelDialogRunner(wxWindow* parent) {
     return [parent](ParallelDialogData& values) {

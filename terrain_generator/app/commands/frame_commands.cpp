@@ -1,10 +1,10 @@
 #include "terrain_generator/app/commands/frame_commands.h"
 
+#include <system_error>
+
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
-
-#include <system_error>
 
 namespace ravok {
 
@@ -27,12 +27,10 @@ void SelectTileTool(CRavok2App& app) {
 
 void RegisterFrameCommandStates(plat::CommandMap& map, const CRavok2App& app) {
     map.OnUpdate(ids::kShowDem, [&app](plat::CommandUi& ui) { ui.SetCheck(app.showdem != 0); });
-    map.OnUpdate(ids::kTileSelectTool, [&app](plat::CommandUi& ui) {
-        ui.SetCheck(app.currentTool == kToolTileSelect);
-    });
-    map.OnUpdate(ids::kZoomTool, [&app](plat::CommandUi& ui) {
-        ui.SetCheck(app.currentTool == kToolZoom);
-    });
+    map.OnUpdate(ids::kTileSelectTool,
+                 [&app](plat::CommandUi& ui) { ui.SetCheck(app.currentTool == kToolTileSelect); });
+    map.OnUpdate(ids::kZoomTool,
+                 [&app](plat::CommandUi& ui) { ui.SetCheck(app.currentTool == kToolZoom); });
 }
 
 std::filesystem::path FindHelpPage(const std::filesystem::path& startFolder,

@@ -2,10 +2,10 @@
 // (reached from the tool bar only) and where the help page is found.
 #pragma once
 
-#include "platform/command_router.h"
-
 #include <filesystem>
 #include <string_view>
+
+#include "platform/command_router.h"
 
 namespace plat {
 class SettingsStore;

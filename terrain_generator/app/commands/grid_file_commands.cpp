@@ -14,7 +14,9 @@ CGridFileCommands::CGridFileCommands(CRavok2App& app, CRavok2Doc& document,
                                      plat::SettingsStore& store, GridFileHooks hooks)
     : app_(app), document_(document), store_(store), hooks_(std::move(hooks)) {}
 
-bool CGridFileCommands::Enabled() const { return document_.grid().IsLoaded() && !app_.busy(); }
+bool CGridFileCommands::Enabled() const {
+    return document_.grid().IsLoaded() && !app_.busy();
+}
 
 void CGridFileCommands::Register(plat::CommandMap& map) {
     map.On(ids::kSaveAs, [this] { OnSaveGridAs(); });
@@ -46,7 +48,8 @@ void CGridFileCommands::OnSaveGridAs() {
     if (!path || path->empty()) return;
 
     RememberFolderOf(*path);
-    if (SaveRvkFile(*path, document_.grid()) != 1) document_.prompter().Message(kMsgErrorSavingFile);
+    if (SaveRvkFile(*path, document_.grid()) != 1)
+        document_.prompter().Message(kMsgErrorSavingFile);
 }
 
 void CGridFileCommands::OnMergeDem() {

@@ -5,11 +5,11 @@
 // no long command runs.
 #pragma once
 
-#include "platform/command_router.h"
-
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/command_router.h"
 
 namespace plat {
 class SettingsStore;

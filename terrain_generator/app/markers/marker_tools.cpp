@@ -1,17 +1,17 @@
 #include "terrain_generator/app/markers/marker_tools.h"
 
+#include <optional>
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
-#include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/markers/marker_tools_offset.h"
 #include "terrain_generator/app/markers/marker_tools_waypoints.h"
+#include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/state/options_dialog_data.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
-
-#include <optional>
-#include <vector>
 
 namespace ravok {
 namespace {
@@ -22,7 +22,8 @@ std::string RoutesFolder(const CRavok2App& app) {
     return plat::ResolvePath(app.mstsPath, "routes").string();
 }
 
-std::optional<std::string> ChooseOne(plat::Prompter& prompter, const plat::OpenFileRequest& request) {
+std::optional<std::string> ChooseOne(plat::Prompter& prompter,
+                                     const plat::OpenFileRequest& request) {
     const std::optional<std::vector<std::string>> chosen = prompter.OpenFiles(request);
     if (!chosen || chosen->empty() || chosen->front().empty()) return std::nullopt;
     return chosen->front();

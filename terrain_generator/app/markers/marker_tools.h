@@ -66,8 +66,7 @@ void OffsetMarkersCommand(const CRavok2App& app, plat::Prompter& prompter,
 // which may be a new name; shows the count or why nothing was written.
 // `currentFolder` is where the waypoint chooser starts while "usapath" is empty.
 void CreateUsaPhotoMapsMarkersCommand(CRavok2App& app, plat::Prompter& prompter,
-                                      plat::SettingsStore& store,
-                                      const std::string& currentFolder);
+                                      plat::SettingsStore& store, const std::string& currentFolder);
 
 // Show Markers: toggles "showmarkers" and stores it at once. The caller repaints the
 // views of the active document.

@@ -1,16 +1,16 @@
 #include "terrain_generator/app/markers/marker_tools_offset.h"
 
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <vector>
+
 #include "msts/stf_text_reader.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "terrain_generator/app/markers/marker_tools_text.h"
 #include "terrain_generator/app/state/options_dialog_data.h"
 #include "terrain_generator/input/grid_datum_shift.h"
-
-#include <cstdio>
-#include <memory>
-#include <system_error>
-#include <vector>
 
 namespace ravok {
 namespace {
@@ -49,11 +49,16 @@ bool Exists(const fs::path& file) {
 
 int MarkerDatumRow(int listIndex) {
     switch (listIndex) {
-    case 1: return kDatumWgs72;
-    case 2: return kDatumNad83;
-    case 3: return kDatumNad27;
-    case 4: return kDatumOsgb36;
-    default: return kDatumWgs84;
+    case 1:
+        return kDatumWgs72;
+    case 2:
+        return kDatumNad83;
+    case 3:
+        return kDatumNad27;
+    case 4:
+        return kDatumOsgb36;
+    default:
+        return kDatumWgs84;
     }
 }
 

@@ -3,11 +3,11 @@
 // destination is kept as "<destination>.ravok.bak".
 #pragma once
 
-#include "terrain_generator/input/datum_shift.h"
-
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "terrain_generator/input/datum_shift.h"
 
 namespace ravok {
 

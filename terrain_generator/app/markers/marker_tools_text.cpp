@@ -5,7 +5,9 @@
 namespace ravok {
 namespace {
 
-std::u16string Number(double value) { return plat::Utf8ToUtf16(plat::FormatC("%f", value)); }
+std::u16string Number(double value) {
+    return plat::Utf8ToUtf16(plat::FormatC("%f", value));
+}
 
 bool NeedsQuotes(std::u16string_view value) {
     for (char16_t c : value)

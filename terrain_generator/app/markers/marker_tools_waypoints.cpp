@@ -1,14 +1,14 @@
 #include "terrain_generator/app/markers/marker_tools_waypoints.h"
 
-#include "platform/files.h"
-#include "terrain_generator/app/markers/marker_tools_text.h"
-#include "terrain_generator/app/markers/waypoint_file.h"
-
 #include <cstdio>
 #include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "platform/files.h"
+#include "terrain_generator/app/markers/marker_tools_text.h"
+#include "terrain_generator/app/markers/waypoint_file.h"
 
 namespace ravok {
 namespace {

@@ -18,8 +18,8 @@ struct WaypointMarkersResult {
         WriteFailed,  // nothing could be written; an existing file is as it was
     };
     Status status = Status::WriteFailed;
-    int count = 0;              // markers written
-    bool waypointsRead = false; // false: the waypoint file could not be read
+    int count = 0;               // markers written
+    bool waypointsRead = false;  // false: the waypoint file could not be read
 };
 
 // Writes a marker for every waypoint of `waypointFile` at longitude - longOffset and

@@ -1,10 +1,10 @@
 #include "terrain_generator/app/markers/waypoint_file.h"
 
-#include "platform/text.h"
-#include "terrain_generator/app/state/options_dialog_data.h"
-
 #include <cstdint>
 #include <optional>
+
+#include "platform/text.h"
+#include "terrain_generator/app/state/options_dialog_data.h"
 
 namespace ravok {
 namespace {
@@ -13,7 +13,9 @@ constexpr std::string_view kLatitudeMark = "lat=\"";
 constexpr std::string_view kLongitudeMark = "lon=\"";
 constexpr std::string_view kCommentMark = "<cmt>";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads the number at `pos` (moving `pos` past it): `leadingSign` allows one sign
 // before the digits and points, `anySign` allows signs anywhere in the run. nullopt
@@ -62,10 +64,14 @@ std::optional<std::uint32_t> NumericReference(std::string_view body) {
     std::uint32_t value = 0;
     for (char c : digits) {
         int d;
-        if (IsDigit(c)) d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (IsDigit(c))
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
     }
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
@@ -107,7 +113,9 @@ std::string DecodeReferences(std::string_view text) {
     return out;
 }
 
-bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+bool IsControl(char16_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
 
 }  // namespace
 

@@ -11,9 +11,9 @@
 namespace ravok {
 
 struct Waypoint {
-    double latitude = 0.0;   // degrees, as in the file
+    double latitude = 0.0;  // degrees, as in the file
     double longitude = 0.0;
-    std::u16string name;     // safe to write unquoted into a marker file
+    std::u16string name;  // safe to write unquoted into a marker file
 };
 
 // Every waypoint of the file, in file order. At each lat=" mark: the latitude (an

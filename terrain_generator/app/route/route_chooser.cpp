@@ -1,11 +1,11 @@
 #include "terrain_generator/app/route/route_chooser.h"
 
+#include <filesystem>
+#include <utility>
+
 #include "msts/route_folders.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
-
-#include <filesystem>
-#include <utility>
 
 namespace ravok {
 namespace {
@@ -22,7 +22,9 @@ std::string RoutesFolder(std::string_view mstsPath) {
     return std::string(mstsPath) + "/Routes/";
 }
 
-std::string RouteSearchPattern(std::string_view mstsPath) { return RoutesFolder(mstsPath) + "*"; }
+std::string RouteSearchPattern(std::string_view mstsPath) {
+    return RoutesFolder(mstsPath) + "*";
+}
 
 bool OpenRouteChooser(RouteChooserState& state, plat::Prompter& prompter) {
     state.manualSelection = 0;
@@ -57,18 +59,17 @@ bool ManualSelectRoute(RouteChooserState& state, plat::Prompter& prompter,
     const std::string& path = picked->front();
     const std::size_t cut = path.find_last_of("/\\");
     state.chosenFolder = cut == std::string::npos ? std::string(1, '.')
-                         : cut == 0                 ? std::string(1, '/')
-                                                    : path.substr(0, cut);
+                         : cut == 0               ? std::string(1, '/')
+                                                  : path.substr(0, cut);
     state.manualSelection = 1;
     EndRouteChooserWithOk(state);
     return true;
 }
 
 void EndRouteChooserWithOk(RouteChooserState& state) {
-    state.selectedRoute =
-        state.selection >= 0 && state.selection < int(state.routes.size())
-            ? state.routes[std::size_t(state.selection)]
-            : std::string();
+    state.selectedRoute = state.selection >= 0 && state.selection < int(state.routes.size())
+                              ? state.routes[std::size_t(state.selection)]
+                              : std::string();
 }
 
 RouteChoice ChoiceOf(const RouteChooserState& state, bool endedWithOk) {

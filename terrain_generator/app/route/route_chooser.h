@@ -49,12 +49,12 @@ std::string RouteSearchPattern(std::string_view mstsPath);
 
 // One chooser from opening to its end. Each use builds a new one.
 struct RouteChooserState {
-    std::string caption;        // set by the caller before opening
-    std::string searchPattern;  // set by the caller; opening may append its message
-    std::string windowCaption;  // what the window shows after opening
+    std::string caption;              // set by the caller before opening
+    std::string searchPattern;        // set by the caller; opening may append its message
+    std::string windowCaption;        // what the window shows after opening
     std::vector<std::string> routes;  // the list, sorted
-    int selection = -1;         // the entry selected, -1 when the list is empty
-    std::string chosenFolder;   // the manual pick's folder, without a trailing separator
+    int selection = -1;               // the entry selected, -1 when the list is empty
+    std::string chosenFolder;         // the manual pick's folder, without a trailing separator
     std::int32_t manualSelection = 0;
     std::string selectedRoute;  // the list's text when the chooser ended with OK
 };
@@ -76,7 +76,7 @@ void EndRouteChooserWithOk(RouteChooserState& state);
 
 // How a chooser ended, as its callers see it.
 struct RouteChoice {
-    bool ok = false;            // ended with OK (or by a manual pick)
+    bool ok = false;  // ended with OK (or by a manual pick)
     std::int32_t manualSelection = 0;
     std::string chosenFolder;
     std::string selectedRoute;

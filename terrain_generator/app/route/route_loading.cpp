@@ -1,5 +1,8 @@
 #include "terrain_generator/app/route/route_loading.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "msts/route_folders.h"
 #include "msts/stf_text_reader.h"
 #include "msts/tile_name.h"
@@ -8,9 +11,6 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/tile_writing/tile_sample_grid.h"
 #include "terrain_generator/input/elevation_grid.h"
-
-#include <cmath>
-#include <cstdint>
 
 namespace ravok {
 namespace {
@@ -33,8 +33,8 @@ void Widen(CRavok2App& app, const RouteTile& tile) {
 
 // A marker name from a route file may only name a file beside it.
 bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
-           name != "." && name != ".." && plat::IsContainedRelative(name);
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." &&
+           name != ".." && plat::IsContainedRelative(name);
 }
 
 }  // namespace
@@ -108,8 +108,7 @@ std::vector<RouteMarker> ReadRouteMarkers(const std::filesystem::path& routeFold
     msts::StfTextReader reader;
     if (!LoadRouteTrackFile(routeFolder, reader)) return {};
     std::string name;
-    if (msts::FindStfKeyword(u"tr_routefile", reader) &&
-        msts::FindStfKeyword(u"filename", reader))
+    if (msts::FindStfKeyword(u"tr_routefile", reader) && msts::FindStfKeyword(u"filename", reader))
         name = plat::Utf16ToUtf8(msts::ReadStfTokenWide(reader));
     msts::FreeStfText(reader);
     if (!IsPlainFileName(name)) return {};
@@ -132,8 +131,8 @@ void LoadRouteTiles(CRavok2App& app, ElevationGrid& grid) {
         double easting = 0, northing = 0;
         std::int32_t zone = 0;
         const RouteTile& last = app.routeTiles.back();
-        LatLongToUtmWgs84(last.cornerLongitude[0], last.cornerLatitude[0], easting, northing,
-                          zone, 0);
+        LatLongToUtmWgs84(last.cornerLongitude[0], last.cornerLatitude[0], easting, northing, zone,
+                          0);
         grid.utmZone = zone;
     }
 

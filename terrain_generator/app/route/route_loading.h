@@ -10,14 +10,14 @@
 // one without tiles has the bounds of no route (all 0).
 #pragma once
 
-#include "msts/stf_text_reader.h"
-#include "terrain_generator/app/tile_writing/route_records.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "msts/stf_text_reader.h"
+#include "terrain_generator/app/tile_writing/route_records.h"
 
 namespace ravok {
 
@@ -27,7 +27,6 @@ struct ElevationGrid;
 // The bounds before the first corner widens them.
 inline constexpr double kRouteBoundsMaxStart = -3600000.0;
 inline constexpr double kRouteBoundsMinStart = 36000000.0;
-
 
 // Fills the record of one height file name ("-0123abcd_y.raw", any case): the name as
 // found, the four corners in the order (x, z), (x, z + size), (x + size, z),

@@ -1,9 +1,9 @@
 #include "terrain_generator/app/runs/create_terrain_commands.h"
 
-#include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
@@ -12,9 +12,15 @@ CTerrainCommands::CTerrainCommands(CRavok2App& app, CRavok2Doc& document, RouteC
                                    TerrainCommandHooks hooks)
     : app_(app), document_(document), chooser_(chooser), hooks_(std::move(hooks)) {}
 
-bool CTerrainCommands::HasStandardTiles() const { return !app_.routeTiles.empty(); }
-bool CTerrainCommands::HasDistantTiles() const { return !app_.distantTiles.empty(); }
-bool CTerrainCommands::GridLoaded() const { return document_.grid().IsLoaded(); }
+bool CTerrainCommands::HasStandardTiles() const {
+    return !app_.routeTiles.empty();
+}
+bool CTerrainCommands::HasDistantTiles() const {
+    return !app_.distantTiles.empty();
+}
+bool CTerrainCommands::GridLoaded() const {
+    return document_.grid().IsLoaded();
+}
 
 void CTerrainCommands::Register(plat::CommandMap& map) {
     map.On(ids::kSelectRoute, [this] { OnSelectRoute(); });
@@ -24,13 +30,11 @@ void CTerrainCommands::Register(plat::CommandMap& map) {
         ui.Enable(!app_.routeFolder.empty() && !app_.busy());
     });
     map.On(ids::kSelectAllRouteTiles, [this] { OnSelectAllRouteTiles(); });
-    map.OnUpdate(ids::kSelectAllRouteTiles, [this](plat::CommandUi& ui) {
-        ui.Enable(HasStandardTiles() && !app_.busy());
-    });
+    map.OnUpdate(ids::kSelectAllRouteTiles,
+                 [this](plat::CommandUi& ui) { ui.Enable(HasStandardTiles() && !app_.busy()); });
     map.On(ids::kDeselectAllRouteTiles, [this] { OnDeselectAllRouteTiles(); });
-    map.OnUpdate(ids::kDeselectAllRouteTiles, [this](plat::CommandUi& ui) {
-        ui.Enable(HasStandardTiles() && !app_.busy());
-    });
+    map.OnUpdate(ids::kDeselectAllRouteTiles,
+                 [this](plat::CommandUi& ui) { ui.Enable(HasStandardTiles() && !app_.busy()); });
     map.On(ids::kShowStandardTiles, [this] { OnShowStandardTiles(); });
     map.OnUpdate(ids::kShowStandardTiles, [this](plat::CommandUi& ui) {
         ui.Enable(HasStandardTiles() && !app_.busy());
@@ -46,9 +50,8 @@ void CTerrainCommands::Register(plat::CommandMap& map) {
         ui.Enable(HasStandardTiles() && GridLoaded() && !app_.busy());
     });
     map.On(ids::kCreateTerrainToDirectory, [this] { OnCreateTerrainToDirectory(); });
-    map.OnUpdate(ids::kCreateTerrainToDirectory, [this](plat::CommandUi& ui) {
-        ui.Enable(GridLoaded() && !app_.busy());
-    });
+    map.OnUpdate(ids::kCreateTerrainToDirectory,
+                 [this](plat::CommandUi& ui) { ui.Enable(GridLoaded() && !app_.busy()); });
 }
 
 void CTerrainCommands::Repaint() {
@@ -78,8 +81,12 @@ void CTerrainCommands::SetAllDisplayed(std::int32_t selected) {
     Repaint();
 }
 
-void CTerrainCommands::OnSelectAllRouteTiles() { SetAllDisplayed(1); }
-void CTerrainCommands::OnDeselectAllRouteTiles() { SetAllDisplayed(0); }
+void CTerrainCommands::OnSelectAllRouteTiles() {
+    SetAllDisplayed(1);
+}
+void CTerrainCommands::OnDeselectAllRouteTiles() {
+    SetAllDisplayed(0);
+}
 
 void CTerrainCommands::OnShowStandardTiles() {
     if (app_.busy()) return;

@@ -10,10 +10,10 @@
 // completes, shows its report, and the program closes afterwards.
 #pragma once
 
+#include <functional>
+
 #include "platform/command_router.h"
 #include "terrain_generator/app/runs/create_terrain_run.h"
-
-#include <functional>
 
 namespace ravok {
 

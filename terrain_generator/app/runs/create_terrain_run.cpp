@@ -1,20 +1,20 @@
 #include "terrain_generator/app/runs/create_terrain_run.h"
 
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <set>
+
 #include "msts/route_folders.h"
 #include "msts/tile_name.h"
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/runs/tile_run.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/terrain_document.h"
-
-#include <cctype>
-#include <memory>
-#include <optional>
-#include <set>
 
 namespace ravok {
 namespace {
@@ -28,8 +28,7 @@ void ShowCounts(plat::Progress& progress, const TileRunCounters& c, int total) {
 
 void Report(CRavok2App& app, CRavok2Doc& document) {
     document.prompter().Message(TileCountsText(app.updatedTileCount, app.skippedTileCount),
-                                plat::MessageButtons::Ok, plat::MessageIcon::None,
-                                kReportCaption);
+                                plat::MessageButtons::Ok, plat::MessageIcon::None, kReportCaption);
 }
 
 // The run's tiles go through one batch of file replacements, committed every
@@ -139,8 +138,10 @@ RunOutcome CreateRouteTerrain(CRavok2App& app, CRavok2Doc& document) {
     if (app.backup == 1) {
         progress->SetText(kStatusBackingUp);
         progress->SetPos(0);
-        if (auto failed = BackUpTiles(tileFolder, plat::ResolvePath(route, kBackupFolder), selected)) {
-            document.prompter().Message(*failed, plat::MessageButtons::Ok, plat::MessageIcon::Error);
+        if (auto failed =
+                BackUpTiles(tileFolder, plat::ResolvePath(route, kBackupFolder), selected)) {
+            document.prompter().Message(*failed, plat::MessageButtons::Ok,
+                                        plat::MessageIcon::Error);
             return RunOutcome::Stopped;
         }
     }
@@ -153,7 +154,8 @@ RunOutcome CreateRouteTerrain(CRavok2App& app, CRavok2Doc& document) {
             std::string name = tile.fileName;
             plat::FileReplacementBatch* batch = commits.Before(name);
             if (!batch) return RunOutcome::Stopped;
-            const int written = GenerateTileTerrain(tileFolder, name, document, 0, settings, counters, batch);
+            const int written =
+                GenerateTileTerrain(tileFolder, name, document, 0, settings, counters, batch);
             PublishCounts(app, counters);
             if (!written) return commits.Finish(RunOutcome::Stopped);
             if (!commits.After()) return RunOutcome::Stopped;
@@ -187,7 +189,8 @@ RunOutcome CreateTerrainToDirectory(CRavok2App& app, CRavok2Doc& document) {
         progress->SetPos(0);
     }
 
-    const std::optional<FolderTiles> listed = ListTilesForRun(app, prompter, folder, backupFolder, counters);
+    const std::optional<FolderTiles> listed =
+        ListTilesForRun(app, prompter, folder, backupFolder, counters);
     if (!listed) return RunOutcome::Stopped;
 
     const TileWriterSettings settings = TileWriterSettingsOf(app);
@@ -204,7 +207,8 @@ RunOutcome CreateTerrainToDirectory(CRavok2App& app, CRavok2Doc& document) {
         std::string name = entry.fileName;
         plat::FileReplacementBatch* batch = commits.Before(name);
         if (!batch) return RunOutcome::Stopped;
-        const int written = GenerateTileTerrain(folder, name, document, 0, settings, counters, batch);
+        const int written =
+            GenerateTileTerrain(folder, name, document, 0, settings, counters, batch);
         PublishCounts(app, counters);
         if (!written) return commits.Finish(RunOutcome::Stopped);
         if (!commits.After()) return RunOutcome::Stopped;

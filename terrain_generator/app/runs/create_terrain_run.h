@@ -14,13 +14,13 @@
 // walks over.
 #pragma once
 
-#include "terrain_generator/app/tile_writing/tile_height_writer.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "terrain_generator/app/tile_writing/tile_height_writer.h"
 
 namespace ravok {
 
@@ -51,8 +51,7 @@ inline constexpr std::string_view kMsgNotTileFiles =
     "These files are not MSTS terrain tiles and are skipped:";
 // Heads the file whose backup copy failed.
 inline constexpr std::string_view kMsgBackupFailed = "Can't back up the tile file";
-inline constexpr std::string_view kMsgBackupNothingWritten =
-    "No tile has been written.";
+inline constexpr std::string_view kMsgBackupNothingWritten = "No tile has been written.";
 
 // "<updated> tiles updated, <skipped> tiles skipped"
 std::string TileCountsText(int updated, int skipped);

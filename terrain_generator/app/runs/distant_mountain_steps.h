@@ -68,7 +68,8 @@ inline constexpr std::string_view kMsgTemporaryTilesNotEmpty =
     "this directory.\nDistant Mountain terrain creation aborted.";
 inline constexpr std::string_view kMsgTemporaryTilesMissing =
     "The temporary route has no tiles directory:";
-inline constexpr std::string_view kMsgCreationAborted = "Distant Mountain terrain creation aborted.";
+inline constexpr std::string_view kMsgCreationAborted =
+    "Distant Mountain terrain creation aborted.";
 inline constexpr std::string_view kMsgWrongDistantTileSize =
     "File size is not correct for a Distant Mountain Terrain Tile.\nTerrain Generation may "
     "corrupt the tiles.\nContinue?";
@@ -127,7 +128,8 @@ MountainsRecord FindMountainsRecord(const std::vector<std::uint8_t>& trk);
 // The temporary route of Steps 3 and 5: "temporarypath" when set, else the folder
 // chosen now ("Select temporary MSTS Route"), for this command only. nullopt when the
 // chooser ended without a choice.
-std::optional<std::filesystem::path> TemporaryRouteFolder(const CRavok2App& app, RouteChooser& chooser);
+std::optional<std::filesystem::path> TemporaryRouteFolder(const CRavok2App& app,
+                                                          RouteChooser& chooser);
 
 // Step 0: the chooser; the chosen folder becomes "temporarypath", stored at once. True
 // when it changed.
@@ -137,17 +139,20 @@ bool SelectTemporaryRoute(CRavok2App& app, RouteChooser& chooser, plat::Settings
 RunOutcome PrepareRoute(CRavok2App& app, plat::Prompter& prompter);
 
 // Step 3 from the document's grid, and its alternative from the route's standard tiles.
-RunOutcome CreateDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser);
-RunOutcome CloneDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser);
+RunOutcome CreateDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document,
+                                        RouteChooser& chooser);
+RunOutcome CloneDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document,
+                                       RouteChooser& chooser);
 
 // Step 5.
 // The two file operations a move back is made of; tests put failing ones in.
 struct CopyBackFileOps {
-    bool (*copy)(const std::filesystem::path& from, const std::filesystem::path& to) = plat::CopyFile;
+    bool (*copy)(const std::filesystem::path& from,
+                 const std::filesystem::path& to) = plat::CopyFile;
     bool (*remove)(const std::filesystem::path& file) = plat::DeleteFile;
 };
-RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser,
-                                        const CopyBackFileOps& ops = {});
+RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document,
+                                        RouteChooser& chooser, const CopyBackFileOps& ops = {});
 
 // Every "*_y.raw" distant-mountain tile of the folder of a file that the user picks.
 RunOutcome CreateDistantMountainTerrainToDirectory(CRavok2App& app, CRavok2Doc& document);

@@ -1,27 +1,37 @@
 #include "terrain_generator/app/runs/distant_mountain_steps_commands.h"
 
-#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/runs/distant_mountain_steps.h"
+#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
 
 CDistantMountainCommands::CDistantMountainCommands(CRavok2App& app, CRavok2Doc& document,
-                                                   RouteChooser& chooser, plat::SettingsStore& store,
+                                                   RouteChooser& chooser,
+                                                   plat::SettingsStore& store,
                                                    std::function<void()> afterRun)
-    : app_(app), document_(document), chooser_(chooser), store_(store), afterRun_(std::move(afterRun)) {}
+    : app_(app),
+      document_(document),
+      chooser_(chooser),
+      store_(store),
+      afterRun_(std::move(afterRun)) {}
 
-bool CDistantMountainCommands::HasDistantTiles() const { return !app_.distantTiles.empty(); }
-bool CDistantMountainCommands::GridLoaded() const { return document_.grid().IsLoaded(); }
+bool CDistantMountainCommands::HasDistantTiles() const {
+    return !app_.distantTiles.empty();
+}
+bool CDistantMountainCommands::GridLoaded() const {
+    return document_.grid().IsLoaded();
+}
 
 void CDistantMountainCommands::Register(plat::CommandMap& map) {
     map.On(ids::kSelectTemporaryRoute, [this] { OnSelectTemporaryRoute(); });
     map.OnUpdate(ids::kSelectTemporaryRoute,
                  [this](plat::CommandUi& ui) { ui.Enable(HasDistantTiles() && !app_.busy()); });
     map.On(ids::kPrepareRoute, [this] { OnPrepareRoute(); });
-    map.OnUpdate(ids::kPrepareRoute,
-                 [this](plat::CommandUi& ui) { ui.Enable(!app_.routeFolder.empty() && !app_.busy()); });
+    map.OnUpdate(ids::kPrepareRoute, [this](plat::CommandUi& ui) {
+        ui.Enable(!app_.routeFolder.empty() && !app_.busy());
+    });
     map.On(ids::kCreateDistantMountainTerrain, [this] { OnCreateDistantMountainTerrain(); });
     map.OnUpdate(ids::kCreateDistantMountainTerrain, [this](plat::CommandUi& ui) {
         ui.Enable(HasDistantTiles() && GridLoaded() && !app_.busy());
@@ -30,9 +40,11 @@ void CDistantMountainCommands::Register(plat::CommandMap& map) {
     map.OnUpdate(ids::kCloneDmTerrain,
                  [this](plat::CommandUi& ui) { ui.Enable(HasDistantTiles() && !app_.busy()); });
     map.On(ids::kCopyDmTilesBack, [this] { OnCopyDistantMountainTiles(); });
-    map.OnUpdate(ids::kCopyDmTilesBack,
-                 [this](plat::CommandUi& ui) { ui.Enable(!app_.routeFolder.empty() && !app_.busy()); });
-    map.On(ids::kCreateDmTerrainToDirectory, [this] { OnCreateDistantMountainTerrainToDirectory(); });
+    map.OnUpdate(ids::kCopyDmTilesBack, [this](plat::CommandUi& ui) {
+        ui.Enable(!app_.routeFolder.empty() && !app_.busy());
+    });
+    map.On(ids::kCreateDmTerrainToDirectory,
+           [this] { OnCreateDistantMountainTerrainToDirectory(); });
     map.OnUpdate(ids::kCreateDmTerrainToDirectory,
                  [this](plat::CommandUi& ui) { ui.Enable(GridLoaded() && !app_.busy()); });
 }

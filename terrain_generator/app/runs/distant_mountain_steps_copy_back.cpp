@@ -1,15 +1,14 @@
 // Step 5: the distant-mountain tiles and the terrain buffers that MSTS's route editor
 // made for them move from the temporary route's "tiles" back into the route's lo_tiles.
-#include "terrain_generator/app/runs/distant_mountain_steps.h"
-
 #include <optional>
 
 #include "msts/route_folders.h"
 #include "msts/tile_name.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/runs/distant_mountain_steps.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
@@ -21,7 +20,8 @@ constexpr std::size_t kListedNamesAtMost = 20;
 
 std::string ListOf(std::string_view heading, const std::vector<std::string>& names) {
     std::string text(heading);
-    for (std::size_t i = 0; i < names.size() && i < kListedNamesAtMost; ++i) text += "\n" + names[i];
+    for (std::size_t i = 0; i < names.size() && i < kListedNamesAtMost; ++i)
+        text += "\n" + names[i];
     if (names.size() > kListedNamesAtMost)
         text += "\n... and " + std::to_string(names.size() - kListedNamesAtMost) + " more";
     return text;
@@ -41,8 +41,8 @@ MoveResult Move(const CopyBackFileOps& ops, const fs::path& fromFolder, const fs
 
 }  // namespace
 
-RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser,
-                                        const CopyBackFileOps& ops) {
+RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document,
+                                        RouteChooser& chooser, const CopyBackFileOps& ops) {
     if (app.busy() || app.routeFolder.empty()) return RunOutcome::NotReady;
     plat::Prompter& prompter = document.prompter();
     const std::optional<fs::path> temporary = TemporaryRouteFolder(app, chooser);
@@ -99,8 +99,12 @@ RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document, R
         case MoveResult::Moved:
             if (complete) ++moved;
             break;
-        case MoveResult::LeftBehind: leftBehind.push_back(entry.fileName); break;
-        case MoveResult::NotCopied: notMoved.push_back(entry.fileName); break;
+        case MoveResult::LeftBehind:
+            leftBehind.push_back(entry.fileName);
+            break;
+        case MoveResult::NotCopied:
+            notMoved.push_back(entry.fileName);
+            break;
         }
     }
 

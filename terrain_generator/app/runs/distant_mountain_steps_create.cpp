@@ -1,7 +1,5 @@
 // Step 3 and its alternative (heights into the route's selected lo_tiles, then copies
 // into the temporary route), and Create Distant Mountain Terrain to Specified Directory.
-#include "terrain_generator/app/runs/distant_mountain_steps.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,11 +9,12 @@
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/app/tile_writing/distant_mountain_clone.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/runs/distant_mountain_steps.h"
 #include "terrain_generator/app/runs/tile_run.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/tile_writing/distant_mountain_clone.h"
 #include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
@@ -43,7 +42,8 @@ std::optional<fs::path> EmptyTemporaryTiles(const fs::path& temporary, plat::Pro
 }
 
 // Writes one tile; 0 stops the run (after the writer's own message).
-using TileStep = std::function<int(const fs::path& folder, std::string& fileName, TileRunCounters&)>;
+using TileStep =
+    std::function<int(const fs::path& folder, std::string& fileName, TileRunCounters&)>;
 
 // Step 3 with the given tile step. The window repaints once it is up and after every
 // tile; the pump lets no command through, so the grid-free clone runs the same way.
@@ -72,7 +72,8 @@ RunOutcome RunStep3(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser
         if (tile.selected == 1) selected.push_back(tile.fileName);
     if (app.backup == 1) {
         progress->SetText(kStatusBackingUpLoTiles);
-        if (auto failed = BackUpTiles(loTiles, plat::ResolvePath(route, kLoTilesBackupFolder), selected)) {
+        if (auto failed =
+                BackUpTiles(loTiles, plat::ResolvePath(route, kLoTilesBackupFolder), selected)) {
             prompter.Message(*failed, plat::MessageButtons::Ok, plat::MessageIcon::Error);
             return RunOutcome::Stopped;
         }
@@ -129,7 +130,8 @@ std::string LoTileCountsText(int updated, int skipped) {
            " lo_tiles skipped";
 }
 
-RunOutcome CreateDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser) {
+RunOutcome CreateDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document,
+                                        RouteChooser& chooser) {
     if (app.busy() || app.distantTiles.empty() || !document.grid().IsLoaded())
         return RunOutcome::NotReady;
     const TileWriterSettings settings = TileWriterSettingsOf(app);
@@ -139,7 +141,8 @@ RunOutcome CreateDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document, R
                     });
 }
 
-RunOutcome CloneDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser) {
+RunOutcome CloneDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document,
+                                       RouteChooser& chooser) {
     if (app.busy() || app.distantTiles.empty()) return RunOutcome::NotReady;
     const TileWriterSettings settings = TileWriterSettingsOf(app);
     const CloneSources sources{fs::path(app.routeFolder), app.routeTiles};
@@ -167,8 +170,8 @@ RunOutcome CreateDistantMountainTerrainToDirectory(CRavok2App& app, CRavok2Doc& 
     PublishCounts(app, counters);
     if (app.backup == 1) progress->SetText(kStatusBackingUpLoTiles);
 
-    const std::optional<FolderTiles> listed =
-        ListTilesForRun(app, prompter, folder, plat::ResolvePath(folder, kLoTilesBackupFolder), counters);
+    const std::optional<FolderTiles> listed = ListTilesForRun(
+        app, prompter, folder, plat::ResolvePath(folder, kLoTilesBackupFolder), counters);
     if (!listed) return RunOutcome::Stopped;
 
     const TileWriterSettings settings = TileWriterSettingsOf(app);

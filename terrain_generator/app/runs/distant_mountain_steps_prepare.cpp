@@ -1,16 +1,15 @@
 // Steps 0 and 1: choosing the temporary route, and preparing the route for distant
 // mountains (its terrain index and the ".trk" Mountains record).
-#include "terrain_generator/app/runs/distant_mountain_steps.h"
-
 #include <optional>
 
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "terrain_generator/app/route/route_chooser.h"
+#include "terrain_generator/app/runs/distant_mountain_steps.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
-#include "terrain_generator/app/route/route_chooser.h"
 
 namespace ravok {
 namespace {
@@ -43,7 +42,8 @@ char16_t UnitAt(const std::vector<std::uint8_t>& bytes, std::size_t unit) {
     return char16_t(plat::ReadU16At(bytes, 2 * unit).value_or(0));
 }
 
-bool UnitsEqual(const std::vector<std::uint8_t>& bytes, std::size_t unit, std::u16string_view text) {
+bool UnitsEqual(const std::vector<std::uint8_t>& bytes, std::size_t unit,
+                std::u16string_view text) {
     if (unit + text.size() > bytes.size() / 2) return false;
     for (std::size_t k = 0; k < text.size(); ++k)
         if (UnitAt(bytes, unit + k) != text[k]) return false;
@@ -81,7 +81,8 @@ MountainsRecord FindMountainsRecord(const std::vector<std::uint8_t>& trk) {
 
 std::optional<fs::path> TemporaryRouteFolder(const CRavok2App& app, RouteChooser& chooser) {
     if (!app.temporarypath.empty()) return fs::path(app.temporarypath);
-    const RouteChoice choice = chooser.Choose(kCaptionTemporaryRoute, RouteSearchPattern(app.mstsPath));
+    const RouteChoice choice =
+        chooser.Choose(kCaptionTemporaryRoute, RouteSearchPattern(app.mstsPath));
     const std::optional<std::string> folder = ChosenRouteFolder(choice, app.mstsPath);
     if (!folder) return std::nullopt;
     return fs::path(*folder);
@@ -89,7 +90,8 @@ std::optional<fs::path> TemporaryRouteFolder(const CRavok2App& app, RouteChooser
 
 bool SelectTemporaryRoute(CRavok2App& app, RouteChooser& chooser, plat::SettingsStore& store) {
     if (app.busy()) return false;
-    const RouteChoice choice = chooser.Choose(kCaptionTemporaryRoute, RouteSearchPattern(app.mstsPath));
+    const RouteChoice choice =
+        chooser.Choose(kCaptionTemporaryRoute, RouteSearchPattern(app.mstsPath));
     const std::optional<std::string> folder = ChosenRouteFolder(choice, app.mstsPath);
     if (!folder) return false;
     app.temporarypath = *folder;
@@ -123,9 +125,11 @@ RunOutcome PrepareRoute(CRavok2App& app, plat::Prompter& prompter) {
 
     // MSTS makes "td" with the route; one that went missing is made again.
     const std::vector<std::uint8_t> indexBytes = LoTdIndexFileBytes();
-    if (!plat::MakeFolder(td) || !plat::WriteFileAtomic(index, indexBytes.data(), indexBytes.size())) {
-        prompter.Message("Can't write " + index.string() + "\n" + std::string(kMsgPreparationFailed),
-                         plat::MessageButtons::Ok, plat::MessageIcon::Error);
+    if (!plat::MakeFolder(td) ||
+        !plat::WriteFileAtomic(index, indexBytes.data(), indexBytes.size())) {
+        prompter.Message(
+            "Can't write " + index.string() + "\n" + std::string(kMsgPreparationFailed),
+            plat::MessageButtons::Ok, plat::MessageIcon::Error);
         return RunOutcome::Stopped;
     }
 
@@ -135,9 +139,9 @@ RunOutcome PrepareRoute(CRavok2App& app, plat::Prompter& prompter) {
             trk.bytes[record.byteOffset + 2 * k + 1] = std::uint8_t(kMountainsOn[k] >> 8);
         }
         if (!plat::WriteFileAtomic(*trkFile, trk.bytes.data(), trk.bytes.size())) {
-            prompter.Message("Can't write " + trkFile->string() + "\n" +
-                                 std::string(kMsgPreparationFailed),
-                             plat::MessageButtons::Ok, plat::MessageIcon::Error);
+            prompter.Message(
+                "Can't write " + trkFile->string() + "\n" + std::string(kMsgPreparationFailed),
+                plat::MessageButtons::Ok, plat::MessageIcon::Error);
             return RunOutcome::Stopped;
         }
     }

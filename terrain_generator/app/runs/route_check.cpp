@@ -1,5 +1,4 @@
 #include "terrain_generator/app/runs/route_check.h"
-#include "terrain_generator/app/runs/tile_run.h"
 
 #include <memory>
 #include <optional>
@@ -11,12 +10,13 @@
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/runs/create_terrain_run.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/app/tile_writing/route_check_stamp.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/runs/create_terrain_run.h"
+#include "terrain_generator/app/runs/tile_run.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/tile_writing/route_check_stamp.h"
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
 #include "terrain_generator/app/tile_writing/tile_work_buffer.h"
 #include "terrain_generator/input/terrain_document.h"
@@ -97,7 +97,8 @@ bool CheckRoute(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser) {
     for (const std::string& name : standard) {
         CheckTileStamp(tiles, name, 0, counters);
         PublishCounts(app, counters);
-        standardSummary = StandardCheckSummary(counters.updatedTileCount, counters.skippedTileCount);
+        standardSummary =
+            StandardCheckSummary(counters.updatedTileCount, counters.skippedTileCount);
         progress->SetText(standardSummary);
         progress->Pump();  // repaint only: the check lets no command through
     }

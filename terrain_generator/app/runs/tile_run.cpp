@@ -48,7 +48,8 @@ void PublishCounts(CRavok2App& app, const TileRunCounters& counters) {
 
 std::string NotTilesMessage(const std::vector<std::string>& names) {
     std::string text(kMsgNotTileFiles);
-    for (std::size_t i = 0; i < names.size() && i < kListedNamesAtMost; ++i) text += "\n" + names[i];
+    for (std::size_t i = 0; i < names.size() && i < kListedNamesAtMost; ++i)
+        text += "\n" + names[i];
     if (names.size() > kListedNamesAtMost)
         text += "\n... and " + std::to_string(names.size() - kListedNamesAtMost) + " more";
     return text;
@@ -73,7 +74,8 @@ std::optional<FolderTiles> ListTilesForRun(CRavok2App& app, plat::Prompter& prom
     // One search: the list is fixed here, whatever appears in the folder later.
     auto [tiles, notTiles] = msts::SplitByTileName(msts::ListHeightFiles(folder));
     if (tiles.empty() && notTiles.empty()) {
-        prompter.Message((folder / msts::kHeightFilePattern).string() + std::string(kMsgNoTileFiles));
+        prompter.Message((folder / msts::kHeightFilePattern).string() +
+                         std::string(kMsgNoTileFiles));
         return std::nullopt;
     }
     if (!notTiles.empty()) {

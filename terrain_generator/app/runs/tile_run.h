@@ -42,7 +42,8 @@ std::string NotTilesMessage(const std::vector<std::string>& names);
 
 // Asks for one tile of the folder to write, starting in the installation's routes.
 // The folder, or nullopt when the user cancels.
-std::optional<std::filesystem::path> ChooseTileFolder(const CRavok2App& app, plat::Prompter& prompter,
+std::optional<std::filesystem::path> ChooseTileFolder(const CRavok2App& app,
+                                                      plat::Prompter& prompter,
                                                       std::string_view title);
 
 struct FolderTiles {

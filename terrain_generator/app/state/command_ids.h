@@ -7,8 +7,8 @@ namespace ravok::ids {
 // Framework commands
 inline constexpr int kFileNew = 57600;
 inline constexpr int kFileOpen = 57601;
-inline constexpr int kFileMru1 = 57616;         // "Recent File"
-inline constexpr int kAppAbout = 57664;         // "&About RAVOK..."
+inline constexpr int kFileMru1 = 57616;  // "Recent File"
+inline constexpr int kAppAbout = 57664;  // "&About RAVOK..."
 inline constexpr int kAppExit = 57665;
 inline constexpr int kViewToolbar = 59392;
 inline constexpr int kViewStatusBar = 59393;

@@ -1,17 +1,19 @@
 #include "terrain_generator/app/state/options_dialog_data.h"
 
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/app/state/ravok2_app_settings.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/state/ravok2_app_settings.h"
+
 namespace ravok {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Skips leading blanks and one sign; answers whether the sign was '-'.
 bool SkipBlanksAndSign(std::string_view& text) {
@@ -49,8 +51,8 @@ double RealFromText(std::string_view text) {
     if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
         return 0.0;
     double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
     return negative ? -value : value;
 }

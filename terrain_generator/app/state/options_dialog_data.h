@@ -37,11 +37,11 @@ inline constexpr int kLatOffset = 1022;
 inline constexpr std::string_view kOptionsCaption = "Ravok OPTIONS";
 
 struct OptionsDialogData {
-    std::string east;                // "East Offset:", whole metres
-    std::string north;               // "North Offset:"
-    std::string elev;                // "Elev. Offset:"
-    std::string longOffset;          // "deg lon": the negated longoffset
-    std::string latOffset;           // "deg lat": the negated latoffset
+    std::string east;        // "East Offset:", whole metres
+    std::string north;       // "North Offset:"
+    std::string elev;        // "Elev. Offset:"
+    std::string longOffset;  // "deg lon": the negated longoffset
+    std::string latOffset;   // "deg lat": the negated latoffset
     std::int32_t mark0 = 0;
     std::int32_t fillseams = 0;
     std::int32_t ignore = 0;
@@ -61,8 +61,7 @@ OptionsDialogData OptionsDialogFromApp(const CRavok2App& app);
 // holds no number gives 0, "12.7" gives 12 in an integer field), keeps "Ignore Current
 // Data" and "Retain Existing Data" from both being on, and likewise "Fill Seams" and
 // "Fill tile seams", then stores the options. The selective offset is never stored.
-void ApplyOptionsDialog(CRavok2App& app, const OptionsDialogData& data,
-                        plat::SettingsStore& store);
+void ApplyOptionsDialog(CRavok2App& app, const OptionsDialogData& data, plat::SettingsStore& store);
 
 // The leading decimal integer of `text` (blanks and a sign allowed before it), clamped
 // to the 32-bit range; 0 when the text does not start with one.

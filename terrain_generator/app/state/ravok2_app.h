@@ -8,16 +8,16 @@
 // "HKCU\SOFTWARE\RAVOK" (see ravok2_app_settings.h), except "delete", a C++ keyword.
 #pragma once
 
-#include "terrain_generator/app/tile_writing/route_records.h"
-#include "terrain_generator/input/reader_settings.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "terrain_generator/app/tile_writing/route_records.h"
+#include "terrain_generator/input/reader_settings.h"
+
 namespace ravok {
 
-inline constexpr std::int32_t kTileDisplayStandard = 0;        // the route's "tiles"
+inline constexpr std::int32_t kTileDisplayStandard = 0;         // the route's "tiles"
 inline constexpr std::int32_t kTileDisplayDistantMountain = 1;  // its "lo_tiles"
 inline constexpr std::int32_t kToolTileSelect = 0;
 inline constexpr std::int32_t kToolZoom = 1;
@@ -50,35 +50,33 @@ public:
     std::string usapath;           // folder of the last USAPhotoMaps waypoint file
     std::int32_t showmarkers = 1;  // the view draws the route's markers
     std::vector<RouteMarker> markers;
-    std::string startFolder;       // the current folder when the program started
-    std::string dempath;           // folder last used for elevation data
+    std::string startFolder;  // the current folder when the program started
+    std::string dempath;      // folder last used for elevation data
     std::int32_t tileDisplayMode = kTileDisplayStandard;
-    std::string mstsPath;          // the MSTS installation; empty when unknown
-    std::int32_t backup = 0;       // back each tile up before it is written
+    std::string mstsPath;     // the MSTS installation; empty when unknown
+    std::int32_t backup = 0;  // back each tile up before it is written
     std::vector<RouteTile> distantTiles;
     std::vector<RouteTile> routeTiles;
-    std::string routeFolder;       // without a trailing separator; empty: no route
+    std::string routeFolder;  // without a trailing separator; empty: no route
     ToolCursor arrowCursor = ToolCursor::None;
     ToolCursor toolCursor = ToolCursor::None;  // None until a tool command has run
     std::int32_t currentTool = kToolTileSelect;
-    std::int32_t tileseams = 0;    // fill the tile's missing samples after extraction
+    std::int32_t tileseams = 0;  // fill the tile's missing samples after extraction
     std::int32_t skippedTileCount = 0;
     std::int32_t updatedTileCount = 0;
-    std::int32_t retaindata = 0;   // keep existing heights at the grid's edges
-    std::int32_t showdem = 1;      // the view draws anything at all
-    std::int32_t north = 0;        // datum shift north, whole metres
-    std::int32_t mark0 = 0;        // readers take 0 elevations for missing data
-    std::int32_t ignore = 0;       // keep current heights, fill only missing ones
-    std::int32_t fillseams = 0;    // fill missing grid samples from their neighbours
-    std::int32_t elev = 0;         // metres added to every height from the grid
-    std::int32_t east = 0;         // datum shift east, whole metres
+    std::int32_t retaindata = 0;     // keep existing heights at the grid's edges
+    std::int32_t showdem = 1;        // the view draws anything at all
+    std::int32_t north = 0;          // datum shift north, whole metres
+    std::int32_t mark0 = 0;          // readers take 0 elevations for missing data
+    std::int32_t ignore = 0;         // keep current heights, fill only missing ones
+    std::int32_t fillseams = 0;      // fill missing grid samples from their neighbours
+    std::int32_t elev = 0;           // metres added to every height from the grid
+    std::int32_t east = 0;           // datum shift east, whole metres
     std::int32_t deleteBuffers = 1;  // "delete": remove a written tile's _n.raw, _e.raw
-    std::string temporarypath;     // the temporary route of the distant-mountain steps
+    std::string temporarypath;       // the temporary route of the distant-mountain steps
 
     std::int32_t routeTileCount() const { return static_cast<std::int32_t>(routeTiles.size()); }
-    std::int32_t distantTileCount() const {
-        return static_cast<std::int32_t>(distantTiles.size());
-    }
+    std::int32_t distantTileCount() const { return static_cast<std::int32_t>(distantTiles.size()); }
     std::int32_t markerCount() const { return static_cast<std::int32_t>(markers.size()); }
     // The tiles the view shows and the tile commands use.
     std::vector<RouteTile>& displayedTiles() {

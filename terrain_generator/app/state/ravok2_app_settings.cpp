@@ -1,8 +1,5 @@
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 
-#include "platform/prompts.h"
-#include "platform/settings_store.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -10,14 +7,17 @@
 #include <string>
 #include <variant>
 
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
+
 namespace ravok {
 namespace {
 
 // The stored forms are little-endian, and members are copied byte for byte.
 static_assert(std::endian::native == std::endian::little);
 
-using Member = std::variant<std::int32_t CRavok2App::*, double CRavok2App::*,
-                            std::string CRavok2App::*>;
+using Member =
+    std::variant<std::int32_t CRavok2App::*, double CRavok2App::*, std::string CRavok2App::*>;
 
 struct Setting {
     std::string_view name;
@@ -47,9 +47,8 @@ constexpr Setting kSettings[] = {
 
 // What the Options dialog writes, in its order.
 constexpr std::string_view kOptionNames[] = {
-    "east",   "elev",       "north",     "delete", "fillseams",
-    "ignore", "mark0",      "retaindata", "tileseams", "backup",
-    "latoffset", "longoffset",
+    "east",  "elev",       "north",     "delete", "fillseams", "ignore",
+    "mark0", "retaindata", "tileseams", "backup", "latoffset", "longoffset",
 };
 
 const Setting* FindSetting(std::string_view name) {
@@ -60,8 +59,8 @@ const Setting* FindSetting(std::string_view name) {
 
 // A folder value: its bytes up to the first NUL, whatever its type. Values of more than
 // kFolderValueLimit bytes are ignored, as they would not fit the folder's member.
-bool ReadFolderValue(const plat::SettingsStore& store, std::string_view key,
-                     std::string_view name, std::string& member) {
+bool ReadFolderValue(const plat::SettingsStore& store, std::string_view key, std::string_view name,
+                     std::string& member) {
     const std::optional<plat::RegValue> value = store.Get(key, name);
     if (!value || value->data.size() > kFolderValueLimit) return false;
     const auto& data = value->data;

@@ -8,11 +8,11 @@
 // as 4-byte binary integers, 8-byte binary doubles and strings.
 #pragma once
 
-#include "terrain_generator/app/state/ravok2_app.h"
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "terrain_generator/app/state/ravok2_app.h"
 
 namespace plat {
 class Prompter;

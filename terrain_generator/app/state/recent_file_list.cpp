@@ -1,10 +1,10 @@
 #include "terrain_generator/app/state/recent_file_list.h"
 
-#include "platform/files.h"
-#include "platform/settings_store.h"
-
 #include <algorithm>
 #include <string_view>
+
+#include "platform/files.h"
+#include "platform/settings_store.h"
 
 namespace ravok {
 namespace {
@@ -54,13 +54,15 @@ void RecentFileList::Load() {
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string_view line = WithoutCarriageReturn(std::string_view(text).substr(start, end - start));
+        const std::string_view line =
+            WithoutCarriageReturn(std::string_view(text).substr(start, end - start));
         start = end + 1;
         if (!line.empty() && line.front() == '[') {
             inSection = line == kSection;
             continue;
         }
-        if (!inSection || line.size() < 6 || line.substr(0, 4) != "File" || line[5] != '=') continue;
+        if (!inSection || line.size() < 6 || line.substr(0, 4) != "File" || line[5] != '=')
+            continue;
         const int number = line[4] - '0';
         if (number < 1 || number > static_cast<int>(kRecentFileCount)) continue;
         slots[number - 1] = std::string(line.substr(6));

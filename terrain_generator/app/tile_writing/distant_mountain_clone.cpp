@@ -40,15 +40,17 @@ struct TileBox {
 // Copies the standard tile's samples that the distant-mountain tile takes into
 // `buffer`. Answers false (after no message) when the tile's floor or scale is missing.
 bool CloneFromStandardTile(const fs::path& tilesFolder, const std::string& tileName,
-                           const TileBox& dm, const TileBox& std_, const TileWriterSettings& settings,
-                           TileWorkBuffer& buffer, int& computed) {
+                           const TileBox& dm, const TileBox& std_,
+                           const TileWriterSettings& settings, TileWorkBuffer& buffer,
+                           int& computed) {
     const fs::path terrainFile = plat::ResolvePath(tilesFolder, tileName + ".t");
     float floor = 0, scale = 0;
     if (!ReadTerrainToken(terrainFile, Id::Floor, &floor, nullptr) ||
         !ReadTerrainToken(terrainFile, Id::Scale, &scale, nullptr))
         return false;
     TileWorkBuffer source(kStandardSide);  // 1-based: standard column c, row r at (c+1, r+1)
-    ReadExistingTileHeights(plat::ResolvePath(tilesFolder, tileName + "_y.raw"), floor, scale, source);
+    ReadExistingTileHeights(plat::ResolvePath(tilesFolder, tileName + "_y.raw"), floor, scale,
+                            source);
 
     const int ratio = dm.size / std_.size;      // standard tiles per side, a power of two
     const int q = kStandardSide / (4 * ratio);  // distant-mountain samples per standard side
@@ -72,9 +74,9 @@ bool CloneFromStandardTile(const fs::path& tilesFolder, const std::string& tileN
 
 }  // namespace
 
-int CloneDistantMountainTile(const fs::path& folder, std::string& fileName, const CloneSources& sources,
-                             plat::Prompter& prompter, const TileWriterSettings& settings,
-                             TileRunCounters& counters) {
+int CloneDistantMountainTile(const fs::path& folder, std::string& fileName,
+                             const CloneSources& sources, plat::Prompter& prompter,
+                             const TileWriterSettings& settings, TileRunCounters& counters) {
     const std::string heightFileName = fileName;
     const auto tileName = msts::TileNameOfHeightFile(heightFileName);
     fileName.resize(fileName.size() >= kSuffixLength ? fileName.size() - kSuffixLength : 0);
@@ -93,8 +95,9 @@ int CloneDistantMountainTile(const fs::path& folder, std::string& fileName, cons
     const auto p = IntTerrainToken(tFile, Id::PatchesPerSide);
     if (!p) return Refuse(prompter, kMsgNoSubtileCount);
     if (*n != kDistantTileSide || *p != kDistantTilePatchesPerSide)
-        return Refuse(prompter, "can't clone tile " + *tileName + ": gridcount " + std::to_string(*n) +
-                                    " with subtilecount " + std::to_string(*p) +
+        return Refuse(prompter, "can't clone tile " + *tileName + ": gridcount " +
+                                    std::to_string(*n) + " with subtilecount " +
+                                    std::to_string(*p) +
                                     " is not a distant-mountain tile of 64 samples and 4 patches");
     const auto oldFloor = FloatTerrainToken(tFile, Id::Floor);
     const auto oldScale = FloatTerrainToken(tFile, Id::Scale);

@@ -31,8 +31,8 @@ inline constexpr int kDistantTilePatchesPerSide = 4;
 
 // The route's standard tiles as the clone reads them.
 struct CloneSources {
-    std::filesystem::path routeFolder;   // its "tiles" folder holds the standard tiles
-    std::vector<RouteTile> routeTiles;   // only the selected ones are used
+    std::filesystem::path routeFolder;  // its "tiles" folder holds the standard tiles
+    std::vector<RouteTile> routeTiles;  // only the selected ones are used
 };
 
 // Clones the tile whose height file `fileName` ("<tile>_y.raw", any case) lies in

@@ -20,12 +20,11 @@ double GridValue(const ElevationGrid& grid, std::int64_t column, std::int64_t ro
 }  // namespace
 
 double FillMissingGridSample(const ElevationGrid& grid, std::int64_t column, std::int64_t row) {
-    return FillFromNeighbours(column, row, 0, std::int64_t{grid.columns} - 1, 0,
-                              std::int64_t{grid.rows} - 1,
-                              [&](std::int64_t c, std::int64_t r) {
-                                  return double(grid.At(static_cast<std::int32_t>(c),
-                                                        static_cast<std::int32_t>(r)));
-                              });
+    return FillFromNeighbours(
+        column, row, 0, std::int64_t{grid.columns} - 1, 0, std::int64_t{grid.rows} - 1,
+        [&](std::int64_t c, std::int64_t r) {
+            return double(grid.At(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r)));
+        });
 }
 
 std::optional<double> SampleGrid(const ElevationGrid& grid, double x, double y,
@@ -45,7 +44,8 @@ std::optional<double> SampleGrid(const ElevationGrid& grid, double x, double y,
     const std::int64_t rows[4] = {j, j, j + 1, j + 1};
     for (int k = 0; k < 4; ++k) {
         double v = GridValue(grid, cols[k], rows[k]);
-        if (options.fillseams && v < kMissingInput) v = FillMissingGridSample(grid, cols[k], rows[k]);
+        if (options.fillseams && v < kMissingInput)
+            v = FillMissingGridSample(grid, cols[k], rows[k]);
         if (options.selectiveOffsetEnabled && v > kMissingInput && v < options.selectiveThreshold)
             v = options.selectiveElevation;
         if (v < kMissingInput) return std::nullopt;
@@ -102,7 +102,8 @@ std::optional<double> GridSampler::operator()(double x, double y) {
     const std::int64_t rows[4] = {j, j, j + 1, j + 1};
     for (int k = 0; k < 4; ++k) {
         double& v = corner[k];
-        if (options_.fillseams && v < kMissingInput) v = FillMissingGridSample(grid_, cols[k], rows[k]);
+        if (options_.fillseams && v < kMissingInput)
+            v = FillMissingGridSample(grid_, cols[k], rows[k]);
         if (options_.selectiveOffsetEnabled && v > kMissingInput && v < options_.selectiveThreshold)
             v = options_.selectiveElevation;
         if (v < kMissingInput) return std::nullopt;

@@ -14,7 +14,9 @@
 
 namespace ravok {
 
-inline double Lerp(double t, double a, double b) { return (b - a) * t + a; }
+inline double Lerp(double t, double a, double b) {
+    return (b - a) * t + a;
+}
 
 // Valid for the fill: strictly above this.
 inline constexpr double kFillValidAbove = -20000.0;
@@ -59,13 +61,12 @@ double FillFromNeighbours(std::int64_t column, std::int64_t row, std::int64_t co
 
     Axis alongRow, alongColumn;
     if (row >= rowLo && row <= rowHi) alongRow = search(true, column, columnLo, columnHi);
-    if (column >= columnLo && column <= columnHi)
-        alongColumn = search(false, row, rowLo, rowHi);
+    if (column >= columnLo && column <= columnHi) alongColumn = search(false, row, rowLo, rowHi);
 
     const Axis* use = nullptr;
     if (alongRow.counts && alongColumn.counts) {
         use = (alongRow.dF - alongRow.dB) < (alongColumn.dF - alongColumn.dB) ? &alongRow
-                                                                               : &alongColumn;
+                                                                              : &alongColumn;
     } else if (alongRow.counts) {
         use = &alongRow;
     } else if (alongColumn.counts) {

@@ -1,7 +1,8 @@
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
-#include "platform/text.h"
 
 #include <cmath>
+
+#include "platform/text.h"
 
 namespace ravok {
 namespace {
@@ -15,7 +16,9 @@ std::uint32_t NameHash(std::string_view name) {
     return h;
 }
 
-bool PatternBit(int k) { return (kStampPattern >> k) & 1u; }
+bool PatternBit(int k) {
+    return (kStampPattern >> k) & 1u;
+}
 
 // Stored values a reader takes for "no height": 0, and heights within 0.2 m of 1.0 m.
 bool ReadsAsNoHeight(std::uint32_t raw, double floor, float scale) {
@@ -24,7 +27,8 @@ bool ReadsAsNoHeight(std::uint32_t raw, double floor, float scale) {
 
 // A stored value the mark may use: it and the value one step up both read as heights.
 bool Usable(std::uint32_t raw, double floor, float scale) {
-    return raw < 65535 && !ReadsAsNoHeight(raw, floor, scale) && !ReadsAsNoHeight(raw + 1, floor, scale);
+    return raw < 65535 && !ReadsAsNoHeight(raw, floor, scale) &&
+           !ReadsAsNoHeight(raw + 1, floor, scale);
 }
 
 // Calls visit(firstColumn, row) for every candidate run in order until it answers
@@ -93,8 +97,10 @@ bool ApplyRouteCheckStamp(TileWorkBuffer& buffer, std::string_view tileName,
             double& h = buffer.At(column + k, row);
             const std::uint32_t raw = h < kNoHeightBelow ? 0 : QuantiseHeight(h, q);
             const std::uint32_t value = NearestMarkValue(raw, PatternBit(k), q.floor, q.scale);
-            if (value == 0) marked = false;
-            else h = q.floor + (double(value) + 0.5) * double(q.scale);
+            if (value == 0)
+                marked = false;
+            else
+                h = q.floor + (double(value) + 0.5) * double(q.scale);
         }
         return true;  // the first place only
     });
@@ -109,7 +115,8 @@ bool HasRouteCheckStamp(const TileWorkBuffer& heights, std::string_view tileName
         bool pattern = true, usable = true;
         for (int k = 0; k < kStampRunLength; ++k) {
             const double h = heights.At(column + k, row);
-            const double steps = h < kNoHeightBelow ? 0 : std::round((h - double(floor)) / double(scale));
+            const double steps =
+                h < kNoHeightBelow ? 0 : std::round((h - double(floor)) / double(scale));
             if (!(steps >= 0 && steps <= 65535)) return false;
             const auto raw = static_cast<std::uint32_t>(steps);
             if (raw == 0) return false;  // no height: the writer passed this place by

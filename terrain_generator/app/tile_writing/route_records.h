@@ -8,10 +8,10 @@
 namespace ravok {
 
 struct RouteTile {
-    std::string fileName;              // as found, with its "_y.raw" ending
-    double cornerLongitude[4] = {};    // degrees; corners (x,z) (x,z+s) (x+s,z) (x+s,z+s)
+    std::string fileName;            // as found, with its "_y.raw" ending
+    double cornerLongitude[4] = {};  // degrees; corners (x,z) (x,z+s) (x+s,z) (x+s,z+s)
     double cornerLatitude[4] = {};
-    std::int32_t selected = 1;         // 1: the tile takes part in the tile commands
+    std::int32_t selected = 1;  // 1: the tile takes part in the tile commands
 };
 
 struct RouteMarker {

@@ -1,10 +1,10 @@
 #include "terrain_generator/app/tile_writing/terrain_patch_ranges.h"
 
+#include <algorithm>
+
 #include "msts/terrain_token_id.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
-
-#include <algorithm>
 
 namespace ravok {
 namespace {
@@ -31,7 +31,8 @@ bool HasPatchRecordsAtEnd(std::span<const std::uint8_t> file, std::int32_t p) {
         (size - msts::kTerrainFileHeaderSize) / kPatchRecordSize < count)
         return false;
     for (std::uint64_t k = 0; k < count; ++k) {
-        const auto rec = file.subspan(std::size_t(size - kPatchRecordSize * (k + 1)), kPatchRecordSize);
+        const auto rec =
+            file.subspan(std::size_t(size - kPatchRecordSize * (k + 1)), kPatchRecordSize);
         if (plat::ReadU32At(rec, 0) != kPatchId || plat::ReadU32At(rec, 4) != kPatchLength ||
             rec[8] != 0)
             return false;
@@ -66,8 +67,8 @@ std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::in
 bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
                       const std::vector<PatchRange>& ranges) {
     auto file = plat::RandomAccessFile::Open(terrainFile, plat::RandomAccessFile::Mode::ReadWrite);
-    bool ok = file && file->Size() == expectedSize &&
-              expectedSize >= kPatchRecordSize * ranges.size();
+    bool ok =
+        file && file->Size() == expectedSize && expectedSize >= kPatchRecordSize * ranges.size();
     for (std::size_t k = 0; ok && k < ranges.size(); ++k) {
         const std::uint64_t record = expectedSize - kPatchRecordSize * (k + 1);
         ok = file->WriteAt(record + kMiddleOffset, plat::LittleEndianBytes(ranges[k].middle)) &&

@@ -37,8 +37,12 @@ public:
             return std::nullopt;
         return plat::ReadIntegerAt<T>(b, 0);
     }
-    std::optional<std::uint32_t> U32(std::uint64_t offset) const { return Value<std::uint32_t>(offset); }
-    std::optional<std::uint8_t> U8(std::uint64_t offset) const { return Value<std::uint8_t>(offset); }
+    std::optional<std::uint32_t> U32(std::uint64_t offset) const {
+        return Value<std::uint32_t>(offset);
+    }
+    std::optional<std::uint8_t> U8(std::uint64_t offset) const {
+        return Value<std::uint8_t>(offset);
+    }
 
 private:
     std::span<const std::uint8_t> bytes_;
@@ -48,14 +52,14 @@ private:
 
 bool IsEnteredContainer(std::uint32_t id) {
     switch (id) {
-        case TokenValue(Id::Terrain):
-        case TokenValue(Id::Samples):
-        case TokenValue(Id::PatchSets):
-        case TokenValue(Id::PatchSetBody):
-        case TokenValue(Id::PatchArray):
-            return true;
-        default:
-            return false;
+    case TokenValue(Id::Terrain):
+    case TokenValue(Id::Samples):
+    case TokenValue(Id::PatchSets):
+    case TokenValue(Id::PatchSetBody):
+    case TokenValue(Id::PatchArray):
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -93,14 +97,14 @@ std::optional<std::uint64_t> Walk(const ByteSource& src, Id wanted) {
 
 bool IsSearchableTerrainToken(TerrainTokenId id) {
     switch (id) {
-        case Id::GridCount:
-        case Id::Floor:
-        case Id::Scale:
-        case Id::GridSpacing:
-        case Id::PatchesPerSide:
-            return true;
-        default:
-            return false;
+    case Id::GridCount:
+    case Id::Floor:
+    case Id::Scale:
+    case Id::GridSpacing:
+    case Id::PatchesPerSide:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -146,8 +150,8 @@ int ReadTerrainToken(const std::filesystem::path& file, TerrainTokenId id, float
     return 1;
 }
 
-int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id,
-                      const float* floatValue, const std::int32_t* intValue) {
+int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id, const float* floatValue,
+                      const std::int32_t* intValue) {
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
     auto f = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::ReadWrite);

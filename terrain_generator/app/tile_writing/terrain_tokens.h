@@ -47,7 +47,7 @@ int ReadTerrainToken(const std::filesystem::path& file, TerrainTokenId id, float
 // Overwrites the 4 bytes of the found token's value from floatValue or intValue as the
 // token's type says; no other byte changes and the length stays. 1 when written, 0 when
 // the token was not found or the write failed.
-int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id,
-                      const float* floatValue, const std::int32_t* intValue);
+int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id, const float* floatValue,
+                      const std::int32_t* intValue);
 
 }  // namespace ravok

@@ -57,7 +57,8 @@ std::optional<Box> TileBox(int x, int z, int size, const ElevationGrid& grid,
         }
     }
     if (!any) return std::nullopt;
-    if (grid.isGeographic == 1) return Box{minLon * 3600, maxLon * 3600, minLat * 3600, maxLat * 3600};
+    if (grid.isGeographic == 1)
+        return Box{minLon * 3600, maxLon * 3600, minLat * 3600, maxLat * 3600};
     Box box{1e300, -1e300, 1e300, -1e300};
     for (double lat : {minLat, maxLat}) {
         for (double lon : {minLon, maxLon}) {
@@ -125,9 +126,9 @@ int QueueTileFiles(plat::FileReplacementBatch& batch, const std::filesystem::pat
 }  // namespace
 
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
-                        const ElevationGrid& grid, plat::Prompter& prompter,
-                        int isDistantMountain, const TileWriterSettings& settings,
-                        TileRunCounters& counters, plat::FileReplacementBatch* batch) {
+                        const ElevationGrid& grid, plat::Prompter& prompter, int isDistantMountain,
+                        const TileWriterSettings& settings, TileRunCounters& counters,
+                        plat::FileReplacementBatch* batch) {
     // Paths. The name comes from a folder listing; only a real tile name is used.
     const std::string heightFileName = fileName;
     const auto tileName = msts::TileNameOfHeightFile(heightFileName);
@@ -177,7 +178,8 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     const std::int64_t d = isDistantMountain ? 1 : 0;
     const std::int64_t eastSamples = settings.east / 8;  // toward zero, as always
     const std::int64_t northSamples = settings.north / 8;
-    const GridSamplingOptions sampling{settings.fillseams == 1, settings.selectiveOffsetEnabled == 1,
+    const GridSamplingOptions sampling{settings.fillseams == 1,
+                                       settings.selectiveOffsetEnabled == 1,
                                        settings.selectiveThreshold, settings.selectiveElevation};
     GridSampler sample(grid, sampling);
     double max = 0.0, min = 1e15;
@@ -251,8 +253,9 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
     ApplyRouteCheckStamp(buffer, tileName, q);
 
     const std::vector<std::uint8_t> heights = EncodeHeightFile(buffer, q);
-    if (batch) return QueueTileFiles(*batch, folder, tileName, heightFile, terrainFile, terrainBytes,
-                                     patchesPerSide, buffer, q, heights, settings, prompter, counters);
+    if (batch)
+        return QueueTileFiles(*batch, folder, tileName, heightFile, terrainFile, terrainBytes,
+                              patchesPerSide, buffer, q, heights, settings, prompter, counters);
     if (!plat::WriteFileAtomic(heightFile, heights.data(), heights.size()))
         return Refuse(prompter, "can't write tile heights to " + heightFile.string());
 

@@ -23,7 +23,7 @@
 namespace plat {
 class FileReplacementBatch;
 class Prompter;
-}
+}  // namespace plat
 
 namespace ravok {
 
@@ -31,15 +31,15 @@ class CRavok2Doc;
 
 // The application settings the writer reads, named after their registry values.
 struct TileWriterSettings {
-    double latoffset = 0.0;   // degrees added to every latitude before the grid lookup
-    double longoffset = 0.0;  // degrees added to every longitude
-    std::int32_t east = 0;    // datum shift east, whole metres (8 m per sample)
-    std::int32_t north = 0;   // datum shift north, whole metres
-    std::int32_t elev = 0;    // metres added to every height taken from the grid
-    std::int32_t retaindata = 0;  // keep existing heights where the grid has none
-    std::int32_t ignore = 0;      // keep every existing height; fill only the missing ones
-    std::int32_t fillseams = 0;   // estimate missing grid samples from their neighbours
-    std::int32_t tileseams = 0;   // fill the tile's missing samples after sampling
+    double latoffset = 0.0;          // degrees added to every latitude before the grid lookup
+    double longoffset = 0.0;         // degrees added to every longitude
+    std::int32_t east = 0;           // datum shift east, whole metres (8 m per sample)
+    std::int32_t north = 0;          // datum shift north, whole metres
+    std::int32_t elev = 0;           // metres added to every height taken from the grid
+    std::int32_t retaindata = 0;     // keep existing heights where the grid has none
+    std::int32_t ignore = 0;         // keep every existing height; fill only the missing ones
+    std::int32_t fillseams = 0;      // estimate missing grid samples from their neighbours
+    std::int32_t tileseams = 0;      // fill the tile's missing samples after sampling
     std::int32_t deleteBuffers = 1;  // "delete": remove "_n.raw" and "_e.raw"
     std::int32_t selectiveOffsetEnabled = 0;
     float selectiveThreshold = 0;  // grid heights below this ...
@@ -70,9 +70,9 @@ inline constexpr std::string_view kMsgNoFloor = "can't find tile floor";
 // it too is old or new after a crash), and the shading files' removal. The tile counts
 // as updated when it is queued; the caller commits the batch (see FileReplacementBatch).
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
-                        const ElevationGrid& grid, plat::Prompter& prompter,
-                        int isDistantMountain, const TileWriterSettings& settings,
-                        TileRunCounters& counters, plat::FileReplacementBatch* batch = nullptr);
+                        const ElevationGrid& grid, plat::Prompter& prompter, int isDistantMountain,
+                        const TileWriterSettings& settings, TileRunCounters& counters,
+                        plat::FileReplacementBatch* batch = nullptr);
 
 class TileWorkBuffer;
 

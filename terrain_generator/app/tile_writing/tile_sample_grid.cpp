@@ -16,14 +16,14 @@ int PlaneToLatLong(double x, double y, double& longitude, double& latitude) {
     longitude = latitude = std::numeric_limits<double>::quiet_NaN();
     double lon = 0, lat = 0;
     switch (plat::GoodeInverse(x, y, lon, lat)) {
-        case plat::GoodeStatus::Ok:
-            longitude = lon * kGoodeRadToDeg;
-            latitude = lat * kGoodeRadToDeg;
-            return kSampleLatLongOk;
-        case plat::GoodeStatus::OutsideMap:
-            return kSampleLatLongOutsideMap;
-        case plat::GoodeStatus::InInterruption:
-            return kSampleLatLongInInterruption;
+    case plat::GoodeStatus::Ok:
+        longitude = lon * kGoodeRadToDeg;
+        latitude = lat * kGoodeRadToDeg;
+        return kSampleLatLongOk;
+    case plat::GoodeStatus::OutsideMap:
+        return kSampleLatLongOutsideMap;
+    case plat::GoodeStatus::InInterruption:
+        return kSampleLatLongInInterruption;
     }
     return kSampleLatLongOutsideMap;
 }
@@ -49,7 +49,9 @@ int TileIndexToLatLong(double& longitude, double& latitude, std::int32_t x, std:
     return PlaneToLatLong(px, py, longitude, latitude);
 }
 
-double DegreesToRadians(double degrees) { return degrees * 0.017453292519943295; }
+double DegreesToRadians(double degrees) {
+    return degrees * 0.017453292519943295;
+}
 
 void LatLongToUtmWgs84(double longitude, double latitude, double& easting, double& northing,
                        std::int32_t& zone, std::int32_t useGivenZone) {
@@ -64,8 +66,7 @@ void LatLongToUtmWgs84(double longitude, double latitude, double& easting, doubl
     constexpr double m3 = 15 * e4 / 256 + 45 * e6 / 1024;
     constexpr double m4 = 35 * e6 / 3072;
 
-    const double normalised =
-        (longitude + 180) - std::trunc((longitude + 180) / 360) * 360 - 180;
+    const double normalised = (longitude + 180) - std::trunc((longitude + 180) / 360) * 360 - 180;
     if (useGivenZone == 0) zone = static_cast<std::int32_t>(std::trunc((normalised + 180) / 6)) + 1;
 
     const double phi = DegreesToRadians(latitude);
@@ -79,13 +80,13 @@ void LatLongToUtmWgs84(double longitude, double latitude, double& easting, doubl
     const double T = tanPhi * tanPhi;
     const double C = ep2 * cosPhi * cosPhi;
     const double A = cosPhi * (lambda - lambda0);
-    const double M = a * (m1 * phi - m2 * std::sin(2 * phi) + m3 * std::sin(4 * phi) -
-                          m4 * std::sin(6 * phi));
+    const double M =
+        a * (m1 * phi - m2 * std::sin(2 * phi) + m3 * std::sin(4 * phi) - m4 * std::sin(6 * phi));
 
     const double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
-    easting = k0 * N * (A + (1 - T + C) * A3 / 6 +
-                        (5 - 18 * T + T * T + 72 * C - 58 * ep2) * A5 / 120) +
-              500000.0;
+    easting =
+        k0 * N * (A + (1 - T + C) * A3 / 6 + (5 - 18 * T + T * T + 72 * C - 58 * ep2) * A5 / 120) +
+        500000.0;
     northing = k0 * (M + N * tanPhi *
                              (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 +
                               (61 - 58 * T + T * T + 600 * C - 330 * ep2) * A6 / 720));

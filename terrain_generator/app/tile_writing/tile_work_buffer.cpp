@@ -1,9 +1,9 @@
 #include "terrain_generator/app/tile_writing/tile_work_buffer.h"
 
-#include "platform/files.h"
-
 #include <cmath>
 #include <fstream>
+
+#include "platform/files.h"
 
 namespace ravok {
 
@@ -65,7 +65,8 @@ void FillTileSeams(TileWorkBuffer& buffer) {
                 buffer.At(column, row) = FillMissingTileSample(n, buffer, column, row);
 }
 
-std::vector<std::uint8_t> EncodeHeightFile(const TileWorkBuffer& buffer, const HeightQuantisation& q) {
+std::vector<std::uint8_t> EncodeHeightFile(const TileWorkBuffer& buffer,
+                                           const HeightQuantisation& q) {
     const int n = buffer.n();
     std::vector<std::uint8_t> bytes;
     bytes.reserve(std::size_t(n) * std::size_t(n) * 2);

@@ -29,7 +29,9 @@ public:
 
     int n() const { return n_; }
     // column and row 0..n+1 (the margin included).
-    double& At(int column, int row) { return cells_[std::size_t(row) * stride_ + std::size_t(column)]; }
+    double& At(int column, int row) {
+        return cells_[std::size_t(row) * stride_ + std::size_t(column)];
+    }
     double At(int column, int row) const {
         return cells_[std::size_t(row) * stride_ + std::size_t(column)];
     }
@@ -71,6 +73,7 @@ double FillMissingTileSample(int n, const TileWorkBuffer& buffer, int column, in
 void FillTileSeams(TileWorkBuffer& buffer);
 
 // The height file's bytes.
-std::vector<std::uint8_t> EncodeHeightFile(const TileWorkBuffer& buffer, const HeightQuantisation& q);
+std::vector<std::uint8_t> EncodeHeightFile(const TileWorkBuffer& buffer,
+                                           const HeightQuantisation& q);
 
 }  // namespace ravok

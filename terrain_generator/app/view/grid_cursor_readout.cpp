@@ -1,8 +1,8 @@
 #include "terrain_generator/app/view/grid_cursor_readout.h"
 
 #include "platform/text.h"
-#include "terrain_generator/app/view/grid_view_geometry.h"
 #include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/view/grid_view_geometry.h"
 #include "terrain_generator/input/elevation_grid.h"
 #include "terrain_generator/input/utm.h"
 
@@ -36,9 +36,10 @@ GridCursorReadout MakeCursorReadout(const ElevationGrid& grid, const CRavok2App&
 }
 
 std::string FormatCursorReadout(const GridCursorReadout& readout) {
-    std::string text = readout.latitude == kReadoutNoPosition
-                           ? std::string(kReadoutUndetermined)
-                           : plat::FormatC(kReadoutPositionFormat, readout.latitude, readout.longitude);
+    std::string text =
+        readout.latitude == kReadoutNoPosition
+            ? std::string(kReadoutUndetermined)
+            : plat::FormatC(kReadoutPositionFormat, readout.latitude, readout.longitude);
     text += readout.elevation <= kReadoutLowestElevation
                 ? std::string(kReadoutNoData)
                 : plat::FormatC(kReadoutElevationFormat, readout.elevation);

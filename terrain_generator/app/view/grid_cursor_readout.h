@@ -4,9 +4,9 @@
 // hands it to the main window at once, which formats it into the message pane.
 #pragma once
 
-#include "platform/pixel_rect.h"
-
 #include <string>
+
+#include "platform/pixel_rect.h"
 
 namespace ravok {
 
@@ -25,10 +25,10 @@ inline constexpr const char* kReadoutElevationFormat = "Elevation:%1.1f meters";
 inline constexpr const char* kReadoutTileFormat = " Tile:%s";
 
 struct GridCursorReadout {
-    double latitude = kReadoutNoPosition;   // degrees
+    double latitude = kReadoutNoPosition;  // degrees
     double longitude = kReadoutNoPosition;
-    double elevation = kReadoutNoElevation; // metres
-    std::string tileName;                   // the displayed tile's file name; empty: none
+    double elevation = kReadoutNoElevation;  // metres
+    std::string tileName;                    // the displayed tile's file name; empty: none
 };
 
 // The readout at a view point (pixels, scrolled). On a UTM grid whose zone is unknown

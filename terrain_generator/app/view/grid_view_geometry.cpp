@@ -1,10 +1,10 @@
 #include "terrain_generator/app/view/grid_view_geometry.h"
 
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/utm.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/input/utm.h"
 
 namespace ravok {
 
@@ -21,10 +21,14 @@ int TruncPixel(double v) {
 
 // The scroll size's sides: never negative (a route without tiles keeps bounds that
 // enclose nothing) and never beyond the pixel range.
-int ScrollSide(double v) { return std::max(0, TruncPixel(v)); }
+int ScrollSide(double v) {
+    return std::max(0, TruncPixel(v));
+}
 
 // Rows as the view counts them: none without samples to show.
-double ViewRows(const ElevationGrid& grid) { return GridDrawable(grid) ? grid.rows : 0.0; }
+double ViewRows(const ElevationGrid& grid) {
+    return GridDrawable(grid) ? grid.rows : 0.0;
+}
 
 }  // namespace
 
@@ -132,8 +136,12 @@ plat::Size ScaledScrollSize(const ElevationGrid& grid, const CRavok2App& app) {
             ScrollSide((app.routeMaxLatitude - app.routeMinLatitude) / s * kArcSecondsPerDegree)};
 }
 
-void ZoomIn(ElevationGrid& grid) { grid.viewScale *= 0.5; }
-void ZoomOut(ElevationGrid& grid) { grid.viewScale *= 2.0; }
+void ZoomIn(ElevationGrid& grid) {
+    grid.viewScale *= 0.5;
+}
+void ZoomOut(ElevationGrid& grid) {
+    grid.viewScale *= 2.0;
+}
 
 std::span<const RouteTile> DisplayedTiles(const CRavok2App& app) {
     return app.tileDisplayMode != kTileDisplayStandard ? app.distantTiles : app.routeTiles;

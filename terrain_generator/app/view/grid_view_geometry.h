@@ -18,14 +18,14 @@
 // rows for the view (a failed load may have left counts without samples).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
+
 #include "platform/document_hints.h"
 #include "platform/pixel_rect.h"
 #include "terrain_generator/app/tile_writing/route_records.h"
 #include "terrain_generator/input/elevation_grid.h"
-
-#include <cstdint>
-#include <optional>
-#include <span>
 
 namespace ravok {
 
@@ -52,7 +52,7 @@ void PrepareNoGridCanvas(ElevationGrid& grid, const CRavok2App& app);
 plat::Point GridPositionToPixel(const ElevationGrid& grid, double x, double y);
 
 struct ViewCell {
-    double x = 0;             // the pixel's grid position
+    double x = 0;  // the pixel's grid position
     double y = 0;
     bool hasSample = false;   // the pixel lies on a sample of a drawable grid
     std::int32_t column = 0;  // that sample, when hasSample

@@ -1,15 +1,15 @@
 #include "terrain_generator/app/view/grid_view_renderer.h"
 
-#include "platform/canvas.h"
-#include "terrain_generator/app/view/grid_view_geometry.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/elevation_grid.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "platform/canvas.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/view/grid_view_geometry.h"
+#include "terrain_generator/input/elevation_grid.h"
 
 namespace ravok {
 
@@ -29,7 +29,7 @@ float GreyStep(const ElevationGrid& grid) {
 std::uint32_t GreyLevel(float v, float minimum, float step) {
     if (step == 0.0f) return 0;
     const float q = (v - minimum) / step;
-    if (!(q > 0.0f)) return 0;       // below the minimum (a stale range) is black too
+    if (!(q > 0.0f)) return 0;  // below the minimum (a stale range) is black too
     if (!(q < 255.0f)) return 255;
     return static_cast<std::uint32_t>(q);
 }

@@ -1,24 +1,7 @@
 #include "terrain_generator/app/wx/main_frame.h"
 
-#include "platform/wx/lock_key_panes.h"
-#include "platform/wx/wx_command_ids.h"
-#include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/runs/create_terrain_commands.h"
-#include "terrain_generator/app/runs/distant_mountain_steps_commands.h"
-#include "terrain_generator/app/commands/frame_commands.h"
-#include "terrain_generator/app/view/grid_cursor_readout.h"
-#include "terrain_generator/app/commands/grid_file_commands.h"
-#include "terrain_generator/app/view/grid_view_geometry.h"
-#include "terrain_generator/app/markers/marker_tools.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/app/runs/route_check.h"
-#include "terrain_generator/app/wx/marker_offset_dialog.h"
-#include "terrain_generator/app/wx/options_dialog.h"
-#include "terrain_generator/app/wx/menu_resource.h"
-#include "terrain_generator/app/wx/ravok2_view.h"
-#include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
-#include "terrain_generator/app/wx/tool_bar_images.h"
+#include <filesystem>
+#include <string>
 
 #include <wx/accel.h>
 #include <wx/menu.h>
@@ -28,8 +11,25 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include <filesystem>
-#include <string>
+#include "platform/wx/lock_key_panes.h"
+#include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/commands/frame_commands.h"
+#include "terrain_generator/app/commands/grid_file_commands.h"
+#include "terrain_generator/app/markers/marker_tools.h"
+#include "terrain_generator/app/runs/create_terrain_commands.h"
+#include "terrain_generator/app/runs/distant_mountain_steps_commands.h"
+#include "terrain_generator/app/runs/route_check.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/view/grid_cursor_readout.h"
+#include "terrain_generator/app/view/grid_view_geometry.h"
+#include "terrain_generator/app/wx/marker_offset_dialog.h"
+#include "terrain_generator/app/wx/menu_resource.h"
+#include "terrain_generator/app/wx/options_dialog.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include "terrain_generator/app/wx/route_chooser_dialog.h"
+#include "terrain_generator/app/wx/tool_bar_images.h"
 
 namespace ravok {
 
@@ -110,8 +110,9 @@ void CMainFrame::CreateMenus() {
         }
         wxString help, tip;
         SplitPrompt(item.command, help, tip);
-        wxMenuItem* added = menu->Append(plat::WxIdForCommand(item.command), wxString::FromUTF8(item.text),
-                                         help, item.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL);
+        wxMenuItem* added =
+            menu->Append(plat::WxIdForCommand(item.command), wxString::FromUTF8(item.text), help,
+                         item.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL);
         if (item.checked) added->Check(true);
     }
     SetMenuBar(bar);
@@ -132,8 +133,9 @@ void CMainFrame::CreateBars() {
         }
         wxString help, tip;
         SplitPrompt(tool.command, help, tip);
-        tools->AddTool(plat::WxIdForCommand(tool.command), tip, ToolBarImage(tool.command), wxNullBitmap,
-                       tool.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL, tip, help);
+        tools->AddTool(plat::WxIdForCommand(tool.command), tip, ToolBarImage(tool.command),
+                       wxNullBitmap, tool.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL,
+                       tip, help);
     }
     tools->Realize();
 
@@ -197,8 +199,9 @@ void CMainFrame::CreateFrameCommands() {
     // The marker commands ask through the document's prompter, which follows the
     // program's (or a test's) current one.
     commands_.On(ids::kOffsetMarkers, [this, app] {
-        OffsetMarkersCommand(app->state(), app->document().prompter(),
-                             [this](MarkerOffsetDialogData& data) { return RunMarkerOffsetDialog(this, data); });
+        OffsetMarkersCommand(
+            app->state(), app->document().prompter(),
+            [this](MarkerOffsetDialogData& data) { return RunMarkerOffsetDialog(this, data); });
     });
     commands_.On(ids::kCreateUsaPhotoMapsMarkers, [app] {
         CreateUsaPhotoMapsMarkersCommand(app->state(), app->document().prompter(), app->settings(),
@@ -218,13 +221,15 @@ void CMainFrame::CreateDocumentCommands() {
     chooser_ = std::make_unique<WxRouteChooser>(app->state(), app->document().prompter(), this);
     terrainCommands_ = std::make_unique<CTerrainCommands>(
         app->state(), app->document(), *chooser_,
-        TerrainCommandHooks{[this](int hint) { UpdateAllViews(hint); }, [this] {
+        TerrainCommandHooks{[this](int hint) { UpdateAllViews(hint); },
+                            [this] {
                                 closeAfterRun_ = false;
                                 Close();
                             }});
     terrainCommands_->Register(documentCommands_);
     distantMountainCommands_ = std::make_unique<CDistantMountainCommands>(
-        app->state(), app->document(), *chooser_, app->settings(), [this] { CloseIfAskedDuringRun(); });
+        app->state(), app->document(), *chooser_, app->settings(),
+        [this] { CloseIfAskedDuringRun(); });
     distantMountainCommands_->Register(documentCommands_);
     RegisterRouteCheck(documentCommands_, app->state(), app->document(), *chooser_,
                        [this] { CloseIfAskedDuringRun(); });
@@ -232,7 +237,8 @@ void CMainFrame::CreateDocumentCommands() {
     // change of scale, so the merged part can be scrolled to.
     gridFileCommands_ = std::make_unique<CGridFileCommands>(
         app->state(), app->document(), app->settings(),
-        GridFileHooks{[this] { UpdateAllViews(kHintScaleChanged); }, [] { return CurrentFolder(); }});
+        GridFileHooks{[this] { UpdateAllViews(kHintScaleChanged); },
+                      [] { return CurrentFolder(); }});
     gridFileCommands_->Register(documentCommands_);
     router_.SetDocument(&documentCommands_);
 }

@@ -3,16 +3,16 @@
 // router: view, document, frame, application.
 #pragma once
 
-#include "platform/command_router.h"
-#include "platform/document_hints.h"
-#include "platform/wx/wx_command_bridge.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/frame.h>
+
+#include "platform/command_router.h"
+#include "platform/document_hints.h"
+#include "platform/wx/wx_command_bridge.h"
 
 namespace ravok {
 

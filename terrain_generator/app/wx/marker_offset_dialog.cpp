@@ -1,7 +1,5 @@
 #include "terrain_generator/app/wx/marker_offset_dialog.h"
 
-#include "terrain_generator/app/markers/marker_tools_offset.h"
-
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -9,11 +7,15 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "terrain_generator/app/markers/marker_tools_offset.h"
+
 namespace ravok {
 
 namespace {
 
-wxString Wx(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
+wxString Wx(std::string_view text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 // display-free dialog data of marker_tools.h.
 #pragma once
 
-#include "terrain_generator/app/markers/marker_tools.h"
-
 #include <wx/dialog.h>
+
+#include "terrain_generator/app/markers/marker_tools.h"
 
 class wxChoice;
 class wxTextCtrl;

@@ -9,15 +9,15 @@ namespace ravok {
 enum class ItemKind { Normal, Check, Separator };
 
 struct MenuItemEntry {
-    const char* menu;     // the popup's title, e.g. "&File"
-    const char* text;     // nullptr for a separator
+    const char* menu;  // the popup's title, e.g. "&File"
+    const char* text;  // nullptr for a separator
     int command;
     ItemKind kind;
-    bool checked;         // the state the template starts with
+    bool checked;  // the state the template starts with
 };
 
 struct ToolButtonEntry {
-    int command;          // 0 for a separator
+    int command;  // 0 for a separator
     ItemKind kind;
 };
 

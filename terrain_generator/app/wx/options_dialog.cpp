@@ -1,7 +1,5 @@
 #include "terrain_generator/app/wx/options_dialog.h"
 
-#include "terrain_generator/app/state/ravok2_app.h"
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -9,10 +7,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "terrain_generator/app/state/ravok2_app.h"
+
 namespace ravok {
 namespace {
 
-std::string Text(const wxTextCtrl* field) { return std::string(field->GetValue().utf8_str()); }
+std::string Text(const wxTextCtrl* field) {
+    return std::string(field->GetValue().utf8_str());
+}
 void SetText(wxTextCtrl* field, const std::string& text) {
     field->ChangeValue(wxString::FromUTF8(text));
 }
@@ -74,14 +76,15 @@ COptionsDlg::COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore&
 wxTextCtrl* COptionsDlg::AddField(wxWindow* box, wxSizer* grid, int fieldId, const char* label,
                                   const char* unit) {
     grid->Add(new wxStaticText(box, wxID_ANY, label), 0, wxALIGN_CENTRE_VERTICAL);
-    auto* field = new wxTextCtrl(box, fieldId, wxString(), wxDefaultPosition,
-                                 wxSize(box->FromDIP(90), -1));
+    auto* field =
+        new wxTextCtrl(box, fieldId, wxString(), wxDefaultPosition, wxSize(box->FromDIP(90), -1));
     grid->Add(field, 0, wxALIGN_CENTRE_VERTICAL);
     grid->Add(new wxStaticText(box, wxID_ANY, unit), 0, wxALIGN_CENTRE_VERTICAL);
     return field;
 }
 
-wxCheckBox* COptionsDlg::AddCheck(wxWindow* parent, wxSizer* sizer, int checkId, const char* label) {
+wxCheckBox* COptionsDlg::AddCheck(wxWindow* parent, wxSizer* sizer, int checkId,
+                                  const char* label) {
     auto* check = new wxCheckBox(parent, checkId, label);
     sizer->Add(check, 0, wxBOTTOM, 6);
     return check;

@@ -3,9 +3,9 @@
 // options_dialog_data.h); Cancel changes nothing.
 #pragma once
 
-#include "terrain_generator/app/state/options_dialog_data.h"
-
 #include <wx/dialog.h>
+
+#include "terrain_generator/app/state/options_dialog_data.h"
 
 class wxCheckBox;
 class wxTextCtrl;

@@ -1,13 +1,13 @@
 #include "terrain_generator/app/wx/ravok2_view.h"
 
+#include <wx/dcclient.h>
+
 #include "platform/pixel_buffer.h"
 #include "platform/wx/wx_pixels.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/view/grid_view_geometry.h"
 #include "terrain_generator/app/view/grid_view_renderer.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/terrain_document.h"
-
-#include <wx/dcclient.h>
 
 namespace ravok {
 

@@ -5,13 +5,13 @@
 // the application object; the view keeps nothing of its own but the last picture.
 #pragma once
 
-#include "platform/command_router.h"
-#include "platform/document_hints.h"
-#include "terrain_generator/app/view/grid_cursor_readout.h"
-
 #include <functional>
 
 #include <wx/scrolwin.h>
+
+#include "platform/command_router.h"
+#include "platform/document_hints.h"
+#include "terrain_generator/app/view/grid_cursor_readout.h"
 
 namespace ravok {
 

@@ -1,17 +1,17 @@
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include <wx/msgdlg.h>
+
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/input/elevation_dispatch.h"
-
-#include <filesystem>
-#include <new>
-#include <system_error>
-
-#include <wx/msgdlg.h>
 
 namespace ravok {
 
@@ -42,12 +42,14 @@ Ravok2WxApp::Ravok2WxApp() {
     commands_.On(ids::kAppAbout, [this] { OnAppAbout(); });
     commands_.On(ids::kAppExit, [this] { OnAppExit(); });
     const int lastRecent = kFirstRecentFileCommand + static_cast<int>(kRecentFileCount) - 1;
-    commands_.OnRange(kFirstRecentFileCommand, lastRecent, [this](int id) { OnOpenRecentFile(id); });
-    commands_.OnUpdateRange(kFirstRecentFileCommand, lastRecent, [this](int id, plat::CommandUi& ui) {
-        const std::size_t index = static_cast<std::size_t>(id - kFirstRecentFileCommand);
-        // An empty list shows the greyed placeholder, as the framework's list does.
-        ui.Enable(index < recent_.files().size());
-    });
+    commands_.OnRange(kFirstRecentFileCommand, lastRecent,
+                      [this](int id) { OnOpenRecentFile(id); });
+    commands_.OnUpdateRange(
+        kFirstRecentFileCommand, lastRecent, [this](int id, plat::CommandUi& ui) {
+            const std::size_t index = static_cast<std::size_t>(id - kFirstRecentFileCommand);
+            // An empty list shows the greyed placeholder, as the framework's list does.
+            ui.Enable(index < recent_.files().size());
+        });
 }
 
 Ravok2WxApp::~Ravok2WxApp() {
@@ -56,7 +58,8 @@ Ravok2WxApp::~Ravok2WxApp() {
 
 plat::SettingsStore& Ravok2WxApp::settings() {
     if (!store_) {
-        fileStore_ = std::make_unique<plat::FileSettingsStore>(plat::FileSettingsStore::DefaultPath());
+        fileStore_ =
+            std::make_unique<plat::FileSettingsStore>(plat::FileSettingsStore::DefaultPath());
         store_ = fileStore_.get();
     }
     return *store_;
@@ -122,9 +125,13 @@ CMainFrame* Ravok2WxApp::CreateMainFrame() {
     return frame;
 }
 
-CMainFrame* Ravok2WxApp::mainFrame() const { return dynamic_cast<CMainFrame*>(GetTopWindow()); }
+CMainFrame* Ravok2WxApp::mainFrame() const {
+    return dynamic_cast<CMainFrame*>(GetTopWindow());
+}
 
-Ravok2WxApp* GetRavok2WxApp() { return dynamic_cast<Ravok2WxApp*>(wxTheApp); }
+Ravok2WxApp* GetRavok2WxApp() {
+    return dynamic_cast<Ravok2WxApp*>(wxTheApp);
+}
 
 std::vector<std::string> Ravok2WxApp::CommandLineArguments() const {
     if (commandLine_) return *commandLine_;
@@ -158,7 +165,9 @@ void Ravok2WxApp::OnFileOpen() {
     if (path) OpenDocumentFile(*path);
 }
 
-void Ravok2WxApp::OnFileNew() { NewDocument(); }
+void Ravok2WxApp::OnFileNew() {
+    NewDocument();
+}
 
 void Ravok2WxApp::OnOpenRecentFile(int command) {
     const std::size_t index = static_cast<std::size_t>(command - kFirstRecentFileCommand);

@@ -4,6 +4,14 @@
 // held here for the whole run; this class connects them to the windows.
 #pragma once
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+
 #include "platform/command_router.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
@@ -12,14 +20,6 @@
 #include "terrain_generator/app/state/recent_file_list.h"
 #include "terrain_generator/app/wx/status_dialog.h"
 #include "terrain_generator/input/terrain_document.h"
-
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include <wx/app.h>
 
 namespace ravok {
 

@@ -1,11 +1,11 @@
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 
-#include "platform/prompts.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
+
+#include "platform/prompts.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 
 namespace ravok {
 
@@ -18,8 +18,8 @@ CRouteChooserDlg::CRouteChooserDlg(wxWindow* parent, RouteChooserState& state,
     list_ = new wxChoice(this, kRouteListId);
     auto* ok = new wxButton(this, wxID_OK, "OK");
     auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
-    auto* manual = new wxButton(this, kManualSelectId,
-                                wxString::FromUTF8(std::string(kManualSelectLabel)));
+    auto* manual =
+        new wxButton(this, kManualSelectId, wxString::FromUTF8(std::string(kManualSelectLabel)));
     ok->SetDefault();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

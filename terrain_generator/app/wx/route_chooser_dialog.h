@@ -3,11 +3,11 @@
 // chooser of route_chooser.h; this only shows it.
 #pragma once
 
-#include "terrain_generator/app/route/route_chooser.h"
-
 #include <string>
 
 #include <wx/dialog.h>
+
+#include "terrain_generator/app/route/route_chooser.h"
 
 class wxChoice;
 

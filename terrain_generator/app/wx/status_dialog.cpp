@@ -1,10 +1,10 @@
 #include "terrain_generator/app/wx/status_dialog.h"
 
-#include "platform/wx/wx_progress_dialog.h"
-#include "terrain_generator/app/wx/height_scale_dialog.h"
-
 #include <wx/gauge.h>
 #include <wx/stattext.h>
+
+#include "platform/wx/wx_progress_dialog.h"
+#include "terrain_generator/app/wx/height_scale_dialog.h"
 
 namespace ravok {
 namespace {
@@ -53,9 +53,15 @@ void CStatusDlg::PumpNowAndThen() {
     if (std::chrono::steady_clock::now() - lastPump_ >= kPumpInterval) Pump();
 }
 
-wxWindow* CStatusDlg::window() const { return dialog_; }
-std::string CStatusDlg::text() const { return dialog_->text(); }
-int CStatusDlg::position() const { return dialog_->position(); }
+wxWindow* CStatusDlg::window() const {
+    return dialog_;
+}
+std::string CStatusDlg::text() const {
+    return dialog_->text();
+}
+int CStatusDlg::position() const {
+    return dialog_->position();
+}
 
 std::optional<std::int32_t> WxStatusWindows::AskHeightScale() {
     CHeightScaleDlg dialog(nullptr);

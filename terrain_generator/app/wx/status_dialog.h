@@ -5,14 +5,14 @@
 // a modeless top-level window owned here and destroyed with this object.
 #pragma once
 
-#include "platform/progress.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/status_windows.h"
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/progress.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/input/status_windows.h"
 
 class wxWindow;
 

@@ -1,16 +1,19 @@
-#include <gtest/gtest.h>
+#include "editor/app/ace_rename.h"
 
 #include <string>
 
-#include "editor/app/ace_rename.h"
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {
 
 TEST(AceRename, BuildsTheFileName) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Grass01", "grass01.ace"}, {"Grass01.ACE", "grass01.ace"}, {"rock.acex", "rock.acex.ace"},
-        {"ace", "ace.ace"},         {".ace", ".ace"},               {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"Grass01", "grass01.ace"},
+                                                         {"Grass01.ACE", "grass01.ace"},
+                                                         {"rock.acex", "rock.acex.ace"},
+                                                         {"ace", "ace.ace"},
+                                                         {".ace", ".ace"},
+                                                         {"", ""}};
     for (const auto& [typed, name] : cases) EXPECT_EQ(AceFileNameFromTyped(typed), name) << typed;
 }
 

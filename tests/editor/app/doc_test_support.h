@@ -3,22 +3,23 @@
 // shares no code with the editor's readers.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/app/route_chooser.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
-#include "support/temp_folder.h"
 #include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/msts_text.h"
+
+#include "support/temp_folder.h"
 
 namespace doc_test {
 
@@ -44,8 +45,9 @@ inline bool WriteText(const fs::path& file, const std::string& utf8) {
 
 // The demo installation under `root`, with its track and road databases and the
 // route's own tsection.dat.
-inline fixtures::Installation BuildDemo(const fs::path& root, fixtures::InstallationOptions options =
-                                                                  fixtures::DemoInstallationOptions()) {
+inline fixtures::Installation BuildDemo(
+    const fs::path& root,
+    fixtures::InstallationOptions options = fixtures::DemoInstallationOptions()) {
     fixtures::Installation inst;
     std::string error;
     EXPECT_TRUE(fixtures::BuildInstallation(root, options, inst, error)) << error;
@@ -62,13 +64,16 @@ struct AppScope {
 
 struct HintLog : plat::HintObserver {
     std::vector<int> hints;
-    void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject&) override { hints.push_back(hint); }
+    void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject&) override {
+        hints.push_back(hint);
+    }
 };
 
 // Runs the converter through whichever runner the test chose.
 struct ChosenRunner : plat::ProcessRunner {
     plat::ProcessRunner* runner = nullptr;
-    plat::ProcessResult RunAndWait(const std::vector<std::string>& argv, const fs::path& workingDir) override {
+    plat::ProcessResult RunAndWait(const std::vector<std::string>& argv,
+                                   const fs::path& workingDir) override {
         return runner->RunAndWait(argv, workingDir);
     }
 };

@@ -15,7 +15,9 @@ using namespace route_edit_test;
 
 struct HintLog : plat::HintObserver {
     std::vector<int> hints;
-    void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject&) override { hints.push_back(hint); }
+    void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject&) override {
+        hints.push_back(hint);
+    }
 };
 
 struct CommandRoute : Route {

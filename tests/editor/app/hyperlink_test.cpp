@@ -1,7 +1,8 @@
+#include "editor/app/hyperlink.h"
+
 #include <gtest/gtest.h>
 
 #include "editor/app/about_box.h"
-#include "editor/app/hyperlink.h"
 #include "platform/prompts.h"
 
 namespace {
@@ -17,8 +18,8 @@ TEST(Hyperlink, ColourAndUnderlineFollowTheState) {
     const plat::Colour blue = plat::Rgb(0, 0, 238), purple = plat::Rgb(85, 26, 139),
                        red = plat::Rgb(255, 0, 0);
     const Case cases[] = {
-        {0, 0, -1, blue, false}, {1, 0, -1, red, true},   {0, 1, -1, purple, false},
-        {1, 1, -1, red, true},   {0, 0, 1, blue, true},   {1, 0, 1, red, true},
+        {0, 0, -1, blue, false},  {1, 0, -1, red, true}, {0, 1, -1, purple, false},
+        {1, 1, -1, red, true},    {0, 0, 1, blue, true}, {1, 0, 1, red, true},
         {0, 1, 0, purple, false}, {1, 1, 0, red, false},
     };
     for (const Case& c : cases) {
@@ -79,9 +80,11 @@ TEST(Hyperlink, AClickOpensTheAddressAndMarksItVisitedOnlyWhenThatWorked) {
     ScriptedOpener works(kOpenSucceeded);
     int beeps = 0;
     std::vector<int> reported;
-    EXPECT_EQ(ClickHyperlink(link, works, [&] { ++beeps; }, [&](int code) { reported.push_back(code); }),
+    EXPECT_EQ(ClickHyperlink(
+                  link, works, [&] { ++beeps; }, [&](int code) { reported.push_back(code); }),
               kOpenSucceeded);
-    EXPECT_EQ(works.opened, std::vector<std::string>{"https://en.wikipedia.org/wiki/Microsoft_Train_Simulator"});
+    EXPECT_EQ(works.opened,
+              std::vector<std::string>{"https://en.wikipedia.org/wiki/Microsoft_Train_Simulator"});
     EXPECT_EQ(link.hovering, 0);
     EXPECT_EQ(link.visited, 1);
     EXPECT_EQ(beeps, 0);
@@ -89,7 +92,8 @@ TEST(Hyperlink, AClickOpensTheAddressAndMarksItVisitedOnlyWhenThatWorked) {
 
     // A failure after a success: beep, the message, and the link is unvisited again.
     ScriptedOpener fails(kOpenNoAssociation);
-    EXPECT_EQ(ClickHyperlink(link, fails, [&] { ++beeps; }, [&](int code) { reported.push_back(code); }),
+    EXPECT_EQ(ClickHyperlink(
+                  link, fails, [&] { ++beeps; }, [&](int code) { reported.push_back(code); }),
               31);
     EXPECT_EQ(link.visited, 0);
     EXPECT_EQ(beeps, 1);
@@ -111,7 +115,9 @@ TEST(Hyperlink, ErrorMessagesQuoteTheTable) {
         {27, "The filename association is\nincomplete or invalid."},
         {28, "The DDE transaction could not\nbe completed because the request timed out."},
         {29, "The DDE transaction failed."},
-        {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."},
+        {30,
+         "The DDE transaction could not\nbe completed because other DDE transactions\nwere being "
+         "processed."},
         {31, "There is no application associated\nwith the given filename extension."},
         {32, "The specified dynamic-link library was not found."},
         {1, "Unknown Error (1) occurred."},
@@ -127,7 +133,8 @@ TEST(Hyperlink, ErrorMessagesQuoteTheTable) {
     prompter.ExpectMessage(plat::Answer::Ok);
     ReportHyperlinkError(prompter, 26);
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].text, "Unable to open hyperlink:\n\nA sharing violation occurred. ");
+    EXPECT_EQ(prompter.shown()[0].text,
+              "Unable to open hyperlink:\n\nA sharing violation occurred. ");
     EXPECT_EQ(prompter.shown()[0].icon, plat::MessageIcon::Warning);
     EXPECT_EQ(prompter.shown()[0].buttons, plat::MessageButtons::Ok);
 }
@@ -141,10 +148,8 @@ TEST(Hyperlink, FittingKeepsTheEdgeTheTextIsAlignedTo) {
     };
     // The text needs 80 × 16 and the window adds 2 × 2 around it.
     const Case cases[] = {
-        {LinkAlign::Left, false, {100, 50, 82, 18}},
-        {LinkAlign::Centre, false, {159, 50, 82, 18}},
-        {LinkAlign::Right, false, {218, 50, 82, 18}},
-        {LinkAlign::Left, true, {100, 61, 82, 18}},
+        {LinkAlign::Left, false, {100, 50, 82, 18}},  {LinkAlign::Centre, false, {159, 50, 82, 18}},
+        {LinkAlign::Right, false, {218, 50, 82, 18}}, {LinkAlign::Left, true, {100, 61, 82, 18}},
         {LinkAlign::Right, true, {218, 61, 82, 18}},
     };
     for (const Case& c : cases)

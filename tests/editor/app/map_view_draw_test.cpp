@@ -1,7 +1,7 @@
 // The map view's mapping, paint and update hints, through the display-free controller.
-#include <gtest/gtest.h>
-
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "editor/app/update_hints.h"
 #include "editor/model/tile_renderer.h"
@@ -51,7 +51,8 @@ TEST(MapViewTransform, WorldToScreenAndBackFollowTheTruncatingFormulas) {
         rig.view.scrollX = c.scrollX;
         rig.view.scrollY = c.scrollY;
         rig.view.SetupTransform();
-        EXPECT_EQ(rig.view.WorldToScreen(c.x, c.z), c.expected) << c.x << "," << c.z << " @" << c.mpp;
+        EXPECT_EQ(rig.view.WorldToScreen(c.x, c.z), c.expected)
+            << c.x << "," << c.z << " @" << c.mpp;
         // Back: the pixel's world point lies within one pixel of the start.
         double x = 0, z = 0;
         rig.view.ScreenToWorld(c.expected, x, z);
@@ -64,7 +65,8 @@ TEST(MapViewTransform, RectanglesAreOrderedBothWays) {
     Rig rig;
     rig.doc.extent = {-5, 10, 5, 20};
     rig.view.SetupTransform();
-    EXPECT_EQ(rig.view.WorldRectToScreen(DRect{0, 20480, -8192, 28672}), (plat::Rect{256, 1536, 1280, 2560}));
+    EXPECT_EQ(rig.view.WorldRectToScreen(DRect{0, 20480, -8192, 28672}),
+              (plat::Rect{256, 1536, 1280, 2560}));
     const DRect w = rig.view.ScreenRectToWorld({256, 1536, 1280, 2560});
     EXPECT_DOUBLE_EQ(w.x0, -8192);
     EXPECT_DOUBLE_EQ(w.x1, 0);
@@ -137,7 +139,8 @@ struct NodeRig : PaintRig {
     CTrackNode* start = nullptr;
     CTrackNode* junction = nullptr;
     NodeRig() {
-        auto* a = new CTangentPiece(doc.environment, 100, {1000, 0, 1000}, {0, std::numbers::pi, 0});
+        auto* a =
+            new CTangentPiece(doc.environment, 100, {1000, 0, 1000}, {0, std::numbers::pi, 0});
         CTrackChain* chainA = doc.route.tracks.AddChain(a);
         start = doc.route.tracks.AddStartNode(chainA);
         junction = doc.route.tracks.AddEndNode(chainA);
@@ -159,7 +162,7 @@ TEST(MapViewPaint, NodesAreWhiteFilledAndJunctionsRed) {
     const plat::PixelBuffer b = rig.Paint();
     EXPECT_EQ(b.GetPixel(s.x, s.y), plat::Rgb(255, 255, 255));
     EXPECT_EQ(b.GetPixel(s.x - 5, s.y), plat::Rgb(0, 0, 0));  // the outline's left edge
-    EXPECT_EQ(b.GetPixel(s.x + 5, s.y), kBackground);          // right edge excluded, as GDI
+    EXPECT_EQ(b.GetPixel(s.x + 5, s.y), kBackground);         // right edge excluded, as GDI
     EXPECT_EQ(b.GetPixel(j.x, j.y), plat::Rgb(255, 0, 0));
     EXPECT_EQ(b.GetPixel(j.x, j.y - 5), plat::Rgb(0, 0, 0));
     // Nodes are a layer of their own.
@@ -187,7 +190,8 @@ TEST(MapViewPaint, AClipPaintMatchesTheSamePixelsOfAFullPaint) {
     ASSERT_EQ(part.Width(), clip.Width());
     for (int y = clip.top; y < clip.bottom; ++y)
         for (int x = clip.left; x < clip.right; ++x)
-            ASSERT_EQ(part.GetPixel(x - clip.left, y - clip.top), full.GetPixel(x, y)) << x << "," << y;
+            ASSERT_EQ(part.GetPixel(x - clip.left, y - clip.top), full.GetPixel(x, y))
+                << x << "," << y;
 }
 
 TEST(MapViewPaint, TheHoverMarkerIsDrawnOnlyInTheTrackEditor) {
@@ -201,7 +205,7 @@ TEST(MapViewPaint, TheHoverMarkerIsDrawnOnlyInTheTrackEditor) {
         {0, {0, 0}, plat::Rgb(255, 255, 255)},  // white inside
         {1, {0, 0}, plat::Rgb(255, 0, 0)},      // a handle of kind 1 mod 3: red circle
         {1, {-5, 0}, plat::Rgb(255, 0, 0)},
-        {2, {-3, -3}, plat::Rgb(255, 0, 0)},    // other handles: a red square of +-3
+        {2, {-3, -3}, plat::Rgb(255, 0, 0)},  // other handles: a red square of +-3
         {2, {-5, 0}, kBackground},
     };
     for (const Case& c : cases) {
@@ -227,13 +231,14 @@ TEST(MapViewPaint, NoTerrainWithItsLayerOff) {
     int minX = 0, minZ = 0, maxX = 0, maxZ = 0;
     minX = minZ = 1 << 30;
     maxX = maxZ = -(1 << 30);
-    ASSERT_EQ(rig.doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX, maxZ,
-                                       rig.doc.textures),
+    ASSERT_EQ(rig.doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX,
+                                       maxZ, rig.doc.textures),
               1);
     rig.doc.extent = {minX, minZ, maxX, maxZ};
     rig.doc.folder = source.installation.routeFolder;
     rig.doc.shading = &source.palette;
-    for (int layer : {kLayerTileBorders, kLayerSubtileGrid, kLayerTerrainRelief, kLayerWater}) rig.Show(layer);
+    for (int layer : {kLayerTileBorders, kLayerSubtileGrid, kLayerTerrainRelief, kLayerWater})
+        rig.Show(layer);
     EXPECT_TRUE(AllPixels(rig.Paint(), kBackground));
     rig.Show(kLayerTerrainTextures);
     const plat::PixelBuffer b = rig.Paint({0, 0, 200, 200});
@@ -251,7 +256,9 @@ TEST(MapViewHints, EachHintInvalidatesWhatItSays) {
         std::vector<plat::Rect> expected;
     };
     const std::vector<Case> cases = {
-        {HintInvalidateRect, HintRect{390, 10, 450, 40}, {{390, 10, 400, 40}}},  // cut to the client
+        {HintInvalidateRect,
+         HintRect{390, 10, 450, 40},
+         {{390, 10, 400, 40}}},  // cut to the client
         {kHintRepaintHover, HintRect{5, 5, 16, 16}, {{5, 5, 16, 16}}},
         {HintInvalidateRect, HintRect{500, 500, 600, 600}, {}},  // all outside
         {HintBackgroundChanged, {}, {}},                         // the sender follows with 0

@@ -1,10 +1,10 @@
 // Mouse scripts over the map view's controller: selection, pan, zoom, texture and track
 // drags, the invalidated rectangles and the readouts sent to the frame.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "editor/app/update_hints.h"
 #include "editor/model/terrain_tile.h"
@@ -23,7 +23,9 @@ using map_view_test::Rig;
 
 constexpr double kNorth = std::numbers::pi;
 
-MapMouseEvent Ev(int x, int y, unsigned buttons = 0) { return Rig::At(x, y, buttons); }
+MapMouseEvent Ev(int x, int y, unsigned buttons = 0) {
+    return Rig::At(x, y, buttons);
+}
 MapMouseEvent With(MapMouseEvent e, bool alt, bool ctrl = false, bool shift = false) {
     e.alt = alt;
     e.ctrl = ctrl;
@@ -39,8 +41,8 @@ struct TextureRig : Rig {
     TextureRig() {
         doc.extent = {0, 0, 1, 1};
         doc.route.tiles.tiles.reserve(2);
-        doc.route.tiles.tiles.push_back(
-            route_edit_test::ReadTile(route_edit_test::FileLayout(16, {"a.ace"}, {0}), doc.textures));
+        doc.route.tiles.tiles.push_back(route_edit_test::ReadTile(
+            route_edit_test::FileLayout(16, {"a.ace"}, {0}), doc.textures));
         tile = &doc.route.tiles.tiles.back();
         doc.views.AddObserver(&other);
         view.SetupTransform();
@@ -127,7 +129,8 @@ TEST(MapViewMouse, ZoomKeepsThePressedPointAndClampsAtTheClosestScale) {
         double mpp;
     };
     // Up 10 pixels: 10 % closer; down 5: 5 % further; a flick of 200 up: the clamp.
-    for (const Step s : {Step{140, 7.2}, Step{145, 7.2 * 1.05}, Step{-55, kClosestMetresPerPixel}}) {
+    for (const Step s :
+         {Step{140, 7.2}, Step{145, 7.2 * 1.05}, Step{-55, kClosestMetresPerPixel}}) {
         rig.view.OnMouseMove(Ev(200, s.y, kMouseRight));
         EXPECT_NEAR(rig.view.metresPerPixel, s.mpp, 1e-12) << s.y;
         double x = 0, z = 0;
@@ -419,7 +422,7 @@ TEST(MapViewTrack, ACurveIsResizedByARightDragAndASplineHandleMoved) {
     ASSERT_EQ(rig.trackOps.calls, (std::vector<std::string>{"AdjustCurve", "AdjustCurve"}));
     EXPECT_DOUBLE_EQ(rig.trackOps.arguments[0].x, 0.1);  // radius change, angle 0
     EXPECT_DOUBLE_EQ(rig.trackOps.arguments[0].z, 0);
-    EXPECT_DOUBLE_EQ(rig.trackOps.arguments[1].x, 0);    // angle change 2 * 0.01
+    EXPECT_DOUBLE_EQ(rig.trackOps.arguments[1].x, 0);  // angle change 2 * 0.01
     EXPECT_DOUBLE_EQ(rig.trackOps.arguments[1].z, 0.02);
     rig.view.OnRButtonUp(Ev(c.x, c.y + 12));
 
@@ -435,7 +438,8 @@ TEST(MapViewTrack, ACurveIsResizedByARightDragAndASplineHandleMoved) {
     rig.view.OnMouseMove(Ev(h.x + 6, h.y, kMouseLeft));
     EXPECT_EQ(rig.trackOps.calls, std::vector<std::string>{"MoveControlPoint2"});
     const plat::Rect r = rig.view.WorldRectToScreen(rig.trackOps.answer);
-    EXPECT_EQ(rig.window.invalidated.back(), (plat::Rect{r.left - 5, r.top - 5, r.right + 5, r.bottom + 5}));
+    EXPECT_EQ(rig.window.invalidated.back(),
+              (plat::Rect{r.left - 5, r.top - 5, r.right + 5, r.bottom + 5}));
     rig.view.OnLButtonUp(Ev(h.x + 6, h.y));
 }
 

@@ -78,8 +78,14 @@ struct FakeDocument : MapViewDocument {
     const ShadePalette* shading = nullptr;
     CTextureRecord* current = nullptr;
     bool modified = false;
-    RouteEditParts parts{route.tiles, route.loTiles, route.selection, textures, season, folder,
-                         [this](bool m) { modified = m; }, [this] { return modified; }};
+    RouteEditParts parts{route.tiles,
+                         route.loTiles,
+                         route.selection,
+                         textures,
+                         season,
+                         folder,
+                         [this](bool m) { modified = m; },
+                         [this] { return modified; }};
     CRouteEditOps ops{parts};
     plat::HintSource views;
 
@@ -107,8 +113,12 @@ struct FakeTrackOps : MapViewTrackOps {
     DRect answer{1000, 1000, 1016, 1016};
 
     DRect MovePiece(CTrackPiece*, const Vec3& d) override { return Note("MovePiece", d); }
-    DRect AimPiece(CTrackPiece*, double x, double z) override { return Note("AimPiece", {x, 0, z}); }
-    DRect AdjustCurve(CTrackPiece*, double dr, double da) override { return Note("AdjustCurve", {dr, 0, da}); }
+    DRect AimPiece(CTrackPiece*, double x, double z) override {
+        return Note("AimPiece", {x, 0, z});
+    }
+    DRect AdjustCurve(CTrackPiece*, double dr, double da) override {
+        return Note("AdjustCurve", {dr, 0, da});
+    }
     DRect MoveControlPoint(CTrackPiece*, const Vec3& d, int index) override {
         return Note("MoveControlPoint" + std::to_string(index), d);
     }

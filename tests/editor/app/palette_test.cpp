@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "editor/app/palette.h"
 
 #include <string>
 #include <vector>
 
-#include "editor/app/palette.h"
+#include <gtest/gtest.h>
+
 #include "platform/canvas.h"
 
 namespace tilvane {
@@ -146,7 +147,8 @@ TEST_F(Palette, CellSizeHalvesToZeroAndDoublesUpToItsCap) {
 
 TEST_F(Palette, PaintsOnlyTheCellsMeetingTheUpdateRectangle) {
     Fill(3, 300);
-    const plat::Colour colours[] = {plat::Rgb(200, 0, 0), plat::Rgb(0, 200, 0), plat::Rgb(0, 0, 200)};
+    const plat::Colour colours[] = {plat::Rgb(200, 0, 0), plat::Rgb(0, 200, 0),
+                                    plat::Rgb(0, 0, 200)};
     for (int i = 0; i < 3; ++i) {
         members[std::size_t(i)]->bitmap[0] = plat::PixelBuffer(16, 16);
         members[std::size_t(i)]->bitmap[0].Fill(colours[i]);

@@ -1,6 +1,7 @@
+#include "editor/app/property_bar_state.h"
+
 #include <gtest/gtest.h>
 
-#include "editor/app/property_bar_state.h"
 #include "editor/app/tilvane_app.h"
 
 namespace tilvane {
@@ -14,7 +15,8 @@ TEST(PropertyBarSizes, AreKeptUnderTheKitsNames) {
     plat::Profile profile(store, std::string(kTilvaneProfileApplication));
     const PropertyBarSizes sizes{{600, 150}, {260, 500}, {300, 400}};
     ASSERT_TRUE(SavePropertyBarSizes(profile, sizes));
-    const char* names[] = {"sizeHorzCX", "sizeHorzCY", "sizeVertCX", "sizeVertCY", "sizeFloatCX", "sizeFloatCY"};
+    const char* names[] = {"sizeHorzCX", "sizeHorzCY",  "sizeVertCX",
+                           "sizeVertCY", "sizeFloatCX", "sizeFloatCY"};
     const int values[] = {600, 150, 260, 500, 300, 400};
     for (int i = 0; i < 6; ++i) {
         const auto v = store.Get(kSection, names[i]);
@@ -41,10 +43,12 @@ TEST(PropertyBarLayout, RoundTripsAndRefusesAnythingElse) {
                                       PropertyBarLayout{BarDock::Floating, false, -20, 300},
                                       PropertyBarLayout{BarDock::Bottom, true, 5, 6}})
         EXPECT_EQ(ParsePropertyBarLayout(FormatPropertyBarLayout(l)), l);
-    EXPECT_EQ(FormatPropertyBarLayout({BarDock::Right, true, 1, 2}), "dock=right;visible=1;x=1;y=2");
-    for (const char* bad : {"", "dock=left", "dock=middle;visible=1;x=0;y=0", "dock=left;visible=2;x=0;y=0",
-                            "dock=left;visible=1;x=0;y=0;extra", "dock=left;visible=1;x=9999999999;y=0",
-                            "dock=left;visible=1;x=1e3;y=0", "visible=1;dock=left;x=0;y=0"})
+    EXPECT_EQ(FormatPropertyBarLayout({BarDock::Right, true, 1, 2}),
+              "dock=right;visible=1;x=1;y=2");
+    for (const char* bad :
+         {"", "dock=left", "dock=middle;visible=1;x=0;y=0", "dock=left;visible=2;x=0;y=0",
+          "dock=left;visible=1;x=0;y=0;extra", "dock=left;visible=1;x=9999999999;y=0",
+          "dock=left;visible=1;x=1e3;y=0", "visible=1;dock=left;x=0;y=0"})
         EXPECT_FALSE(ParsePropertyBarLayout(bad)) << bad;
 }
 
@@ -58,7 +62,8 @@ TEST(PropertyBarLayout, AFloatingBarOffTheScreenIsIgnored) {
     EXPECT_TRUE(LoadPropertyBarLayout(profile, sizes, screen));
     SavePropertyBarLayout(profile, {BarDock::Floating, true, 3000, 100});
     EXPECT_FALSE(LoadPropertyBarLayout(profile, sizes, screen));
-    SavePropertyBarLayout(profile, {BarDock::Left, false, 3000, 100});  // position unused when docked
+    SavePropertyBarLayout(profile,
+                          {BarDock::Left, false, 3000, 100});  // position unused when docked
     EXPECT_TRUE(LoadPropertyBarLayout(profile, sizes, screen));
     profile.WriteProfileString("property bar", "layout", "garbage");
     EXPECT_FALSE(LoadPropertyBarLayout(profile, sizes, screen));

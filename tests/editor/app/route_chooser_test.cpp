@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
+#include "editor/app/route_chooser.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "editor/app/route_chooser.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "platform/prompts.h"
+
 #include "support/temp_folder.h"
 
 namespace {
@@ -38,7 +40,8 @@ TEST(RouteChooser, OffersFoldersOnlySkipsDotNamesAndSortsWithoutCase) {
               (std::vector<std::string>{"Alpine", "b", "Bern_Line", "demo", "Linked", "zurich"}));
     EXPECT_EQ(state.selection, 0);
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_EQ(state.searchPattern, root.path().string() + "/Routes/*") << "the caller's pattern changed";
+    EXPECT_EQ(state.searchPattern, root.path().string() + "/Routes/*")
+        << "the caller's pattern changed";
 }
 
 // Only a folder that cannot be read is worth a message: an installation without routes

@@ -2,11 +2,11 @@
 // reset, quarter turns, mirroring, randomizing, the drags and the patch paste.
 #include "editor/app/route_edit_ops.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "editor/app/tilvane_app.h"
 #include "editor/model/height_samples.h"
@@ -23,7 +23,6 @@ std::string AceName(std::size_t count, char letter) {
     name.append(".ace");
     return name;
 }
-
 
 using namespace tilvane;
 using namespace route_edit_test;
@@ -60,7 +59,8 @@ TEST(AssignTexture, ReusesTheShaderThatHasTheTexture) {
 
 TEST(AssignTexture, TakesAFreeShaderAndMovesItsUses) {
     Route route;
-    CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace", "rock.ace", "sand.ace"}, {0, 1}));
+    CTerrainTile& tile =
+        route.AddTile(FileLayout(16, {"grass.ace", "rock.ace", "sand.ace"}, {0, 1}));
     MarkLoaded(tile);
     CTextureRecord* sand = route.textures.FindTexture("sand.ace");
     sand->status[0] = kTextureLoaded;
@@ -193,7 +193,8 @@ TEST(AssignTexture, UseCountsOfALoadedTileStayBalanced) {
         ops.SetSelectedProperty(nullptr, 149, PropertyValue::Text("sand.ace"));
         route.selection.Clear();
         ReleaseTileTextures(tile);
-        for (CTextureRecord* r : records) EXPECT_EQ(r->useCount, 0) << r->name << " cycle " << cycle;
+        for (CTextureRecord* r : records)
+            EXPECT_EQ(r->useCount, 0) << r->name << " cycle " << cycle;
     }
 }
 
@@ -247,8 +248,8 @@ TEST(RotateSelected, QuarterTurnsTurnMirroredPatchesTheOtherWay) {
         int degrees;
         double rotation;
     } cases[] = {
-        {0.0625f, -90, -kPi / 2},  {-0.0625f, -90, kPi / 2},   {0.0625f, -180, -kPi},
-        {0.0625f, -270, kPi / 2},  {-0.0625f, -270, -kPi / 2},
+        {0.0625f, -90, -kPi / 2}, {-0.0625f, -90, kPi / 2},   {0.0625f, -180, -kPi},
+        {0.0625f, -270, kPi / 2}, {-0.0625f, -270, -kPi / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scaleX << " " << c.degrees);
@@ -327,7 +328,8 @@ TEST(RandomizeSelected, IsExactForASeed) {
         bool mirrorX, mirrorY;
         double rotation;
         int code;  // as the renderer draws it
-    } expect[] = {{2, true, false, 0, 0}, {1, true, true, 1.5707964, 1}, {0, true, false, 4.7123890, -1}};
+    } expect[] = {
+        {2, true, false, 0, 0}, {1, true, true, 1.5707964, 1}, {0, true, false, 4.7123890, -1}};
     for (const Expect& e : expect) {
         SCOPED_TRACE(e.patch);
         const TerrainPatch& p = tile.patches[std::size_t(e.patch)];
@@ -390,9 +392,13 @@ TEST(EditOperations, AnEmptySelectionChangesNothingButMarksTheDocument) {
     CTerrainTile& tile = route.AddTile(FileLayout(16, {"grass.ace"}, {0}));
     CRouteEditOps ops(route.Parts());
     const std::vector<std::uint8_t> before = tilvane::EncodeTerrainFile(tile);
-    const DRect rects[] = {ops.AssignSelected(Record(route, "rock.ace"), 0), ops.ResetSelected(),
-                           ops.RotateSelected(0, -90), ops.MirrorSelected(0, 0), ops.RandomizeSelected(),
-                           ops.DragOffset({5, 0, 5}), ops.DragScale({5, 0, 5}),
+    const DRect rects[] = {ops.AssignSelected(Record(route, "rock.ace"), 0),
+                           ops.ResetSelected(),
+                           ops.RotateSelected(0, -90),
+                           ops.MirrorSelected(0, 0),
+                           ops.RandomizeSelected(),
+                           ops.DragOffset({5, 0, 5}),
+                           ops.DragScale({5, 0, 5}),
                            ops.SetSelectedProperty(nullptr, 123, PropertyValue::Double(7))};
     for (const DRect& r : rects) EXPECT_TRUE(DRect::IsEmpty(r));
     EXPECT_EQ(tilvane::EncodeTerrainFile(tile), before);

@@ -1,14 +1,13 @@
 // Applying the tile and patch page's rows to the selection, by id; and a tile edited
 // through the operations, saved and read back.
-#include "editor/app/route_edit_ops.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numbers>
 
+#include <gtest/gtest.h>
+
+#include "editor/app/route_edit_ops.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/model/texture_mapping.h"
 #include "tests/editor/app/route_edit_test_support.h"
@@ -50,14 +49,17 @@ TEST(SetSelectedProperty, AppliesEveryRowById) {
     using T = const CTerrainTile&;
     using P = const TerrainPatch&;
     const Row rows[] = {
-        {115, V::Double(1.5), [](T t, P) { return t.record89.present && t.record89.value == 1.5f; }},
+        {115, V::Double(1.5),
+         [](T t, P) { return t.record89.present && t.record89.value == 1.5f; }},
         {116, V::Double(10), [](T t, P) { return t.hasWater && t.waterLevel[1] == 10; }},
         {117, V::Double(11), [](T t, P) { return t.hasWater && t.waterLevel[0] == 11; }},
         {118, V::Double(12), [](T t, P) { return t.hasWater && t.waterLevel[2] == 12; }},
         {119, V::Double(13), [](T t, P) { return t.hasWater && t.waterLevel[3] == 13; }},
-        {120, V::Double(2.5), [](T t, P) { return t.record8A.present && t.record8A.value == 2.5f; }},
+        {120, V::Double(2.5),
+         [](T t, P) { return t.record8A.present && t.record8A.value == 2.5f; }},
         {121, V::Int(64), [](T t, P) { return t.gridCount == 256; }},  // never applied
-        {122, V::Double(3.5), [](T t, P) { return t.record8D.present && t.record8D.value == 3.5f; }},
+        {122, V::Double(3.5),
+         [](T t, P) { return t.record8D.present && t.record8D.value == 3.5f; }},
         {123, V::Double(250), [](T t, P) { return t.floor == 250; }},
         {124, V::Double(0.5), [](T t, P) { return t.scale == 0.5f; }},
         {125, V::Double(100 + 32768), [](T t, P) { return t.scale == 0.5f; }},
@@ -82,9 +84,12 @@ TEST(SetSelectedProperty, AppliesEveryRowById) {
         {147, V::Text("rock.ace"), [](T, P p) { return p.shaderIndex == 1; }},
         {147, V::Text("nothing.ace"), [](T, P p) { return p.shaderIndex == 0; }},
         {148, V::Text("rock.ace"),
-         [](T t, P) { return t.shaders[0].slots[1].fileName.utf8 == "rock.ace" &&
-                             t.shaders[0].slots[1].record->name == "rock.ace"; }},
-        {149, V::Text("rock.ace"), [](T t, P) { return t.shaders[2].slots[0].fileName.utf8 == "rock.ace"; }},
+         [](T t, P) {
+             return t.shaders[0].slots[1].fileName.utf8 == "rock.ace" &&
+                    t.shaders[0].slots[1].record->name == "rock.ace";
+         }},
+        {149, V::Text("rock.ace"),
+         [](T t, P) { return t.shaders[2].slots[0].fileName.utf8 == "rock.ace"; }},
         {150, V::Text("rock.ace"), [](T t, P) { return t.shaders[2].slots.size() == 1; }},
         {178, V::Int(5), [](T t, P) { return t.shaders[0].uvCalcs[0].values[0] == 5; }},
         {179, V::Int(6), [](T t, P) { return t.shaders[0].uvCalcs[1].values[0] == 6; }},
@@ -92,16 +97,22 @@ TEST(SetSelectedProperty, AppliesEveryRowById) {
         {181, V::Int(8), [](T t, P) { return t.shaders[2].uvCalcs.size() == 1; }},
         {189, V::Int(9), [](T t, P) { return t.shaders[0].uvCalcs[1].values[1] == 9; }},
         {198, V::Int(-4), [](T t, P) { return t.shaders[0].uvCalcs[0].values[2] == 0xFFFFFFFCu; }},
-        {208, V::Double(16), [](T t, P) { return t.shaders[0].uvCalcs[0].values[3] == Bits(16.0f); }},
+        {208, V::Double(16),
+         [](T t, P) { return t.shaders[0].uvCalcs[0].values[3] == Bits(16.0f); }},
         {209, V::Double(8), [](T t, P) { return t.shaders[0].uvCalcs[1].values[3] == Bits(8.0f); }},
         {218, V::Int(1), [](T, P p) { return (p.flags & 1) == 0; }},
         {218, V::Int(0), [](T, P p) { return (p.flags & 1) == 1; }},
-        {219, V::Double(-1), [](T, P p) { return p.scaleX == -0.0625f && TexEntry(p.matrix, 0, 0) == -0.0625; }},
-        {220, V::Double(2), [](T, P p) { return p.scaleY == 0.125f && TexEntry(p.matrix, 1, 1) == 0.125; }},
+        {219, V::Double(-1),
+         [](T, P p) { return p.scaleX == -0.0625f && TexEntry(p.matrix, 0, 0) == -0.0625; }},
+        {220, V::Double(2),
+         [](T, P p) { return p.scaleY == 0.125f && TexEntry(p.matrix, 1, 1) == 0.125; }},
         {221, V::Double(0.5), [](T, P p) { return p.shearX == 0.5f && p.standardMapping == 0; }},
         {222, V::Double(0.25), [](T, P p) { return p.shearY == 0.25f; }},
         {223, V::Double(std::numbers::pi / 2),
-         [](T, P p) { return p.rotation == float(std::numbers::pi / 2) && std::fabs(TexEntry(p.matrix, 0, 1) + 0.0625) < 1e-9; }},
+         [](T, P p) {
+             return p.rotation == float(std::numbers::pi / 2) &&
+                    std::fabs(TexEntry(p.matrix, 0, 1) + 0.0625) < 1e-9;
+         }},
         {999, V::Int(1), [](T, P p) { return p.flags == 0x02000001u; }},
     };
     for (const Row& row : rows) {
@@ -120,11 +131,21 @@ TEST(SetSelectedProperty, AppliesEveryRowById) {
 
 TEST(SetSelectedProperty, MixedValuesAreSkippedButTheTileIsMarked) {
     const std::pair<int, V> mixed[] = {
-        {115, V::Double(-200000)}, {123, V::Double(-199000)}, {125, V::Double(-200000)},
-        {128, V::Int(-200000)},    {138, V::Double(-200000)}, {145, V::Text("")},
-        {145, V::Text(" ")},       {147, V::Text(" ")},       {147, V{}},
-        {148, V{}},                {178, V::Int(-200000)},    {219, V::Double(-200000)},
-        {223, V::Double(-200000)}, {130, V::Int(2)}, {218, V::Int(2)},
+        {115, V::Double(-200000)},
+        {123, V::Double(-199000)},
+        {125, V::Double(-200000)},
+        {128, V::Int(-200000)},
+        {138, V::Double(-200000)},
+        {145, V::Text("")},
+        {145, V::Text(" ")},
+        {147, V::Text(" ")},
+        {147, V{}},
+        {148, V{}},
+        {178, V::Int(-200000)},
+        {219, V::Double(-200000)},
+        {223, V::Double(-200000)},
+        {130, V::Int(2)},
+        {218, V::Int(2)},
         {116, V::Text("12")},
     };
     for (const auto& [id, value] : mixed) {
@@ -153,10 +174,12 @@ TEST(SetSelectedProperty, WritesOnlyShadersSlotsAndUvCalcsThatExist) {
         const std::vector<std::uint8_t> before = tilvane::EncodeTerrainFile(tile);
         for (int id : {146, 148, 149, 150, 179, 180, 181, 189, 191, 199, 201, 209, 210, 211})
             ops.SetSelectedProperty(nullptr, id, id < 150 ? V::Text("rock.ace") : V::Int(3));
-        EXPECT_EQ(tilvane::EncodeTerrainFile(tile), before) << (route == &far ? "distant" : "bad index");
+        EXPECT_EQ(tilvane::EncodeTerrainFile(tile), before)
+            << (route == &far ? "distant" : "bad index");
     }
     CRouteEditOps ops(bad.Parts());
-    for (int id : {145, 147, 178}) ops.SetSelectedProperty(nullptr, id, id == 178 ? V::Int(3) : V::Text("x.ace"));
+    for (int id : {145, 147, 178})
+        ops.SetSelectedProperty(nullptr, id, id == 178 ? V::Int(3) : V::Text("x.ace"));
     EXPECT_EQ(broken.patches[0].shaderIndex, 99);
     EXPECT_EQ(broken.shaders[0].name.utf8, "DetailTerrain");
 }
@@ -212,11 +235,13 @@ std::vector<FileShader> ShadersOf(const std::vector<std::uint8_t>& b) {
         if (r.id == 0x9A) {
             const std::string name = Utf16At(b, r.body);
             const std::size_t ints = r.body + 2 + 2 * name.size();
-            shaders.back().slots.push_back({name, {terrain_test::Le32(b, ints), terrain_test::Le32(b, ints + 4)}});
+            shaders.back().slots.push_back(
+                {name, {terrain_test::Le32(b, ints), terrain_test::Le32(b, ints + 4)}});
         }
         if (r.id == 0x9C)
-            shaders.back().calcs.push_back({terrain_test::Le32(b, r.body), terrain_test::Le32(b, r.body + 4),
-                                            terrain_test::Le32(b, r.body + 8), terrain_test::Le32(b, r.body + 12)});
+            shaders.back().calcs.push_back(
+                {terrain_test::Le32(b, r.body), terrain_test::Le32(b, r.body + 4),
+                 terrain_test::Le32(b, r.body + 8), terrain_test::Le32(b, r.body + 12)});
     }
     return shaders;
 }
@@ -232,7 +257,8 @@ TEST(TextureEditsSaved, AnAssignedTileWritesAndReadsBack) {
     ops.RotateSelected(0, -90);
     std::string error;
     ASSERT_TRUE(WriteTerrainFile(folder.Path(), tile, error)) << error;
-    const std::vector<std::uint8_t> bytes = terrain_test::ReadBytes(folder.Path() / (tile.tileName + ".t"));
+    const std::vector<std::uint8_t> bytes =
+        terrain_test::ReadBytes(folder.Path() / (tile.tileName + ".t"));
 
     // The file as an independent walker reads it.
     const std::vector<FileShader> shaders = ShadersOf(bytes);
@@ -241,9 +267,11 @@ TEST(TextureEditsSaved, AnAssignedTileWritesAndReadsBack) {
                            "AlphaTerrain",  "AlphaTerrain",  "AlphaTerrain"};
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(shaders[i].name, names[i]) << i;
     using Slot = std::pair<std::string, std::pair<std::uint32_t, std::uint32_t>>;
-    EXPECT_EQ(shaders[2].slots, (std::vector<Slot>{{"snow.ace", {1, 0}}, {"microtex.ace", {1, 1}}}));
+    EXPECT_EQ(shaders[2].slots,
+              (std::vector<Slot>{{"snow.ace", {1, 0}}, {"microtex.ace", {1, 1}}}));
     EXPECT_EQ(shaders[5].slots, (std::vector<Slot>{{"snow.ace", {1, 0}}}));
-    EXPECT_EQ(shaders[2].calcs, (std::vector<std::array<std::uint32_t, 4>>{{1, 0, 0, 0}, {2, 0, 1, Bits(32.0f)}}));
+    EXPECT_EQ(shaders[2].calcs,
+              (std::vector<std::array<std::uint32_t, 4>>{{1, 0, 0, 0}, {2, 0, 1, Bits(32.0f)}}));
     EXPECT_EQ(shaders[5].calcs, (std::vector<std::array<std::uint32_t, 4>>{{1, 0, 0, 0}}));
     EXPECT_EQ(shaders[3].slots, (std::vector<Slot>{{"grass.ace", {1, 0}}}));
 

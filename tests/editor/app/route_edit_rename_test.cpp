@@ -1,9 +1,8 @@
 // Renaming a texture: what is refused (with the user's message) and what a rename
 // changes in the records, the tiles and the seasons' save marks.
-#include "editor/app/route_edit_ops.h"
-
 #include <gtest/gtest.h>
 
+#include "editor/app/route_edit_ops.h"
 #include "tests/editor/app/route_edit_test_support.h"
 #include "tests/editor/model/terrain_test_support.h"
 
@@ -16,7 +15,6 @@ std::string AceName(std::size_t count, char letter) {
     name.append(".ace");
     return name;
 }
-
 
 using namespace tilvane;
 using namespace route_edit_test;
@@ -39,7 +37,8 @@ struct RenameRoute : Route {
 
 TEST(RenameTexture, RefusesNamesThatWouldBreakOrOverwriteFiles) {
     const std::string unsafe =
-        "A texture name cannot contain \\, /, :, quotes or control characters, and cannot be \".\" or \"..\".";
+        "A texture name cannot contain \\, /, :, quotes or control characters, and cannot be \".\" "
+        "or \"..\".";
     const struct {
         std::string name;
         std::string message;

@@ -3,11 +3,11 @@
 // with the parts the edit operations are given.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/app/route_edit_ops.h"
 #include "editor/model/patch_selection.h"
@@ -47,7 +47,7 @@ inline void MarkLoaded(CTerrainTile& tile) {
 
 // A spec whose patches use the given textures (indices into spec.textures) in turn.
 inline fixtures::TerrainFileLayout FileLayout(int patchesPerSide, std::vector<std::string> textures,
-                                      std::vector<int> pattern) {
+                                              std::vector<int> pattern) {
     fixtures::TerrainFileLayout spec;
     spec.patchesPerSide = patchesPerSide;
     spec.textures = std::move(textures);
@@ -72,8 +72,16 @@ struct Route {
     int modifiedCalls = 0;
 
     RouteEditParts Parts() {
-        return RouteEditParts{tiles,  distantTiles, selection, textures, season, folder,
-                              [this](bool m) { modified = m; ++modifiedCalls; },
+        return RouteEditParts{tiles,
+                              distantTiles,
+                              selection,
+                              textures,
+                              season,
+                              folder,
+                              [this](bool m) {
+                                  modified = m;
+                                  ++modifiedCalls;
+                              },
                               [this] { return modified; }};
     }
 
@@ -98,7 +106,8 @@ inline std::vector<std::string> ShaderNames(const CTerrainTile& tile) {
 
 inline std::vector<std::string> MainTextures(const CTerrainTile& tile) {
     std::vector<std::string> names;
-    for (const TerrainShader& s : tile.shaders) names.push_back(s.slots.empty() ? "" : s.slots[0].fileName.utf8);
+    for (const TerrainShader& s : tile.shaders)
+        names.push_back(s.slots.empty() ? "" : s.slots[0].fileName.utf8);
     return names;
 }
 

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/app/route_edit_ops.h"
 #include "editor/track/curve_piece.h"
@@ -127,9 +127,9 @@ TEST(TrackEditOps, TheParallelDialogIsPresetAndItsAnswerBecomesTheRequest) {
         int laid;  // slaves beside the tangent
     };
     const Case cases[] = {
-        {"2", 1, 0, true, 2},          {"1", 0, 1, true, 1},  {"3", 0, 0, false, 0},
-        {"-3", 0, 0, true, 0},         {"abc", 0, 0, true, 0}, {"0", 0, 0, true, 0},
-        {"1000000", 0, 0, true, 0},    {"51", 0, 0, true, 0},  {"50", 0, 0, true, 50},
+        {"2", 1, 0, true, 2},       {"1", 0, 1, true, 1},   {"3", 0, 0, false, 0},
+        {"-3", 0, 0, true, 0},      {"abc", 0, 0, true, 0}, {"0", 0, 0, true, 0},
+        {"1000000", 0, 0, true, 0}, {"51", 0, 0, true, 0},  {"50", 0, 0, true, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);

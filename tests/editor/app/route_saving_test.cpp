@@ -1,13 +1,15 @@
+#include <unistd.h>
+
 #include <linux/capability.h>
 #include <linux/securebits.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
-#include "doc_test_support.h"
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/texture_record.h"
+
+#include "doc_test_support.h"
 
 namespace doc_test {
 namespace {
@@ -25,7 +27,8 @@ public:
         bits_ = ::prctl(PR_GET_SECUREBITS);
         if (bits_ < 0 || ::prctl(PR_SET_SECUREBITS, bits_ | SECBIT_NOROOT) != 0) return;
         __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) lowered[0].effective &= ~(1u << cap);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            lowered[0].effective &= ~(1u << cap);
         lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
     }
     ~PermissionsBindRoot() {
@@ -54,19 +57,22 @@ plat::PixelBuffer Picture(int w, int h, int seed) {
     plat::PixelBuffer p(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            p.SetPixel(x, y, plat::Rgb(std::uint8_t(x * 7 + seed), std::uint8_t(y * 5 + seed * 3), std::uint8_t(x ^ y ^ seed)));
+            p.SetPixel(x, y,
+                       plat::Rgb(std::uint8_t(x * 7 + seed), std::uint8_t(y * 5 + seed * 3),
+                                 std::uint8_t(x ^ y ^ seed)));
     return p;
 }
 
 ::testing::AssertionResult SamePixels(const plat::PixelBuffer& a, const plat::PixelBuffer& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height())
-        return ::testing::AssertionFailure() << a.Width() << "x" << a.Height() << " against " << b.Width() << "x"
-                                             << b.Height();
+        return ::testing::AssertionFailure()
+               << a.Width() << "x" << a.Height() << " against " << b.Width() << "x" << b.Height();
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
             if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": " << std::hex << a.GetPixel(x, y)
-                                                     << " against " << b.GetPixel(x, y);
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << ": " << std::hex << a.GetPixel(x, y)
+                       << " against " << b.GetPixel(x, y);
     return ::testing::AssertionSuccess();
 }
 
@@ -78,8 +84,9 @@ struct SavedRoute {
     explicit SavedRoute(const fs::path& converter = {}) {
         inst = BuildDemo(dir / "MSTS");
         if (!converter.empty()) d.UseRealConverter();
-        d.app().settings.makeacePath = converter.empty() ? (dir / "MSTS" / "utils" / "makeace.exe").string()
-                                                         : converter.string();
+        d.app().settings.makeacePath = converter.empty()
+                                           ? (dir / "MSTS" / "utils" / "makeace.exe").string()
+                                           : converter.string();
         d.app().settings.tempBaseDirectory = (dir / "work").string();
         fs::create_directories(dir / "work");
         EXPECT_TRUE(d.Open(inst.root, "Demo"));
@@ -96,7 +103,8 @@ struct SavedRoute {
         d.doc.SetModified(true);
     }
     fs::path Target(const CTextureRecord& r, int season) const {
-        return season == 0 ? inst.routeFolder / "terrtex" / r.name : inst.routeFolder / "terrtex" / "snow" / r.name;
+        return season == 0 ? inst.routeFolder / "terrtex" / r.name
+                           : inst.routeFolder / "terrtex" / "snow" / r.name;
     }
 };
 
@@ -107,8 +115,9 @@ TEST(SaveRouteEdits, TheConverterGetsItsArgumentsPerChangedSeasonSummerFirst) {
         std::uintmax_t converterSize;  // 0: no converter file
         bool zlib;
     };
-    for (const Case& c : {Case{"an ordinary converter", 4096, true}, Case{"the old converter", 155648, false},
-                          Case{"no converter file", 0, true}}) {
+    for (const Case& c :
+         {Case{"an ordinary converter", 4096, true}, Case{"the old converter", 155648, false},
+          Case{"no converter file", 0, true}}) {
         SCOPED_TRACE(c.what);
         SavedRoute route;
         const fs::path converter = route.d.app().settings.makeacePath;
@@ -128,12 +137,13 @@ TEST(SaveRouteEdits, TheConverterGetsItsArgumentsPerChangedSeasonSummerFirst) {
         std::vector<std::vector<std::uint8_t>> bmps;
         route.d.converter.SetDefault(plat::ProcessResult::Exited(0));
         for (int i = 0; i < 3; ++i)
-            route.d.converter.Script(plat::ProcessResult::Exited(0), [&](const plat::FakeProcessRunner::Call& call) {
-                bmps.push_back(FileBytes(call.argv.at(1)));
-                struct stat st {};
-                ASSERT_EQ(::lstat(fs::path(call.argv.at(1)).parent_path().c_str(), &st), 0);
-                EXPECT_EQ(st.st_mode & 0777, 0700u) << "the temporary folder is the user's own";
-            });
+            route.d.converter.Script(
+                plat::ProcessResult::Exited(0), [&](const plat::FakeProcessRunner::Call& call) {
+                    bmps.push_back(FileBytes(call.argv.at(1)));
+                    struct stat st {};
+                    ASSERT_EQ(::lstat(fs::path(call.argv.at(1)).parent_path().c_str(), &st), 0);
+                    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the temporary folder is the user's own";
+                });
 
         EXPECT_TRUE(route.d.doc.SaveRouteEdits());
         EXPECT_TRUE(route.d.prompter.shown().empty());
@@ -151,8 +161,9 @@ TEST(SaveRouteEdits, TheConverterGetsItsArgumentsPerChangedSeasonSummerFirst) {
         std::vector<std::string> temps;
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const auto& argv = calls[i].argv;
-            std::vector<std::string> want{converter.string(), argv.at(1),
-                                          route.Target(*expected[i].first, expected[i].second).string()};
+            std::vector<std::string> want{
+                converter.string(), argv.at(1),
+                route.Target(*expected[i].first, expected[i].second).string()};
             if (c.zlib) want.push_back("-zlib");
             EXPECT_EQ(argv, want);
             EXPECT_EQ(fs::path(argv[1]).parent_path(), route.dir / "work" / "tilvanetextemp");
@@ -167,7 +178,8 @@ TEST(SaveRouteEdits, TheConverterGetsItsArgumentsPerChangedSeasonSummerFirst) {
             EXPECT_EQ(bmp[34] | bmp[35] << 8 | bmp[36] << 16, 64 * 3 * 32);
         }
         std::sort(temps.begin(), temps.end());
-        EXPECT_EQ(std::unique(temps.begin(), temps.end()), temps.end()) << "a fresh name for each file";
+        EXPECT_EQ(std::unique(temps.begin(), temps.end()), temps.end())
+            << "a fresh name for each file";
         for (int s : {0, 1}) {
             EXPECT_EQ(both.status[s], kTextureLoaded);
             EXPECT_EQ(snowOnly.status[s] & kTextureChanged, 0);
@@ -206,9 +218,11 @@ TEST(SaveRouteEdits, AFailedRunIsRetriedWithoutZlibAndASecondFailureKeepsTheSeas
     EXPECT_EQ(calls[1].argv, withoutZlib) << "the retry drops -zlib only";
     const std::string converter = route.d.app().settings.makeacePath;
     ASSERT_EQ(route.d.prompter.MessageTexts().size(), 1u);
-    EXPECT_EQ(route.d.prompter.MessageTexts()[0],
-              "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: 7\n\"" + converter +
-                  "\"\n\"" + calls[0].argv[1] + "\" \n\"" + route.Target(failing, 0).string() + "\"");
+    EXPECT_EQ(
+        route.d.prompter.MessageTexts()[0],
+        "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: 7\n\"" +
+            converter + "\"\n\"" + calls[0].argv[1] + "\" \n\"" +
+            route.Target(failing, 0).string() + "\"");
     EXPECT_EQ(failing.status[0], kTextureLoadedChanged);
     if (&failing == &first) {
         EXPECT_EQ(failing.status[1], kTextureLoadedChanged) << "the snow season waits too";
@@ -217,7 +231,8 @@ TEST(SaveRouteEdits, AFailedRunIsRetriedWithoutZlibAndASecondFailureKeepsTheSeas
     EXPECT_EQ(retried.status[0], kTextureLoaded);
     EXPECT_EQ(calls[2].argv.back(), "-zlib");
     EXPECT_NE(calls[3].argv.back(), "-zlib");
-    EXPECT_TRUE(route.d.doc.IsModified()) << "Save Route Edits stays enabled and the exit question asks";
+    EXPECT_TRUE(route.d.doc.IsModified())
+        << "Save Route Edits stays enabled and the exit question asks";
     EXPECT_EQ(route.d.doc.GetTitle(), "Demo*");
 
     // Yes at the question after such a save stays in the program.
@@ -225,9 +240,11 @@ TEST(SaveRouteEdits, AFailedRunIsRetriedWithoutZlibAndASecondFailureKeepsTheSeas
     route.d.prompter.ExpectMessage(plat::Answer::Yes);
     route.d.prompter.ExpectMessage(plat::Answer::Ok);
     EXPECT_FALSE(route.d.doc.SaveModified());
-    EXPECT_EQ(route.d.prompter.MessageTexts().back().rfind(
-                  "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: -1\n", 0),
-              0u);
+    EXPECT_EQ(
+        route.d.prompter.MessageTexts().back().rfind(
+            "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: -1\n",
+            0),
+        0u);
     EXPECT_TRUE(route.d.doc.IsModified());
 }
 
@@ -243,9 +260,10 @@ TEST(SaveRouteEdits, UnsafeNamesAreRefusedAndNothingChangedSavesNothing) {
     EXPECT_FALSE(route.d.doc.SaveRouteEdits());
     EXPECT_TRUE(route.d.converter.Calls().empty());
     ASSERT_EQ(route.d.prompter.MessageTexts().size(), 1u);
-    EXPECT_EQ(route.d.prompter.MessageTexts()[0],
-              "Error saving textures - the texture name \"../../evil.ace\" cannot be a file name in the "
-              "route's texture folder.");
+    EXPECT_EQ(
+        route.d.prompter.MessageTexts()[0],
+        "Error saving textures - the texture name \"../../evil.ace\" cannot be a file name in the "
+        "route's texture folder.");
     EXPECT_TRUE(route.d.doc.IsModified());
 }
 
@@ -257,7 +275,8 @@ TEST(SaveRouteEdits, TheRealConverterWritesACEFilesThatReadBackWithTheEditedPixe
     route.Change(r, 1, 42);
     const plat::PixelBuffer summer = r.bitmap[0];
     const plat::PixelBuffer snow = r.bitmap[1];
-    EXPECT_TRUE(route.d.doc.SaveRouteEdits()) << ::testing::PrintToString(route.d.prompter.MessageTexts());
+    EXPECT_TRUE(route.d.doc.SaveRouteEdits())
+        << ::testing::PrintToString(route.d.prompter.MessageTexts());
     for (int s : {0, 1}) {
         CTextureRecord back(r.name);
         ASSERT_TRUE(LoadAceTexture(SeasonTextureFolder(route.inst.routeFolder, s), back, s));
@@ -284,7 +303,8 @@ TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverythi
     ASSERT_TRUE(ReadTerrainFile(tiles[0].terrainFile, back));
     EXPECT_EQ(back.patches[5].u, 0.25f);
     for (std::size_t i = 1; i < tiles.size(); ++i)
-        EXPECT_EQ(FileBytes(tiles[i].terrainFile), before[i]) << tiles[i].tileName << " stays byte for byte";
+        EXPECT_EQ(FileBytes(tiles[i].terrainFile), before[i])
+            << tiles[i].tileName << " stays byte for byte";
     before[0] = FileBytes(tiles[0].terrainFile);
 
     // A tile whose file could not be read is never written over it.
@@ -323,14 +343,22 @@ TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverythi
     const std::vector<std::string> texts = route.d.prompter.MessageTexts();
     ASSERT_EQ(texts.size(), 2u) << "one message for the tiles, one for the texture: "
                                 << ::testing::PrintToString(texts);
-    EXPECT_EQ(texts[0].rfind("Error saving terrain tiles - unable to write:\n" + tiles[1].terrainFile.string(), 0), 0u)
+    EXPECT_EQ(
+        texts[0].rfind(
+            "Error saving terrain tiles - unable to write:\n" + tiles[1].terrainFile.string(), 0),
+        0u)
         << texts[0];
-    EXPECT_EQ(texts[1].rfind("Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: 1\n", 0), 0u)
+    EXPECT_EQ(
+        texts[1].rfind(
+            "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned error: 1\n",
+            0),
+        0u)
         << texts[1];
     EXPECT_TRUE(tiles[1].modified);
     EXPECT_EQ(r.status[0], kTextureLoadedChanged);
     EXPECT_TRUE(route.d.doc.IsModified());
-    for (std::size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(FileBytes(tiles[i].terrainFile), before[i]);
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_EQ(FileBytes(tiles[i].terrainFile), before[i]);
     EXPECT_EQ(FileBytes(route.Target(r, 0)), oldAce);
     for (const auto& e : fs::directory_iterator(tileFolder))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();

@@ -1,12 +1,14 @@
-#include <gtest/gtest.h>
+#include "editor/app/settings_page.h"
 
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "editor/app/settings_page.h"
+#include <gtest/gtest.h>
+
 #include "editor/property_tree/property_items.h"
+
 #include "support/temp_folder.h"
 
 namespace tilvane {
@@ -43,17 +45,23 @@ TEST_F(Page, RowsComeInPageOrderUnderTheirCategories) {
         return true;
     });
     std::vector<std::pair<int, std::string>> expected = {
-        {349, "General Properties"}, {330, "Copy Resolution"}, {331, "Sun Azimuth"}, {332, "Sun Angle"},
-        {333, "Default Texture Scale"}, {334, "MSTS path"}, {335, "MakeACE path"}, {336, "Distance Units"},
-        {337, "Angle Units"}, {348, "View Properties"}};
-    const char* layers[] = {"1 Tile Borders", "2 Subtile Grid", "3 Selected Tiles", "4 Markers",
-                            "5 Marker Names", "6 Nodes", "7 Tracks", "8 Roads", "9 Terrain Textures",
+        {349, "General Properties"}, {330, "Copy Resolution"},       {331, "Sun Azimuth"},
+        {332, "Sun Angle"},          {333, "Default Texture Scale"}, {334, "MSTS path"},
+        {335, "MakeACE path"},       {336, "Distance Units"},        {337, "Angle Units"},
+        {348, "View Properties"}};
+    const char* layers[] = {"1 Tile Borders",   "2 Subtile Grid", "3 Selected Tiles",
+                            "4 Markers",        "5 Marker Names", "6 Nodes",
+                            "7 Tracks",         "8 Roads",        "9 Terrain Textures",
                             "0 Terrain Relief", "ctrl-1 Water"};
     for (int i = 0; i < 11; ++i) expected.emplace_back(310 + i, layers[i]);
     expected.emplace_back(347, "Color Properties");
-    const char* colours[] = {"Tile Borders", "Selection Borders", "Marker Centers", "Marker Edges",
-                             "Marker Text", "Marker Text Shadows", "Roads", "MSTS Track", "Tilvane Track",
-                             "Compiled Track", "Selected Track", "Projected Track", "Background", "Water"};
+    const char* colours[] = {"Tile Borders",   "Selection Borders",
+                             "Marker Centers", "Marker Edges",
+                             "Marker Text",    "Marker Text Shadows",
+                             "Roads",          "MSTS Track",
+                             "Tilvane Track",  "Compiled Track",
+                             "Selected Track", "Projected Track",
+                             "Background",     "Water"};
     for (int i = 0; i < 14; ++i) expected.emplace_back(350 + i, colours[i]);
     EXPECT_EQ(seen, expected);
 
@@ -190,9 +198,10 @@ TEST_F(MstsPath, GivesItsThreeMessages) {
     settings.defaultMstsPath = fallback.path().string();
     Commit((empty.path() / "x.txt").string());
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0],
-              "Tilvane could not locate MSTS.\n The MSTS installation location must be set in Tilvane "
-              "Properties\n before a route may be edited.");
+    EXPECT_EQ(
+        host.messages[0],
+        "Tilvane could not locate MSTS.\n The MSTS installation location must be set in Tilvane "
+        "Properties\n before a route may be edited.");
     EXPECT_EQ(settings.mstsPath, empty.path().string());
 
     // The default holds one: the default is used.
@@ -200,7 +209,8 @@ TEST_F(MstsPath, GivesItsThreeMessages) {
     Commit((empty.path() / "x.txt").string());
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1],
-              "Tilvane could not locate MSTS in designated location.\n The default installation will be used.");
+              "Tilvane could not locate MSTS in designated location.\n The default installation "
+              "will be used.");
     EXPECT_EQ(settings.mstsPath, fallback.path().string());
 
     // While a route is loaded nothing changes and the row shows the setting again.
@@ -208,7 +218,8 @@ TEST_F(MstsPath, GivesItsThreeMessages) {
     host.calls.clear();
     Commit((chosen.path() / "TRAIN.EXE").string());
     ASSERT_EQ(host.messages.size(), 3u);
-    EXPECT_EQ(host.messages[2], "MSTS Installation Path cannot be changed while a route is loaded in Tilvane");
+    EXPECT_EQ(host.messages[2],
+              "MSTS Installation Path cannot be changed while a route is loaded in Tilvane");
     EXPECT_EQ(settings.mstsPath, fallback.path().string());
     EXPECT_EQ(Row<CFilePropertyItem>(334).GetValueText(), fallback.path().string());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"hint 0"}));

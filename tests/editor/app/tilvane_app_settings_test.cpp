@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "editor/app/tilvane_app_settings.h"
+
+#include <unistd.h>
 
 #include <bit>
 #include <clocale>
@@ -8,10 +10,10 @@
 #include <iterator>
 #include <limits>
 #include <string>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "editor/app/tilvane_app.h"
-#include "editor/app/tilvane_app_settings.h"
 #include "platform/settings_store.h"
 
 namespace tilvane {
@@ -26,9 +28,9 @@ plat::Profile ProfileOn(plat::SettingsStore& store) {
 }
 
 void ExpectDefaults(const CTilvaneAppSettings& s, const std::string& paths) {
-    const char* labels[] = {"1 Tile Borders", "2 Subtile Grid",      "3 Selected Tiles",
-                            "4 Markers",      "5 Marker Names",      "6 Nodes",
-                            "7 Tracks",       "8 Roads",             "9 Terrain Textures",
+    const char* labels[] = {"1 Tile Borders",   "2 Subtile Grid", "3 Selected Tiles",
+                            "4 Markers",        "5 Marker Names", "6 Nodes",
+                            "7 Tracks",         "8 Roads",        "9 Terrain Textures",
                             "0 Terrain Relief", "ctrl-1 Water"};
     const int show[] = {1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0};
     for (int i = 0; i < kViewLayerSlots; ++i) {
@@ -202,8 +204,8 @@ protected:
         s.makeacePath = "/data/ütils/makeace.exe";
         s.distanceUnits = 1;
         s.angleUnits = 5;
-        s.trackEditorEnabled = 1;   // not stored
-        s.tempBaseDirectory = "/x"; // not stored
+        s.trackEditorEnabled = 1;    // not stored
+        s.tempBaseDirectory = "/x";  // not stored
     }
     static void ExpectChanged(const CTilvaneAppSettings& s) {
         EXPECT_EQ(s.viewLayers[kLayerSubtileGrid].show, 1);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "editor/app/tilvane_app.h"
+
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {

@@ -11,6 +11,7 @@
 #include "editor/track/track_chain.h"
 #include "editor/track/track_piece.h"
 #include "editor/track/tsection_reader.h"
+
 #include "doc_test_support.h"
 
 // A counting file system: every file that the test program opens while a counter is
@@ -89,7 +90,8 @@ struct CountOpens {
         std::map<std::string, int> count;
         for (const std::string& p : gOpened) {
             std::string name = fs::path(p).filename().string();
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
             ++count[name];
         }
         return count;
@@ -121,7 +123,8 @@ void MixCases(const fixtures::Installation& inst) {
     fs::rename(route / "tsection.dat", route / "TSECTION.DAT");
     for (const auto& e : fs::directory_iterator(route / "tiles")) {
         const std::string name = e.path().filename().string();
-        if (EndsWith(name, ".t")) fs::rename(e.path(), route / "tiles" / (name.substr(0, name.size() - 2) + ".T"));
+        if (EndsWith(name, ".t"))
+            fs::rename(e.path(), route / "tiles" / (name.substr(0, name.size() - 2) + ".T"));
     }
     fs::rename(route / "tiles", route / "TILES");
     fs::rename(route / "lo_tiles", route / "Lo_Tiles");
@@ -144,7 +147,8 @@ TEST(TilvaneDoc, NewEditSessionLoadsTheDemoRouteWholeReadingEachTerrainFileOnce)
         ASSERT_TRUE(d.Open(inst.root, "Demo"));
         opens.Stop();
 
-        EXPECT_EQ(d.chooser.patterns, std::vector<std::string>{(inst.root / "Routes" / "*").string()});
+        EXPECT_EQ(d.chooser.patterns,
+                  std::vector<std::string>{(inst.root / "Routes" / "*").string()});
         EXPECT_EQ(d.doc.routeName, "Demo");
         EXPECT_EQ(d.doc.GetTitle(), "Demo");
         EXPECT_EQ(d.doc.routeLoaded, 1);
@@ -182,7 +186,8 @@ TEST(TilvaneDoc, NewEditSessionLoadsTheDemoRouteWholeReadingEachTerrainFileOnce)
         const std::map<std::string, int> byName = opens.ByName();
         int terrainFiles = 0;
         for (const auto& [name, count] : byName) {
-            EXPECT_FALSE(EndsWith(name, "_y.raw") || EndsWith(name, "_n.raw") || EndsWith(name, ".ace"))
+            EXPECT_FALSE(EndsWith(name, "_y.raw") || EndsWith(name, "_n.raw") ||
+                         EndsWith(name, ".ace"))
                 << name << " opened while loading";
             if (EndsWith(name, ".t")) {
                 EXPECT_EQ(count, 1) << name;
@@ -195,7 +200,8 @@ TEST(TilvaneDoc, NewEditSessionLoadsTheDemoRouteWholeReadingEachTerrainFileOnce)
 
 // A route file written as the test needs it.
 void WriteTrk(const fs::path& file, const std::string& routeFileBody) {
-    ASSERT_TRUE(WriteText(file, "SIMISA@@@@@@@@@@JINX0t1t______\r\nTr_RouteFile ( " + routeFileBody + " )\r\n"));
+    ASSERT_TRUE(WriteText(
+        file, "SIMISA@@@@@@@@@@JINX0t1t______\r\nTr_RouteFile ( " + routeFileBody + " )\r\n"));
 }
 
 TEST(TilvaneDoc, RouteFileRules) {
@@ -211,10 +217,11 @@ TEST(TilvaneDoc, RouteFileRules) {
     };
     const Case cases[] = {
         {"another .trk stands in for the missing own one", "Other.trk",
-         "RouteID ( Demo ) FileName ( Demo ) RouteStart ( -5000 14000 0 0 )", true, true, true, true, -5000, 14000},
+         "RouteID ( Demo ) FileName ( Demo ) RouteStart ( -5000 14000 0 0 )", true, true, true,
+         true, -5000, 14000},
         {"no route file: tiles only, centred on them", "", "", false, false, false, false, 0, 0},
-        {"no file name: no markers, no networks", "Demo.trk", "RouteID ( Demo ) RouteStart ( 7 9 0 0 )", true, false,
-         false, true, 7, 9},
+        {"no file name: no markers, no networks", "Demo.trk",
+         "RouteID ( Demo ) RouteStart ( 7 9 0 0 )", true, false, false, true, 7, 9},
         {"a file name reaching outside the route is not used", "Demo.trk",
          "FileName ( \"../Demo/Demo\" ) RouteStart ( 7 9 0 0 )", true, false, false, true, 7, 9},
     };
@@ -241,8 +248,9 @@ TEST(TilvaneDoc, RouteFileRules) {
         if (c.startFromFile) {
             EXPECT_EQ(d.doc.routeStart, (std::array<int, 2>{c.startZ, c.startX}));
         } else {
-            EXPECT_EQ(d.doc.routeStart, (std::array<int, 2>{e[kExtentMinZ] + (e[kExtentMaxZ] - e[kExtentMinZ]) / 2,
-                                                            e[kExtentMinX] + (e[kExtentMaxX] - e[kExtentMinX]) / 2}))
+            EXPECT_EQ(d.doc.routeStart,
+                      (std::array<int, 2>{e[kExtentMinZ] + (e[kExtentMaxZ] - e[kExtentMinZ]) / 2,
+                                          e[kExtentMinX] + (e[kExtentMaxX] - e[kExtentMinX]) / 2}))
                 << "centred on the tiles";
         }
         EXPECT_EQ(d.doc.routeData.markers.Count() > 0, c.markers);
@@ -287,7 +295,8 @@ TEST(TilvaneDoc, TheSaveQuestionAndACancelledChooserKeepTheRouteItsFlagAndItsTit
     EXPECT_FALSE(d.doc.FileNew());
     EXPECT_TRUE(d.chooser.patterns.empty());
     ASSERT_EQ(d.prompter.MessageTexts(),
-              std::vector<std::string>{"Terrain Tiles have been edited.\n Do you wish to save your changes?"});
+              std::vector<std::string>{
+                  "Terrain Tiles have been edited.\n Do you wish to save your changes?"});
     EXPECT_EQ(d.prompter.shown()[0].buttons, plat::MessageButtons::YesNoCancel);
 
     // No at the question, then Cancel in the chooser.

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "editor/app/track_profile_state.h"
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"
@@ -74,7 +74,8 @@ TEST(TrackProfilePaint, DrawsAFixturePathAtTenMetresAPixelFromItsMaximum) {
     plat::PixelBuffer pixels(200, 200);
     pixels.Fill(plat::Rgb(255, 255, 255));
     plat::Canvas canvas(pixels);
-    const std::optional<ProfileScroll> scroll = PaintTrackProfile(state, network, tangent, canvas, {0, 0, 200, 200});
+    const std::optional<ProfileScroll> scroll =
+        PaintTrackProfile(state, network, tangent, canvas, {0, 0, 200, 200});
     ASSERT_TRUE(scroll) << "a new piece is measured first";
     const double top = 100 + 1000 * std::sin(pitch);
     EXPECT_NEAR(state.MaxElevation(), top, 1e-9);
@@ -96,7 +97,8 @@ TEST(TrackProfilePaint, DrawsAFixturePathAtTenMetresAPixelFromItsMaximum) {
     network.AddChainFreedListener([&](const CTrackChain& c) { state.OnChainFreed(c); });
     network.Clear();
     EXPECT_EQ(state.Piece(), nullptr);
-    EXPECT_FALSE(PaintTrackProfile(state, network, nullptr, canvas, {0, 0, 200, 200})) << "nothing selected";
+    EXPECT_FALSE(PaintTrackProfile(state, network, nullptr, canvas, {0, 0, 200, 200}))
+        << "nothing selected";
 }
 
 }  // namespace

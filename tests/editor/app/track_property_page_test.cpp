@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "editor/app/track_property_page.h"
 
 #include <cmath>
 
-#include "editor/app/track_property_page.h"
+#include <gtest/gtest.h>
+
 #include "editor/property_tree/property_items.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"

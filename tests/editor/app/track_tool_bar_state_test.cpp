@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "editor/app/track_tool_bar_state.h"
 
 #include <cmath>
 #include <vector>
 
-#include "editor/app/track_tool_bar_state.h"
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {

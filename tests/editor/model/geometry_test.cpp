@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/pixel_buffer.h"
+#include <gtest/gtest.h>
 
 #include "editor/model/arrow_line.h"
 #include "editor/model/drect.h"
 #include "editor/model/matrix4.h"
 #include "editor/model/vec3.h"
+#include "platform/canvas.h"
+#include "platform/pixel_buffer.h"
 
 namespace tilvane {
 namespace {
@@ -96,7 +95,10 @@ TEST(Matrix4, ModifiersPreMultiply) {
     };
     const Case cases[] = {
         {"Translate", [](Matrix4& m) { m.Translate(3, -4, 5); }},
-        {"TranslateBack", [](Matrix4& m) { m.TranslateBack(Vec3{-3, 4, -5}); }},
+        {"TranslateBack",
+         [](Matrix4& m) {
+             m.TranslateBack(Vec3{-3, 4, -5});
+         }},
         {"Scale", [](Matrix4& m) { m.Scale(2, 3, 4); }},
         {"RotateX", [](Matrix4& m) { m.RotateX(0.3); }},
         {"RotateY", [](Matrix4& m) { m.RotateY(0.4); }},
@@ -172,9 +174,9 @@ TEST(DRect, EmptinessAndPointTests) {
         DRect r;
         bool empty;
     };
-    for (const Case& c : {Case{{0, 0, 0, 0}, true}, Case{{1, 2, 1, 5}, true},
-                          Case{{1, 2, 4, 2}, true}, Case{{4, 2, 1, 5}, true},
-                          Case{{1, 2, 4, 5}, false}})
+    for (const Case& c :
+         {Case{{0, 0, 0, 0}, true}, Case{{1, 2, 1, 5}, true}, Case{{1, 2, 4, 2}, true},
+          Case{{4, 2, 1, 5}, true}, Case{{1, 2, 4, 5}, false}})
         EXPECT_EQ(DRect::IsEmpty(c.r), c.empty)
             << c.r.x0 << " " << c.r.y0 << " " << c.r.x1 << " " << c.r.y1;
 
@@ -313,7 +315,7 @@ TEST(ArrowLine, DegenerateArrowsDrawOnlyTheShaft) {
         ArrowParams params;
     };
     const Case cases[] = {
-        {{5, 5}, {5, 5}, ArrowParams{}},                // no length
+        {{5, 5}, {5, 5}, ArrowParams{}},                 // no length
         {{0, 5}, {100, 5}, ArrowParams{10, 0.0f, 0}},    // tan 0: no finite base
         {{0, 5}, {100, 5}, ArrowParams{10, 1e-30f, 1}},  // base beyond int range
     };

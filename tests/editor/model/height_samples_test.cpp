@@ -1,5 +1,5 @@
 // Elevation queries over loaded tiles, and the hill-shade palette.
-#include <gtest/gtest.h>
+#include "editor/model/height_samples.h"
 
 #include <bit>
 #include <cmath>
@@ -7,7 +7,8 @@
 #include <numbers>
 #include <random>
 
-#include "editor/model/height_samples.h"
+#include <gtest/gtest.h>
+
 #include "editor/model/shade_palette.h"
 #include "editor/model/tile_list.h"
 
@@ -45,7 +46,9 @@ CTileList Block(bool distinctFloors) {
 constexpr double kWest = 10 * 2048.0;
 constexpr double kNorth = 22 * 2048.0;
 
-double Plane(double x, double z) { return 1000 + (x - kWest) / kSpacing + 100 * (kNorth - z) / kSpacing; }
+double Plane(double x, double z) {
+    return 1000 + (x - kWest) / kSpacing + 100 * (kNorth - z) / kSpacing;
+}
 
 TEST(HeightSamples, SampleLookupFollowsTheEdgeRules) {
     const CTileList list = Block(true);
@@ -53,8 +56,8 @@ TEST(HeightSamples, SampleLookupFollowsTheEdgeRules) {
         const char* name;
         double x, z;
         int columnOffset, rowOffset;
-        double value;  // expected answer
-        double sx, sz; // and its sample's position
+        double value;   // expected answer
+        double sx, sz;  // and its sample's position
     };
     const double midZ = 21 * 2048.0, midX = 11 * 2048.0;
     const Case cases[] = {
@@ -91,7 +94,7 @@ TEST(HeightSamples, ElevationInterpolatesAcrossTileEdgesAndCorners) {
     const double points[][2] = {
         {kWest + 100, kNorth - 100},
         {kWest + 2048 - 100, kNorth - 2048 + 100},  // south-east corner area: four tiles
-        {kWest + 2048, kNorth - 2048},             // the block's centre
+        {kWest + 2048, kNorth - 2048},              // the block's centre
         {kWest + 2048 - 1e-3, kNorth - 3000},
         {kWest + 3000, kNorth - 1000},
     };
@@ -101,7 +104,8 @@ TEST(HeightSamples, ElevationInterpolatesAcrossTileEdgesAndCorners) {
     // The corner area of the north-west tile needs the tile to the south-east.
     list.tiles[3].loaded = false;
     EXPECT_EQ(GetTerrainElevation(kWest + 2048 - 100, kNorth - 2048 + 100, list), kNoElevation);
-    EXPECT_NEAR(GetTerrainElevation(kWest + 100, kNorth - 100, list), Plane(kWest + 100, kNorth - 100), 1e-6);
+    EXPECT_NEAR(GetTerrainElevation(kWest + 100, kNorth - 100, list),
+                Plane(kWest + 100, kNorth - 100), 1e-6);
     // Samples east of the whole block are missing.
     EXPECT_EQ(GetTerrainElevation(kWest + 4096 - 100, kNorth - 100, list), kNoElevation);
     EXPECT_EQ(GetTerrainElevation(0, 0, CTileList()), kNoElevation);
@@ -139,10 +143,10 @@ CTerrainTile PatternTile(int x, int z, int size, int grid, float floor) {
 // without its grid, samples far below any terrain, and edges between tiles.
 CTileList MixedTiles() {
     CTileList list = Block(true);
-    list.tiles[3].loaded = false;                           // (11, 20): tile 4 answers there
-    list.tiles.push_back(PatternTile(10, 20, 2, 8, 50000)); // under the whole block
-    list.tiles.push_back(PatternTile(0, 0, 128, 16, 0));    // large, before tile 6
-    list.tiles.push_back(PatternTile(3, 3, 1, 4, 70000));   // hidden by the large tile
+    list.tiles[3].loaded = false;                            // (11, 20): tile 4 answers there
+    list.tiles.push_back(PatternTile(10, 20, 2, 8, 50000));  // under the whole block
+    list.tiles.push_back(PatternTile(0, 0, 128, 16, 0));     // large, before tile 6
+    list.tiles.push_back(PatternTile(3, 3, 1, 4, 70000));    // hidden by the large tile
     list.tiles.push_back(PatternTile(12, 21, 1, 4, -30000));
     CTerrainTile noGrid = PatternTile(13, 21, 1, 4, 0);
     noGrid.heights.clear();
@@ -150,19 +154,23 @@ CTileList MixedTiles() {
     return list;
 }
 
-std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t Bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 std::vector<std::pair<double, double>> ProbePoints() {
     std::vector<std::pair<double, double>> points;
     std::mt19937 random(27);
-    std::uniform_real_distribution<double> blockX(9 * 2048.0, 14 * 2048.0), blockZ(19 * 2048.0, 23 * 2048.0);
+    std::uniform_real_distribution<double> blockX(9 * 2048.0, 14 * 2048.0),
+        blockZ(19 * 2048.0, 23 * 2048.0);
     std::uniform_real_distribution<double> farX(-2048.0, 130 * 2048.0), farZ(-2048.0, 130 * 2048.0);
     for (int i = 0; i < 4000; ++i) points.emplace_back(blockX(random), blockZ(random));
     for (int i = 0; i < 1000; ++i) points.emplace_back(farX(random), farZ(random));
     // Sample lines, tile edges and the 0.01 m band north of an edge.
-    for (double x : {10 * 2048.0, 11 * 2048.0, 11 * 2048.0 - 1e-9, 12 * 2048.0, 10 * 2048.0 + kSpacing, 3 * 2048.0})
-        for (double z : {20 * 2048.0, 21 * 2048.0, 21 * 2048.0 + 0.005, 22 * 2048.0, 22 * 2048.0 + 0.005,
-                         22 * 2048.0 - kSpacing, 4 * 2048.0 - 0.001})
+    for (double x : {10 * 2048.0, 11 * 2048.0, 11 * 2048.0 - 1e-9, 12 * 2048.0,
+                     10 * 2048.0 + kSpacing, 3 * 2048.0})
+        for (double z : {20 * 2048.0, 21 * 2048.0, 21 * 2048.0 + 0.005, 22 * 2048.0,
+                         22 * 2048.0 + 0.005, 22 * 2048.0 - kSpacing, 4 * 2048.0 - 0.001})
             points.emplace_back(x, z);
     return points;
 }
@@ -197,8 +205,8 @@ TEST(HeightSamples, ARowOfPointsAnswersAsEachPointAlone) {
             // unloaded in between.
             if (pass == 1) list.tiles[1].loaded = false;
             CTerrainElevationFinder finder(list);
-            std::vector<double> zs = {20 * 2048.0, 21 * 2048.0, 21 * 2048.0 + 0.005, 22 * 2048.0,
-                                      22 * 2048.0 + 0.005, 22 * 2048.0 - kSpacing};
+            std::vector<double> zs = {20 * 2048.0, 21 * 2048.0,         21 * 2048.0 + 0.005,
+                                      22 * 2048.0, 22 * 2048.0 + 0.005, 22 * 2048.0 - kSpacing};
             for (double z = 19 * 2048.0 + 1.5; z < 23 * 2048.0; z += 211.5) zs.push_back(z);
             for (double z : zs) {
                 finder.ElevationRow(z, columns, row.data());
@@ -218,12 +226,15 @@ TEST(HeightSamples, ARowOfPointsAnswersAsEachPointAlone) {
 TEST(HeightSamples, TheIndexFollowsTilesThatMoveOrComeAndGo) {
     CTileList list = Block(true);
     const double x = kWest + 100, z = kNorth - 100;
-    EXPECT_EQ(Bits(CTerrainElevationFinder(list).Elevation(x, z)), Bits(GetTerrainElevation(x, z, list)));
+    EXPECT_EQ(Bits(CTerrainElevationFinder(list).Elevation(x, z)),
+              Bits(GetTerrainElevation(x, z, list)));
     list.tiles[0].x = 40;  // the north-west tile moves away: the point has no tile now
     EXPECT_EQ(CTerrainElevationFinder(list).Elevation(x, z), kNoElevation);
-    EXPECT_EQ(CTerrainElevationFinder(list).Elevation(40 * 2048.0 + 100, z), GetTerrainElevation(40 * 2048.0 + 100, z, list));
+    EXPECT_EQ(CTerrainElevationFinder(list).Elevation(40 * 2048.0 + 100, z),
+              GetTerrainElevation(40 * 2048.0 + 100, z, list));
     list.tiles.insert(list.tiles.begin(), PatternTile(10, 21, 1, 4, 9000));
-    EXPECT_EQ(Bits(CTerrainElevationFinder(list).Elevation(x, z)), Bits(GetTerrainElevation(x, z, list)));
+    EXPECT_EQ(Bits(CTerrainElevationFinder(list).Elevation(x, z)),
+              Bits(GetTerrainElevation(x, z, list)));
     EXPECT_GT(CTerrainElevationFinder(list).Elevation(x, z), 9000);
     list.Free();
     EXPECT_EQ(CTerrainElevationFinder(list).Elevation(x, z), kNoElevation);
@@ -235,7 +246,8 @@ TEST(ShadePalette, SunOverheadLightsByTheNormalsTilt) {
     const int ringElevation[9] = {85, 80, 72, 64, 55, 45, 35, 25, 15};
     for (int i = 1; i < 256; ++i) {
         const int expected = std::min(
-            255, int(std::floor(std::sin(ringElevation[(i - 1) / 30] * std::numbers::pi / 180) * 256)));
+            255,
+            int(std::floor(std::sin(ringElevation[(i - 1) / 30] * std::numbers::pi / 180) * 256)));
         EXPECT_NEAR(p.brightness[std::size_t(i)], expected, 1) << i;
     }
     EXPECT_EQ(p.brightness[241], 66);

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "editor/model/log_file.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
-#include "editor/model/log_file.h"
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {

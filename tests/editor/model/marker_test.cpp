@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <random>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "editor/model/marker_file_reader.h"
 #include "editor/model/marker_list.h"
 #include "msts/tile_coord.h"
-#include "terrain_test_support.h"
 #include "tools/fixtures/msts_text.h"
+
+#include "terrain_test_support.h"
 
 namespace tilvane {
 namespace {
@@ -27,14 +28,16 @@ TEST(MarkerFile, ReadsRecordsUntilOneIsIncomplete) {
     const std::u16string longName(1000, u'x');
     const ParseCase cases[] = {
         {"two records, closing parenthesis and line break after the last",
-         u"Marker ( 8.5 46.6 Andermatt 2 )\r\nMarker ( 8.6 46.7 Pass 2 )\r\n", {u"Andermatt", u"Pass"}},
+         u"Marker ( 8.5 46.6 Andermatt 2 )\r\nMarker ( 8.6 46.7 Pass 2 )\r\n",
+         {u"Andermatt", u"Pass"}},
         {"quotes stay in the name", u"Marker ( 1 2 \"Lake Side\" 2 )\r\n", {u"\"Lake"}},
         {"several parentheses and any keyword", u"junk (( 1 2 a b c\r\nx(3 4 d e f", {u"a", u"d"}},
-        {"a token of any length", u"Marker ( 1 2 " + longName + u" " + longName + u" " + longName +
-                                      u" Marker ( 3 4 b 2 )",
+        {"a token of any length",
+         u"Marker ( 1 2 " + longName + u" " + longName + u" " + longName + u" Marker ( 3 4 b 2 )",
          {longName, u"b"}},
         {"numbers end where they stop being numbers", u"Marker ( -1.5e1 +2.25) n 2 )", {u")"}},
-        {"a bad number ends the file", u"Marker ( 1 2 a 2 )\r\nMarker ( x 2 b 2 )\r\nMarker ( 1 2 c 2 )",
+        {"a bad number ends the file",
+         u"Marker ( 1 2 a 2 )\r\nMarker ( x 2 b 2 )\r\nMarker ( 1 2 c 2 )",
          {u"a"}},
         {"a record cut short ends the file", u"Marker ( 1 2 a 2 )\r\nMarker ( 1 2 b", {u"a"}},
         {"no records", u"", {}},
@@ -87,7 +90,8 @@ TEST(MarkerList, LoadsNamesAndGoodePositions) {
     EXPECT_EQ(list.markers[1].name, "ABCDEFGHIJKLMNOPQRS");
     EXPECT_EQ(list.markers[2].name, "\xC3\xA4rger");
     double tx = 0, tz = 0;
-    ASSERT_EQ(msts::LatLongToTileCoord(-122.4 * 0.0174532925199, 37.8 * 0.0174532925199, tx, tz), 1);
+    ASSERT_EQ(msts::LatLongToTileCoord(-122.4 * 0.0174532925199, 37.8 * 0.0174532925199, tx, tz),
+              1);
     EXPECT_DOUBLE_EQ(list.markers[0].x, tx * 2048);
     EXPECT_DOUBLE_EQ(list.markers[0].z, tz * 2048);
     EXPECT_EQ(list.markers[0].longitude, -122.4);
@@ -100,11 +104,10 @@ TEST(MarkerList, LoadsNamesAndGoodePositions) {
 TEST(MarkerList, SkipsMarkersThatDoNotProjectAndGoesOn) {
     TempFolder temp;
     const fs::path file = temp.Path() / "route.mkr";
-    WriteBytes(file, fixtures::MstsUnicodeText(
-                         "SIMISA@@@@@@@@@@JINX0I0t______\n"
-                         "Marker ( 1 95 north_of_the_pole 2 )\r\n"
-                         "Marker ( 1e999 5 infinite 2 )\r\n"
-                         "Marker ( 8.5 46.6 kept 2 )\r\n"));
+    WriteBytes(file, fixtures::MstsUnicodeText("SIMISA@@@@@@@@@@JINX0I0t______\n"
+                                               "Marker ( 1 95 north_of_the_pole 2 )\r\n"
+                                               "Marker ( 1e999 5 infinite 2 )\r\n"
+                                               "Marker ( 8.5 46.6 kept 2 )\r\n"));
     CMarkerList list;
     ASSERT_EQ(list.Load(file), 1);
     ASSERT_EQ(list.Count(), 1);
@@ -147,7 +150,7 @@ int CountColour(const plat::PixelBuffer& b, plat::Colour c, plat::Rect area) {
 
 TEST(MarkerList, DrawsMarkersInsideTheVisibleRectangleOnly) {
     CMarkerList list;
-    list.markers.push_back({0, 0, 20, 44, "Inside"});  // pixel (20, 20)
+    list.markers.push_back({0, 0, 20, 44, "Inside"});   // pixel (20, 20)
     list.markers.push_back({0, 0, 50, 14, "Outside"});  // pixel (50, 50)
     DRect visible;
     DRect::Set(visible, 0, 0, 40, 44);  // the first marker sits on its top edge

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include "editor/model/patch_selection.h"
 
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "editor/model/patch_selection.h"
+#include <gtest/gtest.h>
+
 #include "editor/model/terrain_tile.h"
-#include "editor/model/texture_record.h"
 #include "editor/model/texture_mapping.h"
+#include "editor/model/texture_record.h"
 
 namespace tilvane {
 namespace {
@@ -77,9 +78,9 @@ TEST_F(PatchSelectionTest, AddsRemovesAndTogglesPairsOnce) {
         {"toggle off", 't', &b, 3, true, 1},
     };
     for (const Step& s : steps) {
-        DRect r = s.op == 'a' ? sel.AddPatch(s.tile, s.index)
-                : s.op == 'r' ? sel.RemovePatch(s.tile, s.index)
-                              : sel.TogglePatch(s.tile, s.index);
+        DRect r = s.op == 'a'   ? sel.AddPatch(s.tile, s.index)
+                  : s.op == 'r' ? sel.RemovePatch(s.tile, s.index)
+                                : sel.TogglePatch(s.tile, s.index);
         if (s.answersPatch)
             EXPECT_TRUE(SameRect(r, s.tile->GetPatchRect(s.index))) << s.what;
         else
@@ -168,7 +169,8 @@ TEST_F(PatchSelectionTest, CopyTakesPairsWithTheirPresentStates) {
     b.patches[2].u = 1;
     EXPECT_TRUE(clipboard.CopyFrom(sel));
     const Pairs copied = Iterate(clipboard);
-    EXPECT_EQ(std::set(copied.begin(), copied.end()), (std::set<Pairs::value_type>{{&a, 1}, {&b, 2}}));
+    EXPECT_EQ(std::set(copied.begin(), copied.end()),
+              (std::set<Pairs::value_type>{{&a, 1}, {&b, 2}}));
     PatchTextureState saved;
     ASSERT_TRUE(clipboard.GetSavedState(&b, 2, saved));
     EXPECT_EQ(saved.u, 1);

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "editor/model/plan_lines.h"
 
 #include <cmath>
 
-#include "editor/model/plan_lines.h"
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {
@@ -63,8 +63,8 @@ TEST(PlanLines, PerpendicularLinePassesThroughThePoint) {
         MakePerpendicularLine(l.a, l.b, l.c, q.a, q.b, q.c, c.through);
         EXPECT_NEAR(GetLineDistance(q.a, q.b, q.c, c.through), 0, 1e-9);
         // Perpendicular: the normals are at right angles.
-        const double cosine = (l.a * q.a + l.b * q.b) /
-                              (std::hypot(l.a, l.b) * std::hypot(q.a, q.b));
+        const double cosine =
+            (l.a * q.a + l.b * q.b) / (std::hypot(l.a, l.b) * std::hypot(q.a, q.b));
         EXPECT_NEAR(cosine, 0, 1e-9);
         Vec3 cross;
         ASSERT_TRUE(IntersectLines(cross, l.a, l.b, l.c, q.a, q.b, q.c));

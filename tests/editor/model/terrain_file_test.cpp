@@ -1,14 +1,15 @@
 // The terrain file reader and writer against files built by the fixture writer, which
 // is written from the file layout independently of them.
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_file_writer.h"
 #include "editor/model/texture_record.h"
-#include "terrain_test_support.h"
 #include "tools/fixtures/terrain_file_writer.h"
+
+#include "terrain_test_support.h"
 
 namespace tilvane {
 namespace {
@@ -116,8 +117,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
                                {0x98, 0x200, {5, 5}},
                                {0x9F, 0xA2, {}},
                                {0xA3, 0x1234, {7, 7, 7}}};
-             s.labels = {{0x98, u"first shader"}, {0xA4, u"p0"}, {0x8E, u"floor"},
-                         {0x88, u"tile"}};
+             s.labels = {{0x98, u"first shader"}, {0xA4, u"p0"}, {0x8E, u"floor"}, {0x88, u"tile"}};
              return s;
          },
          false,
@@ -169,7 +169,8 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
 TEST(TerrainFile, UnknownRecordsFollowTheKnownChildrenOfTheirParent) {
     TerrainFileLayout s = Distant();
     s.extraRecords = {{0x8B, 0x96, {9, 8}}};
-    const std::vector<std::uint8_t> written = EncodeTerrainFile(Parse(fixtures::EncodeTerrainFile(s)));
+    const std::vector<std::uint8_t> written =
+        EncodeTerrainFile(Parse(fixtures::EncodeTerrainFile(s)));
     const FoundRecord parent = Find(written, 0x8B);
     const FoundRecord unknown = Find(written, 0x96);
     EXPECT_GT(unknown.at, Find(written, 0x90).at);
@@ -212,20 +213,15 @@ struct Damage {
 
 TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
     const Damage cases[] = {
-        {"an extra shader", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0x97).body, 1); }},
+        {"an extra shader", Distant, [](auto& b) { SetLe32(b, Find(b, 0x97).body, 1); }},
         {"a negative shader count", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0x97).body, 0xFFFFFFFF); }},
-        {"an extra texture slot", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0x99).body, 0); }},
-        {"an extra calculation", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0x9B).body, 0); }},
-        {"a huge patch grid", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0xA1).body, 100000); }},
+        {"an extra texture slot", Distant, [](auto& b) { SetLe32(b, Find(b, 0x99).body, 0); }},
+        {"an extra calculation", Distant, [](auto& b) { SetLe32(b, Find(b, 0x9B).body, 0); }},
+        {"a huge patch grid", Distant, [](auto& b) { SetLe32(b, Find(b, 0xA1).body, 100000); }},
         {"a patch grid that does not match the patches", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0xA1).body, 16); }},
-        {"a zero patch grid", Distant,
-         [](auto& b) { SetLe32(b, Find(b, 0xA1).body, 0); }},
+        {"a zero patch grid", Distant, [](auto& b) { SetLe32(b, Find(b, 0xA1).body, 0); }},
         {"a shader index out of range", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0xA4, 5).body + 28, 2); }},
         {"a negative shader index", Distant,
@@ -244,8 +240,7 @@ TEST(TerrainFile, MalformedFilesLeaveTheTileUnreadable) {
          [](auto& b) { SetLe32(b, Find(b, 0x8E).at + 4, 1000); }},
         {"a container shorter than its children", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0x8B).at + 4, Le32(b, Find(b, 0x8B).at + 4) - 3); }},
-        {"a label longer than its record", Distant,
-         [](auto& b) { b[Find(b, 0x8F).at + 8] = 200; }},
+        {"a label longer than its record", Distant, [](auto& b) { b[Find(b, 0x8F).at + 8] = 200; }},
         {"a patch record of the wrong size", Distant,
          [](auto& b) { Splice(b, Find(b, 0xA4, 3).end - 1, 1, {}); }},
         {"no patches", Distant, [](auto& b) { SetLe32(b, Find(b, 0x9D).at, 0x96); }},
@@ -299,16 +294,23 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
         {"no grid spacing", Distant, [](auto& b) { SetLe32(b, Find(b, 0x90).at, 0x96); }},
         {"no 0xA0 record", Distant, [](auto& b) { SetLe32(b, Find(b, 0xA0).at, 0x96); }},
         {"a value record longer than its value", Distant,
-         [](auto& b) { Splice(b, Find(b, 0x8E).end, 0, {0, 0, 0, 0}); }},
+         [](auto& b) {
+             Splice(b, Find(b, 0x8E).end, 0, {0, 0, 0, 0});
+         }},
         {"a value record shorter than its value", Distant,
          [](auto& b) { Splice(b, Find(b, 0x8F).end - 2, 2, {}); }},
         {"a patch record longer than 60 bytes", Distant,
-         [](auto& b) { Splice(b, Find(b, 0xA4, 3).end, 0, {1, 2}); }},
+         [](auto& b) {
+             Splice(b, Find(b, 0xA4, 3).end, 0, {1, 2});
+         }},
         {"a string record with bytes after its text", Distant,
          [](auto& b) { Splice(b, Find(b, 0x9A).end, 0, {0}); }},
         {"a texture slot list under another id", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0x99).at, 0x9A); }},
-        {"stray bytes at the end", Distant, [](auto& b) { b.insert(b.end(), {1, 2, 3}); }},
+        {"stray bytes at the end", Distant,
+         [](auto& b) {
+             b.insert(b.end(), {1, 2, 3});
+         }},
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.name);
@@ -317,7 +319,8 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
         d.apply(bytes);
         const CTerrainTile tile = Parse(bytes);
         ASSERT_TRUE(tile.readable) << tile.problem;
-        EXPECT_EQ(tile.patches.size(), std::size_t(fileLayout.patchesPerSide * fileLayout.patchesPerSide));
+        EXPECT_EQ(tile.patches.size(),
+                  std::size_t(fileLayout.patchesPerSide * fileLayout.patchesPerSide));
         const std::vector<std::uint8_t> written = EncodeTerrainFile(tile);
         ASSERT_TRUE(WalkRecords(written));
         const CTerrainTile again = Parse(written);
@@ -330,21 +333,24 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
     }
 
     // What the cases above keep, read and leave unset.
-    const auto parsed = [](std::function<TerrainFileLayout()> fileLayout, std::function<void(std::vector<std::uint8_t>&)> apply) {
+    const auto parsed = [](std::function<TerrainFileLayout()> fileLayout,
+                           std::function<void(std::vector<std::uint8_t>&)> apply) {
         std::vector<std::uint8_t> b = fixtures::EncodeTerrainFile(fileLayout());
         apply(b);
         return Parse(b);
     };
     const CTerrainTile odd = parsed(twoTextures, [&](auto& b) { dropLastShader(b, 3); });
     EXPECT_EQ(odd.ShaderCount(), 3);
-    EXPECT_EQ(odd.shaders[std::size_t(odd.patches[0].shaderIndex)].slots[0].fileName.utf8, "grass.ace");
+    EXPECT_EQ(odd.shaders[std::size_t(odd.patches[0].shaderIndex)].slots[0].fileName.utf8,
+              "grass.ace");
     const CTerrainTile moved = parsed([] { return WithAllOptional(Distant()); },
                                       [](auto& b) { SetLe32(b, Find(b, 0x89).at, 0x8C); });
     EXPECT_EQ(moved.gridCount, 64);  // the record in its place counts
     EXPECT_FALSE(moved.record89.present);
     ASSERT_EQ(moved.extras.at(0x88).unknownChildren.size(), 1u);
     EXPECT_EQ(Le32(moved.extras.at(0x88).unknownChildren[0], 0), 0x8Cu);
-    const CTerrainTile repeated = parsed(Standard, [](auto& b) { SetLe32(b, Find(b, 0x8F).at, 0x8E); });
+    const CTerrainTile repeated =
+        parsed(Standard, [](auto& b) { SetLe32(b, Find(b, 0x8F).at, 0x8E); });
     EXPECT_FLOAT_EQ(repeated.floor, 1200);  // the first one counts, not the scale's 0.25
     EXPECT_FLOAT_EQ(repeated.scale, CTerrainTile().scale);
     EXPECT_EQ(repeated.extras.at(0x8B).unknownChildren.size(), 1u);
@@ -353,7 +359,8 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
         Splice(b, Find(b, 0x8E).end, 0, {9, 9, 9, 9});
     });
     EXPECT_FLOAT_EQ(longer.floor, 1200.0f);
-    const CTerrainTile shorter = parsed(Distant, [](auto& b) { Splice(b, Find(b, 0x8F).end - 2, 2, {}); });
+    const CTerrainTile shorter =
+        parsed(Distant, [](auto& b) { Splice(b, Find(b, 0x8F).end - 2, 2, {}); });
     EXPECT_FLOAT_EQ(shorter.scale, CTerrainTile().scale);
     EXPECT_EQ(shorter.extras.at(0x8B).unknownChildren.size(), 1u);
 }
@@ -381,10 +388,18 @@ TEST(TerrainFile, RandomDamageNeverCrashesAndAcceptedFilesRoundTrip) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = 32 + rng() % (b.size() - 36);
             switch (rng() % 4) {
-                case 0: b[at] = std::uint8_t(rng()); break;
-                case 1: SetLe32(b, at, rng() % 2 ? rng() : rng() % 300); break;
-                case 2: b.resize(at); break;
-                case 3: b.insert(b.begin() + std::ptrdiff_t(at), std::uint8_t(rng())); break;
+            case 0:
+                b[at] = std::uint8_t(rng());
+                break;
+            case 1:
+                SetLe32(b, at, rng() % 2 ? rng() : rng() % 300);
+                break;
+            case 2:
+                b.resize(at);
+                break;
+            case 3:
+                b.insert(b.begin() + std::ptrdiff_t(at), std::uint8_t(rng()));
+                break;
             }
             if (b.size() < 40) break;
         }

@@ -1,17 +1,18 @@
 // Saving a tile's terrain file: the old file survives every failure byte for byte, and
 // the failure is reported.
-#include <gtest/gtest.h>
-
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_file_writer.h"
-#include "terrain_test_support.h"
 #include "tools/fixtures/terrain_file_writer.h"
+
+#include "terrain_test_support.h"
 
 namespace tilvane {
 namespace {

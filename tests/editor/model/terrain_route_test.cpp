@@ -1,9 +1,9 @@
 // A route's tiles on disk: the scan, sample loading and texture use counts, with names
 // spelt as Windows copies leave them.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+
+#include <gtest/gtest.h>
 
 #include "editor/model/height_samples.h"
 #include "editor/model/log_file.h"
@@ -11,12 +11,13 @@
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
 #include "platform/files.h"
-#include "terrain_test_support.h"
 #include "tools/fixtures/ace_writer.h"
 #include "tools/fixtures/demo_textures.h"
 #include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/terrain_file_writer.h"
 #include "tools/fixtures/tile_names.h"
+
+#include "terrain_test_support.h"
 
 namespace tilvane {
 namespace {
@@ -26,13 +27,15 @@ using namespace terrain_test;
 constexpr int kGrid = 8;
 
 std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return s;
 }
 
 std::vector<std::uint8_t> Heights(std::uint16_t value, std::size_t count = kGrid * kGrid) {
     std::vector<std::uint8_t> b;
-    for (std::size_t i = 0; i < count; ++i) b.insert(b.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
+    for (std::size_t i = 0; i < count; ++i)
+        b.insert(b.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
     return b;
 }
 
@@ -50,15 +53,19 @@ class Route {
 public:
     Route() {
         // Three tiles in a row; the middle one has a damaged terrain file.
-        for (int i = 0; i < 3; ++i) names_.push_back(fixtures::EncodeTileName(100 + i, 50, 1, fixtures::TileKind::Standard));
+        for (int i = 0; i < 3; ++i)
+            names_.push_back(
+                fixtures::EncodeTileName(100 + i, 50, 1, fixtures::TileKind::Standard));
         fixtures::TerrainFileLayout layout;
         layout.gridCount = kGrid;
         layout.floor = 100;
         layout.scale = 0.5f;
         layout.textures = {"grass.ace", "rock.ace"};
         for (int i = 0; i < 3; ++i) {
-            WriteBytes(Tiles() / (Upper(names_[i]) + "_Y.RAW"), Heights(std::uint16_t(10 * (i + 1))));
-            WriteBytes(Tiles() / (Upper(names_[i]) + "_N.RAW"), std::vector<std::uint8_t>(kGrid * kGrid, 7));
+            WriteBytes(Tiles() / (Upper(names_[i]) + "_Y.RAW"),
+                       Heights(std::uint16_t(10 * (i + 1))));
+            WriteBytes(Tiles() / (Upper(names_[i]) + "_N.RAW"),
+                       std::vector<std::uint8_t>(kGrid * kGrid, 7));
             auto t = fixtures::EncodeTerrainFile(layout);
             // The middle tile's file is cut short by ten bytes.
             if (i == 1) t.erase(t.end() - std::min<std::ptrdiff_t>(10, std::ssize(t)), t.end());
@@ -140,7 +147,8 @@ TEST_F(TerrainRoute, SamplesAndTexturesLoadThroughMixedCaseNames) {
     EXPECT_TRUE(tile.loaded);
     EXPECT_EQ(tile.heights.size(), std::size_t(kGrid * kGrid));
     EXPECT_EQ(tile.normals[5], 7);
-    EXPECT_DOUBLE_EQ(GetTerrainElevation(100 * 2048.0 + 300, 51 * 2048.0 - 300, tiles_), 100 + 10 * 0.5);
+    EXPECT_DOUBLE_EQ(GetTerrainElevation(100 * 2048.0 + 300, 51 * 2048.0 - 300, tiles_),
+                     100 + 10 * 0.5);
     CTextureRecord* grass = textures_.FindTexture("grass.ace");
     EXPECT_EQ(grass->status[kSeasonSnow], kTextureLoaded);
     EXPECT_EQ(grass->bitmap[kSeasonSnow].GetPixel(1, 1), plat::Rgb(250, 0, 0));
@@ -198,7 +206,7 @@ TEST_F(TerrainRoute, DroppingShadersGivesTheirUsesBack) {
 }
 
 TEST_F(TerrainRoute, CountsPatchesByTheirMainTexture) {
-    EXPECT_EQ(tiles_.CountTextureUses("grass.ace"), 256);  // two readable tiles, half each
+    EXPECT_EQ(tiles_.CountTextureUses("grass.ace"), 256);   // two readable tiles, half each
     EXPECT_EQ(tiles_.CountTextureUses("microtex.ace"), 0);  // never a main texture
     EXPECT_EQ(tiles_.CountTextureUses("Grass.ace"), 0);
     CTileList none;
@@ -233,8 +241,10 @@ TEST(TerrainRouteFiles, ShortOrMissingSampleFilesFailTheLoad) {
         fixtures::TerrainFileLayout layout;
         layout.gridCount = kGrid;
         WriteBytes(tiles / (name + ".t"), fixtures::EncodeTerrainFile(layout));
-        if (c.heightBytes != SIZE_MAX) WriteBytes(tiles / (name + "_y.raw"), std::vector<std::uint8_t>(c.heightBytes, 1));
-        if (c.shadingBytes != SIZE_MAX) WriteBytes(tiles / (name + "_n.raw"), std::vector<std::uint8_t>(c.shadingBytes, 1));
+        if (c.heightBytes != SIZE_MAX)
+            WriteBytes(tiles / (name + "_y.raw"), std::vector<std::uint8_t>(c.heightBytes, 1));
+        if (c.shadingBytes != SIZE_MAX)
+            WriteBytes(tiles / (name + "_n.raw"), std::vector<std::uint8_t>(c.shadingBytes, 1));
         CTerrainTile tile;
         tile.tileName = name;
         tile.heightFile = tiles / (name + "_y.raw");
@@ -263,7 +273,8 @@ TEST(TerrainRouteFiles, DemoInstallationLoads) {
     fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
     options.textureSide = 16;
     std::vector<std::string> names;
-    for (const fixtures::GroundTexture& t : fixtures::DemoGroundTextures(16)) names.push_back(t.fileName);
+    for (const fixtures::GroundTexture& t : fixtures::DemoGroundTextures(16))
+        names.push_back(t.fileName);
     options.terrainFiles = fixtures::MakeTerrainFileWriter(names, 1300, 3000);
     fixtures::Installation built;
     std::string error;
@@ -278,8 +289,8 @@ TEST(TerrainRouteFiles, DemoInstallationLoads) {
         SCOPED_TRACE(set.folder);
         CTileList list;
         int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
-        ASSERT_EQ(list.Load(plat::ResolvePath(built.routeFolder, set.folder), minX, minZ, maxX, maxZ,
-                            textures),
+        ASSERT_EQ(list.Load(plat::ResolvePath(built.routeFolder, set.folder), minX, minZ, maxX,
+                            maxZ, textures),
                   1);
         ASSERT_EQ(list.Count(), set.samples->size());
         for (CTerrainTile& tile : list.tiles) {
@@ -290,9 +301,11 @@ TEST(TerrainRouteFiles, DemoInstallationLoads) {
             const double spacing = s.size * 2048.0 / s.gridCount;
             for (int r = 0; r < s.gridCount; r += 7)
                 for (int c = 0; c < s.gridCount; c += 5) {
-                    const double x = s.x * 2048.0 + c * spacing, z = (s.z + s.size) * 2048.0 - r * spacing;
+                    const double x = s.x * 2048.0 + c * spacing,
+                                 z = (s.z + s.size) * 2048.0 - r * spacing;
                     double sx, sz;
-                    EXPECT_NEAR(GetTerrainSample(x, z, list, 0, 0, &sx, &sz), s.Elevation(c, r), 1e-3);
+                    EXPECT_NEAR(GetTerrainSample(x, z, list, 0, 0, &sx, &sz), s.Elevation(c, r),
+                                1e-3);
                     EXPECT_DOUBLE_EQ(sx, x);
                     EXPECT_DOUBLE_EQ(sz, z);
                 }

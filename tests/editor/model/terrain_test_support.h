@@ -2,8 +2,6 @@
 // from the file layout alone, to check the writer's lengths and to find fields to damage.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
 #include "tests/support/temp_folder.h"
 
 namespace terrain_test {
@@ -63,10 +64,21 @@ struct FoundRecord {
 // -1: not a container. Strings (shader names) are measured from the file.
 inline int LeadingBytes(std::uint32_t id, const std::vector<std::uint8_t>& b, std::size_t body) {
     switch (id) {
-        case 0x88: case 0x8B: case 0x9D: case 0x9F: case 0xA3: return 0;
-        case 0x97: case 0x99: case 0x9B: case 0x9E: return 4;
-        case 0x98: return 2 + 2 * int(b[body] | (b[body + 1] << 8));
-        default: return -1;
+    case 0x88:
+    case 0x8B:
+    case 0x9D:
+    case 0x9F:
+    case 0xA3:
+        return 0;
+    case 0x97:
+    case 0x99:
+    case 0x9B:
+    case 0x9E:
+        return 4;
+    case 0x98:
+        return 2 + 2 * int(b[body] | (b[body + 1] << 8));
+    default:
+        return -1;
     }
 }
 
@@ -77,7 +89,10 @@ inline ::testing::AssertionResult WalkRecords(const std::vector<std::uint8_t>& b
                                               std::vector<FoundRecord>* out = nullptr) {
     if (b.size() < 32 || std::memcmp(b.data(), "SIMISA@@@@@@@@@@JINX0t6b______\r\n", 32) != 0)
         return ::testing::AssertionFailure() << "bad header";
-    struct Frame { std::size_t from, to; int depth; };
+    struct Frame {
+        std::size_t from, to;
+        int depth;
+    };
     std::vector<Frame> stack{{32, b.size(), 0}};
     while (!stack.empty()) {
         Frame f = stack.back();
@@ -89,9 +104,8 @@ inline ::testing::AssertionResult WalkRecords(const std::vector<std::uint8_t>& b
             const std::uint32_t id = Le32(b, at);
             const std::uint32_t length = Le32(b, at + 4);
             if (length < 1 || length > f.to - at - 8)
-                return ::testing::AssertionFailure()
-                       << "record 0x" << std::hex << id << " at " << std::dec << at
-                       << " overruns its parent";
+                return ::testing::AssertionFailure() << "record 0x" << std::hex << id << " at "
+                                                     << std::dec << at << " overruns its parent";
             const std::size_t end = at + 8 + length;
             const std::size_t body = at + 9 + 2 * std::size_t(b[at + 8]);
             if (out) out->push_back({id, at, body, end, f.depth});

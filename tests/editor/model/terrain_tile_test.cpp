@@ -24,7 +24,8 @@ CTerrainTile TileWith(int patchesPerSide, const std::vector<int>& patchTextures)
 
 std::vector<std::string> ShaderTextures(const CTerrainTile& t) {
     std::vector<std::string> names;
-    for (const TerrainShader& s : t.shaders) names.push_back(s.name.utf8.substr(0, 1) + ":" + s.slots[0].fileName.utf8);
+    for (const TerrainShader& s : t.shaders)
+        names.push_back(s.name.utf8.substr(0, 1) + ":" + s.slots[0].fileName.utf8);
     return names;
 }
 
@@ -38,12 +39,21 @@ TEST(TerrainTile, UnusedShadersAndTheirPartnersDisappear) {
     };
     const Case cases[] = {
         {"distant mountain, two neighbours unused", 4, {0, 3}, {"T:t0.ace", "T:t3.ace"}, {0, 1}},
-        {"distant mountain, the first unused", 4, {2, 1, 3}, {"T:t1.ace", "T:t2.ace", "T:t3.ace"},
+        {"distant mountain, the first unused",
+         4,
+         {2, 1, 3},
+         {"T:t1.ace", "T:t2.ace", "T:t3.ace"},
          {1, 0, 2}},
-        {"distant mountain, all used", 4, {3, 2, 1, 0},
-         {"T:t0.ace", "T:t1.ace", "T:t2.ace", "T:t3.ace"}, {3, 2, 1, 0}},
-        {"standard, pairs go together", 16, {0, 3},
-         {"D:t0.ace", "D:t3.ace", "A:t0.ace", "A:t3.ace"}, {0, 1}},
+        {"distant mountain, all used",
+         4,
+         {3, 2, 1, 0},
+         {"T:t0.ace", "T:t1.ace", "T:t2.ace", "T:t3.ace"},
+         {3, 2, 1, 0}},
+        {"standard, pairs go together",
+         16,
+         {0, 3},
+         {"D:t0.ace", "D:t3.ace", "A:t0.ace", "A:t3.ace"},
+         {0, 1}},
         {"standard, only the last used", 16, {3}, {"D:t3.ace", "A:t3.ace"}, {0}},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "editor/model/texture_mapping.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "editor/model/texture_mapping.h"
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {
@@ -28,36 +28,71 @@ TEST(TextureMapping, ComposeAndDecomposeTable) {
         const char* name;
         Mapping in;
         float u, v;
-        Entries matrix;       // composed
+        Entries matrix;  // composed
         int composedStandard;
-        Mapping out;          // decomposed from the composed matrix
+        Mapping out;  // decomposed from the composed matrix
         int decomposedStandard;
     };
     const float quarter = kPi / 2;
     const Case cases[] = {
         {"plain", {kS, kS, 0, 0, 0}, 0, 0, {kS, 0, 0, kS}, 1, {kS, kS, 0, 0, 0}, 1},
-        {"quarter turn", {kS, kS, 0, 0, quarter}, 0, 0, {0, -kS, kS, 0}, 1,
-         {kS, kS, 0, 0, quarter}, 1},
-        {"quarter turn back", {kS, kS, 0, 0, -quarter}, 0, 0, {0, kS, -kS, 0}, 1,
-         {kS, kS, 0, 0, -quarter}, 1},
-        {"vertical mirror", {kS, -kS, 0, 0, 0}, 0, 0, {kS, 0, 0, -kS}, 1,
-         {kS, -kS, 0, 0, 0}, 1},
-        {"horizontal mirror becomes half turn and vertical mirror", {-kS, kS, 0, 0, 0}, 0, 0,
-         {-kS, 0, 0, kS}, 1, {kS, -kS, 0, 0, kPi}, 1},
+        {"quarter turn",
+         {kS, kS, 0, 0, quarter},
+         0,
+         0,
+         {0, -kS, kS, 0},
+         1,
+         {kS, kS, 0, 0, quarter},
+         1},
+        {"quarter turn back",
+         {kS, kS, 0, 0, -quarter},
+         0,
+         0,
+         {0, kS, -kS, 0},
+         1,
+         {kS, kS, 0, 0, -quarter},
+         1},
+        {"vertical mirror", {kS, -kS, 0, 0, 0}, 0, 0, {kS, 0, 0, -kS}, 1, {kS, -kS, 0, 0, 0}, 1},
+        {"horizontal mirror becomes half turn and vertical mirror",
+         {-kS, kS, 0, 0, 0},
+         0,
+         0,
+         {-kS, 0, 0, kS},
+         1,
+         {kS, -kS, 0, 0, kPi},
+         1},
         {"offset near one", {kS, kS, 0, 0, 0}, 0.999f, 0, {kS, 0, 0, kS}, 1, {kS, kS, 0, 0, 0}, 1},
         {"whole offsets", {kS, kS, 0, 0, 0}, -1, 2, {kS, 0, 0, kS}, 1, {kS, kS, 0, 0, 0}, 1},
         {"half offset", {kS, kS, 0, 0, 0}, 0.5f, 0, {kS, 0, 0, kS}, 0, {kS, kS, 0, 0, 0}, 0},
         // A negative or large offset shifts the picture too, so no plain copy.
         {"negative offset", {kS, kS, 0, 0, 0}, 0, -0.3f, {kS, 0, 0, kS}, 0, {kS, kS, 0, 0, 0}, 0},
-        {"offset beyond one and a half", {kS, kS, 0, 0, 0}, 1.6f, 0, {kS, 0, 0, kS}, 0,
-         {kS, kS, 0, 0, 0}, 0},
-        {"repeating twice", {0.125f, 0.125f, 0, 0, 0}, 0, 0, {0.125, 0, 0, 0.125}, 0,
-         {0.125f, 0.125f, 0, 0, 0}, 0},
+        {"offset beyond one and a half",
+         {kS, kS, 0, 0, 0},
+         1.6f,
+         0,
+         {kS, 0, 0, kS},
+         0,
+         {kS, kS, 0, 0, 0},
+         0},
+        {"repeating twice",
+         {0.125f, 0.125f, 0, 0, 0},
+         0,
+         0,
+         {0.125, 0, 0, 0.125},
+         0,
+         {0.125f, 0.125f, 0, 0, 0},
+         0},
         {"shear", {kS, kS, 0.5f, 0, 0}, 0, 0, {kS, 0.5 * kS, 0, kS}, 0, {kS, kS, 0.5f, 0, 0}, 0},
         // Entries below 0.00001 become 0, so a hair below a quarter turn composes the
         // exact quarter turn.
-        {"a hair below a quarter turn", {kS, kS, 0, 0, 0.9999f * quarter}, 0, 0,
-         {0, -kS, kS, 0}, 1, {kS, kS, 0, 0, quarter}, 1},
+        {"a hair below a quarter turn",
+         {kS, kS, 0, 0, 0.9999f * quarter},
+         0,
+         0,
+         {0, -kS, kS, 0},
+         1,
+         {kS, kS, 0, 0, quarter},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,8 +165,8 @@ TEST(TextureMapping, DecomposedValuesComposeTheSameMatrix) {
                 DecomposeTextureMatrix(m, uv, &d.scaleX, &d.scaleY, &d.shearX, &d.shearY,
                                        &d.rotation, nullptr);
                 Matrix4 again;
-                ComposeTextureMatrix(&again, uv, d.scaleX, d.scaleY, d.shearX, d.shearY,
-                                     d.rotation, nullptr);
+                ComposeTextureMatrix(&again, uv, d.scaleX, d.scaleY, d.shearX, d.shearY, d.rotation,
+                                     nullptr);
                 for (int r = 0; r < 2; ++r)
                     for (int col = 0; col < 2; ++col)
                         EXPECT_NEAR(TexEntry(again, r, col), TexEntry(m, r, col), 1e-6)

@@ -1,16 +1,18 @@
-#include <gtest/gtest.h>
+#include "editor/model/texture_record.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <functional>
 
-#include "editor/model/texture_record.h"
-#include "terrain_test_support.h"
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include "tools/fixtures/ace_writer.h"
+
+#include "terrain_test_support.h"
 
 namespace tilvane {
 namespace {
@@ -28,8 +30,8 @@ fixtures::RgbImage SmallImage() {
 
 TEST(TextureRecord, LoadsTheTexturePixelForPixel) {
     TempFolder temp;
-    WriteBytes(temp.Path() / "grass.ace",
-               fixtures::CompressAce(fixtures::EncodeAce(SmallImage(), fixtures::AceLayout::Rgb24)));
+    WriteBytes(temp.Path() / "grass.ace", fixtures::CompressAce(fixtures::EncodeAce(
+                                              SmallImage(), fixtures::AceLayout::Rgb24)));
     CTextureRecord record("grass.ace");
     EXPECT_EQ(LoadAceTexture(temp.Path(), record, kSeasonSnow), &record);
     EXPECT_EQ(record.status[kSeasonSnow], kTextureLoaded);
@@ -55,19 +57,25 @@ TEST(TextureRecord, TexturesThatCannotBeShownAreMissing) {
     const Case cases[] = {
         {"no file", "grass.ace", [](const fs::path&) {}},
         {"not an ACE file", "grass.ace",
-         [](const fs::path& f) { WriteBytes(f / "grass.ace", {1, 2, 3, 4, 5}); }},
+         [](const fs::path& f) {
+             WriteBytes(f / "grass.ace", {1, 2, 3, 4, 5});
+         }},
         {"a compressed file that does not expand", "grass.ace",
          [ace](const fs::path& f) {
              auto z = fixtures::CompressAce(ace);
              for (std::size_t i = 20; i < z.size(); ++i) z[i] ^= 0x5A;
              WriteBytes(f / "grass.ace", z);
          }},
-        {"a name leaving the folder", "../grass.ace", [put](const fs::path& f) { put(f / ".." / "grass.ace"); }},
-        {"a name with a folder", "sub/grass.ace", [put](const fs::path& f) { put(f / "sub" / "grass.ace"); }},
-        {"a Windows folder name", "sub\\grass.ace", [put](const fs::path& f) { put(f / "sub" / "grass.ace"); }},
+        {"a name leaving the folder", "../grass.ace",
+         [put](const fs::path& f) { put(f / ".." / "grass.ace"); }},
+        {"a name with a folder", "sub/grass.ace",
+         [put](const fs::path& f) { put(f / "sub" / "grass.ace"); }},
+        {"a Windows folder name", "sub\\grass.ace",
+         [put](const fs::path& f) { put(f / "sub" / "grass.ace"); }},
         {"a drive name", "c:grass.ace", [put](const fs::path& f) { put(f / "c:grass.ace"); }},
         {"a quote", "gr\"ass.ace", [put](const fs::path& f) { put(f / "gr\"ass.ace"); }},
-        {"a control character", "gr\tass.ace", [put](const fs::path& f) { put(f / "gr\tass.ace"); }},
+        {"a control character", "gr\tass.ace",
+         [put](const fs::path& f) { put(f / "gr\tass.ace"); }},
         {"a 32-byte file declaring 16384 x 16384", "grass.ace",
          [](const fs::path& f) {
              std::vector<std::uint8_t> b(32, 0);

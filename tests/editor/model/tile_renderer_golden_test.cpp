@@ -8,14 +8,15 @@
 //
 // The demo route picture is always written to the build tree (tests/demo_route.png, or
 // the file named by TILVANE_DEMO_PNG) for a person to look at.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "editor/model/marker_list.h"
 #include "editor/model/tile_renderer.h"
 #include "platform/png_file.h"
+
 #include "tile_renderer_test_support.h"
 
 namespace tilvane {
@@ -70,7 +71,8 @@ TEST(TileRendererGolden, RouteAtThreeScales) {
     for (const GoldenCase& c : cases) {
         const plat::PixelBuffer picture =
             DrawArea(route, c.metresPerPixel, c.area, render_test::AllTerrainLayers());
-        const std::filesystem::path golden = std::filesystem::path(TEST_SOURCE_DIR) / "golden" / c.file;
+        const std::filesystem::path golden =
+            std::filesystem::path(TEST_SOURCE_DIR) / "golden" / c.file;
         if (Updating()) {
             ASSERT_TRUE(plat::SavePng(picture, golden)) << golden;
             continue;
@@ -84,7 +86,8 @@ TEST(TileRendererGolden, RouteAtThreeScales) {
             for (int x = 0; x < picture.Width(); ++x)
                 differing += picture.GetPixel(x, y) != expected.GetPixel(x, y);
         EXPECT_EQ(differing, 0) << c.file << ": pixels differ from the golden picture";
-        if (differing) plat::SavePng(picture, std::filesystem::path(PROJECT_BINARY_DIR) / "tests" / c.file);
+        if (differing)
+            plat::SavePng(picture, std::filesystem::path(PROJECT_BINARY_DIR) / "tests" / c.file);
     }
 }
 
@@ -114,7 +117,8 @@ TEST(TileRendererGolden, DemoRoutePicture) {
     const std::filesystem::path out =
         named && *named ? std::filesystem::path(named)
                         : std::filesystem::path(PROJECT_BINARY_DIR) / "tests" / "demo_route.png";
-    ASSERT_TRUE(plat::SavePng(picture, out)) << out << " " << picture.Width() << "x" << picture.Height();
+    ASSERT_TRUE(plat::SavePng(picture, out))
+        << out << " " << picture.Width() << "x" << picture.Height();
 
     // Every patch textured (shadows of steep slopes away from the sun are black, but
     // never most of the picture), and the lake.

@@ -1,9 +1,11 @@
-#include <gtest/gtest.h>
+#include "editor/model/tile_renderer.h"
 
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/model/height_samples.h"
 #include "editor/model/patch_blitter.h"
@@ -12,8 +14,8 @@
 #include "editor/model/texture_mapping.h"
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
-#include "editor/model/tile_renderer.h"
 #include "editor/model/view_transform.h"
+
 #include "tile_renderer_test_support.h"
 
 namespace tilvane {
@@ -63,11 +65,11 @@ TEST(ViewTransform, TileAndPatchSidesRoundAsTheViewNeeds) {
         int tileSide, patchSide;
     } cases[] = {
         {8, 1, 16, 256, 16},
-        {3, 1, 16, 683, 43},     // 682.67 and 42.69 round up
+        {3, 1, 16, 683, 43},  // 682.67 and 42.69 round up
         {0.5, 1, 16, 4096, 256},
         {2048.0 / 1000.0005, 1, 16, 1000, 63},  // a fraction of 0.0005 rounds down
-        {8, 8, 4, 2048, 512},   // a distant-mountain tile
-        {5000, 1, 16, 1, 1},    // 0.41 pixels: tiles and patches never vanish
+        {8, 8, 4, 2048, 512},                   // a distant-mountain tile
+        {5000, 1, 16, 1, 1},                    // 0.41 pixels: tiles and patches never vanish
     };
     for (const Case& c : cases) {
         ViewTransform v;
@@ -86,10 +88,9 @@ TEST(PatchBlitter, RotationCodeReducesTheAngleFirst) {
         double rotation;
         int code;
     } cases[] = {
-        {0, 0},           {0.1, 0},          {kPi / 2, 1},          {-kPi / 2, -1},
-        {kPi, 2},         {-kPi, 2},         {3.14159, 2},          {-1.5708, -1},
-        {3 * kPi / 2, -1}, {-3 * kPi / 2, 1}, {5 * kPi / 2, 1},     {2 * kPi, 0},
-        {4.712389f, -1},  {-2 * kPi + 0.05, 0},
+        {0, 0},           {0.1, 0},     {kPi / 2, 1},    {-kPi / 2, -1},       {kPi, 2},
+        {-kPi, 2},        {3.14159, 2}, {-1.5708, -1},   {3 * kPi / 2, -1},    {-3 * kPi / 2, 1},
+        {5 * kPi / 2, 1}, {2 * kPi, 0}, {4.712389f, -1}, {-2 * kPi + 0.05, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(RotationCode(c.rotation), c.code) << c.rotation;
 }
@@ -98,7 +99,8 @@ TEST(PatchBlitter, RotationCodeReducesTheAngleFirst) {
 plat::PixelBuffer Numbered(int w, int h) {
     plat::PixelBuffer b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.SetPixel(x, y, plat::Rgb(std::uint8_t(x * 7), std::uint8_t(y * 5), 99));
+        for (int x = 0; x < w; ++x)
+            b.SetPixel(x, y, plat::Rgb(std::uint8_t(x * 7), std::uint8_t(y * 5), 99));
     return b;
 }
 
@@ -129,10 +131,12 @@ TEST(PatchBlitter, FastAndMappedCopiesAgreeForEveryStandardOrientation) {
     const float q = 0.0625f;
     const double rotations[] = {0, kPi / 2, kPi, -kPi / 2, 3 * kPi / 2, -kPi, 5 * kPi / 2};
     const float signs[][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    const auto shiftedBy = [s](const plat::PixelBuffer& a, const plat::PixelBuffer& b, int dx, int dy) {
+    const auto shiftedBy = [s](const plat::PixelBuffer& a, const plat::PixelBuffer& b, int dx,
+                               int dy) {
         for (int y = 0; y < s; ++y)
             for (int x = 0; x < s; ++x)
-                if (a.GetPixel(x, y) != b.GetPixel((x + dx + s) % s, (y + dy + s) % s)) return false;
+                if (a.GetPixel(x, y) != b.GetPixel((x + dx + s) % s, (y + dy + s) % s))
+                    return false;
         return true;
     };
     for (double rotation : rotations)
@@ -142,15 +146,16 @@ TEST(PatchBlitter, FastAndMappedCopiesAgreeForEveryStandardOrientation) {
                 ASSERT_EQ(p.standardMapping, 1);
                 if (decomposed) {  // as the patch comes back from its file
                     const float uv[2] = {p.u, p.v};
-                    DecomposeTextureMatrix(p.matrix, uv, &p.scaleX, &p.scaleY, &p.shearX,
-                                           &p.shearY, &p.rotation, &p.standardMapping);
+                    DecomposeTextureMatrix(p.matrix, uv, &p.scaleX, &p.scaleY, &p.shearX, &p.shearY,
+                                           &p.rotation, &p.standardMapping);
                 }
                 plat::PixelBuffer fast(s, s), mapped(s, s);
                 BlitFast(p, texture, fast, 0, 0);
                 BlitPatchTextureMapped(texture, mapped, s, s, 0, 0, p, ReliefShading{});
                 bool agree = false;
                 for (int dy = -1; dy <= 1 && !agree; ++dy)
-                    for (int dx = -1; dx <= 1 && !agree; ++dx) agree = shiftedBy(mapped, fast, dx, dy);
+                    for (int dx = -1; dx <= 1 && !agree; ++dx)
+                        agree = shiftedBy(mapped, fast, dx, dy);
                 EXPECT_TRUE(agree) << "rotation " << rotation << " signs " << sign[0] << ","
                                    << sign[1] << (decomposed ? " decomposed" : "");
                 if (rotation == 0 && sign[0] > 0 && sign[1] > 0) {
@@ -202,7 +207,8 @@ TEST(PatchBlitter, WritesOnlyThePartInsideTheTileBitmap) {
                 BlitFast(p, texture, part, c.px, c.py);
             for (int y = 0; y < s; ++y)
                 for (int x = 0; x < s; ++x) {
-                    const bool inside = x - c.px >= 0 && x - c.px < s && y - c.py >= 0 && y - c.py < s;
+                    const bool inside =
+                        x - c.px >= 0 && x - c.px < s && y - c.py >= 0 && y - c.py < s;
                     EXPECT_EQ(part.GetPixel(x, y), inside ? whole.GetPixel(x - c.px, y - c.py) : 0u)
                         << c.px << "," << c.py << " pixel " << x << "," << y;
                 }
@@ -238,20 +244,20 @@ TEST(PatchBlitter, ReliefShadesByTheNormalUnderEachPixel) {
         for (int c = 0; c < 4; ++c) normals[std::size_t(r * 4 + c)] = c < 2 ? 1 : (r >= 2 ? 2 : 0);
     // The tile is 8 pixels across; the bitmap holds its pixels 2..9 (the clip was widened
     // past the tile), so the last columns would read past the grid without the clamp.
-    const ReliefShading relief =
-        ReliefShading::ForTile(normals, 4, &palette, 8, {2, 0}, 8, 8);
+    const ReliefShading relief = ReliefShading::ForTile(normals, 4, &palette, 8, {2, 0}, 8, 8);
     ASSERT_TRUE(relief.enabled);
     EXPECT_EQ(relief.columnSample, (std::vector<int>{1, 1, 2, 2, 3, 3, 3, 3}));
     plat::PixelBuffer texture(8, 8);
     texture.Fill(plat::Rgb(200, 100, 50));
     plat::PixelBuffer out(8, 8);
     BlitPatchTexture(texture, out, 0, 1, 1, 0, 0, relief);
-    EXPECT_EQ(out.GetPixel(0, 0), plat::Rgb(100, 50, 25));    // index 1: 128 / 256
-    EXPECT_EQ(out.GetPixel(2, 0), plat::Rgb(199, 99, 49));    // index 0: 255 / 256
-    EXPECT_EQ(out.GetPixel(7, 7), plat::Rgb(0, 0, 0));        // index 2
+    EXPECT_EQ(out.GetPixel(0, 0), plat::Rgb(100, 50, 25));  // index 1: 128 / 256
+    EXPECT_EQ(out.GetPixel(2, 0), plat::Rgb(199, 99, 49));  // index 0: 255 / 256
+    EXPECT_EQ(out.GetPixel(7, 7), plat::Rgb(0, 0, 0));      // index 2
     EXPECT_EQ(out.Row(0)[3], 0);
 
-    EXPECT_FALSE(ReliefShading::ForTile(std::vector<std::uint8_t>(15), 4, &palette, 8, {}, 8, 8).enabled);
+    EXPECT_FALSE(
+        ReliefShading::ForTile(std::vector<std::uint8_t>(15), 4, &palette, 8, {}, 8, 8).enabled);
     EXPECT_FALSE(ReliefShading::ForTile(normals, 4, nullptr, 8, {}, 8, 8).enabled);
 }
 
@@ -458,13 +464,16 @@ TEST_F(TileDrawTest, DrawingInPiecesGivesTheSamePicture) {
     // Four tiles of different textures, water, relief, grid and borders, with the
     // world origin off the pixel grid; the whole picture at once and as four uneven
     // update rectangles must agree pixel for pixel.
-    CTextureRecord t[] = {Texture("a.ace", plat::Rgb(0, 200, 0)), Texture("b.ace", plat::Rgb(200, 0, 0)),
-                          Texture("c.ace", plat::Rgb(0, 0, 200)), Texture("d.ace", plat::Rgb(90, 90, 90))};
+    CTextureRecord t[] = {
+        Texture("a.ace", plat::Rgb(0, 200, 0)), Texture("b.ace", plat::Rgb(200, 0, 0)),
+        Texture("c.ace", plat::Rgb(0, 0, 200)), Texture("d.ace", plat::Rgb(90, 90, 90))};
     t[1].bitmap[0] = Numbered(20, 13);
     for (int i = 0; i < 4; ++i) {
         CTerrainTile& tile = AddTile(i % 2, -(i / 2), &t[i]);
-        for (std::size_t k = 0; k < tile.normals.size(); ++k) tile.normals[k] = std::uint8_t(k % 200);
-        for (std::size_t k = 0; k < tile.heights.size(); ++k) tile.heights[k] = std::uint16_t(k % 37);
+        for (std::size_t k = 0; k < tile.normals.size(); ++k)
+            tile.normals[k] = std::uint8_t(k % 200);
+        for (std::size_t k = 0; k < tile.heights.size(); ++k)
+            tile.heights[k] = std::uint16_t(k % 37);
         tile.waterLevel = {120, 110, 130, 125};
         tile.patches[std::size_t(17 * i)].flags = 0xFF000001u;
         tile.patches[5] = PatchWith(0.0625f, -0.0625f, float(kPi / 2));
@@ -477,7 +486,8 @@ TEST_F(TileDrawTest, DrawingInPiecesGivesTheSamePicture) {
     const plat::PixelBuffer whole = Draw({0, 0, 512, 512}, 512, 512);
     plat::PixelBuffer pieces(512, 512);
     pieces.Fill(plat::Rgb(255, 0, 255));
-    const plat::Rect parts[] = {{0, 0, 301, 77}, {301, 0, 512, 77}, {0, 77, 140, 512}, {140, 77, 512, 512}};
+    const plat::Rect parts[] = {
+        {0, 0, 301, 77}, {301, 0, 512, 77}, {0, 77, 140, 512}, {140, 77, 512, 512}};
     for (const plat::Rect& part : parts) {
         // Each piece drawn as the map view draws it: a buffer of the piece's size.
         plat::PixelBuffer piece(part.Width(), part.Height());
@@ -492,7 +502,8 @@ TEST_F(TileDrawTest, DrawingInPiecesGivesTheSamePicture) {
         c.settings = settings;
         c.shadePalette = &palette;
         DrawTileList(list, c);
-        plat::Canvas(pieces).CopyRect({part.left, part.top}, piece, {0, 0, part.Width(), part.Height()});
+        plat::Canvas(pieces).CopyRect({part.left, part.top}, piece,
+                                      {0, 0, part.Width(), part.Height()});
     }
     int differing = 0;
     for (int y = 0; y < 512; ++y)

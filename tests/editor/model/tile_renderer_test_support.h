@@ -15,12 +15,12 @@
 #include <string>
 #include <system_error>
 
+#include "editor/model/map_draw_settings.h"
 #include "editor/model/shade_palette.h"
 #include "editor/model/texture_mapping.h"
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
 #include "editor/model/view_transform.h"
-#include "editor/model/map_draw_settings.h"
 #include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/terrain_file_writer.h"
 
@@ -37,13 +37,27 @@ inline void VaryMapping(int index, fixtures::TerrainPatchLayout& p) {
     const float q = 0.0625f;
     float sx = q, sy = q, rotation = 0;
     switch (index % 11) {
-        case 3: rotation = float(std::numbers::pi / 2); break;
-        case 5: rotation = float(std::numbers::pi); break;
-        case 7: rotation = float(-std::numbers::pi / 2); break;
-        case 8: sx = -q; break;
-        case 9: sy = 2 * q; sx = 2 * q; break;  // repeats
-        case 10: rotation = 0.3f; break;          // a slanted texture
-        default: break;
+    case 3:
+        rotation = float(std::numbers::pi / 2);
+        break;
+    case 5:
+        rotation = float(std::numbers::pi);
+        break;
+    case 7:
+        rotation = float(-std::numbers::pi / 2);
+        break;
+    case 8:
+        sx = -q;
+        break;
+    case 9:
+        sy = 2 * q;
+        sx = 2 * q;
+        break;  // repeats
+    case 10:
+        rotation = 0.3f;
+        break;  // a slanted texture
+    default:
+        break;
     }
     tilvane::Matrix4 m;
     const float uv[2] = {0, 0};
@@ -58,7 +72,8 @@ inline fixtures::TerrainFileWriter RouteTerrainWriter(bool varyMappings) {
         fixtures::TerrainFileLayout fixture = fixtures::TerrainFileLayoutForTile(
             tile, {"demo_grass.ace", "demo_rock.ace", "demo_snow.ace"}, 1300, 2900);
         const double water = 1390.0 + kWaterAboveLake;
-        fixture.waterLevel = std::array<float, 4>{float(water), float(water), float(water), float(water)};
+        fixture.waterLevel =
+            std::array<float, 4>{float(water), float(water), float(water), float(water)};
         const int n = fixture.patchesPerSide, per = tile.gridCount / n;
         for (int i = 0; i < n * n; ++i) {
             fixtures::TerrainPatchLayout& p = fixture.patches[std::size_t(i)];
@@ -104,7 +119,8 @@ public:
             error = "the tile list did not load";
             return false;
         }
-        palette = tilvane::BuildShadePalette(tilvane::kDefaultSunAzimuth, tilvane::kDefaultSunAngle);
+        palette =
+            tilvane::BuildShadePalette(tilvane::kDefaultSunAzimuth, tilvane::kDefaultSunAngle);
         return true;
     }
 

@@ -1,11 +1,12 @@
 // The water overlay against the plain rule it follows: each pixel of a water patch whose
 // terrain, asked point by point, lies below the tile's surface takes the water colour.
+#include "editor/model/water_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include "editor/model/height_samples.h"
 #include "editor/model/patch_selection.h"
 #include "editor/model/tile_renderer.h"
-#include "editor/model/water_overlay.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
 
 namespace {
@@ -19,13 +20,15 @@ void ReferenceOverlay(const CTerrainTile& tile, const plat::Rect& tileScreen, in
     for (int index = 0; index < std::min<int>(n * n, int(tile.patches.size())); ++index) {
         if (!tile.patches[std::size_t(index)].DrawsWater()) continue;
         const plat::Rect visit =
-            PatchScreenRect({tileScreen.left, tileScreen.top}, tileScreen.Width(), n, index).Intersect(update);
+            PatchScreenRect({tileScreen.left, tileScreen.top}, tileScreen.Width(), n, index)
+                .Intersect(update);
         for (int sy = visit.top; sy < visit.bottom; ++sy)
             for (int sx = visit.left; sx < visit.right; ++sx) {
                 double x = 0, z = 0;
                 ScreenPointToWorld(sx, sy, view, x, z);
                 const double ground = GetTerrainElevation(x, z, tiles);
-                if (ground > -20000.0 && ground < WaterLevelAt(tile, x, z)) dc.SetPixel({sx, sy}, water);
+                if (ground > -20000.0 && ground < WaterLevelAt(tile, x, z))
+                    dc.SetPixel({sx, sy}, water);
             }
     }
 }
@@ -35,9 +38,11 @@ TEST(WaterOverlay, PaintsThePixelsThePlainRuleDoesWhateverTheClipAndOrigin) {
     std::string error;
     ASSERT_TRUE(route.Build(error, 2, 2, 16)) << error;
     for (CTerrainTile& tile : route.tiles.tiles) {
-        ASSERT_TRUE(LoadSamples(tile, route.installation.routeFolder, kSeasonSummer)) << tile.sampleProblem;
+        ASSERT_TRUE(LoadSamples(tile, route.installation.routeFolder, kSeasonSummer))
+            << tile.sampleProblem;
         // Water on every other patch, its surface sloping through the terrain's heights.
-        for (std::size_t i = 0; i < tile.patches.size(); i += 2) tile.patches[i].flags |= 0x01000000u;
+        for (std::size_t i = 0; i < tile.patches.size(); i += 2)
+            tile.patches[i].flags |= 0x01000000u;
         tile.waterLevel = {1500, 2600, 2100, 1800};
     }
     // One tile's samples unloaded: the pixels that need them stay dry.
@@ -68,8 +73,10 @@ TEST(WaterOverlay, PaintsThePixelsThePlainRuleDoesWhateverTheClipAndOrigin) {
         int painted = 0;
         for (const CTerrainTile& tile : route.tiles.tiles) {
             const plat::Rect screen = TileScreenRect(tile, view);
-            DrawWaterOverlay(tile, screen, tile.patchesPerSide, c.update, route.tiles, view, 0x00FF00, dcOurs);
-            ReferenceOverlay(tile, screen, tile.patchesPerSide, c.update, route.tiles, view, 0x00FF00, dcReference);
+            DrawWaterOverlay(tile, screen, tile.patchesPerSide, c.update, route.tiles, view,
+                             0x00FF00, dcOurs);
+            ReferenceOverlay(tile, screen, tile.patchesPerSide, c.update, route.tiles, view,
+                             0x00FF00, dcReference);
         }
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

@@ -1,10 +1,9 @@
 // The seven item kinds: how each shows and hands back its value, and how its editor
 // commits.
-#include "tests/editor/property_tree/tree_test_support.h"
+#include <gtest/gtest.h>
 
 #include "platform/prompts.h"
-
-#include <gtest/gtest.h>
+#include "tests/editor/property_tree/tree_test_support.h"
 
 namespace tilvane {
 namespace {
@@ -47,7 +46,10 @@ TEST(PropertyItems, IntegerAndFloatEditsShowTheMixedValueEmpty) {
         int set;
         const char* shown;
         int read;
-    } ints[] = {{-200000, "", -200000}, {-199000, "-199000", -199000}, {-199001, "", -200000}, {42, "42", 42}};
+    } ints[] = {{-200000, "", -200000},
+                {-199000, "-199000", -199000},
+                {-199001, "", -200000},
+                {42, "42", 42}};
     for (const IntCase& c : ints) {
         integer->SetValue(PropertyValue::Int(c.set));
         EXPECT_EQ(integer->GetValueText(), c.shown) << c.set;
@@ -139,7 +141,7 @@ TEST(PropertyItems, CheckSetClicksToggleTheBoxUnderThePointer) {
     set->AddOption(0, "Tracks");
     set->AddOption(2, "Roads");  // greyed, unchecked
     for (int i = 0; i < 10; ++i) set->AddOption(3, "extra");
-    EXPECT_EQ(set->GetOptionCount(), 10);  // an eleventh option is ignored
+    EXPECT_EQ(set->GetOptionCount(), 10);    // an eleventh option is ignored
     set->SetValue(PropertyValue::Int(0x8));  // option 0 clear, option 1 greyed
     t.tree.List().OnPaint();
     const plat::Rect box = set->GetBoxRect(1);
@@ -265,7 +267,8 @@ TEST(PropertyItems, StaticTextAndCheckState) {
     text->SetCheckBox();
     text->SetCheckState(kIndeterminate);
     EXPECT_EQ(text->GetValue(), PropertyValue::Int(kIndeterminate));
-    EXPECT_EQ(text->GetState() & (PTIS_CHECKED | PTIS_INDETERMINATE), PTIS_CHECKED | PTIS_INDETERMINATE);
+    EXPECT_EQ(text->GetState() & (PTIS_CHECKED | PTIS_INDETERMINATE),
+              PTIS_CHECKED | PTIS_INDETERMINATE);
     t.ClickValue(1);  // no editor: nothing to commit, nothing sent
     EXPECT_EQ(t.Changes(), 0);
 }

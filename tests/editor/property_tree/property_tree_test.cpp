@@ -1,8 +1,8 @@
 // The tree's model rules: ids, hit tests, the divider, focus moves, removal with its
 // veto, the commit guard, and the list window's clicks, keys and scrolling.
-#include "tests/editor/property_tree/tree_test_support.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/editor/property_tree/tree_test_support.h"
 
 namespace tilvane {
 namespace {
@@ -54,11 +54,11 @@ TEST(PropertyTree, HitTestZonesAroundTheDivider) {
         {TreeFixture::Row(1, 105), PTHT_COLUMN},  // 5 right
         {TreeFixture::Row(1, 106), PTHT_VALUE},   // 6 right
         {TreeFixture::Row(1, 94), PTHT_LABEL},
-        {TreeFixture::Row(0, 100), PTHT_LABEL},   // no divider zone on a category
+        {TreeFixture::Row(0, 100), PTHT_LABEL},  // no divider zone on a category
         {TreeFixture::Row(0, 105), PTHT_LABEL},
         {TreeFixture::Row(0, 106), PTHT_VALUE},
-        {{6, 6}, PTHT_EXPAND},                    // the category's expand box
-        {{25, 18 * 2 + 8}, PTHT_CHECKBOX},        // Beta's box at x 21 ... 34
+        {{6, 6}, PTHT_EXPAND},              // the category's expand box
+        {{25, 18 * 2 + 8}, PTHT_CHECKBOX},  // Beta's box at x 21 ... 34
         {{50, 380}, PTHT_NOWHERE},
     };
     for (const Case& c : cases) EXPECT_EQ(t.tree.HitTest(c.p), c.code) << c.p.x << "," << c.p.y;
@@ -173,7 +173,8 @@ TEST(PropertyTree, CheckBoxClicksAndDoubleClicks) {
     t.beta->SetCheckState(kIndeterminate);
     t.tree.List().OnLButtonDown(box);
     EXPECT_EQ(t.beta->GetCheckState(), kUnchecked);  // indeterminate becomes unchecked
-    EXPECT_EQ(t.notices, (std::vector<Notice>{{PTCN_CHECKCLICK, t.beta}, {PTCN_ITEMCHANGED, t.beta}}));
+    EXPECT_EQ(t.notices,
+              (std::vector<Notice>{{PTCN_CHECKCLICK, t.beta}, {PTCN_ITEMCHANGED, t.beta}}));
     t.notices.clear();
     t.tree.List().OnLButtonDown(box);
     EXPECT_EQ(t.beta->GetCheckState(), kChecked);
@@ -254,7 +255,8 @@ TEST(PropertyTree, ScrollingStaysWithinTheTree) {
     CPropertyItem* cat = t.Add("Rows");
     cat->Expand();
     std::vector<CPropertyItem*> rows;
-    for (int i = 0; i < 40; ++i) rows.push_back(t.Add<CStaticPropertyItem>("Row " + std::to_string(i), cat));
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(t.Add<CStaticPropertyItem>("Row " + std::to_string(i), cat));
     CPropertyListWnd& list = t.tree.List();
     list.Layout();
     // 42 rows of 18 (the root's row counts) in a 350-pixel list.
@@ -328,11 +330,11 @@ TEST(PropertyTree, PaintShowsSelectionDividerAndPane) {
     t.tree.List().OnLButtonDown(TreeFixture::Row(1, 40));
     const plat::PixelBuffer& shown = t.tree.List().OnPaint();
     const PropertyTreeColours col;
-    EXPECT_EQ(shown.GetPixel(8, 200), col.buttonFace);     // the left margin
-    EXPECT_EQ(shown.GetPixel(20, 18 + 2), col.highlight);  // the selected row
+    EXPECT_EQ(shown.GetPixel(8, 200), col.buttonFace);             // the left margin
+    EXPECT_EQ(shown.GetPixel(20, 18 + 2), col.highlight);          // the selected row
     EXPECT_EQ(shown.GetPixel(100, 18 * 2 + 5), col.buttonShadow);  // the divider
     EXPECT_EQ(shown.GetPixel(101, 18 * 2 + 5), col.buttonHighlight);
-    EXPECT_EQ(shown.GetPixel(200, 4), col.buttonFace);     // the category row
+    EXPECT_EQ(shown.GetPixel(200, 4), col.buttonFace);  // the category row
     EXPECT_EQ(t.tree.GetPaneRect(), (plat::Rect{0, 350, 300, 400}));
     const plat::PixelBuffer& pane = t.tree.InfoPane().OnPaint(300, 50);
     EXPECT_EQ(pane.Width(), 300);

@@ -61,11 +61,16 @@ TEST(TileProperties, BuildsEveryRowHiddenAndShowsNothingWithoutASelection) {
         const char* label;
         const char* info;
     } rows[] = {
-        {111, "Filename", "Tile Filename"},   {117, "Southwest", "Water Elevation Southwest"},
-        {125, "Ceiling", "Tile Ceiling Elevation"}, {121, "Gridcount", "Gridcount"},
-        {218, "Draw", "Draw"},                {223, "Rotation", "Texture Rotation"},
-        {145, "Texture Section", "Texture Section"}, {147, "Texture Main", "Main Texture filename"},
-        {150, "Texture Detail", "Detail Texture filename"}, {178, "     9C_a", "9C_a"},
+        {111, "Filename", "Tile Filename"},
+        {117, "Southwest", "Water Elevation Southwest"},
+        {125, "Ceiling", "Tile Ceiling Elevation"},
+        {121, "Gridcount", "Gridcount"},
+        {218, "Draw", "Draw"},
+        {223, "Rotation", "Texture Rotation"},
+        {145, "Texture Section", "Texture Section"},
+        {147, "Texture Main", "Main Texture filename"},
+        {150, "Texture Detail", "Detail Texture filename"},
+        {178, "     9C_a", "9C_a"},
         {211, "     Subtexture tiling", "Subtexture tiling"},
     };
     for (const auto& r : rows) {
@@ -196,7 +201,8 @@ TEST(TileProperties, TheSwitchShowsRawRowsAndTheirReadOnlyState) {
     spec.record89 = 2.5f;
     CTerrainTile& tile = page.Tile(spec, 0, 0);
     page.selection.AddPatch(&tile, 0);
-    const int raw[] = {115, 120, 122, 128, 129, 134, 136, 140, 141, 142, 143, 178, 188, 198, 208, 179, 180};
+    const int raw[] = {115, 120, 122, 128, 129, 134, 136, 140, 141,
+                       142, 143, 178, 188, 198, 208, 179, 180};
     const int readOnlyRaw[] = {121, 126, 131, 133};
     for (bool on : {false, true}) {
         SCOPED_TRACE(on);

@@ -3,14 +3,14 @@
 // fake editor windows.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "editor/property_tree/item_editors.h"
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/property_list.h"
 #include "editor/property_tree/property_tree.h"
-
-#include <map>
-#include <string>
-#include <vector>
 
 namespace tilvane::testing {
 
@@ -103,7 +103,8 @@ struct FakeEditors : PropertyEditorFactory {
         combos[&item] = e.get();
         return e;
     }
-    std::unique_ptr<UnitValueEditorWindow> CreateUnitValueCombo(CUnitValuePropertyItem& item, long) override {
+    std::unique_ptr<UnitValueEditorWindow> CreateUnitValueCombo(CUnitValuePropertyItem& item,
+                                                                long) override {
         auto e = std::make_unique<FakeUnitCombo>();
         units[&item] = e.get();
         return e;

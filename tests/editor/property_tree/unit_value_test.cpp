@@ -2,13 +2,13 @@
 // what typed text stores, checked against hand-computed values.
 #include "editor/property_tree/unit_value.h"
 
-#include <gtest/gtest.h>
-
-#include <clocale>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {
@@ -31,7 +31,7 @@ TEST(UnitValueFormat, ShowsEachKindInEachUnit) {
         {kQuantityLength, 2500, kUnitKilometres, "2.500 km"},
         {kQuantityLength, 60000, kUnitMetres, "infinite"},
         {kQuantityLength, 50000, kUnitMetres, "50000.000 m"},
-        {kQuantityLength, 12, kUnitDegrees, ""},          // not a length unit
+        {kQuantityLength, 12, kUnitDegrees, ""},  // not a length unit
         {kQuantityCurvature, 1746.4, kUnitDegrees, "1.000 deg"},
         {kQuantityCurvature, 15.24, kUnitDegrees, "0.000 deg"},
         {kQuantityCurvature, 10, kUnitDegrees, "0.000 deg"},
@@ -60,7 +60,8 @@ TEST(UnitValueFormat, MixedNonFiniteAndAbsurdValuesShowEmpty) {
                           std::numeric_limits<double>::infinity(), -1e300};
     for (int kind = 0; kind < 4; ++kind)
         for (int unit = 1; unit <= 8; ++unit) {
-            for (double v : bad) EXPECT_EQ(FormatUnitValue(kind, v, unit), "") << kind << " " << unit << " " << v;
+            for (double v : bad)
+                EXPECT_EQ(FormatUnitValue(kind, v, unit), "") << kind << " " << unit << " " << v;
             // A huge radius or angle from a route file: the text stays short.
             EXPECT_LE(FormatUnitValue(kind, 1e300, unit).size(), 99u);
             EXPECT_LE(FormatUnitValue(kind, 1e11, unit).size(), 99u);
@@ -90,8 +91,8 @@ TEST(UnitValueParse, ReadsNumbersWithAndWithoutUnitWords) {
         {kQuantityLength, "  +4.5m", kUnitFeet, 4.5},
         {kQuantityLength, "abc", kUnitMetres, old},
         {kQuantityLength, "", kUnitMetres, old},
-        {kQuantityLength, "2 d", kUnitMetres, old},     // no degrees for a length
-        {kQuantityAngle, "3 km", kUnitDegrees, old},    // no kilometres for an angle
+        {kQuantityLength, "2 d", kUnitMetres, old},   // no degrees for a length
+        {kQuantityAngle, "3 km", kUnitDegrees, old},  // no kilometres for an angle
         {kQuantityCurvature, "2 d", kUnitMetres, 15.24 / std::sin(1 * deg)},
         {kQuantityCurvature, "500 m", kUnitDegrees, 500},
         {kQuantityCurvature, "1", kUnitDegrees, 15.24 / std::sin(0.5 * deg)},
@@ -133,7 +134,8 @@ TEST(UnitValueParse, ShownTextsReadBackAsTheSameValue) {
 }
 
 TEST(UnitValueParse, IgnoresTheNumericLocale) {
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
     EXPECT_EQ(FormatUnitValue(kQuantityLength, 12, kUnitFeet), "39.370 ft");
     EXPECT_DOUBLE_EQ(ParseUnitValue(kQuantityLength, "2.5 km", kUnitMetres, 0), 2500);
     std::setlocale(LC_ALL, "C");

@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
+#include "editor/track/curve_piece.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "editor/track/curve_piece.h"
+#include <gtest/gtest.h>
+
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_profile.h"
+
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"
 #include "support/track_network_invariants.h"
@@ -28,7 +30,8 @@ constexpr double kFarZ = 9876543.5;
 struct IndependentArc {
     std::vector<long double> x, z;
     IndependentArc(double sx, double sz, double heading, double radius, double angle) {
-        const long double fx = -std::sin((long double)heading), fz = -std::cos((long double)heading);
+        const long double fx = -std::sin((long double)heading),
+                          fz = -std::cos((long double)heading);
         const long double sign = angle > 0 ? 1 : -1;  // right of forward is (fz, -fx)
         const long double rx = sign * fz, rz = -sign * fx;
         const long double r = std::fabs(radius), a = std::fabs(angle);
@@ -40,14 +43,16 @@ struct IndependentArc {
         }
     }
     // The nearest foot on a chord, the foot lying on the chord.
-    bool Nearest(long double px, long double pz, long double& best, long double& fx, long double& fz) const {
+    bool Nearest(long double px, long double pz, long double& best, long double& fx,
+                 long double& fz) const {
         bool found = false;
         for (std::size_t i = 1; i < x.size(); ++i) {
             const long double dx = x[i] - x[i - 1], dz = z[i] - z[i - 1];
             const long double len2 = dx * dx + dz * dz;
             const long double t = ((px - x[i - 1]) * dx + (pz - z[i - 1]) * dz) / len2;
             if (t < 0 || t > 1) continue;
-            const long double d = std::fabs((px - x[i - 1]) * dz - (pz - z[i - 1]) * dx) / std::sqrt(len2);
+            const long double d =
+                std::fabs((px - x[i - 1]) * dz - (pz - z[i - 1]) * dx) / std::sqrt(len2);
             if (d < best) {
                 best = d;
                 fx = x[i - 1] + t * dx;
@@ -134,19 +139,20 @@ TEST(CurvePiece, SlaveRadiusKeepsTheGroupConcentric) {
         double masterRadius, angle, offsetX, want;
     };
     const Case cases[] = {
-        {300, 0.5, 4.985, 295.015},     // right curve, track to its right: inside
-        {300, 0.5, -4.985, 304.985},    // to its left: outside
+        {300, 0.5, 4.985, 295.015},   // right curve, track to its right: inside
+        {300, 0.5, -4.985, 304.985},  // to its left: outside
         {300, 0.5, -9.97, 309.97},
-        {300, -0.5, 4.985, 304.985},    // left curve: the right track is outside
+        {300, -0.5, 4.985, 304.985},  // left curve: the right track is outside
         {300, -0.5, -4.985, 295.015},
-        {-500, 0.5, 4.985, -495.015},   // open-ended master, open-ended slaves
+        {-500, 0.5, 4.985, -495.015},  // open-ended master, open-ended slaves
         {-500, 0.5, -4.985, -504.985},
     };
     TrackEnvironment env;
     for (const Case& c : cases) {
         CCurvePiece master(env, c.masterRadius, c.angle, {0, 0, 0}, {0, kPi, 0});
         CCurvePiece slave(env, master, {c.offsetX, 0, 0});
-        EXPECT_NEAR(slave.radius, c.want, 1e-9) << c.masterRadius << " " << c.angle << " " << c.offsetX;
+        EXPECT_NEAR(slave.radius, c.want, 1e-9)
+            << c.masterRadius << " " << c.angle << " " << c.offsetX;
         EXPECT_EQ(slave.angle, c.angle);
         EXPECT_TRUE(CCurvePiece::SlaveRadiusUsable(c.masterRadius, c.angle, c.offsetX));
         // Concentric: the slave's end lies on the master's end normal, offset x away.
@@ -228,7 +234,8 @@ TEST(CurvePiece, SizesRowsAndReadOnlyStates) {
         bool slave, compiled;
         int editState;
     };
-    const Case cases[] = {{"master", false, false, 2}, {"compiled", false, true, 1}, {"slave", true, false, 1}};
+    const Case cases[] = {
+        {"master", false, false, 2}, {"compiled", false, true, 1}, {"slave", true, false, 1}};
     for (const Case& c : cases) {
         CCurvePiece master(env, 300, 0.25, {0, 7, 0}, {0, kPi, 0});
         CCurvePiece slave(env, master, {-4.985, 0, 0});
@@ -244,10 +251,12 @@ TEST(CurvePiece, SizesRowsAndReadOnlyStates) {
         FakePropertySink page;
         piece.FillProperties(page, false);
         const std::vector<std::string> want =
-            c.slave ? std::vector<std::string>{"Track Type", "Length", "Radius", "Delta", "Track Center",
-                                               "Master", "Siblings", "Height", "Grade", "Compiled"}
-                    : std::vector<std::string>{"Track Type", "Length", "Radius", "Delta", "Master",
-                                               "Siblings", "Height", "Grade", "Compiled"};
+            c.slave
+                ? std::vector<std::string>{"Track Type",   "Length",  "Radius",   "Delta",
+                                           "Track Center", "Master",  "Siblings", "Height",
+                                           "Grade",        "Compiled"}
+                : std::vector<std::string>{"Track Type", "Length", "Radius", "Delta",   "Master",
+                                           "Siblings",   "Height", "Grade",  "Compiled"};
         EXPECT_EQ(page.Labels(), want) << c.what;
         EXPECT_EQ(page.FindRow(kTrackRowType)->text, "Curve");
         EXPECT_EQ(page.FindRow(kTrackRowLength)->info, "Curve Length");
@@ -287,8 +296,10 @@ TEST(CurvePiece, ProfileBandSitsBelowForRightAndAboveForLeft) {
     for (const Case& c : cases) {
         buffer.Fill(bg);
         CCurvePiece curve(env, 200, c.angle, {0, 100, 0}, {0, kPi, 0});  // 100 m long
-        EXPECT_EQ(curve.DrawProfile(50, frame, dc, c.previousTurn, 1), c.angle > 0 ? 1 : -1) << c.what;
-        for (int x = 50; x < 150; ++x) ASSERT_EQ(buffer.GetPixel(x, c.bandY), black) << c.what << " " << x;
+        EXPECT_EQ(curve.DrawProfile(50, frame, dc, c.previousTurn, 1), c.angle > 0 ? 1 : -1)
+            << c.what;
+        for (int x = 50; x < 150; ++x)
+            ASSERT_EQ(buffer.GetPixel(x, c.bandY), black) << c.what << " " << x;
         if (c.stepFrom != c.bandY) {
             EXPECT_EQ(buffer.GetPixel(50, c.stepFrom), black) << c.what;
             EXPECT_EQ(buffer.GetPixel(50, (c.stepFrom + c.bandY) / 2), black) << c.what;
@@ -304,7 +315,8 @@ TEST(CurvePiece, ProfileBandSitsBelowForRightAndAboveForLeft) {
         EXPECT_EQ(buffer.GetPixel(151, 40), bg) << c.what;
         // Beyond the clip nothing is drawn, and the turn is still the curve's.
         buffer.Fill(bg);
-        EXPECT_EQ(curve.DrawProfile(400, frame, dc, c.previousTurn, 1), c.angle > 0 ? 1 : -1) << c.what;
+        EXPECT_EQ(curve.DrawProfile(400, frame, dc, c.previousTurn, 1), c.angle > 0 ? 1 : -1)
+            << c.what;
         EXPECT_EQ(buffer.GetPixel(299, c.bandY), bg) << c.what;
     }
 }

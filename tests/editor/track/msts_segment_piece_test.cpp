@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
+#include "editor/track/msts_segment_piece.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "editor/track/msts_segment_piece.h"
+#include <gtest/gtest.h>
+
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_profile.h"
+
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"
 #include "support/section_tables.h"
@@ -45,7 +47,8 @@ TEST(MstsSegmentPiece, SectionsComeFromTheLookupRule) {
     };
     const Case cases[] = {
         {"global below the route's first number", 1, CMstsSegmentPiece::Table::Lookup, 10},
-        {"global curve below the first number", 3, CMstsSegmentPiece::Table::Lookup, 300 * test_support::kFiveDegrees},
+        {"global curve below the first number", 3, CMstsSegmentPiece::Table::Lookup,
+         300 * test_support::kFiveDegrees},
         {"route record at the first number", 4, CMstsSegmentPiece::Table::Lookup, 99},
         {"route curve", 5, CMstsSegmentPiece::Table::Lookup, 25},
         {"shape paths use the global table", 4, CMstsSegmentPiece::Table::Global, 5},
@@ -112,7 +115,8 @@ TEST(MstsSegmentPiece, AStraightSegmentIsPickedAndSnapsToTheNearerEnd) {
     for (const Case& c : cases) {
         CMstsSegmentPiece s(t.env, 1, {kFarX, 0, kFarZ}, {0, c.heading, 0});
         const double fx = -std::sin(c.heading), fz = -std::cos(c.heading);  // forward
-        const PlanPoint p{kFarX + c.along * fx + c.across * fz, kFarZ + c.along * fz - c.across * fx};
+        const PlanPoint p{kFarX + c.along * fx + c.across * fz,
+                          kFarZ + c.along * fz - c.across * fx};
         PlanPoint foot, snapped;
         const double d = s.NearestPoint(p, 5, foot, snapped);
         if (!c.hit) {
@@ -122,7 +126,8 @@ TEST(MstsSegmentPiece, AStraightSegmentIsPickedAndSnapsToTheNearerEnd) {
         EXPECT_NEAR(d, std::fabs(c.across), 1e-6) << c.what;
         EXPECT_NEAR(foot.x, kFarX + c.along * fx, 1e-6) << c.what;
         EXPECT_NEAR(foot.z, kFarZ + c.along * fz, 1e-6) << c.what;
-        const double sx = c.snapsToEnd ? kFarX + 10 * fx : kFarX, sz = c.snapsToEnd ? kFarZ + 10 * fz : kFarZ;
+        const double sx = c.snapsToEnd ? kFarX + 10 * fx : kFarX,
+                     sz = c.snapsToEnd ? kFarZ + 10 * fz : kFarZ;
         EXPECT_NEAR(snapped.x, sx, 1e-6) << c.what;
         EXPECT_NEAR(snapped.z, sz, 1e-6) << c.what;
         EXPECT_NEAR(s.DistanceAlong(p), c.along, 1e-6) << c.what;
@@ -133,7 +138,8 @@ TEST(MstsSegmentPiece, ACurvedSegmentEndsWhereItsSectionSays) {
     Tables t;
     for (int number : {0, 2, 3, 5}) {
         const TrackSection& rec = t.global.trackSections[std::size_t(number)];
-        CMstsSegmentPiece s(t.env, number, {100, 5, 200}, {0, kPi, 0}, CMstsSegmentPiece::Table::Global);
+        CMstsSegmentPiece s(t.env, number, {100, 5, 200}, {0, kPi, 0},
+                            CMstsSegmentPiece::Table::Global);
         // The path rule of the section table, independent of the piece: heading 0
         // there runs south, so north is the same path turned by pi.
         TrackShapePath path = test_support::ShapePath({number});
@@ -199,26 +205,30 @@ TEST(MstsSegmentPiece, RowsInfoAndProfile) {
     CMstsSegmentPiece curved(t.env, 2, {0, 12, 0}, {0, kPi, 0});
     FakePropertySink page;
     straight.FillProperties(page, false);
-    EXPECT_EQ(page.Labels(), (std::vector<std::string>{"Track Type", "Length", "Height", "Grade", "Compiled"}));
+    EXPECT_EQ(page.Labels(),
+              (std::vector<std::string>{"Track Type", "Length", "Height", "Grade", "Compiled"}));
     EXPECT_EQ(page.FindRow(kTrackRowType)->text, "MSTS Segment");
     EXPECT_EQ(page.FindRow(kTrackRowLength)->info, "MSTS Segment Length");
     page.Clear();
     curved.FillProperties(page, false);
-    EXPECT_EQ(page.Labels(), (std::vector<std::string>{"Track Type", "Length", "Radius", "Delta", "Height",
-                                                       "Grade", "Compiled"}));
+    EXPECT_EQ(page.Labels(), (std::vector<std::string>{"Track Type", "Length", "Radius", "Delta",
+                                                       "Height", "Grade", "Compiled"}));
     EXPECT_EQ(page.FindRow(kTrackRowRadius)->info, "MSTS Segment Radius");
     EXPECT_EQ(page.FindRow(kTrackRowRadius)->value, 300);
     EXPECT_EQ(page.FindRow(kTrackRowDelta)->info, "MSTS Segment Angle");
     EXPECT_EQ(page.FindRow(kTrackRowDelta)->value, test_support::kFiveDegrees);
-    for (const auto& row : page.rows) EXPECT_TRUE(row.readOnly || row.id == kTrackRowGrade) << row.label;
+    for (const auto& row : page.rows)
+        EXPECT_TRUE(row.readOnly || row.id == kTrackRowGrade) << row.label;
 
     TrackSectionInfo info;
     straight.GetSectionInfo(info);
     EXPECT_EQ(info.length, 10);
-    EXPECT_EQ(std::vector<int>({info.lengthState, info.radiusState, info.angleState}), std::vector<int>({1, 0, 0}));
+    EXPECT_EQ(std::vector<int>({info.lengthState, info.radiusState, info.angleState}),
+              std::vector<int>({1, 0, 0}));
     curved.GetSectionInfo(info);
     EXPECT_EQ(info.angle, -test_support::kFiveDegrees);
-    EXPECT_EQ(std::vector<int>({info.lengthState, info.radiusState, info.angleState}), std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(std::vector<int>({info.lengthState, info.radiusState, info.angleState}),
+              std::vector<int>({1, 1, 1}));
     // Nothing resizes a segment.
     straight.SetLength(50);
     straight.SetSize(info);
@@ -243,7 +253,8 @@ TEST(MstsSegmentPiece, RowsInfoAndProfile) {
     CMstsSegmentPiece none(t.env, 99, {0, 12, 0}, {0, kPi, 0});
     buffer.Fill(test_support::kBackground);
     EXPECT_EQ(none.DrawProfile(0, frame, dc, 1, 1), 1);
-    EXPECT_EQ(std::count(buffer.Pixels32(), buffer.Pixels32() + 100 * 100, buffer.Pixels32()[0]), 100 * 100);
+    EXPECT_EQ(std::count(buffer.Pixels32(), buffer.Pixels32() + 100 * 100, buffer.Pixels32()[0]),
+              100 * 100);
 }
 
 }  // namespace

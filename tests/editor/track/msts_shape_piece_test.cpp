@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "editor/track/msts_shape_piece.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/track/msts_segment_piece.h"
-#include "editor/track/msts_shape_piece.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
+
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"
 #include "support/section_tables.h"
@@ -28,11 +30,14 @@ void ExpectNear(const Vec3& got, const Vec3& want, const std::string& what, doub
     EXPECT_NEAR(got.z, want.z, tol) << what;
 }
 
-double NormalAngle(double a) { return std::remainder(a, 2 * kPi); }
+double NormalAngle(double a) {
+    return std::remainder(a, 2 * kPi);
+}
 
 std::vector<int> SectionsOf(CMstsShapePiece& p) {
     std::vector<int> out;
-    for (CTrackPiece* c = p.children.firstPiece; c != nullptr; c = c->next) out.push_back(c->GetSectionIndex());
+    for (CTrackPiece* c = p.children.firstPiece; c != nullptr; c = c->next)
+        out.push_back(c->GetSectionIndex());
     return out;
 }
 
@@ -246,7 +251,10 @@ TEST(MstsShapePiece, EmptyPathsRowsAndInfo) {
     };
     const Case cases[] = {
         {sw.master, {"Track Type", "Track Section", "Length", "Height", "Grade", "Compiled"}, 0},
-        {sw.slaves[0], {"Track Type", "Track Section", "Length", "Radius", "Delta", "Height", "Grade", "Compiled"}, 1},
+        {sw.slaves[0],
+         {"Track Type", "Track Section", "Length", "Radius", "Delta", "Height", "Grade",
+          "Compiled"},
+         1},
     };
     for (const Case& c : cases) {
         FakePropertySink page;

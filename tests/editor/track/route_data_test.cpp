@@ -1,8 +1,10 @@
+#include "editor/track/route_data.h"
+
 #include <gtest/gtest.h>
 
 #include "editor/model/terrain_tile.h"
-#include "editor/track/route_data.h"
 #include "editor/track/track_environment.h"
+
 #include "support/test_track_pieces.h"
 #include "support/track_network_invariants.h"
 

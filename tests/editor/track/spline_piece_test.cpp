@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "editor/track/spline_piece.h"
 
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/track/curve_piece.h"
-#include "editor/track/spline_piece.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_environment.h"
+
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"
 
@@ -30,9 +32,13 @@ constexpr double kExactNorth = -kPi;
 struct Dir {
     double x, z;
 };
-Dir HeadingDir(double heading) { return {-std::sin(heading), -std::cos(heading)}; }
+Dir HeadingDir(double heading) {
+    return {-std::sin(heading), -std::cos(heading)};
+}
 
-double Dist(double ax, double az, double bx, double bz) { return std::hypot(bx - ax, bz - az); }
+double Dist(double ax, double az, double bx, double bz) {
+    return std::hypot(bx - ax, bz - az);
+}
 
 // Every child starts where the one before it ends, heading on.
 void ExpectContinuous(const CSplinePiece& s) {
@@ -123,8 +129,8 @@ TEST(SplinePiece, DraggingP1TakesP2AlongWhileP0AndP2MoveAlone) {
         int index;
         std::vector<int> moved;  // zero-based points that move
     };
-    const Case cases[] = {{1, {0}}, {2, {1, 2}}, {3, {2}}, {4, {3}}, {5, {4, 5}}, {6, {5}},
-                          {0, {}}, {7, {}}, {-1, {}}};
+    const Case cases[] = {{1, {0}}, {2, {1, 2}}, {3, {2}}, {4, {3}}, {5, {4, 5}},
+                          {6, {5}}, {0, {}},     {7, {}},  {-1, {}}};
     for (const Case& c : cases) {
         TrackEnvironment env;
         CSplinePiece s(env, {0, 0, 0}, {0, kPi, 0});
@@ -133,9 +139,11 @@ TEST(SplinePiece, DraggingP1TakesP2AlongWhileP0AndP2MoveAlone) {
         s.MoveControlPoint({3, 7, -5}, c.index);
         for (int i = 0; i < 6; ++i) {
             const bool moves = std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end();
-            EXPECT_DOUBLE_EQ(s.controlPoints[std::size_t(i)].x, before[std::size_t(i)].x + (moves ? 3 : 0))
+            EXPECT_DOUBLE_EQ(s.controlPoints[std::size_t(i)].x,
+                             before[std::size_t(i)].x + (moves ? 3 : 0))
                 << "index " << c.index << " point " << i;
-            EXPECT_DOUBLE_EQ(s.controlPoints[std::size_t(i)].z, before[std::size_t(i)].z + (moves ? -5 : 0))
+            EXPECT_DOUBLE_EQ(s.controlPoints[std::size_t(i)].z,
+                             before[std::size_t(i)].z + (moves ? -5 : 0))
                 << "index " << c.index << " point " << i;
         }
         EXPECT_EQ(s.selectedControlPoint, c.moved.empty() ? 0 : c.index);
@@ -151,7 +159,9 @@ TEST(SplinePiece, ASetWithoutACornerIsSkippedAndTheChainStaysContinuous) {
     // right about a corner 600 m north of the start.
     const double phi = kPi / 3;
     const Dir d2{std::sin(phi), std::cos(phi)};
-    s.controlPoints = {{-30, 200}, {40, 100}, {40, 300},
+    s.controlPoints = {{-30, 200},
+                       {40, 100},
+                       {40, 300},
                        {0 + 500 * d2.x, 600 + 500 * d2.z + 80},
                        {0 + 100 * d2.x, 600 + 100 * d2.z},
                        {0 + 300 * d2.x, 600 + 300 * d2.z}};
@@ -239,8 +249,8 @@ TEST(SplinePiece, TheFitFindsTheRadiusABruteForceSearchFinds) {
         double beyond;        // and this far off it, outwards
     };
     const Case cases[] = {
-        {60, 500, 150, 0},   {60, 500, 220, 5},   {-60, 500, 100, -3}, {30, 800, 120, 0},
-        {90, 300, 180, 2},   {-90, 800, 400, 0},  {135, 400, 120, 10}, {-20, 2000, 250, 0},
+        {60, 500, 150, 0},   {60, 500, 220, 5},  {-60, 500, 100, -3}, {30, 800, 120, 0},
+        {90, 300, 180, 2},   {-90, 800, 400, 0}, {135, 400, 120, 10}, {-20, 2000, 250, 0},
         {45, 1000, 333, -8}, {120, 250, 100, 0},
     };
     for (const Case& c : cases) {
@@ -266,8 +276,8 @@ TEST(SplinePiece, TheFitFindsTheRadiusABruteForceSearchFinds) {
                 bestR = rr;
             }
         }
-        SCOPED_TRACE(testing::Message() << "phi " << c.phiDegrees << " D " << c.cornerDistance << " target "
-                                        << c.targetRadius);
+        SCOPED_TRACE(testing::Message() << "phi " << c.phiDegrees << " D " << c.cornerDistance
+                                        << " target " << c.targetRadius);
         // The search's last step of 1 m along the bisector is the one it keeps.
         EXPECT_NEAR(r, bestR, 1.5);
         EXPECT_LE(fitError, bestError + 1.0);
@@ -310,12 +320,14 @@ TEST(SplinePiece, NearlyParallelSetsEndWithinTheSearchBound) {
     TrackEnvironment env;
     CSplinePiece s(env, {kFarX, 0, kFarZ}, {0, kExactNorth, 0});
     for (double tilt : {1e-3, 1e-7, 1e-12}) {
-        s.controlPoints = {{kFarX + 200, kFarZ + 1000},
-                           {kFarX + 20, kFarZ + 100},
-                           {kFarX + 20 + 1000 * std::sin(tilt), kFarZ + 100 + 1000 * std::cos(tilt)}};
+        s.controlPoints = {
+            {kFarX + 200, kFarZ + 1000},
+            {kFarX + 20, kFarZ + 100},
+            {kFarX + 20 + 1000 * std::sin(tilt), kFarZ + 100 + 1000 * std::cos(tilt)}};
         const auto t0 = std::chrono::steady_clock::now();
         s.Recompute();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_LT(seconds, 2.0) << tilt;
         ExpectContinuous(s);
         EXPECT_TRUE(std::isfinite(s.GetLength())) << tilt;

@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "editor/track/tangent_piece.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/track/tangent_piece.h"
+#include <gtest/gtest.h>
+
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_profile.h"
+
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"
 #include "support/track_network_invariants.h"
@@ -26,7 +28,9 @@ constexpr double kFarZ = 9876543.5;
 
 // The forward direction of a level heading, written out independently of the
 // placement matrices: heading 0 runs south, pi north, pi/2 west.
-PlanPoint Forward(double heading) { return {-std::sin(heading), -std::cos(heading)}; }
+PlanPoint Forward(double heading) {
+    return {-std::sin(heading), -std::cos(heading)};
+}
 
 TEST(TangentPiece, NearestPointMatchesAnIndependentProjection) {
     struct Case {
@@ -48,7 +52,8 @@ TEST(TangentPiece, NearestPointMatchesAnIndependentProjection) {
         // Independent: project the offset on the unit direction, in long double.
         const PlanPoint f = Forward(c.heading);
         const long double along = (long double)c.offset.x * f.x + (long double)c.offset.z * f.z;
-        const long double across = std::fabs((long double)c.offset.x * f.z - (long double)c.offset.z * f.x);
+        const long double across =
+            std::fabs((long double)c.offset.x * f.z - (long double)c.offset.z * f.x);
         PlanPoint foot, snapped;
         const double d = t.NearestPoint(p, 1000, foot, snapped);
         EXPECT_NEAR(d, double(across), 1e-6) << c.what;
@@ -60,7 +65,8 @@ TEST(TangentPiece, NearestPointMatchesAnIndependentProjection) {
         EXPECT_NEAR(snapped.z, kFarZ + s * f.z, 1e-6) << c.what;
         // At or beyond the threshold nothing is found and the outputs stay.
         PlanPoint untouched{1, 2};
-        EXPECT_EQ(t.NearestPoint(p, double(across) * 0.5, untouched, untouched), 200000.0) << c.what;
+        EXPECT_EQ(t.NearestPoint(p, double(across) * 0.5, untouched, untouched), 200000.0)
+            << c.what;
         EXPECT_EQ(untouched.x, 1.0) << c.what;
     }
 }
@@ -71,7 +77,7 @@ TEST(TangentPiece, DraggingTheEndSnapsToTenMetresUnlessFlagEight) {
         const char* what;
         double pitch;
         unsigned flags;
-        double along;       // plan distance of the mouse's foot from the start
+        double along;  // plan distance of the mouse's foot from the start
         double wantLength;
     };
     const double climb = std::atan(0.1);
@@ -130,9 +136,23 @@ TEST(TangentPiece, OpenEndedTangentsAndTheirSlaves) {
         {"MakeFinite", [](CTangentPiece& t) { t.MakeFinite(); }, 100},
         {"SetLength", [](CTangentPiece& t) { t.SetLength(250); }, 250},
         {"open again", [](CTangentPiece& t) { t.SetLength(-1); }, -1},
-        {"SetEndAtPoint", [](CTangentPiece& t) { t.SetEndAtPoint({0, 0, 300}); }, 300},
-        {"DragEndTo", [](CTangentPiece& t) { t.DragEndTo({1, 412}, 0); }, 410},
-        {"SetSize", [](CTangentPiece& t) { TrackSectionInfo i; i.length = 77; t.SetSize(i); }, 77},
+        {"SetEndAtPoint",
+         [](CTangentPiece& t) {
+             t.SetEndAtPoint({0, 0, 300});
+         },
+         300},
+        {"DragEndTo",
+         [](CTangentPiece& t) {
+             t.DragEndTo({1, 412}, 0);
+         },
+         410},
+        {"SetSize",
+         [](CTangentPiece& t) {
+             TrackSectionInfo i;
+             i.length = 77;
+             t.SetSize(i);
+         },
+         77},
         {"a length beyond 50 km", [](CTangentPiece& t) { t.SetLength(60000); }, -1},
     };
     for (const Step& s : steps) {
@@ -179,8 +199,9 @@ TEST(TangentPiece, SectionInfoAndPropertyRows) {
 
         FakePropertySink page;
         t.FillProperties(page, false);
-        EXPECT_EQ(page.Labels(), (std::vector<std::string>{"Track Type", "Length", "Master", "Siblings",
-                                                           "Height", "Grade", "Compiled"}));
+        EXPECT_EQ(page.Labels(),
+                  (std::vector<std::string>{"Track Type", "Length", "Master", "Siblings", "Height",
+                                            "Grade", "Compiled"}));
         EXPECT_EQ(page.FindRow(kTrackRowType)->text, "Tangent");
         EXPECT_EQ(page.FindRow(kTrackRowLength)->info, "Tangent Track Length");
         EXPECT_EQ(page.FindRow(kTrackRowLength)->displayUnit, 1);
@@ -252,7 +273,8 @@ TEST(TangentPiece, ProfileDrawsBandStepTerrainAndTrack) {
     frame.metresPerPixel = 1;
     // After a right curve (turn +1) the band steps up from y 30 to the tangents' y 20.
     EXPECT_EQ(t.DrawProfile(50, frame, dc, 1, 1), 0);
-    const plat::Colour black = kProfileBandColour, red = kProfileTrackColour, green = kProfileTerrainColour;
+    const plat::Colour black = kProfileBandColour, red = kProfileTrackColour,
+                       green = kProfileTerrainColour;
     for (int y = 21; y <= 30; ++y) EXPECT_EQ(buffer.GetPixel(50, y), black) << y;
     for (int x = 50; x < 150; ++x) EXPECT_EQ(buffer.GetPixel(x, 20), black) << x;
     EXPECT_EQ(buffer.GetPixel(150, 20), test_support::kBackground);

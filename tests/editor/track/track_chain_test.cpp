@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
+#include "editor/track/track_chain.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/track/track_chain.h"
+#include <gtest/gtest.h>
+
 #include "editor/track/track_environment.h"
 #include "platform/canvas.h"
 #include "platform/pixel_buffer.h"
+
 #include "support/test_track_pieces.h"
 
 namespace tilvane {
@@ -139,7 +141,9 @@ TEST(TrackChain, HitTestKeepsTheNearestBelowTheThreshold) {
         PlanPoint foot{-1, -1}, snapped{-1, -1};
         DRect query{c.point.x - 5, c.point.z - 5, c.point.x + 5, c.point.z + 5};
         CTrackPiece* hit = chain->HitTest(c.point, query, best, foot, snapped);
-        CTrackPiece* want = c.piece < 0 ? nullptr : c.piece == 0 ? chain->firstPiece : chain->firstPiece->next;
+        CTrackPiece* want = c.piece < 0    ? nullptr
+                            : c.piece == 0 ? chain->firstPiece
+                                           : chain->firstPiece->next;
         EXPECT_EQ(hit, want) << c.what;
         EXPECT_NEAR(best, c.best, 1e-9) << c.what;
         if (hit != nullptr) {
@@ -155,9 +159,11 @@ TEST(TrackChain, SelectionMarksEveryPiece) {
     TrackEnvironment env;
     auto chain = test_support::StraightChain(env, {1, 2, 3});
     chain->SetSelectionState(1);
-    for (CTrackPiece* p = chain->firstPiece; p != nullptr; p = p->next) EXPECT_EQ(p->GetSelectionState(), 1);
+    for (CTrackPiece* p = chain->firstPiece; p != nullptr; p = p->next)
+        EXPECT_EQ(p->GetSelectionState(), 1);
     chain->SetSelectionState(0);
-    for (CTrackPiece* p = chain->firstPiece; p != nullptr; p = p->next) EXPECT_EQ(p->GetSelectionState(), 0);
+    for (CTrackPiece* p = chain->firstPiece; p != nullptr; p = p->next)
+        EXPECT_EQ(p->GetSelectionState(), 0);
 }
 
 }  // namespace

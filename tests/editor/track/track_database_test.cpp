@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "editor/track/track_database.h"
 
 #include <clocale>
 #include <cmath>
@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/track/track_database.h"
-#include "support/temp_folder.h"
+#include <gtest/gtest.h>
+
 #include "tools/fixtures/msts_text.h"
+
+#include "support/temp_folder.h"
 
 namespace tilvane {
 namespace {
@@ -44,7 +46,8 @@ const TrackDatabaseConnectNode* Connect(const TrackDatabase& db, int id) {
 // an end node without position or pins.
 const char* const kDatabase =
     "SIMISA@@@@@@@@@@JINX0T0t______\r\n\r\n"
-    "Comment ( Weichenstra\xC3\x9F" "e \xE2\x80\x99 30\xC2\xB0 \xC3\xBC \xC3\xB8 \"Gleis ( 3 )\" )\r\n"
+    "Comment ( Weichenstra\xC3\x9F"
+    "e \xE2\x80\x99 30\xC2\xB0 \xC3\xBC \xC3\xB8 \"Gleis ( 3 )\" )\r\n"
     "TrackDB (\r\n"
     "\tSerial ( 12 )\r\n"
     "\tTrackNodes ( 7\r\n"
@@ -56,8 +59,10 @@ const char* const kDatabase =
     "\t\tTrackNode ( 2\r\n"
     "\t\t\tTrVectorNode (\r\n"
     "\t\t\t\tTrVectorSections ( 2\r\n"
-    "\t\t\t\t\t5 32246 -5932 14977 1 0 1 00 -5932 14977 -302.859 107.26 -695.178 0.01 -2.22726 0\r\n"
-    "\t\t\t\t\t6 32246 -5932 14977 2 0 1 00 -5931 14978 -1.5 107.5 20.25 -0.01 0.914332653589793 0.002 )\r\n"
+    "\t\t\t\t\t5 32246 -5932 14977 1 0 1 00 -5932 14977 -302.859 107.26 -695.178 0.01 -2.22726 "
+    "0\r\n"
+    "\t\t\t\t\t6 32246 -5932 14977 2 0 1 00 -5931 14978 -1.5 107.5 20.25 -0.01 0.914332653589793 "
+    "0.002 )\r\n"
     "\t\t\t\tTrItemRefs ( 1\r\n\t\t\t\t\tTrItemRef ( 0 )\r\n\t\t\t\t)\r\n"
     "\t\t\t)\r\n"
     "\t\t\tTrPins ( 1 1\r\n\t\t\t\tTrPin ( 1 1 )\r\n\t\t\t\tTrPin ( 3 1 )\r\n\t\t\t)\r\n"
@@ -65,16 +70,19 @@ const char* const kDatabase =
     "\t\tTrackNode ( 3\r\n"
     "\t\t\tTrJunctionNode ( 0 37 0 )\r\n"
     "\t\t\tUiD ( -5932 14977 2 0 -5931 14978 -10 108 30 0 0.9 0 )\r\n"
-    "\t\t\tTrPins ( 1 2\r\n\t\t\t\tTrPin ( 2 0 )\r\n\t\t\t\tTrPin ( 4 1 )\r\n\t\t\t\tTrPin ( 5 1 )\r\n\t\t\t)\r\n"
+    "\t\t\tTrPins ( 1 2\r\n\t\t\t\tTrPin ( 2 0 )\r\n\t\t\t\tTrPin ( 4 1 )\r\n\t\t\t\tTrPin ( 5 1 "
+    ")\r\n\t\t\t)\r\n"
     "\t\t)\r\n"
-    "\t\tTrackNode ( 4 TrVectorNode ( TrVectorSections ( 1 40001 0 0 0 0 0 0 00 1 2 3 4 5 0 0 0 ) ) )\r\n"
+    "\t\tTrackNode ( 4 TrVectorNode ( TrVectorSections ( 1 40001 0 0 0 0 0 0 00 1 2 3 4 5 0 0 0 ) "
+    ") )\r\n"
     "\t\tTrackNode ( 5 TrVectorNode ( TrItemRefs ( 0 ) ) )\r\n"
     "\t\t_Skip ( TrackNode ( 99 TrEndNode ( 0 ) ) )\r\n"
     "\t\tcomment ( TrackNode ( 98 TrEndNode ( 0 ) ) )\r\n"
     "\t\tTrackNode ( 6\r\n"
     "\t\t\tTrJunctionNode ( 0 40123 0 )\r\n"
     "\t\t\tUiD ( 0 0 3 0 1 -1 0.5 2 -0.5 0 0 0 )\r\n"
-    "\t\t\tTrPins ( 1 2\r\n\t\t\t\tTrPin ( 0 0 )\r\n\t\t\t\tTrPin ( 4 0 )\r\n\t\t\t\tTrPin ( 5 1 )\r\n\t\t\t)\r\n"
+    "\t\t\tTrPins ( 1 2\r\n\t\t\t\tTrPin ( 0 0 )\r\n\t\t\t\tTrPin ( 4 0 )\r\n\t\t\t\tTrPin ( 5 1 "
+    ")\r\n\t\t\t)\r\n"
     "\t\t)\r\n"
     "\t\tTrackNode ( 7 TrEndNode ( 0 ) )\r\n"
     "\t)\r\n"
@@ -167,11 +175,12 @@ TEST(TrackDatabaseReader, ReadsTheNodesRealDatabasesHold) {
 // missing block never costs the nodes after it.
 TEST(TrackDatabaseReader, CountsAndMissingBlocksNeverCostLaterNodes) {
     const std::string sec = " 9 0 0 0 0 0 0 00 0 0 1 2 3 0 0 0";
-    const std::string after = " TrackNode ( 50 TrVectorNode ( TrVectorSections ( 1" + sec + " ) ) )";
+    const std::string after =
+        " TrackNode ( 50 TrVectorNode ( TrVectorSections ( 1" + sec + " ) ) )";
     struct Case {
         const char* what;
         std::string nodes;
-        std::size_t sections;  // of vector node 1
+        std::size_t sections;         // of vector node 1
         std::size_t inPins, outPins;  // of connect node 2
     };
     const Case cases[] = {
@@ -182,19 +191,23 @@ TEST(TrackDatabaseReader, CountsAndMissingBlocksNeverCostLaterNodes) {
         {"a section cut short by the block's end is dropped",
          "TrackNode ( 1 TrVectorNode ( TrVectorSections ( 3" + sec + " 9 0 0 0 ) ) )", 1, 0, 0},
         {"a vector node without sections",
-         "TrackNode ( 1 TrVectorNode ( TrItemRefs ( 1 TrItemRef ( 4 ) ) ) TrPins ( 0 0 ) )", 0, 0, 0},
+         "TrackNode ( 1 TrVectorNode ( TrItemRefs ( 1 TrItemRef ( 4 ) ) ) TrPins ( 0 0 ) )", 0, 0,
+         0},
         {"an empty vector node", "TrackNode ( 1 TrVectorNode ( ) )", 0, 0, 0},
         {"pin counts beyond the pin blocks",
          "TrackNode ( 2 TrEndNode ( 0 ) TrPins ( 5 5 TrPin ( 50 1 ) ) )", 0, 1, 0},
         {"a negative in-pin count puts the pins out",
          "TrackNode ( 2 TrEndNode ( 0 ) TrPins ( -1 2 TrPin ( 50 1 ) TrPin ( 50 0 ) ) )", 0, 0, 2},
         {"pin counts beyond the int range",
-         "TrackNode ( 2 TrJunctionNode ( 0 1 0 ) TrPins ( 2147483647 2147483647 TrPin ( 50 1 ) ) )", 0, 1, 0},
-        {"a node without pins", "TrackNode ( 2 TrEndNode ( 0 ) UiD ( 0 0 0 0 0 0 1 2 3 ) )", 0, 0, 0},
+         "TrackNode ( 2 TrJunctionNode ( 0 1 0 ) TrPins ( 2147483647 2147483647 TrPin ( 50 1 ) ) )",
+         0, 1, 0},
+        {"a node without pins", "TrackNode ( 2 TrEndNode ( 0 ) UiD ( 0 0 0 0 0 0 1 2 3 ) )", 0, 0,
+         0},
         {"a pin block with no direction",
          "TrackNode ( 2 TrEndNode ( 0 ) TrPins ( 1 0 TrPin ( 50 ) ) )", 0, 1, 0},
         {"parts in another order",
-         "TrackNode ( 2 TrPins ( 0 1 TrPin ( 50 1 ) ) UiD ( 0 0 0 0 0 0 1 2 3 ) TrEndNode ( 0 ) )", 0, 0, 1},
+         "TrackNode ( 2 TrPins ( 0 1 TrPin ( 50 1 ) ) UiD ( 0 0 0 0 0 0 1 2 3 ) TrEndNode ( 0 ) )",
+         0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "editor/track/track_drawing.h"
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "editor/track/track_drawing.h"
+#include <gtest/gtest.h>
+
 #include "support/plan_view.h"
 
 namespace tilvane {
@@ -43,7 +44,8 @@ TEST(TrackDrawing, ClipSegmentTable) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     double t0, t1;
     EXPECT_FALSE(ClipSegment(nan, 0, 5, 5, 0, 0, 10, 10, t0, t1));
-    EXPECT_FALSE(ClipSegment(0, 0, std::numeric_limits<double>::infinity(), 5, 0, 0, 10, 10, t0, t1));
+    EXPECT_FALSE(
+        ClipSegment(0, 0, std::numeric_limits<double>::infinity(), 5, 0, 0, 10, 10, t0, t1));
 }
 
 TEST(TrackDrawing, ALineEndingFarAwayDrawsOnlyInsideTheClipAlongTheTrueLine) {
@@ -105,7 +107,8 @@ TEST(TrackDrawing, ClippedDashesStayInPlaceAsTheViewMoves) {
     PlanView b(1000 + 5 * mpp, 1000, mpp, 300, 50);
     for (PlanView* v : {&a, &b}) {
         v->dc.SetPen(plat::Pen::Dashed(kInk));
-        DrawPlanLine(v->dc, v->view, v->viewRect, {1000 - 1e6 * mpp, 1000}, {1000 + 1e6 * mpp, 1000});
+        DrawPlanLine(v->dc, v->view, v->viewRect, {1000 - 1e6 * mpp, 1000},
+                     {1000 + 1e6 * mpp, 1000});
     }
     const int y = 25;
     int drawn = 0;

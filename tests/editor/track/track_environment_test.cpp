@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "editor/track/track_environment.h"
 
 #include <string>
 #include <vector>
 
-#include "editor/track/track_environment.h"
+#include <gtest/gtest.h>
 
 namespace tilvane {
 namespace {
@@ -70,8 +70,10 @@ TEST(TrackEnvironment, ElevationNotifierAndColours) {
         int state;
         plat::Colour colour;
     };
-    const Case cases[] = {{0, plat::Rgb(0, 255, 0)}, {1, plat::Rgb(255, 201, 3)}, {2, plat::Rgb(127, 100, 1)}};
-    for (const Case& c : cases) EXPECT_EQ(TrackSelectionColour(c.state, env.Colours()), c.colour) << c.state;
+    const Case cases[] = {
+        {0, plat::Rgb(0, 255, 0)}, {1, plat::Rgb(255, 201, 3)}, {2, plat::Rgb(127, 100, 1)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TrackSelectionColour(c.state, env.Colours()), c.colour) << c.state;
 }
 
 }  // namespace

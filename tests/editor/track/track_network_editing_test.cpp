@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/track/curve_piece.h"
 #include "editor/track/msts_shape_piece.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
+
 #include "support/section_tables.h"
 #include "support/track_network_invariants.h"
 
@@ -31,7 +32,9 @@ struct Editing {
         env.SetNotifier([this](std::string_view m) { messages.emplace_back(m); });
     }
 
-    ::testing::AssertionResult Sound() const { return test_support::TrackNetworkIsSound(net.chains, net.nodes); }
+    ::testing::AssertionResult Sound() const {
+        return test_support::TrackNetworkIsSound(net.chains, net.nodes);
+    }
     int Chains() const {
         int n = 0;
         for (const CTrackChain* c = net.chains; c != nullptr; c = c->next) ++n;
@@ -48,12 +51,14 @@ struct Editing {
     };
     static PieceLayout T(double length) { return {length, 0, 0}; }
     static PieceLayout C(double radius, double angle) { return {0, radius, angle}; }
-    std::vector<CTrackPiece*> Run(std::vector<PieceLayout> specs, Vec3 from = {}, bool nodes = true) {
+    std::vector<CTrackPiece*> Run(std::vector<PieceLayout> specs, Vec3 from = {},
+                                  bool nodes = true) {
         std::vector<CTrackPiece*> pieces;
         Vec3 at = from, orientation{0, kNorth, 0};
         CTrackChain* chain = nullptr;
         for (const PieceLayout& s : specs) {
-            CTrackPiece* p = s.radius != 0 ? static_cast<CTrackPiece*>(new CCurvePiece(env, s.radius, s.angle, at, orientation))
+            CTrackPiece* p = s.radius != 0 ? static_cast<CTrackPiece*>(new CCurvePiece(
+                                                 env, s.radius, s.angle, at, orientation))
                                            : new CTangentPiece(env, s.length, at, orientation);
             if (chain == nullptr) {
                 chain = net.AddChain(p);
@@ -84,7 +89,9 @@ void ExpectAt(const Vec3& a, const Vec3& b, double tol = 1e-6) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 TEST(TrackEditing, MovingAPieceMovesItsChainAndItsNodes) {
     for (bool nodes : {false, true}) {
@@ -133,8 +140,11 @@ TEST(TrackEditing, AimingTurnsAPieceAboutItsStartAndAtItsOwnStartChangesNothing)
         double x, z;
         Vec3 end;
     };
-    const Case cases[] = {{100, 0, {100, 0, 0}}, {0, 30, {0, 0, 100}}, {-30, 0, {-100, 0, 0}},
-                          {0, -1, {0, 0, -100}}, {30, 30, {70.7106781, 0, 70.7106781}}};
+    const Case cases[] = {{100, 0, {100, 0, 0}},
+                          {0, 30, {0, 0, 100}},
+                          {-30, 0, {-100, 0, 0}},
+                          {0, -1, {0, 0, -100}},
+                          {30, 30, {70.7106781, 0, 70.7106781}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
         e.net.AimPiece(run[0], c.x, c.z);
@@ -157,8 +167,11 @@ TEST(TrackEditing, BendingACurveSharesItsAngleWithTheNextCurveAndKeepsTheRadiusS
     };
     // Two right curves of 0.3 and 0.2 rad: the angle moves between them, neither below
     // 0.001 rad.
-    const Case cases[] = {{0.05, 0.25, 0.25}, {0.3, 0.001, 0.499}, {1.0, 0.001, 0.499},
-                          {-0.2, 0.499, 0.001}, {-5, 0.499, 0.001}};
+    const Case cases[] = {{0.05, 0.25, 0.25},
+                          {0.3, 0.001, 0.499},
+                          {1.0, 0.001, 0.499},
+                          {-0.2, 0.499, 0.001},
+                          {-5, 0.499, 0.001}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.da);
         Editing e;
@@ -199,7 +212,9 @@ TEST(TrackEditing, DraggingThePreviousEndSnapsTo10mUnlessFlag8) {
         unsigned flags;
         double length;
     };
-    const Case cases[] = {{{3, 123.4}, 0, 120}, {{3, 123.4}, kDragNoSnap, 123.4}, {{-2, 86}, 0, 90},
+    const Case cases[] = {{{3, 123.4}, 0, 120},
+                          {{3, 123.4}, kDragNoSnap, 123.4},
+                          {{-2, 86}, 0, 90},
                           {{0, 86}, kDragNoSnap, 86}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -244,7 +259,8 @@ TEST(TrackEditing, SlidingAnInsertedSwitchKeepsTheTangentsSumAndTheirFloors) {
     };
     // The tangents before and after the 20 m switch hold 80 m between them. A point
     // behind the tangent's start gives its distance from the start, as the drag does.
-    const Case cases[] = {{60, 60}, {-5, 5}, {0.1, 0.2}, {0.15, 0.2}, {500, 79.8}, {79.9, 79.8}, {33.3, 33.3}};
+    const Case cases[] = {{60, 60},    {-5, 5},      {0.1, 0.2},  {0.15, 0.2},
+                          {500, 79.8}, {79.9, 79.8}, {33.3, 33.3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         InsertedSwitch s;
@@ -547,7 +563,9 @@ TEST(TrackEditing, ParallelTracksBesideTangentsAndCurves) {
         double spacing;
         int made;
     };
-    const Case cases[] = {{10, 4.985, 6}, {0, 4.985, 0}, {-3, 4.985, 0},
+    const Case cases[] = {{10, 4.985, 6},
+                          {0, 4.985, 0},
+                          {-3, 4.985, 0},
                           {1, std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
+#include "support/track_network_invariants.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
+
 #include "support/test_track_pieces.h"
-#include "support/track_network_invariants.h"
 
 namespace tilvane {
 namespace {
@@ -57,16 +59,20 @@ TEST(TrackNetworkInvariants, EachBrokenInvariantIsReported) {
          "a link names a chain outside the chain list"},
         {"stale cached length", [](SmallNetwork& n) { n.east->totalLength = 6; },
          "is not the sum 5 of its pieces"},
-        {"piece in two chains", [](SmallNetwork& n) {
+        {"piece in two chains",
+         [](SmallNetwork& n) {
              n.east->firstPiece->next = n.west->firstPiece;  // shares the west's pieces
-         }, "a piece lies in more than one chain"},
+         },
+         "a piece lies in more than one chain"},
         {"chain list in a cycle", [](SmallNetwork& n) { n.east->next = n.west.get(); },
          "the chain list runs in a cycle"},
-        {"chain names a node that does not name it", [](SmallNetwork& n) { n.east->endNode = &n.start; },
-         "end node holds no link back"},
-        {"open group ring", [](SmallNetwork& n) {
+        {"chain names a node that does not name it",
+         [](SmallNetwork& n) { n.east->endNode = &n.start; }, "end node holds no link back"},
+        {"open group ring",
+         [](SmallNetwork& n) {
              n.west->firstPiece->SetMaster(n.east->firstPiece);  // not listed by it
-         }, "a slave's master does not list it"},
+         },
+         "a slave's master does not list it"},
     };
     for (const Case& c : cases) {
         SmallNetwork n;

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/track/curve_piece.h"
 #include "editor/track/msts_shape_piece.h"
@@ -10,6 +10,7 @@
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
+
 #include "support/section_tables.h"
 #include "support/track_network_invariants.h"
 
@@ -40,7 +41,9 @@ struct Laying {
         env.SetNotifier([this](std::string_view m) { messages.emplace_back(m); });
     }
 
-    ::testing::AssertionResult Sound() const { return test_support::TrackNetworkIsSound(net.chains, net.nodes); }
+    ::testing::AssertionResult Sound() const {
+        return test_support::TrackNetworkIsSound(net.chains, net.nodes);
+    }
     int Chains() const {
         int n = 0;
         for (const CTrackChain* c = net.chains; c != nullptr; c = c->next) ++n;
@@ -85,7 +88,8 @@ TEST(TrackLaying, TangentsCurvesAndSplinesAreLaidAndJoinedAtEveryFreeEnd) {
     const Where wheres[] = {Where::Nothing, Where::FreeEnd, Where::FreeStart};
     for (int kind : kinds)
         for (Where where : wheres) {
-            SCOPED_TRACE(testing::Message() << "kind " << std::hex << kind << " where " << int(where));
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << std::hex << kind << " where " << int(where));
             Laying l;
             CTrackPiece* base = nullptr;
             CTrackPiece* beyond = nullptr;
@@ -122,35 +126,35 @@ TEST(TrackLaying, TangentsCurvesAndSplinesAreLaidAndJoinedAtEveryFreeEnd) {
                 EXPECT_EQ(n->GetAngle(), kPi / 2);
             }
             switch (where) {
-                case Where::Nothing:
-                    ExpectAt(n->start, click);
-                    EXPECT_EQ(n->orientation.y, kPi);
-                    ASSERT_NE(l.ChainOf(n), nullptr);
-                    EXPECT_NE(l.ChainOf(n)->startNode, nullptr);
-                    EXPECT_EQ(l.net.FreeEndState(n), 2);
-                    break;
-                case Where::FreeEnd:
-                    // The open-ended base is fixed at the click; n continues its chain.
-                    EXPECT_NEAR(base->GetLength(), 100.0 / std::cos(0.01), 1e-9);
-                    EXPECT_EQ(base->next, n);
-                    EXPECT_EQ(n->previous, base);
-                    ExpectAt(n->start, EndOf(base));
-                    EXPECT_EQ(n->orientation.y, base->orientation.y);
-                    break;
-                case Where::FreeStart: {
-                    // Laid backwards from the base's start: both chains start at one node.
-                    ExpectAt(n->start, base->start);
-                    EXPECT_NEAR(n->orientation.y, base->orientation.y - kPi, 1e-12);
-                    CTrackNode* q = l.ChainOf(base)->startNode;
-                    ASSERT_NE(q, nullptr);
-                    EXPECT_EQ(l.ChainOf(n)->startNode, q);
-                    int d = -1;
-                    EXPECT_NE(LinkSide(q, l.ChainOf(n), d), 0);
-                    EXPECT_EQ(d, 1);
-                    EXPECT_EQ(l.net.PreviousPieceThrough(base), n);
-                    EXPECT_EQ(l.net.FreeEndState(base), 0);
-                    break;
-                }
+            case Where::Nothing:
+                ExpectAt(n->start, click);
+                EXPECT_EQ(n->orientation.y, kPi);
+                ASSERT_NE(l.ChainOf(n), nullptr);
+                EXPECT_NE(l.ChainOf(n)->startNode, nullptr);
+                EXPECT_EQ(l.net.FreeEndState(n), 2);
+                break;
+            case Where::FreeEnd:
+                // The open-ended base is fixed at the click; n continues its chain.
+                EXPECT_NEAR(base->GetLength(), 100.0 / std::cos(0.01), 1e-9);
+                EXPECT_EQ(base->next, n);
+                EXPECT_EQ(n->previous, base);
+                ExpectAt(n->start, EndOf(base));
+                EXPECT_EQ(n->orientation.y, base->orientation.y);
+                break;
+            case Where::FreeStart: {
+                // Laid backwards from the base's start: both chains start at one node.
+                ExpectAt(n->start, base->start);
+                EXPECT_NEAR(n->orientation.y, base->orientation.y - kPi, 1e-12);
+                CTrackNode* q = l.ChainOf(base)->startNode;
+                ASSERT_NE(q, nullptr);
+                EXPECT_EQ(l.ChainOf(n)->startNode, q);
+                int d = -1;
+                EXPECT_NE(LinkSide(q, l.ChainOf(n), d), 0);
+                EXPECT_EQ(d, 1);
+                EXPECT_EQ(l.net.PreviousPieceThrough(base), n);
+                EXPECT_EQ(l.net.FreeEndState(base), 0);
+                break;
+            }
             }
         }
 }
@@ -291,7 +295,8 @@ TEST(TrackLaying, AShapeWhosePathsLeaveWithDifferentHeadingsJoinsTheSelectedEnd)
     EXPECT_EQ(j->outPins.size(), 2u);
     EXPECT_EQ(base->next, nullptr);
     // Not at the tangent's start, and the main route leads on from the tangent.
-    EXPECT_EQ(l.ChainOf(base)->startNode->outPins.size() + l.ChainOf(base)->startNode->inPins.size(), 1u);
+    EXPECT_EQ(
+        l.ChainOf(base)->startNode->outPins.size() + l.ChainOf(base)->startNode->inPins.size(), 1u);
     EXPECT_EQ(l.net.NextPieceThrough(base), master);
 }
 
@@ -377,8 +382,8 @@ TEST(TrackLaying, APieceJoinsAFreeEndCloserThanFiveCentimetres) {
         Vec3 offset;
         bool joins;
     };
-    const Case cases[] = {{{0.049, 0, 0}, true},  {{0, 0.049, 0}, true},   {{0, 0, -0.049}, true},
-                          {{0.05, 0, 0}, false},  {{0, 0.05, 0}, false},   {{0, 0, 0.05}, false},
+    const Case cases[] = {{{0.049, 0, 0}, true},     {{0, 0.049, 0}, true}, {{0, 0, -0.049}, true},
+                          {{0.05, 0, 0}, false},     {{0, 0.05, 0}, false}, {{0, 0, 0.05}, false},
                           {{0.03, 0.03, 0.03}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset.x << " " << c.offset.y << " " << c.offset.z);
@@ -420,7 +425,6 @@ TEST(TrackLaying, RelayingTrackJoinedInALoopEnds) {
     l.net.PlacePiece(b, {7, 0, 7}, {0, kPi / 2, 0});
     l.net.MoveNode(ab, ac, {1, 0, 1}, {0, kPi, 0});
     EXPECT_TRUE(l.Sound());
-
 }
 
 TEST(TrackLaying, RelayingALoopThroughAParallelTrackEnds) {

@@ -1,19 +1,20 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/track/msts_segment_piece.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 #include "platform/png_file.h"
+#include "tools/fixtures/msts_text.h"
+
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"
 #include "support/section_tables.h"
 #include "support/temp_folder.h"
 #include "support/track_network_invariants.h"
-#include "tools/fixtures/msts_text.h"
 
 namespace tilvane {
 namespace {
@@ -26,7 +27,8 @@ const char* const kRouteDatabase =
     "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
     "Comment ( Strecke \xE2\x80\x99 30\xC2\xB0 \xC3\xBC \xC3\xB8 )\r\n"
     "TrackDB ( Serial ( 3 ) TrackNodes ( 8\r\n"
-    " TrackNode ( 1 TrEndNode ( 0 ) UiD ( 0 0 0 0 0 0 -1024 0 -1024 0 0 0 ) TrPins ( 0 1 TrPin ( 2 1 ) ) )\r\n"
+    " TrackNode ( 1 TrEndNode ( 0 ) UiD ( 0 0 0 0 0 0 -1024 0 -1024 0 0 0 ) TrPins ( 0 1 TrPin ( 2 "
+    "1 ) ) )\r\n"
     // Heading pi in the file is heading 2 pi for a piece: south, so the trunk runs from
     // z = 0 down to z = -20.
     " TrackNode ( 2 TrVectorNode ( TrVectorSections ( 2\r\n"
@@ -35,11 +37,16 @@ const char* const kRouteDatabase =
     " TrPins ( 1 1 TrPin ( 1 1 ) TrPin ( 3 1 ) ) )\r\n"
     " TrackNode ( 3 TrJunctionNode ( 0 6 0 ) UiD ( 0 0 0 0 0 0 -1024 0 -1044 0 0 0 )"
     " TrPins ( 1 2 TrPin ( 2 0 ) TrPin ( 4 1 ) TrPin ( 5 1 ) ) )\r\n"
-    " TrackNode ( 4 TrVectorNode ( TrVectorSections ( 1 4 0 0 0 0 0 0 00 0 0 -1024 0 -1044 0 3.141592653589793 0 ) ) )\r\n"
-    " TrackNode ( 5 TrVectorNode ( TrVectorSections ( 1 40001 0 0 0 0 0 0 00 0 0 -1024 0 -1044 0 3.141592653589793 0 ) ) )\r\n"
-    " TrackNode ( 6 TrJunctionNode ( 0 40123 0 ) TrPins ( 1 2 TrPin ( 0 0 ) TrPin ( 7 1 ) TrPin ( 8 1 ) ) )\r\n"
-    " TrackNode ( 7 TrVectorNode ( TrVectorSections ( 1 1 0 0 0 0 0 0 00 0 0 -1000 0 -1000 0 0 0 ) ) )\r\n"
-    " TrackNode ( 8 TrVectorNode ( TrVectorSections ( 1 4 0 0 0 0 0 0 00 0 0 -1000 0 -1000 0 0 0 ) ) )\r\n"
+    " TrackNode ( 4 TrVectorNode ( TrVectorSections ( 1 4 0 0 0 0 0 0 00 0 0 -1024 0 -1044 0 "
+    "3.141592653589793 0 ) ) )\r\n"
+    " TrackNode ( 5 TrVectorNode ( TrVectorSections ( 1 40001 0 0 0 0 0 0 00 0 0 -1024 0 -1044 0 "
+    "3.141592653589793 0 ) ) )\r\n"
+    " TrackNode ( 6 TrJunctionNode ( 0 40123 0 ) TrPins ( 1 2 TrPin ( 0 0 ) TrPin ( 7 1 ) TrPin ( "
+    "8 1 ) ) )\r\n"
+    " TrackNode ( 7 TrVectorNode ( TrVectorSections ( 1 1 0 0 0 0 0 0 00 0 0 -1000 0 -1000 0 0 0 ) "
+    ") )\r\n"
+    " TrackNode ( 8 TrVectorNode ( TrVectorSections ( 1 4 0 0 0 0 0 0 00 0 0 -1000 0 -1000 0 0 0 ) "
+    ") )\r\n"
     ") )\r\n";
 
 struct LoadedRoute {

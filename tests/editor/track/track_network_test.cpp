@@ -1,19 +1,21 @@
-#include <gtest/gtest.h>
+#include "editor/track/track_network.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/track/track_database.h"
 #include "editor/track/track_environment.h"
-#include "editor/track/track_network.h"
 #include "editor/track/tsection_reader.h"
 #include "platform/canvas.h"
 #include "platform/pixel_buffer.h"
+#include "tools/fixtures/msts_text.h"
+
 #include "support/fake_property_sink.h"
 #include "support/test_track_pieces.h"
 #include "support/track_network_invariants.h"
-#include "tools/fixtures/msts_text.h"
 
 namespace tilvane {
 namespace {
@@ -90,22 +92,28 @@ const char* const kNetworkDatabase =
     "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
     "TrackDB ( TrackNodes ( 9\r\n"
     // 1: end node at the trunk's start
-    " TrackNode ( 1 TrEndNode ( 0 ) UiD ( 0 0 0 0 0 0 1 2 3 0 0 0 ) TrPins ( 0 1 TrPin ( 2 1 ) ) )\r\n"
+    " TrackNode ( 1 TrEndNode ( 0 ) UiD ( 0 0 0 0 0 0 1 2 3 0 0 0 ) TrPins ( 0 1 TrPin ( 2 1 ) ) "
+    ")\r\n"
     // 2: the trunk, two sections, the second not where the first ends
     " TrackNode ( 2 TrVectorNode ( TrVectorSections ( 2"
     "  5 0 0 0 0 0 0 00 0 0 10 100 20 0 0 0"
-    "  6 0 0 0 0 0 0 00 0 0 -30 101 -40 0.01 3.14159265358979 0 ) ) TrPins ( 1 1 TrPin ( 1 1 ) TrPin ( 3 1 ) ) )\r\n"
+    "  6 0 0 0 0 0 0 00 0 0 -30 101 -40 0.01 3.14159265358979 0 ) ) TrPins ( 1 1 TrPin ( 1 1 ) "
+    "TrPin ( 3 1 ) ) )\r\n"
     // 3: junction of shape 37 (main route 1): trunk in, branches 4 and 5 out
     " TrackNode ( 3 TrJunctionNode ( 0 37 0 ) UiD ( 0 0 0 0 0 0 5 6 7 0 0 0 )"
     "  TrPins ( 1 2 TrPin ( 2 0 ) TrPin ( 4 1 ) TrPin ( 5 1 ) ) )\r\n"
-    " TrackNode ( 4 TrVectorNode ( TrVectorSections ( 1 7 0 0 0 0 0 0 00 0 0 0 102 0 0 0 0 ) ) )\r\n"
-    " TrackNode ( 5 TrVectorNode ( TrVectorSections ( 1 8 0 0 0 0 0 0 00 0 0 0 103 0 0 0 0 ) ) )\r\n"
+    " TrackNode ( 4 TrVectorNode ( TrVectorSections ( 1 7 0 0 0 0 0 0 00 0 0 0 102 0 0 0 0 ) ) "
+    ")\r\n"
+    " TrackNode ( 5 TrVectorNode ( TrVectorSections ( 1 8 0 0 0 0 0 0 00 0 0 0 103 0 0 0 0 ) ) "
+    ")\r\n"
     // 6: a junction of a route shape beyond the table, trunk pin 0 0, and a pin to a
     // vector node the file does not hold
-    " TrackNode ( 6 TrJunctionNode ( 0 40123 0 ) TrPins ( 1 3 TrPin ( 0 0 ) TrPin ( 4 0 ) TrPin ( 77 1 ) TrPin ( 8 1 ) ) )\r\n"
+    " TrackNode ( 6 TrJunctionNode ( 0 40123 0 ) TrPins ( 1 3 TrPin ( 0 0 ) TrPin ( 4 0 ) TrPin ( "
+    "77 1 ) TrPin ( 8 1 ) ) )\r\n"
     // 7 and 8: a vector node without sections, and a second claim on node 5's end
     " TrackNode ( 7 TrVectorNode ( ) )\r\n"
-    " TrackNode ( 8 TrVectorNode ( TrVectorSections ( 1 9 0 0 0 0 0 0 00 0 0 0 104 0 0 0 0 ) ) )\r\n"
+    " TrackNode ( 8 TrVectorNode ( TrVectorSections ( 1 9 0 0 0 0 0 0 00 0 0 0 104 0 0 0 0 ) ) "
+    ")\r\n"
     " TrackNode ( 9 TrEndNode ( 0 ) TrPins ( 2 0 TrPin ( 5 0 ) TrPin ( 5 0 ) ) )\r\n"
     ") )\r\n";
 
@@ -209,7 +217,8 @@ TEST(TrackNetworkDatabase, RoadNetworksMarkTheirSegments) {
     DatabaseNetwork d(true);
     EXPECT_TRUE(Sound(d.net));
     for (const CTrackChain* c = d.net.chains; c != nullptr; c = c->next)
-        for (const CTrackPiece* p = c->firstPiece; p != nullptr; p = p->next) EXPECT_TRUE(p->IsRoad());
+        for (const CTrackPiece* p = c->firstPiece; p != nullptr; p = p->next)
+            EXPECT_TRUE(p->IsRoad());
 }
 
 TEST(TrackNetworkDatabase, PinsMeanTheFirstChainOfTheList) {
@@ -272,7 +281,8 @@ TEST(TrackNetworkStructure, RemovingAChainTakesItsLinksAndTellsTheHolders) {
     CTrackNode* n = b.Join(a, c);
     std::vector<const CTrackChain*> told, toldOther;
     b.net.AddChainFreedListener([&](const CTrackChain& chain) { told.push_back(&chain); });
-    const int other = b.net.AddChainFreedListener([&](const CTrackChain& chain) { toldOther.push_back(&chain); });
+    const int other =
+        b.net.AddChainFreedListener([&](const CTrackChain& chain) { toldOther.push_back(&chain); });
     b.net.propertyPiece = c->firstPiece;
     b.net.RemoveChain(c);
     EXPECT_TRUE(Sound(b.net));
@@ -415,10 +425,14 @@ TEST(TrackNetworkQueries, CanToggle) {
         {"a curved main route", [](ToggleScene& s) { s.master->straight = false; }, false},
         {"no main-route member", [](ToggleScene& s) { s.master->pathPiece = nullptr; }, false},
         {"a curve before it",
-         [](ToggleScene& s) { static_cast<TestStraightPiece*>(s.before->firstPiece)->kind = kKindCurve; },
+         [](ToggleScene& s) {
+             static_cast<TestStraightPiece*>(s.before->firstPiece)->kind = kKindCurve;
+         },
          false},
         {"a segment after it",
-         [](ToggleScene& s) { static_cast<TestStraightPiece*>(s.after->firstPiece)->kind = kKindMstsSegment; },
+         [](ToggleScene& s) {
+             static_cast<TestStraightPiece*>(s.after->firstPiece)->kind = kKindMstsSegment;
+         },
          false},
         {"nothing after it", [](ToggleScene& s) { s.b.net.RemoveChain(s.after); }, false},
         {"the tangent starts at the node instead of ending there",
@@ -461,11 +475,10 @@ TEST(TrackNetworkQueries, CountGroupLinks) {
         {"both paths lead on to different pieces",
          [](ToggleScene& s) { s.b.Join(s.slaveChain, s.b.Chain(9)); }, -1},
         {"the straight path is curved", [](ToggleScene& s) { s.master->straight = false; }, -1},
-        {"not joined at its start",
-         [](ToggleScene& s) { s.b.net.RemoveNode(s.before->endNode); }, -1},
+        {"not joined at its start", [](ToggleScene& s) { s.b.net.RemoveNode(s.before->endNode); },
+         -1},
         {"nothing leads on", [](ToggleScene& s) { s.b.net.RemoveChain(s.after); }, 2},
-        {"a slave tangent is refused",
-         [](ToggleScene& s) { s.slave->kind = kKindTangent; }, 2},
+        {"a slave tangent is refused", [](ToggleScene& s) { s.slave->kind = kKindTangent; }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -586,14 +599,16 @@ TEST(TrackNetworkPaths, ProfileDrawsFromThePathsBeginningAndEndsOnALoop) {
     auto* bp = static_cast<TestStraightPiece*>(back->firstPiece);
     EXPECT_EQ(bp->profileDirections, (std::vector<int>{-1}));
     EXPECT_EQ(bp->profileDistances, (std::vector<double>{30}));  // drawn from its far end
-    EXPECT_EQ(static_cast<TestStraightPiece*>(c->firstPiece)->profileDistances, (std::vector<double>{30}));
+    EXPECT_EQ(static_cast<TestStraightPiece*>(c->firstPiece)->profileDistances,
+              (std::vector<double>{30}));
 }
 
 // ---- Hit test and property page ----
 
 TEST(TrackNetworkHitTest, TheNearestPieceBelowTheThreshold) {
     Builder b;
-    CTrackChain* near = b.net.AddChain(new TestStraightPiece(b.env, 100, {2, 0, 0}, {0, kNorth, 0}));
+    CTrackChain* near =
+        b.net.AddChain(new TestStraightPiece(b.env, 100, {2, 0, 0}, {0, kNorth, 0}));
     b.net.AddChain(new TestStraightPiece(b.env, 100, {5, 0, 0}, {0, kNorth, 0}));
     DRect query;
     DRect::SetEmpty(query);

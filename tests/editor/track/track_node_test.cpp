@@ -1,7 +1,8 @@
+#include "editor/track/track_node.h"
+
 #include <gtest/gtest.h>
 
 #include "editor/track/track_chain.h"
-#include "editor/track/track_node.h"
 
 namespace tilvane {
 namespace {
@@ -98,7 +99,7 @@ TEST(TrackNode, RemovingLinks) {
     node.AddPin(&a, 1);
     node.AddPin(&b, 0);
     EXPECT_EQ(node.RemoveChain(&a), &node);
-    EXPECT_EQ(node.RemoveChain(&a), &node);  // not held: nothing removed
+    EXPECT_EQ(node.RemoveChain(&a), &node);    // not held: nothing removed
     EXPECT_EQ(node.RemoveChain(&b), nullptr);  // the last link
     EXPECT_TRUE(node.IsOpen());
 

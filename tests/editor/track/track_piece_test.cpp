@@ -1,16 +1,18 @@
-#include <gtest/gtest.h>
+#include "editor/track/track_piece.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
-#include "editor/track/track_piece.h"
 #include "editor/track/track_property_sink.h"
 #include "editor/track/tsection_reader.h"
 #include "tools/fixtures/msts_text.h"
+
 #include "support/fake_property_sink.h"
 #include "support/test_track_pieces.h"
 
@@ -34,7 +36,8 @@ struct Group {
     std::vector<std::unique_ptr<TestStraightPiece>> pieces;  // [0] the master
 
     explicit Group(int members) {
-        for (int i = 0; i < members; ++i) pieces.push_back(std::make_unique<TestStraightPiece>(env, 10));
+        for (int i = 0; i < members; ++i)
+            pieces.push_back(std::make_unique<TestStraightPiece>(env, 10));
         for (int i = 1; i < members; ++i) {
             pieces[std::size_t(i)]->SetMaster(pieces[0].get());
             pieces[0]->AddSlave(pieces[std::size_t(i)].get());
@@ -56,8 +59,10 @@ TEST(TrackPiece, PlacementFrameRunsSouthAtHeadingZero) {
         {"heading pi runs north", {0, kPi, 0}, {0, 0, 10}, {100, 5, 210}},
         {"east is right of north", {0, kPi, 0}, {3, 0, 0}, {103, 5, 200}},
         {"heading pi/2 runs west", {0, kPi / 2, 0}, {0, 0, 10}, {90, 5, 200}},
-        {"a positive pitch climbs", {climb, kPi, 0},
-         {0, 0, 10}, {100, 5 + 10 * std::sin(climb), 200 + 10 * std::cos(climb)}},
+        {"a positive pitch climbs",
+         {climb, kPi, 0},
+         {0, 0, 10},
+         {100, 5 + 10 * std::sin(climb), 200 + 10 * std::cos(climb)}},
     };
     for (const Case& c : cases)
         ExpectNear(CTrackPiece::PlaceLocal({100, 5, 200}, c.orientation, c.local), c.world, c.what);
@@ -98,7 +103,7 @@ TEST(TrackGroup, RingsAndSiblings) {
     struct Case {
         const char* what;
         int members;
-        int from;  // the member asked
+        int from;               // the member asked
         std::vector<int> ring;  // NextInGroup from it, by member number
         std::string siblings;
     };
@@ -141,9 +146,11 @@ TEST(TrackGroup, SelectionMarksTheWholeGroup) {
     for (const Case& c : cases) {
         Group g(3);
         EXPECT_EQ(g[c.select]->SetSelectionState(c.state), c.state) << c.what;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(g[i]->GetSelectionState(), c.states[std::size_t(i)]) << c.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(g[i]->GetSelectionState(), c.states[std::size_t(i)]) << c.what;
         g[c.select]->SetSelectionState(0);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(g[i]->GetSelectionState(), 0) << c.what << ": deselected";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(g[i]->GetSelectionState(), 0) << c.what << ": deselected";
     }
 }
 
@@ -227,8 +234,8 @@ TEST(TrackGroup, PropertyRows) {
     slave->orientation.x = 0.015;
     FakePropertySink page;
     slave->FillProperties(page, false);
-    EXPECT_EQ(page.Labels(), (std::vector<std::string>{"Track Type", "Track Center", "Master", "Siblings",
-                                                       "Height", "Grade", "Compiled"}));
+    EXPECT_EQ(page.Labels(), (std::vector<std::string>{"Track Type", "Track Center", "Master",
+                                                       "Siblings", "Height", "Grade", "Compiled"}));
     struct Want {
         int id;
         const char* info;
@@ -276,7 +283,8 @@ TEST(TrackGroup, PropertyRows) {
     g.pieces[0]->kind = kKindMstsShape;
     FakePropertySink shapePage;
     g[0]->FillProperties(shapePage, false);
-    EXPECT_EQ(shapePage.Labels(), (std::vector<std::string>{"Track Type", "Height", "Grade", "Compiled"}));
+    EXPECT_EQ(shapePage.Labels(),
+              (std::vector<std::string>{"Track Type", "Height", "Grade", "Compiled"}));
 }
 
 TEST(TrackGroup, SlavesArePlacedFromTheirMaster) {

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "editor/track/tsection_reader.h"
 
 #include <clocale>
 #include <cmath>
@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/track/stf_numbers.h"
 #include "editor/track/track_section.h"
-#include "editor/track/tsection_reader.h"
-#include "support/temp_folder.h"
 #include "tools/fixtures/msts_text.h"
+
+#include "support/temp_folder.h"
 
 namespace tilvane {
 namespace {
@@ -44,7 +46,8 @@ std::string Bytes(const std::string& utf8) {
 // that are all zeros or carry shape fields, and a skew section of length 0.
 const char* const kGlobalSections =
     "SIMISA@@@@@@@@@@JINX0T0t______\r\n\r\n"
-    "Comment ( Gleisst\xC3\xBC" "cke f\xC3\xBCr 30\xC2\xB0 \xE2\x80\x99 \xC3\xB8 )\r\n"
+    "Comment ( Gleisst\xC3\xBC"
+    "cke f\xC3\xBCr 30\xC2\xB0 \xE2\x80\x99 \xC3\xB8 )\r\n"
     "TrackSections ( 40000\r\n"
     "\tTrackSection ( 1\r\n\t\tSectionSize ( 1.5 10 )\r\n\t)\r\n"
     "\tTrackSection ( 2\r\n\t\tSectionSize ( 1.5 0 )\r\n\t\tSectionCurve ( 300 -5 )\r\n\t)\r\n"
@@ -122,7 +125,8 @@ const char* const kGlobalShapes =
     "\tTrackShape ( 3 FileName ( after_nameless.s ) NumPaths ( 1 ) SectionIdx ( 1 0 0 0 0 2 ) )\r\n"
     "\tcomment ( 30\" pipe )\r\n"
     "\tTrackShape ( 4 FileName ( bad_main.s ) MainRoute ( 2 ) NumPaths ( 2 ) )\r\n"
-    "\tTrackShape ( 5 FileName ( road.s ) NumPaths ( 1 ) RoadShape ( ) SectionIdx ( 1 0 0 0 0 2 ) )\r\n"
+    "\tTrackShape ( 5 FileName ( road.s ) NumPaths ( 1 ) RoadShape ( ) SectionIdx ( 1 0 0 0 0 2 ) "
+    ")\r\n"
     "\tTrackShape ( 6 FileName ( neg.s ) NumPaths ( -4 ) MainRoute ( 0 ) )\r\n"
     "\tTrackShape ( 7 FileName ( huge.s ) NumPaths ( 999999999 ) )\r\n"
     "\tTrackShape ( 8 FileName ( short.s ) NumPaths ( 1 ) SectionIdx ( 5 0 0 0 0 1 2 ) )\r\n"
@@ -150,7 +154,14 @@ TEST(GlobalTrackSections, ReadsShapesWhateverTheirFieldsLookLike) {
     };
     const Case cases[] = {
         {"plain, name lower-cased", 0, "a1t10mstrt.s", 1, 0, 0, false, {{1}}},
-        {"main route before numpaths, quoted name", 1, "Switch_Right.s", 2, 1, 2, false, {{1, 2}, {3}}},
+        {"main route before numpaths, quoted name",
+         1,
+         "Switch_Right.s",
+         2,
+         1,
+         2,
+         false,
+         {{1, 2}, {3}}},
         {"no file name", 2, nullptr, 1, 0, 0, false, {{2}}},
         {"after a shape without a name", 3, "after_nameless.s", 1, 0, 0, false, {{2}}},
         {"main route at numpaths is not used", 4, "bad_main.s", 2, 0, 0, false, {{}, {}}},
@@ -226,7 +237,8 @@ TEST(GlobalTrackSections, RefusesNegativeAndCapsHugeCounts) {
     for (const Case& c : cases) {
         const std::string text = std::string("TrackSections ( ") + c.header +
                                  " TrackSection ( 2 SectionSize ( 1.5 10 ) ) )\r\n"
-                                 "TrackShapes ( " + c.header + " TrackShape ( 2 NumPaths ( 1 ) ) )";
+                                 "TrackShapes ( " +
+                                 c.header + " TrackShape ( 2 NumPaths ( 1 ) ) )";
         const GlobalTrackTables t = ReadGlobal(text);
         EXPECT_EQ(t.trackSectionCount, c.sectionCount) << c.header;
         EXPECT_EQ(t.trackShapeCount, c.sectionCount) << c.header;
@@ -258,17 +270,24 @@ TEST(StfNumbers, ParseLikeAtoiAndAtofInTheCLocale) {
         const char* token;
         int value;
     };
-    const IntCase ints[] = {{"12", 12}, {"-7", -7}, {"+4", 4}, {"12.7", 12}, {"junk", 0},
-                            {"", 0}, {"-", 0}, {"99999999999", 2147483647},
-                            {"-99999999999", -2147483647 - 1}, {"3abc", 3}};
+    const IntCase ints[] = {{"12", 12},
+                            {"-7", -7},
+                            {"+4", 4},
+                            {"12.7", 12},
+                            {"junk", 0},
+                            {"", 0},
+                            {"-", 0},
+                            {"99999999999", 2147483647},
+                            {"-99999999999", -2147483647 - 1},
+                            {"3abc", 3}};
     for (const IntCase& c : ints) EXPECT_EQ(ParseStfInt(c.token), c.value) << c.token;
     struct RealCase {
         const char* token;
         double value;
     };
-    const RealCase reals[] = {{"1.5", 1.5}, {"-5", -5}, {"+2.5", 2.5}, {".5", 0.5},
-                              {"1e3", 1000}, {"2.5x", 2.5}, {"junk", 0}, {"", 0},
-                              {"inf", 0}, {"nan", 0}, {"1e999", 0}};
+    const RealCase reals[] = {{"1.5", 1.5},  {"-5", -5},    {"+2.5", 2.5}, {".5", 0.5},
+                              {"1e3", 1000}, {"2.5x", 2.5}, {"junk", 0},   {"", 0},
+                              {"inf", 0},    {"nan", 0},    {"1e999", 0}};
     for (const RealCase& c : reals) EXPECT_DOUBLE_EQ(ParseStfReal(c.token), c.value) << c.token;
 }
 
@@ -350,7 +369,8 @@ TEST(RouteTrackSections, ExtendTheGlobalNumbering) {
         "\tTrackSection ( SectionCurve ( 0 ) 40009 8 )\r\n"
         "\tTrackSection ( SectionCurve ( 0 ) 39000 9 )\r\n"
         ")\r\n");
-    GlobalTrackTables global = ReadGlobal("TrackSections ( 39999 TrackSection ( 39999 SectionSize ( 1.5 3 ) ) )");
+    GlobalTrackTables global =
+        ReadGlobal("TrackSections ( 39999 TrackSection ( 39999 SectionSize ( 1.5 3 ) ) )");
     RouteTrackSections route;
     ASSERT_EQ(ReadRouteTrackSections(r, global.trackSectionCount, route), 1);
     EXPECT_EQ(route.firstRouteSectionId, 40000);
@@ -392,11 +412,13 @@ TEST(RouteTrackSections, BadCountsAndMissingBlocks) {
         std::size_t stored;
     };
     const Case cases[] = {
-        {"negative count", "TrackSections ( -2 TrackSection ( SectionCurve ( 0 ) 40000 5 ) )", 0, 40000, 0},
+        {"negative count", "TrackSections ( -2 TrackSection ( SectionCurve ( 0 ) 40000 5 ) )", 0,
+         40000, 0},
         {"huge count", "TrackSections ( 5000000000 TrackSection ( SectionCurve ( 0 ) 40000 5 ) )",
          kMaxTrackTableCount, 40000, 1},
         {"no sections block", "Other ( 1 )", 0, 123, 0},
-        {"first number decides", "TrackSections ( 2 TrackSection ( SectionCurve ( 0 ) 50 5 ) )", 2, 50, 1},
+        {"first number decides", "TrackSections ( 2 TrackSection ( SectionCurve ( 0 ) 50 5 ) )", 2,
+         50, 1},
     };
     for (const Case& c : cases) {
         msts::StfTextReader r = Text(c.text);

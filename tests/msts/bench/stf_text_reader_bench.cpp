@@ -1,12 +1,13 @@
 // How fast the text reader loads and lower-cases a track database's worth of text
 // (20 MB of UTF-16). Run: build/tests/stf_text_reader_bench
-#include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include "msts/stf_text_reader.h"
 

@@ -24,8 +24,8 @@ void CheckInvariants(const StfTextReader& r) {
     for (std::size_t entry : r.blockStack) Check(entry <= r.length());
 }
 
-const std::u16string_view kKeywords[] = {u"a", u"tracknode", u"node", u"(", u")",
-                                         u"\"", u"k ( ", u"x", u"filename", u""};
+const std::u16string_view kKeywords[] = {u"a",  u"tracknode", u"node", u"(",        u")",
+                                         u"\"", u"k ( ",      u"x",    u"filename", u""};
 
 }  // namespace
 
@@ -49,18 +49,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::u16string_view keyword = kKeywords[(op >> 3) % std::size(kKeywords)];
         const std::size_t before = r.cursor;
         switch (op & 7) {
-            case 0:
-                if (FindStfKeyword(keyword, r) == 0) Check(r.cursor == before);
-                break;
-            case 1: Check(ReadStfToken(r).size() <= r.length()); break;
-            case 2: Check(ReadStfTokenWide(r).size() <= r.length()); break;
-            case 3: SkipStfToken(r); break;
-            case 4:
-                if (LeaveStfBlock(r) == 0) Check(r.cursor == before);
-                break;
-            case 5: RewindStfBlock(r); break;
-            case 6: CompareWidePrefix(keyword, r, r.cursor + (op >> 3)); break;
-            default: r.cursor = std::min<std::size_t>(r.cursor + (op >> 3), r.length()); break;
+        case 0:
+            if (FindStfKeyword(keyword, r) == 0) Check(r.cursor == before);
+            break;
+        case 1:
+            Check(ReadStfToken(r).size() <= r.length());
+            break;
+        case 2:
+            Check(ReadStfTokenWide(r).size() <= r.length());
+            break;
+        case 3:
+            SkipStfToken(r);
+            break;
+        case 4:
+            if (LeaveStfBlock(r) == 0) Check(r.cursor == before);
+            break;
+        case 5:
+            RewindStfBlock(r);
+            break;
+        case 6:
+            CompareWidePrefix(keyword, r, r.cursor + (op >> 3));
+            break;
+        default:
+            r.cursor = std::min<std::size_t>(r.cursor + (op >> 3), r.length());
+            break;
         }
         CheckInvariants(r);
     }

@@ -3,13 +3,13 @@
 // stored files and marker files rely on.
 #include "terrain_generator/input/datum_shift.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace ravok {
 namespace {
@@ -59,7 +59,7 @@ TEST(DatumShift, KnownShifts) {
         {kDatumWgs72, 40, -100, 40.0000363, -100.0, 1e-7},
         {kDatumWgs84, 40, -100, 40, -100, 1e-12},
         {kDatumNad83, 40, -100, 40, -100, 1e-8},
-        {-1, 40, -100, 40, -100, 1e-12},   // outside the table: left where it is
+        {-1, 40, -100, 40, -100, 1e-12},  // outside the table: left where it is
         {122, 40, -100, 40, -100, 1e-12},
     };
     for (const Case& c : cases) {
@@ -93,11 +93,16 @@ TEST(DatumShift, TableRowsThatCallersPass) {
         double dX, dY, dZ;
     };
     const Row rows[] = {
-        {77, "North America 83", 21, 0, 0, 0},  {78, "N. America 1927 mean", 5, -8, 160, 176},
-        {81, "Old Hawaiian_mean", 5, 89, -279, -183}, {86, "OSGB36", 0, 375, -111, 431},
-        {91, "Puerto Rico", 5, 11, 72, -101},   {117, "WGS 72", 25, 0, 0, 5},
-        {118, "WGS 84", 26, 0, 0, 0},           {43, "Ghana", 26, 0, 0, 0},
-        {47, "Gunung Serindung 1962", 26, 0, 0, 0}, {74, "Montjong Lowe", 26, 0, 0, 0},
+        {77, "North America 83", 21, 0, 0, 0},
+        {78, "N. America 1927 mean", 5, -8, 160, 176},
+        {81, "Old Hawaiian_mean", 5, 89, -279, -183},
+        {86, "OSGB36", 0, 375, -111, 431},
+        {91, "Puerto Rico", 5, 11, 72, -101},
+        {117, "WGS 72", 25, 0, 0, 5},
+        {118, "WGS 84", 26, 0, 0, 0},
+        {43, "Ghana", 26, 0, 0, 0},
+        {47, "Gunung Serindung 1962", 26, 0, 0, 0},
+        {74, "Montjong Lowe", 26, 0, 0, 0},
         {104, "Sierra Leone 1960", 26, 0, 0, 0},
     };
     for (const Row& r : rows) {

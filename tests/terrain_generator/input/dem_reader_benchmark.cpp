@@ -1,6 +1,15 @@
 // Cost of reading a one-degree DEM of 1201 x 1201 samples: a USGS ASCII DEM on WGS 84
 // (placed as read), the same on NAD 27 (every sample goes through the datum shift),
 // and a MICRODEM file of the same size.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/microdem_reader.h"
@@ -8,24 +17,19 @@
 #include "terrain_generator/input/usgs_dem_reader.h"
 #include "tools/fixtures/dem_fixtures.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <unistd.h>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 namespace {
 
 constexpr int kSize = 1201;
 
-int Height(int i, int j) { return (i * 7 + j * 13) % 3000; }
+int Height(int i, int j) {
+    return (i * 7 + j * 13) % 3000;
+}
 
 std::filesystem::path WriteTemp(const std::string& name, const std::string& bytes) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
 }
 
@@ -51,7 +55,8 @@ void UsgsOneDegree(benchmark::State& state) {
         fixtures::UsgsGridFixture(0, 0, -100 * 3600.0, 40 * 3600.0, 3, 3, kSize, kSize, Height);
     fixture.horizontalDatum = state.range(0) == 0 ? 3 : 1;
     fixture.lineEnds = fixtures::DemLineEnds::Lf;
-    ReadFile(state, WriteTemp("usgs_bench.dem", fixtures::UsgsDemBytes(fixture)), ravok::ReadUsgsAsciiDem);
+    ReadFile(state, WriteTemp("usgs_bench.dem", fixtures::UsgsDemBytes(fixture)),
+             ravok::ReadUsgsAsciiDem);
 }
 BENCHMARK(UsgsOneDegree)->ArgName("nad27")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -64,8 +69,10 @@ void MicrodemOneDegree(benchmark::State& state) {
     fixture.west = -100 * 3600;
     fixture.south = 40 * 3600;
     for (int k = 0; k < kSize; ++k)
-        for (int j = 0; j < kSize; ++j) fixture.samples.push_back(static_cast<std::int16_t>(Height(k, j)));
-    ReadFile(state, WriteTemp("microdem_bench.dem", fixtures::MicrodemBytes(fixture)), ravok::ReadMicrodemDem);
+        for (int j = 0; j < kSize; ++j)
+            fixture.samples.push_back(static_cast<std::int16_t>(Height(k, j)));
+    ReadFile(state, WriteTemp("microdem_bench.dem", fixtures::MicrodemBytes(fixture)),
+             ravok::ReadMicrodemDem);
 }
 BENCHMARK(MicrodemOneDegree)->Unit(benchmark::kMillisecond);
 

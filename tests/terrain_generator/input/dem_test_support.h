@@ -2,26 +2,27 @@
 // prompter that records what the reader showed, and one call of a reader on bytes.
 #pragma once
 
-#include "platform/progress.h"
-#include "platform/prompts.h"
-#include "tests/support/temp_folder.h"
-#include "terrain_generator/input/dem_a_record.h"
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/microdem_reader.h"
-#include "terrain_generator/input/reader_settings.h"
-#include "terrain_generator/input/terrain_document.h"
-#include "terrain_generator/input/usgs_dem_reader.h"
-
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/microdem_reader.h"
+#include "terrain_generator/input/reader_settings.h"
+#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/usgs_dem_reader.h"
+#include "tests/support/temp_folder.h"
 
 namespace dem_test {
 
@@ -52,7 +53,8 @@ struct Session {
         }
         header = ravok::DemARecord{};
         const std::filesystem::path file = folder.Write("input.dem", bytes);
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"),
+                                                          &std::fclose);
         EXPECT_TRUE(f);
         const int result = format == Format::Usgs
                                ? ravok::ReadUsgsAsciiDem(f.get(), header, doc, progress, settings)

@@ -1,17 +1,19 @@
 // The demo installation's elevation file: the terrain generator reads it, and it holds
 // the heights the demo tiles were made from, so generating the demo route's terrain
 // from it gives back the same landscape.
-#include <gtest/gtest.h>
+#include "tools/fixtures/demo_elevation.h"
 
 #include <cmath>
 #include <string>
 
-#include "elevation_reader_support.h"
+#include <gtest/gtest.h>
+
 #include "terrain_generator/input/rvk_file.h"
-#include "tools/fixtures/demo_elevation.h"
 #include "tools/fixtures/demo_landscape.h"
 #include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/tile_names.h"
+
+#include "elevation_reader_support.h"
 
 namespace ravok {
 namespace {

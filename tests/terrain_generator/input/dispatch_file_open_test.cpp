@@ -3,11 +3,13 @@
 // .gz; refusals show the reader's message, "Aborting Processing" after the DEM
 // readers, then "Loading DEM data failed"; every load works in a private folder of its
 // own and leaves nothing behind.
-#include "terrain_generator/input/elevation_dispatch.h"
+#include <zlib.h>
 
-#include "elevation_reader_support.h"
-#include "gzip_test_support.h"
-#include "sdts_test_support.h"
+#include <deque>
+
+#include <sys/stat.h>
+
+#include "terrain_generator/input/elevation_dispatch.h"
 #include "terrain_generator/input/rvk_file.h"
 #include "terrain_generator/input/tar_extract.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
@@ -16,11 +18,9 @@
 #include "tools/fixtures/elevation_fixtures.h"
 #include "tools/fixtures/tar_writer.h"
 
-#include <zlib.h>
-
-#include <deque>
-
-#include <sys/stat.h>
+#include "elevation_reader_support.h"
+#include "gzip_test_support.h"
+#include "sdts_test_support.h"
 
 namespace ravok {
 namespace {
@@ -76,7 +76,9 @@ private:
 // Runs a test in `folder` as the current folder and goes back afterwards.
 class InFolder {
 public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
+        fs::current_path(folder);
+    }
     ~InFolder() { fs::current_path(saved_); }
 
 private:
@@ -95,7 +97,8 @@ struct App {
         return prompter.MessageTexts();
     }
 
-    plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; }};
+    plat::ScriptedPrompter prompter{
+        [](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; }};
     CRavok2Doc doc{prompter};
     ScriptedWindows windows;
     ReaderSettings settings;
@@ -171,21 +174,23 @@ std::vector<Format> Formats() {
     for (int i = 0; i < 400; ++i) microdem.samples.push_back(static_cast<std::int16_t>(200 + i));
 
     const auto usgs = fixtures::UsgsGridFixture(0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4,
-                                             [](int i, int j) { return 700 + 10 * i + j; });
+                                                [](int i, int j) { return 700 + 10 * i + j; });
     return {
         {"SRTM tile", "N45W122.hgt",
-         fixtures::HgtBytes(1201, [](int c, int r) { return c == 0 && r == 1200 ? 1234 : 0; }), false,
-         1, 3, 1201, 1201, 0, 0, 1234},
+         fixtures::HgtBytes(1201, [](int c, int r) { return c == 0 && r == 1200 ? 1234 : 0; }),
+         false, 1, 3, 1201, 1201, 0, 0, 1234},
         {"RVK grid", "area.rvk", fixtures::RvkBytes(rvk), false, 0, 10, 3, 2, 1, 1, 4},
         {"GeoTIFF", "area.tif", GeoTiff(), false, 1, 1, 4, 3, 1, 2, 501},
         {"USGS ASCII DEM", "area.dem", fixtures::UsgsDemBytes(usgs), false, 1, 3, 3, 4, 2, 3, 723},
-        {"MICRODEM DEM", "micro.dem", fixtures::MicrodemBytes(microdem), false, 0, 30, 21, 21, 1, 0, 220},
+        {"MICRODEM DEM", "micro.dem", fixtures::MicrodemBytes(microdem), false, 0, 30, 21, 21, 1, 0,
+         220},
         {"SDTS transfer", "area.sdts.tar", SdtsTar(), false, 0, 30, 4, 3, 0, 2, 100},
         {"SDTS transfer named .dem", "sdts.dem", SdtsTar(), false, 0, 30, 4, 3, 0, 2, 100},
-        {"XYZ text", "area.xyz", "10 20 5\n10 27 6\n10 34 7\n17 20 8\n17 27 9\n17 34 10\n", true, 0, 7,
-         2, 3, 1, 2, 10},
+        {"XYZ text", "area.xyz", "10 20 5\n10 27 6\n10 34 7\n17 20 8\n17 27 9\n17 34 10\n", true, 0,
+         7, 2, 3, 1, 2, 10},
         // Inside a .gz only an "xyz" name is text; any other goes by its contents.
-        {"XYZ text of another name", "points.txt", "10 20 5\n10 27 6\n", false, 0, 7, 1, 2, 0, 1, 6, false},
+        {"XYZ text of another name", "points.txt", "10 20 5\n10 27 6\n", false, 0, 7, 1, 2, 0, 1, 6,
+         false},
     };
 }
 
@@ -207,7 +212,9 @@ TEST(DispatchFileOpen, EveryReaderIsReachedByNameAndContentsPlainOrGzipped) {
             App app;
             if (f.asksUnit) app.windows.units.push_back(kHeightMetres);
             bool folderDuringLoad = false;
-            app.windows.progress.onPump = [&] { folderDuringLoad |= !LoadFolders(tmp.path()).empty(); };
+            app.windows.progress.onPump = [&] {
+                folderDuringLoad |= !LoadFolders(tmp.path()).empty();
+            };
             const fs::path file = tmp.Write(v.name, v.bytes);
             EXPECT_EQ(app.Open(file), std::vector<std::string>{});
             EXPECT_TRUE(app.opened);
@@ -222,7 +229,8 @@ TEST(DispatchFileOpen, EveryReaderIsReachedByNameAndContentsPlainOrGzipped) {
             EXPECT_EQ(g.At(f.column, f.row), f.value);
             EXPECT_GE(g.maxElevation, f.value);
             // Only an expansion needs a folder; it is gone once the load is over.
-            EXPECT_EQ(folderDuringLoad, Upper(v.name).ends_with(".GZ") || f.what.rfind("SDTS", 0) == 0);
+            EXPECT_EQ(folderDuringLoad,
+                      Upper(v.name).ends_with(".GZ") || f.what.rfind("SDTS", 0) == 0);
             EXPECT_TRUE(LoadFolders(tmp.path()).empty());
             EXPECT_EQ(ReadAll(file), v.bytes);  // the input is never touched
             fs::remove(file);
@@ -251,8 +259,8 @@ TEST(DispatchFileOpen, GdalShippedGzipAndBareNamesOpen) {
 TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
     TempFolder tmp;
     InFolder here(tmp.path());
-    const std::string dem = fixtures::UsgsDemBytes(
-        fixtures::UsgsGridFixture(0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4, [](int, int) { return 1; }));
+    const std::string dem = fixtures::UsgsDemBytes(fixtures::UsgsGridFixture(
+        0, 0, -106 * 3600.0, 40 * 3600.0, 3, 3, 3, 4, [](int, int) { return 1; }));
     const std::string demGz = GzipMember(dem);
     std::string badCrc = demGz;
     badCrc[badCrc.size() - 6] ^= 0x40;
@@ -275,9 +283,13 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
         {"cut.dem.gz", demGz.substr(0, demGz.size() - 100), {open, kLoadFailed}},
         {"crc.dem.gz", badCrc, {open, kLoadFailed}},
         {"text.dem", std::string(600, 'x'), {std::string(kMsgNotDemFormat), abort, kLoadFailed}},
-        {"broken.sdts.tar", fixtures::TarArchive(cut, fixtures::TarDialect::Ustar, false),
+        {"broken.sdts.tar",
+         fixtures::TarArchive(cut, fixtures::TarDialect::Ustar, false),
          {TarResultMessage(TarResult::ReadError).data(), abort, kLoadFailed}},
-        {"row.xyz", "0 0 1\n30 0 2\n0 30 3\n30 30 4\n", {std::string(kMsgInvalidXyz), kLoadFailed}, true},
+        {"row.xyz",
+         "0 0 1\n30 0 2\n0 30 3\n30 30 4\n",
+         {std::string(kMsgInvalidXyz), kLoadFailed},
+         true},
         {"bad.rvk", "RAVOK", {std::string(kMsgNotRvk), kLoadFailed}},
     };
     for (const Case& c : cases) {
@@ -293,7 +305,8 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
     }
     for (const char* missing : {"missing.dem", "missing.tar", "missing.dem.gz"}) {
         App app;
-        EXPECT_EQ(app.Open(tmp / missing, 2), (std::vector<std::string>{open, kLoadFailed})) << missing;
+        EXPECT_EQ(app.Open(tmp / missing, 2), (std::vector<std::string>{open, kLoadFailed}))
+            << missing;
     }
     // Pipes are never waited on.
     for (const char* pipe : {"pipe.dem", "pipe.sdts.tar.gz"}) {
@@ -304,8 +317,10 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
     ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
     App app;
     EXPECT_EQ(app.Open(tmp / "pipe.txt", 1), std::vector<std::string>{kLoadFailed});
-    EXPECT_EQ(app.Open(tmp / "missing.txt", 1), (std::vector<std::string>{kLoadFailed, kLoadFailed}));
-    EXPECT_TRUE(fs::exists(tmp / "ravok_temp" / "cut.dem"));  // a user's folder of that name is left alone
+    EXPECT_EQ(app.Open(tmp / "missing.txt", 1),
+              (std::vector<std::string>{kLoadFailed, kLoadFailed}));
+    EXPECT_TRUE(
+        fs::exists(tmp / "ravok_temp" / "cut.dem"));  // a user's folder of that name is left alone
 }
 
 TEST(DispatchFileOpen, DeclinedHeightUnitReadsNothing) {
@@ -325,7 +340,8 @@ TEST(DispatchFileOpen, DeclinedHeightUnitReadsNothing) {
     ASSERT_EQ(app.Open(tmp.Write("b.txt", "0 0 32.808\n0 1 1\n")), std::vector<std::string>{});
     EXPECT_FLOAT_EQ(app.doc.grid().At(0, 0), 10.0f);
     app.windows.units = {std::nullopt};
-    EXPECT_EQ(app.doc.MergeElevationFile(tmp.Write("c.XYZ", "0 0 1\n0 1 1\n").string()), LoadOutcome::Cancelled);
+    EXPECT_EQ(app.doc.MergeElevationFile(tmp.Write("c.XYZ", "0 0 1\n0 1 1\n").string()),
+              LoadOutcome::Cancelled);
     app.doc.EndMerge();
     EXPECT_EQ(app.prompter.MessageTexts(), std::vector<std::string>{});
     EXPECT_EQ(app.windows.asked, 3);

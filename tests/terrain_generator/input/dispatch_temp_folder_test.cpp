@@ -1,11 +1,11 @@
 // The private folder of a load: made fresh and private in the current folder (or the
 // system's temporary folder when the current one cannot take it), removed whole, links
 // inside it removed without touching what they point at.
+#include <sys/stat.h>
+
 #include "terrain_generator/input/private_temp_folder.h"
 
 #include "elevation_reader_support.h"
-
-#include <sys/stat.h>
 
 namespace ravok {
 namespace {
@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 // Runs a test in `folder` as the current folder and goes back afterwards.
 class InFolder {
 public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
+        fs::current_path(folder);
+    }
     ~InFolder() { fs::current_path(saved_); }
 
 private:

@@ -1,12 +1,12 @@
 // The grid's range rule, its size checks, and the document's resets and entry points.
 #include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/terrain_document.h"
 
-#include "platform/prompts.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "platform/prompts.h"
+#include "terrain_generator/input/terrain_document.h"
 
 namespace ravok {
 namespace {
@@ -47,12 +47,12 @@ TEST(ElevationGrid, SampleCountsAreCheckedIn64Bits) {
     const Case cases[] = {
         {3601, 3601, true},
         {1, 1, true},
-        {std::int64_t{1} << 31, 1, false},    // a count beyond 32 bits
-        {1 << 14, 1 << 14, true},             // exactly the cap
+        {std::int64_t{1} << 31, 1, false},  // a count beyond 32 bits
+        {1 << 14, 1 << 14, true},           // exactly the cap
         {kMaxGridSamples, 1, true},
         {kMaxGridSamples + 1, 1, false},
         {(1 << 14) + 1, 1 << 14, false},
-        {65536, 65536, false},                // 4 * c * r wraps to 0 in 32 bits
+        {65536, 65536, false},  // 4 * c * r wraps to 0 in 32 bits
         {0, 100, false},
         {100, -1, false},
         {-65536, -65536, false},
@@ -81,8 +81,8 @@ TEST(ElevationGrid, LoadedNeedsBothCountsAndSamples) {
     grid.At(3, 7) = 42;
     EXPECT_EQ(grid.samples[3 * 10 + 7], 42);  // column by column, south to north
 
-    for (auto [zone, known] : {std::pair{-1, false}, {0, true}, {33, true}, {60, true},
-                               {61, false}, {-100, false}}) {
+    for (auto [zone, known] :
+         {std::pair{-1, false}, {0, true}, {33, true}, {60, true}, {61, false}, {-100, false}}) {
         grid.utmZone = zone;
         EXPECT_EQ(grid.HasUtmZone(), known) << zone;
     }
@@ -140,7 +140,7 @@ TEST_F(DocumentTest, OpenResetsWhatAnEarlierFileLeft) {
     });
     prompter.ExpectMessage(plat::Answer::Ok);
     EXPECT_TRUE(doc.OnOpenDocument("next.dem"));  // the document stays open
-    EXPECT_EQ(&doc.grid(), before);                // one persistent grid
+    EXPECT_EQ(&doc.grid(), before);               // one persistent grid
     EXPECT_EQ(seen.hemisphere, 'N');
     EXPECT_EQ(seen.utmZone, -1);
     EXPECT_EQ(seen.isGeographic, 0);

@@ -3,14 +3,7 @@
 // reported for the committed fixtures.
 #pragma once
 
-#include "platform/progress.h"
-#include "platform/prompts.h"
-#include "tests/support/temp_folder.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/reader_settings.h"
-#include "terrain_generator/input/terrain_document.h"
-
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -19,8 +12,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/reader_settings.h"
+#include "terrain_generator/input/terrain_document.h"
+#include "tests/support/temp_folder.h"
 
 namespace ravok::testing {
 
@@ -30,8 +31,8 @@ inline const fs::path kElevationFiles = fs::path(TEST_SOURCE_DIR) / "elevation_f
 
 using TempFolder = test_support::TempFolder;
 
-using Reader = std::function<int(const std::string&, CRavok2Doc&, plat::Progress&,
-                                 const ReaderSettings&)>;
+using Reader =
+    std::function<int(const std::string&, CRavok2Doc&, plat::Progress&, const ReaderSettings&)>;
 
 // A document whose File Open and Merge DEM run `reader`. Every message must be
 // scripted with Expect() before it appears.

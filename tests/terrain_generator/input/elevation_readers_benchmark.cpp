@@ -4,8 +4,6 @@
 // to keep the files in (to time other tools on the same files); otherwise a temporary
 // one is used and removed. Where GDAL is installed, gdal_translate -of ENVI on the same
 // DEFLATE file is timed too (its CPU time), as the reference for the GeoTIFF reader.
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -14,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
@@ -32,8 +32,9 @@ constexpr int kSide = 3601;
 fs::path Folder() {
     static const fs::path folder = [] {
         const char* keep = std::getenv("RAVOK_BENCH_FOLDER");
-        fs::path f = keep ? fs::path(keep)
-                          : fs::temp_directory_path() / ("ravok_bench_" + std::to_string(::getpid()));
+        fs::path f =
+            keep ? fs::path(keep)
+                 : fs::temp_directory_path() / ("ravok_bench_" + std::to_string(::getpid()));
         fs::create_directories(f);
         return f;
     }();
@@ -49,7 +50,8 @@ fs::path HgtTile() {
     if (!fs::exists(file)) {
         const std::string bytes = fixtures::HgtBytes(
             kSide, [](int c, int r) { return static_cast<std::int16_t>(Terrain(c, r)); });
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     return file;
 }
@@ -84,9 +86,15 @@ void Load(benchmark::State& state, const fs::path& file, Reader reader) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSide * kSide);
 }
 
-void BM_SrtmTile(benchmark::State& state) { Load(state, HgtTile(), ravok::ReadSrtmHgt); }
-void BM_NedStripped(benchmark::State& state) { Load(state, NedTile(false), ravok::ReadGeoTiffDem); }
-void BM_NedDeflate(benchmark::State& state) { Load(state, NedTile(true), ravok::ReadGeoTiffDem); }
+void BM_SrtmTile(benchmark::State& state) {
+    Load(state, HgtTile(), ravok::ReadSrtmHgt);
+}
+void BM_NedStripped(benchmark::State& state) {
+    Load(state, NedTile(false), ravok::ReadGeoTiffDem);
+}
+void BM_NedDeflate(benchmark::State& state) {
+    Load(state, NedTile(true), ravok::ReadGeoTiffDem);
+}
 
 BENCHMARK(BM_SrtmTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NedStripped)->Unit(benchmark::kMillisecond);

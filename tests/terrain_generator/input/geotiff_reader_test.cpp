@@ -4,11 +4,12 @@
 // is refused with "Tiff load failure.".
 #include "terrain_generator/input/geotiff_reader.h"
 
-#include "elevation_reader_support.h"
-#include "tools/fixtures/elevation_fixtures.h"
-
 #include <cmath>
 #include <limits>
+
+#include "tools/fixtures/elevation_fixtures.h"
+
+#include "elevation_reader_support.h"
 
 namespace ravok {
 namespace {
@@ -17,7 +18,9 @@ using testing::ReaderHarness;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-ReaderHarness TiffHarness() { return ReaderHarness(ReadGeoTiffDem); }
+ReaderHarness TiffHarness() {
+    return ReaderHarness(ReadGeoTiffDem);
+}
 
 const std::string kFailure(kMsgTiffFailure);
 
@@ -28,9 +31,11 @@ void ExpectGdalSamples(const ElevationGrid& g, const std::string& file,
     ASSERT_GE(probes.size(), 192u) << file;
     for (const testing::GdalProbe& p : probes) {
         if (skip && skip(p)) continue;
-        const std::optional<float> v = testing::CellValueAt(g, p.longitude * 3600, p.latitude * 3600);
+        const std::optional<float> v =
+            testing::CellValueAt(g, p.longitude * 3600, p.latitude * 3600);
         ASSERT_TRUE(v) << file << " " << p.longitude << " " << p.latitude;
-        EXPECT_EQ(*v, static_cast<float>(p.value)) << file << " " << p.longitude << " " << p.latitude;
+        EXPECT_EQ(*v, static_cast<float>(p.value))
+            << file << " " << p.longitude << " " << p.latitude;
     }
 }
 
@@ -73,13 +78,15 @@ TEST(GeoTiffReader, NedNeighboursMergeWithoutLostOrShiftedColumns) {
 }
 
 fixtures::GeoTiffFixture Raster(std::uint32_t width, std::uint32_t length, double xScale,
-                             double yScale, double lon = -106, double lat = 40) {
+                                double yScale, double lon = -106, double lat = 40) {
     fixtures::GeoTiffFixture s;
     s.width = width;
     s.length = length;
     s.pixelScale = {xScale, yScale, 0};
     s.tiepoint = {0, 0, 0, lon, lat, 0};
-    s.value = [](std::uint32_t c, std::uint32_t line) { return static_cast<float>(c + 1000 * line); };
+    s.value = [](std::uint32_t c, std::uint32_t line) {
+        return static_cast<float>(c + 1000 * line);
+    };
     return s;
 }
 
@@ -95,11 +102,12 @@ TEST(GeoTiffReader, EdgesFollowTheTiePointAndScale) {
     EXPECT_DOUBLE_EQ(g.south, 39 * 3600.0 + 50);
     EXPECT_DOUBLE_EQ(g.north, 40 * 3600.0 - 50);
     EXPECT_DOUBLE_EQ(g.east, -106 * 3600.0 + 3550);
-    EXPECT_EQ(g.At(5, 35), 5.0f);   // scan line 0 in the top row
+    EXPECT_EQ(g.At(5, 35), 5.0f);  // scan line 0 in the top row
     EXPECT_EQ(g.At(5, 0), 35005.0f);
 
     // A tie point on another pixel names the same corner.
-    fixtures::GeoTiffFixture moved = Raster(36, 36, 1.0 / 36, 1.0 / 36, -106 + 2.0 / 36, 40 - 3.0 / 36);
+    fixtures::GeoTiffFixture moved =
+        Raster(36, 36, 1.0 / 36, 1.0 / 36, -106 + 2.0 / 36, 40 - 3.0 / 36);
     moved.tiepoint[0] = 2;
     moved.tiepoint[1] = 3;
     ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "b.tif", moved));
@@ -122,7 +130,8 @@ TEST(GeoTiffReader, UnequalScalesKeepTheRastersShape) {
     EXPECT_EQ(g.rows, 4);
     EXPECT_NEAR(g.east, g.west + 2, 1e-9);
     for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_EQ(g.At(c, r), 3 * c + 2 + 1000 * (3 - r)) << c << " " << r;
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(g.At(c, r), 3 * c + 2 + 1000 * (3 - r)) << c << " " << r;
 }
 
 TEST(GeoTiffReader, EveryStripAndTileLayoutPlacesTheSameSamples) {
@@ -136,8 +145,10 @@ TEST(GeoTiffReader, EveryStripAndTileLayoutPlacesTheSameSamples) {
         std::uint32_t rowsPerStrip;
         bool tiled;
     };
-    const Layout layouts[] = {{"one line a strip", 1, 1, false}, {"7 lines, DEFLATE", 8, 7, false},
-                              {"one strip, LZW", 5, 1000, false}, {"tiles of 16, DEFLATE", 8, 1, true}};
+    const Layout layouts[] = {{"one line a strip", 1, 1, false},
+                              {"7 lines, DEFLATE", 8, 7, false},
+                              {"one strip, LZW", 5, 1000, false},
+                              {"tiles of 16, DEFLATE", 8, 1, true}};
     for (const double xScale : {1.0 / 3600, 1.0 / 10800}) {
         for (const Layout& l : layouts) {
             fixtures::GeoTiffFixture spec = Raster(150, 37, xScale, 1.0 / 3600);
@@ -169,8 +180,18 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
     };
     const std::vector<std::string> failure{kFailure};
     const std::vector<Case> cases = {
-        {"int16 samples", [](auto& s) { s.bitsPerSample = 16; s.sampleFormat = 2; }, failure},
-        {"8-bit samples", [](auto& s) { s.bitsPerSample = 8; s.sampleFormat = 1; }, failure},
+        {"int16 samples",
+         [](auto& s) {
+             s.bitsPerSample = 16;
+             s.sampleFormat = 2;
+         },
+         failure},
+        {"8-bit samples",
+         [](auto& s) {
+             s.bitsPerSample = 8;
+             s.sampleFormat = 1;
+         },
+         failure},
         {"int32 samples", [](auto& s) { s.sampleFormat = 2; }, failure},
         {"float64 samples", [](auto& s) { s.bitsPerSample = 64; }, failure},
         {"two bands", [](auto& s) { s.samplesPerPixel = 2; }, failure},
@@ -183,7 +204,13 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
         {"no tie point", [](auto& s) { s.tiepoint.clear(); }, failure},
         {"short tie point", [](auto& s) { s.tiepoint.resize(5); }, failure},
         {"NaN tie point", [=](auto& s) { s.tiepoint[3] = nan; }, failure},
-        {"over the sample cap", [](auto& s) { s.width = s.length = 1 << 15; s.tiled = true; s.tileWidth = s.tileLength = 1024; s.writeData = false; },
+        {"over the sample cap",
+         [](auto& s) {
+             s.width = s.length = 1 << 15;
+             s.tiled = true;
+             s.tileWidth = s.tileLength = 1024;
+             s.writeData = false;
+         },
          {std::string(kMsgNoMemory), kFailure}},
         // Three columns of grid, but a scan line of 2^31 samples.
         {"raster over the cap at unequal scales",
@@ -225,10 +252,13 @@ TEST(GeoTiffReader, BrokenFilesAreRefusedWithoutCrashing) {
             const ElevationGrid before = h.grid();
             h.Expect();
             h.Expect();
-            if (merging) EXPECT_FALSE(h.Merge(file)) << what;
-            else EXPECT_FALSE(h.Open(file)) << what;
-            EXPECT_EQ(h.Messages(), (std::vector<std::string>{
-                                        kFailure, std::string(merging ? kMsgMergeFailed : kMsgLoadFailed)}))
+            if (merging)
+                EXPECT_FALSE(h.Merge(file)) << what;
+            else
+                EXPECT_FALSE(h.Open(file)) << what;
+            EXPECT_EQ(h.Messages(),
+                      (std::vector<std::string>{
+                          kFailure, std::string(merging ? kMsgMergeFailed : kMsgLoadFailed)}))
                 << what << (merging ? " (merge)" : "");
             EXPECT_EQ(h.grid().samples, before.samples) << what;
         }
@@ -240,19 +270,22 @@ TEST(GeoTiffReader, BrokenFilesAreRefusedWithoutCrashing) {
         fixture.tiled = tiled;
         fixture.compression = static_cast<std::uint16_t>(compression);
         fixture.rowsPerStrip = 8;
-        fixture.value = [](std::uint32_t c, std::uint32_t line) { return std::sin(c * 0.7f + line); };
+        fixture.value = [](std::uint32_t c, std::uint32_t line) {
+            return std::sin(c * 0.7f + line);
+        };
         ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "whole.tif", fixture));
         std::ifstream in(tmp / "whole.tif", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        const std::string what = std::string(tiled ? "tiled " : "stripped ") +
-                                 (compression == 5 ? "LZW" : "DEFLATE");
+        const std::string what =
+            std::string(tiled ? "tiled " : "stripped ") + (compression == 5 ? "LZW" : "DEFLATE");
         // libtiff writes the data first and the directory last.
         std::string garbled = bytes;
         for (std::size_t i = 8; i < bytes.size() / 2; ++i) garbled[i] = static_cast<char>(0xA5 ^ i);
         expectRefused(tmp.Write("garbled.tif", garbled), what + " garbled");
         // Cut short, the directory is lost.
         for (std::size_t keep : {bytes.size() / 2, std::size_t{9}, std::size_t{0}})
-            expectRefused(tmp.Write("cut.tif", bytes.substr(0, keep)), what + " cut " + std::to_string(keep));
+            expectRefused(tmp.Write("cut.tif", bytes.substr(0, keep)),
+                          what + " cut " + std::to_string(keep));
     }
     expectRefused(tmp.Write("text.tif", "not a tiff at all"), "text");
     expectRefused(tmp / "missing.tif", "missing");
@@ -297,7 +330,8 @@ TEST(GeoTiffReader, MergeSkipsMissingValuesAndANewLoadKeepsThem) {
     EXPECT_EQ(h.grid().At(0, 0), -30000.0f);  // a new load stores every sample
 
     // Inside the grid: one scan line of -19999, -20000, NaN, 0.05 placed from column 2.
-    fixtures::GeoTiffFixture inside = Raster(4, 1, 1.0 / 3600, 1.0 / 3600, -106 + 2.0 / 3600, 40 - 5.0 / 3600);
+    fixtures::GeoTiffFixture inside =
+        Raster(4, 1, 1.0 / 3600, 1.0 / 3600, -106 + 2.0 / 3600, 40 - 5.0 / 3600);
     inside.value = [](std::uint32_t c, std::uint32_t) {
         const float v[] = {-19999.0f, -20000.0f, std::numeric_limits<float>::quiet_NaN(), 0.05f};
         return v[c];
@@ -322,12 +356,13 @@ TEST(GeoTiffReader, MergeSkipsMissingValuesAndANewLoadKeepsThem) {
 TEST(GeoTiffReader, RefusedMergesLeaveTheGridAsItWas) {
     TempFolder tmp;
     ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "base.tif", Raster(10, 10, 1.0 / 3600, 1.0 / 3600)));
-    ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "coarse.tif", Raster(10, 10, 2.0 / 3600, 2.0 / 3600, -107)));
-    ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "fine.tif", Raster(10, 10, 0.5 / 3600, 0.5 / 3600, -107)));
+    ASSERT_TRUE(
+        fixtures::WriteGeoTiff(tmp / "coarse.tif", Raster(10, 10, 2.0 / 3600, 2.0 / 3600, -107)));
+    ASSERT_TRUE(
+        fixtures::WriteGeoTiff(tmp / "fine.tif", Raster(10, 10, 0.5 / 3600, 0.5 / 3600, -107)));
     // Less than 1e-10" finer: the same spacing, no question.
-    ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "same.tif",
-                                       Raster(10, 10, (1.0 - 5e-11) / 3600, (1.0 - 5e-11) / 3600,
-                                              -106.001)));
+    ASSERT_TRUE(fixtures::WriteGeoTiff(
+        tmp / "same.tif", Raster(10, 10, (1.0 - 5e-11) / 3600, (1.0 - 5e-11) / 3600, -106.001)));
     struct Case {
         const char* what;
         const char* file;

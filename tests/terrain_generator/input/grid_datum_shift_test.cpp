@@ -2,29 +2,33 @@
 // into the grid.
 #include "terrain_generator/input/grid_datum_shift.h"
 
-#include "terrain_generator/input/datum_shift.h"
-#include "terrain_generator/input/utm.h"
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <vector>
+#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/utm.h"
 
 namespace ravok {
 namespace {
 
 TEST(GridDatumShift, DatumPicksTheUtmEllipsoid) {
     const std::pair<int, int> cases[] = {
-        {kDatumNad83, 11}, {kDatumNad27, 5}, {kDatumOldHawaiian, 5}, {kDatumPuertoRico, 5},
-        {kDatumWgs72, 22}, {kDatumWgs84, 23}, {kDatumOsgb36, 23},  {0, 23},
+        {kDatumNad83, 11}, {kDatumNad27, 5},  {kDatumOldHawaiian, 5}, {kDatumPuertoRico, 5},
+        {kDatumWgs72, 22}, {kDatumWgs84, 23}, {kDatumOsgb36, 23},     {0, 23},
     };
-    for (auto [datum, ellipsoid] : cases) EXPECT_EQ(UtmEllipsoidForDatum(datum), ellipsoid) << datum;
+    for (auto [datum, ellipsoid] : cases)
+        EXPECT_EQ(UtmEllipsoidForDatum(datum), ellipsoid) << datum;
 }
 
 TEST(GridDatumShift, NorthingShiftBetweenHemispheres) {
-    struct Case { char from, to; double shift; };
+    struct Case {
+        char from, to;
+        double shift;
+    };
     const Case cases[] = {
-        {'N', 'N', 0}, {'n', 'N', 0}, {'S', 's', 0}, {'S', ' ', 0},
+        {'N', 'N', 0},        {'n', 'N', 0},         {'S', 's', 0},          {'S', ' ', 0},
         {'N', 'S', 10000000}, {'S', 'N', -10000000}, {'\0', 'n', -10000000},
     };
     for (const Case& c : cases)
@@ -65,11 +69,10 @@ TEST(GridDatumShift, MovesBetweenZonesKeepTheGridsHemisphereFrame) {
         char hemisphere;
     };
     const Case cases[] = {
-        {4983000, 720000, 18, 18, 'N'},     // same zone: back within the round trip
-        {4983000, 720000, 18, 19, 'N'},
-        {6200000, 280000, 34, 33, 'S'},     // southern grid
-        {-2500, 790000, 18, 19, 'N'},       // a northern grid reaching south of the equator
-        {10002500, 790000, 18, 19, 'S'},    // a southern grid reaching north of it
+        {4983000, 720000, 18, 18, 'N'},  // same zone: back within the round trip
+        {4983000, 720000, 18, 19, 'N'},  {6200000, 280000, 34, 33, 'S'},  // southern grid
+        {-2500, 790000, 18, 19, 'N'},     // a northern grid reaching south of the equator
+        {10002500, 790000, 18, 19, 'S'},  // a southern grid reaching north of it
     };
     for (const Case& c : cases) {
         double lat = 0, lon = 0, wantN = 0, wantE = 0;
@@ -135,8 +138,11 @@ TEST(GridDatumShift, FileExtentInTheGridsFrame) {
         double southShift;
         bool moved;
     };
-    const Case cases[] = {{18, 'N', 0, false}, {18, 'n', 0, false}, {18, 'S', -10000000, false},
-                          {19, 'N', 0, true},  {19, 's', -10000000, true}};
+    const Case cases[] = {{18, 'N', 0, false},
+                          {18, 'n', 0, false},
+                          {18, 'S', -10000000, false},
+                          {19, 'N', 0, true},
+                          {19, 's', -10000000, true}};
     for (const Case& c : cases) {
         const GridExtent got = FileExtentInGridFrame(grid, file, c.zone, c.hemisphere);
         GridExtent want{file.west, file.south + c.southShift, file.east, file.north + c.southShift};
@@ -160,7 +166,8 @@ void ResampleEveryCell(ElevationGrid& grid, const SourceRaster& src) {
             int zone = grid.utmZone;
             MoveUtmPointToZone(y, x, zone, grid.hemisphere, grid.isGeographic, src.zone);
             const double dx = x - src.west, dy = y - src.south;
-            const int i = static_cast<int>(dx / src.spacing), j = static_cast<int>(dy / src.spacing);
+            const int i = static_cast<int>(dx / src.spacing),
+                      j = static_cast<int>(dy / src.spacing);
             const double fx = (dx - i * src.spacing) / src.spacing;
             const double fy = (dy - j * src.spacing) / src.spacing;
             auto at = [&](int ii, int jj) -> double {
@@ -201,7 +208,8 @@ struct Raster {
 Raster PlaneSource(double west, double south, int columns, int rows, double spacing, int zone) {
     Raster r;
     for (int i = 0; i < columns; ++i)
-        for (int j = 0; j < rows; ++j) r.samples.push_back(static_cast<float>(100 + 0.5 * i + 0.25 * j));
+        for (int j = 0; j < rows; ++j)
+            r.samples.push_back(static_cast<float>(100 + 0.5 * i + 0.25 * j));
     r.samples[static_cast<std::size_t>(5 * rows + 7)] = -20000.0f;
     r.samples[static_cast<std::size_t>(9 * rows + 3)] = -20000.5f;
     r.view = {r.samples, west, south, columns, rows, spacing, zone};
@@ -237,8 +245,10 @@ TEST(ResampleGridToZone, VisitingTheFootprintGivesTheSameGridAsVisitingEveryCell
         {"next zone west", EmptyUtmGrid(220000, 4980000, 60, 50, 100, 19), 30, 25, 18},
         {"southern hemisphere", EmptyUtmGrid(780000, 6180000, 60, 50, 100, 33, 'S'), 25, 20, 34},
         {"source larger than grid", EmptyUtmGrid(790000, 4990000, 20, 15, 100, 18), -5, -4, 19},
-        {"source over the grid's corner", EmptyUtmGrid(780000, 4980000, 60, 50, 100, 18), -10, -10, 19},
-        {"fine grid under a coarse source", EmptyUtmGrid(780000, 4980000, 200, 150, 30, 18), 40, 30, 19},
+        {"source over the grid's corner", EmptyUtmGrid(780000, 4980000, 60, 50, 100, 18), -10, -10,
+         19},
+        {"fine grid under a coarse source", EmptyUtmGrid(780000, 4980000, 200, 150, 30, 18), 40, 30,
+         19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,8 +301,7 @@ TEST(ResampleGridToZone, SourcesThatCannotInterpolateChangeNothing) {
         {values, 230000, 4985000, 1, 30, 90, 19},   // one column: no east neighbour
         {values, 230000, 4985000, 30, 1, 90, 19},   // one row
         {values, 230000, 4985000, 30, 30, 90, 19},  // sizes larger than the samples
-        {values, 230000, 4985000, 10, 10, 0, 19},
-        {values, 230000, 4985000, 10, 10, NAN, 19},
+        {values, 230000, 4985000, 10, 10, 0, 19},  {values, 230000, 4985000, 10, 10, NAN, 19},
         {values, 900000, 4985000, 10, 10, 90, 19},  // far east of the grid
     };
     for (const SourceRaster& src : cases) {

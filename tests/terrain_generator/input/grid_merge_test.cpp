@@ -2,14 +2,14 @@
 // cell placement, and the index tolerance that keeps exact multiples in their cell.
 #include "terrain_generator/input/grid_merge.h"
 
-#include "platform/progress.h"
-#include "platform/prompts.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/progress.h"
+#include "platform/prompts.h"
 
 namespace ravok {
 namespace {
@@ -90,7 +90,8 @@ TEST(GridMerge, AxisSampleCounts) {
         {4294967296.0, 1, CellRule::Truncated, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AxisSampleCount(c.extent, c.spacing, c.rule), c.count) << c.extent << " / " << c.spacing;
+        EXPECT_EQ(AxisSampleCount(c.extent, c.spacing, c.rule), c.count)
+            << c.extent << " / " << c.spacing;
 }
 
 TEST(GridMerge, KindMustMatchTheGrid) {
@@ -260,7 +261,8 @@ TEST(GridMerge, TiedTilesMeetWithoutAColumnLost) {
                                    prompter, nullptr));
     EXPECT_EQ(grid.columns, 7201);
     for (int c = 0; c <= 3600; ++c)
-        ASSERT_TRUE(PlaceSample(grid, tileWest + c * spacing, 0, -1.0f, CellRule::Truncated, false));
+        ASSERT_TRUE(
+            PlaceSample(grid, tileWest + c * spacing, 0, -1.0f, CellRule::Truncated, false));
     EXPECT_EQ(grid.At(3599, 0), 359900.0f);  // the old tile's last-but-one column stays
     EXPECT_EQ(grid.At(3600, 0), -1.0f);      // the new tile starts on the shared column
     EXPECT_EQ(grid.At(7200, 0), -1.0f);
@@ -312,7 +314,7 @@ TEST(GridMerge, UnionEdgesAreTheLastSamplesPositions) {
         double east, north;
     };
     const Case cases[] = {
-        {{0, 0, 100, 60}, 90, 60},       // 100 lies between samples 3 and 4
+        {{0, 0, 100, 60}, 90, 60},  // 100 lies between samples 3 and 4
         // West -45: the old east column (90) lands nearest to column 5, which must fit.
         {{-45, -10, 20, 75}, 105, 50},
         {{10, 10, 140, 130}, 120, 120},  // north-east

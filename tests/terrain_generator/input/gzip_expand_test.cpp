@@ -3,10 +3,10 @@
 // one of the same name.
 #include "terrain_generator/input/gzip_expand.h"
 
+#include <zlib.h>
+
 #include "elevation_reader_support.h"
 #include "gzip_test_support.h"
-
-#include <zlib.h>
 
 namespace ravok {
 namespace {
@@ -49,7 +49,8 @@ TEST(GzipExpand, WholeInputsExpandExactlyAndDamagedOnesLeaveNothing) {
         {"two members in turn", two, GunzipResult::Ok, "first member\nsecond member\n"},
         {"larger than a read chunk", GzipMember(big), GunzipResult::Ok, big},
         {"an empty member", GzipMember(""), GunzipResult::Ok, ""},
-        {"cut in the data", GzipMember(big).substr(0, GzipMember(big).size() / 2), GunzipResult::Damaged, ""},
+        {"cut in the data", GzipMember(big).substr(0, GzipMember(big).size() / 2),
+         GunzipResult::Damaged, ""},
         {"cut in the trailer", one.substr(0, one.size() - 3), GunzipResult::Damaged, ""},
         {"second member cut", two.substr(0, two.size() - 5), GunzipResult::Damaged, ""},
         {"only the magic", "\x1f\x8b", GunzipResult::Damaged, ""},

@@ -3,13 +3,14 @@
 // One gzip member made with zlib, and a file read back whole, for the tests of
 // compressed elevation files.
 
-#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace ravok::testing {
 

@@ -1,8 +1,8 @@
 // DDR and data-record rules of the ISO 8211 reader, and malformed files that must fail
 // cleanly instead of being read past their ends.
-#include "iso8211_test_support.h"
-
 #include <gtest/gtest.h>
+
+#include "iso8211_test_support.h"
 
 namespace {
 
@@ -62,8 +62,9 @@ TEST(Iso8211File, OpenReportsLeaderValuesAndDdrOnlyFileEndsAtOnce) {
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(ravok::CloseIso8211File(stream), 0);
     EXPECT_EQ(ravok::OpenIso8211File(path, 'w', level, inlineCode, ext, stream), 0);
-    EXPECT_EQ(ravok::OpenIso8211File((tmp.path() / "none").string(), 'r', level, inlineCode,
-                                     ext, stream), 0);
+    EXPECT_EQ(
+        ravok::OpenIso8211File((tmp.path() / "none").string(), 'r', level, inlineCode, ext, stream),
+        0);
 }
 
 // Each case edits a valid DDR and says whether it must still be read.
@@ -83,10 +84,11 @@ TEST(Iso8211File, DdrLeaderAndTagOrderRules) {
         std::string controls = level == 1 ? "" : fcl == 9 ? "1600;&   " : "1600;&";
         std::string zero = level == 1 ? "TITLE" : "0000;&TITLE";
         std::string one = level == 1 ? "RECORD ID" : "0100;&RECORD ID";
-        return fixtures::Iso8211Record({{"0000", zero + kFt},
-                                        {"0001", one + kFt},
-                                        {"NAME", fixtures::Iso8211Description(controls, "N", "", "")}},
-                                       l);
+        return fixtures::Iso8211Record(
+            {{"0000", zero + kFt},
+             {"0001", one + kFt},
+             {"NAME", fixtures::Iso8211Description(controls, "N", "", "")}},
+            l);
     };
     auto withLeader = [](std::string s, std::size_t at, const std::string& text) {
         s.replace(at, text.size(), text);
@@ -95,8 +97,8 @@ TEST(Iso8211File, DdrLeaderAndTagOrderRules) {
     auto order = [](int level, std::vector<std::string> tags) {
         std::vector<Iso8211Field> fields;
         for (const auto& t : tags)
-            fields.push_back({t, fixtures::Iso8211Description(t == "0000" ? "0000;&" : "0100;&",
-                                                              "N", "", "")});
+            fields.push_back(
+                {t, fixtures::Iso8211Description(t == "0000" ? "0000;&" : "0100;&", "N", "", "")});
         fixtures::Iso8211Layout l;
         l.identifier = 'L';
         l.level = level;
@@ -201,7 +203,8 @@ TEST(Iso8211File, MalformedSizesFailWithoutReadingPastTheData) {
         {"DDR base address past the record length", patch(ddr, 0, "00030"), false},
         {"DDR field length past its record", patch(ddr, dirNameLength, "9999"), false},
         {"DDR record length past the file", patch(ddr, 0, "99999"), false},
-        {"DDR directory entry holding a terminator", patch(ddr, 24 + 12 + 5, std::string(1, kFt)), false},
+        {"DDR directory entry holding a terminator", patch(ddr, 24 + 12 + 5, std::string(1, kFt)),
+         false},
         {"data record truncated leader", ddr + dr.substr(0, 12), true},
         {"data record base past the end", ddr + patch(dr, 12, "99999"), true},
         {"data record length past the file", ddr + patch(dr, 0, "99999"), true},
@@ -244,8 +247,9 @@ TEST(Iso8211File, EndOfFileMarkersEndTheWalk) {
 TEST(Iso8211File, SeveralOpenFilesAreSelectedByTheirStream) {
     TempFolder tmp;
     const std::string a = tmp.Write("a.ddf", SmallFile());
-    const std::string b = tmp.Write("b.ddf", fixtures::Iso8211Ddr(kSpecs) +
-                                                 fixtures::Iso8211DataRecord(7, {{"NAME", "BBBB777777"}}));
+    const std::string b =
+        tmp.Write("b.ddf", fixtures::Iso8211Ddr(kSpecs) +
+                               fixtures::Iso8211DataRecord(7, {{"NAME", "BBBB777777"}}));
     std::int32_t level;
     char code;
     std::string ext;

@@ -1,11 +1,11 @@
 // Mutated ISO 8211 files: whatever bytes a file holds, the reader must end its walk
 // without reading outside its buffers (this test runs under the sanitizers) and without
 // looping.
-#include "iso8211_test_support.h"
+#include <random>
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include "iso8211_test_support.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(Iso8211Fuzz, MutatedFilesEndCleanly) {
     ASSERT_EQ(clean.subfields.back().status, 4);
 
     std::mt19937 random(8211);
-    const char interesting[] = {'0', '9', ' ', '(', ')', ',', '!', '*', 'B', 'A',
+    const char interesting[] = {'0', '9', ' ',  '(',    ')', ',', '!', '*', 'B', 'A',
                                 kFt, kUt, '\0', '\x1a', '^', 'R', 'D', 'L', '3'};
     for (int round = 0; round < 1500; ++round) {
         std::string bytes = base;

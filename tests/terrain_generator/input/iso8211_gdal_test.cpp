@@ -1,15 +1,15 @@
 // ISO 8211 files written by GDAL's ADRG and S-57 writers (iso8211_files/, made by
 // make_iso8211_files.sh) walk from the DDR through every data record to the end of the
 // file, and the subfields hold the values GDAL's own readers report for them.
-#include "iso8211_test_support.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "iso8211_test_support.h"
 
 namespace {
 
@@ -65,9 +65,11 @@ std::string TrimEnd(std::string s) {
 // A little-endian integer of the value's bytes, signed when `isSigned`.
 double LittleEndian(const std::string& bytes, bool isSigned) {
     std::uint64_t v = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+    for (std::size_t i = bytes.size(); i-- > 0;)
+        v = (v << 8) | static_cast<unsigned char>(bytes[i]);
     if (isSigned && !bytes.empty() && bytes.size() < 8 && (v >> (8 * bytes.size() - 1)) & 1)
-        return static_cast<double>(static_cast<std::int64_t>(v) - (std::int64_t{1} << (8 * bytes.size())));
+        return static_cast<double>(static_cast<std::int64_t>(v) -
+                                   (std::int64_t{1} << (8 * bytes.size())));
     return static_cast<double>(v);
 }
 
@@ -99,12 +101,13 @@ bool Matches(const Subfield& s, const Expected& e) {
     double got = 0;
     if (e.kind == "text") return TrimEnd(s.value) == e.value;
     if (e.kind == "number") return NumberOf(s, got) && got == std::stod(e.value);
-    if (e.kind == "dms") return DegreesOf(s.value, got) && std::fabs(got - std::stod(e.value)) < 1e-7;
+    if (e.kind == "dms")
+        return DegreesOf(s.value, got) && std::fabs(got - std::stod(e.value)) < 1e-7;
     if (e.kind == "name")  // RCNM byte, then RCID as a little-endian 32-bit integer
-        return s.value.size() == 5 &&
-               std::to_string(static_cast<unsigned char>(s.value[0])) + ":" +
-                       std::to_string(static_cast<std::uint64_t>(LittleEndian(s.value.substr(1), false))) ==
-                   e.value;
+        return s.value.size() == 5 && std::to_string(static_cast<unsigned char>(s.value[0])) + ":" +
+                                              std::to_string(static_cast<std::uint64_t>(
+                                                  LittleEndian(s.value.substr(1), false))) ==
+                                          e.value;
     ADD_FAILURE() << "unknown kind " << e.kind;
     return false;
 }
@@ -129,8 +132,8 @@ std::vector<const Record*> Select(const std::vector<Record>& records, const std:
     for (const Record& r : records) {
         const bool hit = std::any_of(r.begin(), r.end(), [&](const Subfield& s) {
             if (dot == std::string::npos) return s.tag == selector;
-            Expected e{"", selector.substr(0, dot), selector.substr(dot + 1, equals - dot - 1), "text",
-                       selector.substr(equals + 1)};
+            Expected e{"", selector.substr(0, dot), selector.substr(dot + 1, equals - dot - 1),
+                       "text", selector.substr(equals + 1)};
             if (Matches(s, e)) return true;
             e.kind = "number";
             return e.value.find_first_not_of("0123456789") == std::string::npos && Matches(s, e);

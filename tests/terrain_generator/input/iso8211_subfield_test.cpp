@@ -1,10 +1,10 @@
 // How field data is cut into subfield values by formats and labels, what the check
 // reports for each, and format lists that could make the reader loop or recurse.
-#include "iso8211_test_support.h"
+#include <bit>
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include "iso8211_test_support.h"
 
 namespace {
 
@@ -35,41 +35,77 @@ TEST(Iso8211Subfield, FormatsCutValues) {
     };
     const std::string b = "\x01\x02\x1e\x04\x05\x06";
     const Case cases[] = {
-        {"fixed widths", {"NAME", "", "(A(4),I(6))"}, std::string("ABCD123456") + kFt,
+        {"fixed widths",
+         {"NAME", "", "(A(4),I(6))"},
+         std::string("ABCD123456") + kFt,
          {{"ABCD", "", "A(4)", 6}, {"123456", "", "I(6)", 3}}},
-        {"a format repeats while data remains", {"NAME", "", "(I(6))"},
-         std::string("123456654321") + kFt, {{"123456", "", "I(6)", 6}, {"654321", "", "I(6)", 3}}},
-        {"binary values may hold the field terminator byte", {"NAME", "", "(B(16))"}, b + kFt,
-         {{b.substr(0, 2), "", "B(16)", 6}, {b.substr(2, 2), "", "B(16)", 1},
+        {"a format repeats while data remains",
+         {"NAME", "", "(I(6))"},
+         std::string("123456654321") + kFt,
+         {{"123456", "", "I(6)", 6}, {"654321", "", "I(6)", 3}}},
+        {"binary values may hold the field terminator byte",
+         {"NAME", "", "(B(16))"},
+         b + kFt,
+         {{b.substr(0, 2), "", "B(16)", 6},
+          {b.substr(2, 2), "", "B(16)", 1},
           {b.substr(4, 2), "", "B(16)", 3}}},
-        {"variable values end at the unit terminator", {"NAME", "", "(A)"},
-         std::string("ab") + kUt + "cd" + kFt, {{"ab", "", "A", 6}, {"cd", "", "A", 3}}},
-        {"declared delimiter", {"NAME", "", "(A(,),I)"}, std::string("x,y,12") + kUt + "z,7" + kFt,
+        {"variable values end at the unit terminator",
+         {"NAME", "", "(A)"},
+         std::string("ab") + kUt + "cd" + kFt,
+         {{"ab", "", "A", 6}, {"cd", "", "A", 3}}},
+        {"declared delimiter",
+         {"NAME", "", "(A(,),I)"},
+         std::string("x,y,12") + kUt + "z,7" + kFt,
          {{"x", "", "A(,)", 6}, {"y,12", "", "I", 1}, {"z", "", "A(,)", 1}, {"7", "", "I", 3}}},
-        {"labels advance with the values", {"NAME", "ROWI!COLI", "(2I(2))"},
+        {"labels advance with the values",
+         {"NAME", "ROWI!COLI", "(2I(2))"},
          std::string("01020304") + kFt,
-         {{"01", "ROWI", "I(2)", 6}, {"02", "COLI", "I(2)", 1}, {"03", "ROWI", "I(2)", 1},
+         {{"01", "ROWI", "I(2)", 6},
+          {"02", "COLI", "I(2)", 1},
+          {"03", "ROWI", "I(2)", 1},
           {"04", "COLI", "I(2)", 3}}},
-        {"a repeating field's labels keep their empty first set", {"DMSA", "*X!Y", "(2R(3))"},
+        {"a repeating field's labels keep their empty first set",
+         {"DMSA", "*X!Y", "(2R(3))"},
          std::string("1.52.53.54.5") + kFt,
-         {{"1.5", "!X", "R(3)", 6}, {"2.5", "!Y", "R(3)", 1}, {"3.5", "!X", "R(3)", 1},
+         {{"1.5", "!X", "R(3)", 6},
+          {"2.5", "!Y", "R(3)", 1},
+          {"3.5", "!X", "R(3)", 1},
           {"4.5", "!Y", "R(3)", 3}}},
-        {"labels turn like an odometer", {"NAME", "A!B*C!D", "(I(1))"}, std::string("1234") + kFt,
-         {{"1", "A!C", "I(1)", 6}, {"2", "B!C", "I(1)", 1}, {"3", "A!D", "I(1)", 1},
+        {"labels turn like an odometer",
+         {"NAME", "A!B*C!D", "(I(1))"},
+         std::string("1234") + kFt,
+         {{"1", "A!C", "I(1)", 6},
+          {"2", "B!C", "I(1)", 1},
+          {"3", "A!D", "I(1)", 1},
           {"4", "B!D", "I(1)", 3}}},
-        {"the whole list starts again when used up", {"NAME", "", "(A(1),2(I(1),R(1)))"},
+        {"the whole list starts again when used up",
+         {"NAME", "", "(A(1),2(I(1),R(1)))"},
          std::string("a1234b56") + kFt,
-         {{"a", "", "A(1)", 6}, {"1", "", "I(1)", 1}, {"2", "", "R(1)", 1}, {"3", "", "I(1)", 1},
-          {"4", "", "R(1)", 1}, {"b", "", "A(1)", 1}, {"5", "", "I(1)", 1}, {"6", "", "R(1)", 3}}},
-        {"fixed width ended by the terminator in its last place", {"NAME", "", "(A(4))"},
-         std::string("ABC") + kFt, {{"ABC", "", "A(4)", 3}}},
+         {{"a", "", "A(1)", 6},
+          {"1", "", "I(1)", 1},
+          {"2", "", "R(1)", 1},
+          {"3", "", "I(1)", 1},
+          {"4", "", "R(1)", 1},
+          {"b", "", "A(1)", 1},
+          {"5", "", "I(1)", 1},
+          {"6", "", "R(1)", 3}}},
+        {"fixed width ended by the terminator in its last place",
+         {"NAME", "", "(A(4))"},
+         std::string("ABC") + kFt,
+         {{"ABC", "", "A(4)", 3}}},
         // The bits after the last value of the final byte are padding.
-        {"bit-packed binary values", {"NAME", "", "(B(4))"}, std::string("\xAB\xC0", 2) + kFt,
+        {"bit-packed binary values",
+         {"NAME", "", "(B(4))"},
+         std::string("\xAB\xC0", 2) + kFt,
          {{"\xA0", "", "B(4)", 6}, {"\xB0", "", "B(4)", 1}, {"\xC0", "", "B(4)", 3}}},
-        {"counted binary keeps its prefix", {"NAME", "", "(B)"}, std::string("216\xFF\x01") + kFt,
+        {"counted binary keeps its prefix",
+         {"NAME", "", "(B)"},
+         std::string("216\xFF\x01") + kFt,
          {{"216\xFF\x01", "", "B", 3}}},
-        {"no formats: split at unit terminators", {"NAME", "", ""},
-         std::string("ab") + kUt + kUt + "cd" + kFt, {{"ab", "", "", 6}, {"cd", "", "", 3}}},
+        {"no formats: split at unit terminators",
+         {"NAME", "", ""},
+         std::string("ab") + kUt + kUt + "cd" + kFt,
+         {{"ab", "", "", 6}, {"cd", "", "", 3}}},
     };
     TempFolder tmp;
     for (const auto& c : cases) {
@@ -104,8 +140,8 @@ TEST(Iso8211Subfield, ArrayFieldsReturnTheirDimensionsFirst) {
         auto w = WalkFile(tmp.Write("a.ddf", OneField(c.fixture, c.data)));
         ASSERT_EQ(w.subfields.size(), 6u);
         const char* values[] = {"2", "1", "2", "5", "7"};
-        const char* labels[] = {"NUMBER OF DIMENSIONS", "DIMENSION LENGTH", "DIMENSION LENGTH",
-                                "", ""};
+        const char* labels[] = {"NUMBER OF DIMENSIONS", "DIMENSION LENGTH", "DIMENSION LENGTH", "",
+                                ""};
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(w.subfields[i + 1].value, values[i]);
             EXPECT_EQ(w.subfields[i + 1].label, labels[i]);
@@ -126,10 +162,21 @@ TEST(Iso8211Subfield, FormatListsThatCannotBeWalkedFailTheDdr) {
         bool accepted;
     };
     const Case cases[] = {
-        {"(A,I)", true},   {" (A) ", true},      {"A,I", false},      {"(A,I", false},
-        {"()", false},     {"(0A)", false},      {"(0(A))", false},   {"((),())", false},
-        {"(A,0(I))", true}, {"(A,,I)", false},   {"(A(4)", false},    {"(3)", false},
-        {"(99999999999A)", false}, {deep16, true}, {deep17, false},
+        {"(A,I)", true},
+        {" (A) ", true},
+        {"A,I", false},
+        {"(A,I", false},
+        {"()", false},
+        {"(0A)", false},
+        {"(0(A))", false},
+        {"((),())", false},
+        {"(A,0(I))", true},
+        {"(A,,I)", false},
+        {"(A(4)", false},
+        {"(3)", false},
+        {"(99999999999A)", false},
+        {deep16, true},
+        {deep17, false},
         {std::string(2000, '(') + std::string(2000, ')'), false},
     };
     TempFolder tmp;
@@ -161,7 +208,7 @@ TEST(Iso8211Subfield, ValuesThatDoNotFitTheirFieldFailTheRecord) {
     TempFolder tmp;
     for (const auto& c : cases) {
         fixtures::Iso8211FieldLayout fixture{"NAME", "", c.formats,
-                                        c.formats.empty() ? "2100;&" : "1600;&"};
+                                             c.formats.empty() ? "2100;&" : "1600;&"};
         auto w = WalkFile(tmp.Write("v.ddf", OneField(fixture, c.data)));
         ASSERT_TRUE(w.ddr) << c.what;
         EXPECT_TRUE(w.subfields.empty()) << c.what;

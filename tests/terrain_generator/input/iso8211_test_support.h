@@ -2,15 +2,16 @@
 // gathers every subfield of a file with its label, format and status.
 #pragma once
 
-#include "terrain_generator/input/iso8211_reader.h"
-#include "tools/fixtures/iso8211_writer.h"
-#include "tests/support/temp_folder.h"
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "terrain_generator/input/iso8211_reader.h"
+#include "tests/support/temp_folder.h"
+#include "tools/fixtures/iso8211_writer.h"
 
 namespace iso8211_test {
 

@@ -1,23 +1,25 @@
 // MICRODEM files that cannot be placed are refused with their message and nothing
 // allocated; a sample block that ends early keeps what was read and reports failure;
 // mutated files end cleanly under the sanitizers.
-#include "dem_test_support.h"
-
-#include "terrain_generator/input/grid_merge.h"
-#include "tools/fixtures/dem_fixtures.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
 
+#include <gtest/gtest.h>
+
+#include "terrain_generator/input/grid_merge.h"
+#include "tools/fixtures/dem_fixtures.h"
+
+#include "dem_test_support.h"
+
 namespace {
 
 using dem_test::Format;
 
-std::int16_t Height(int k, int j) { return static_cast<std::int16_t>(200 + 10 * k + j); }
+std::int16_t Height(int k, int j) {
+    return static_cast<std::int16_t>(200 + 10 * k + j);
+}
 
 fixtures::MicrodemFixture Good(int columns = 10, int rows = 10) {
     fixtures::MicrodemFixture s;
@@ -37,7 +39,9 @@ struct RefusalCase {
     std::function<std::string()> bytes;
     std::string_view message;
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MicrodemRefusals : public testing::TestWithParam<RefusalCase> {};
 
@@ -63,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Header, MicrodemRefusals,
     testing::Values(
         RefusalCase{"EmptyFile", [] { return std::string(); }, ravok::kMsgDemFirstRecord},
-        RefusalCase{"ShortFirstLine", [] { return With([](auto& s) { s.firstLine = "MICRODEM\n"; }); },
+        RefusalCase{"ShortFirstLine",
+                    [] { return With([](auto& s) { s.firstLine = "MICRODEM\n"; }); },
                     ravok::kMsgNotMicrodemFormat},
         RefusalCase{"DataOffsetBeyondTheLine",
                     [] { return With([](auto& s) { s.firstLine = "MICRODEM DEM     64\n"; }); },
@@ -75,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                     },
                     ravok::kMsgNotMicrodemFormat},
-        RefusalCase{"NegativeHeaderOffset", [] { return With([](auto& s) { s.headerOffset = -5; }); },
+        RefusalCase{"NegativeHeaderOffset",
+                    [] { return With([](auto& s) { s.headerOffset = -5; }); },
                     ravok::kMsgNotMicrodemFormat},
         RefusalCase{"HeaderBeyondTheEnd", [] { return Cut(With([](auto&) {}), 64 + 40); },
                     ravok::kMsgNotMicrodemFormat},
@@ -97,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                     },
                     ravok::kMsgNotMicrodemFormat},
-        RefusalCase{"FloatSpacingZero", [] { return With([](auto& s) { s.xSpacing = s.ySpacing = 0; }); },
+        RefusalCase{"FloatSpacingZero",
+                    [] { return With([](auto& s) { s.xSpacing = s.ySpacing = 0; }); },
                     ravok::kMsgNotMicrodemFormat},
         RefusalCase{"CornerOffTheEarth", [] { return With([](auto& s) { s.west = 2000000000; }); },
                     ravok::kMsgNotMicrodemFormat},
@@ -106,10 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UtmSpacingInDegrees", [] { return With([](auto& s) { s.spacingUnits = 7; }); },
                     ravok::kMsgMicrodemSpacing},
         RefusalCase{"GeographicSpacingInMetres",
-                    [] { return With([](auto& s) { s.kind = 1; s.spacingUnits = 0; }); },
+                    [] {
+                        return With([](auto& s) {
+                            s.kind = 1;
+                            s.spacingUnits = 0;
+                        });
+                    },
                     ravok::kMsgMicrodemSpacing},
         RefusalCase{"TooManySamples",
-                    [] { return With([](auto& s) { s.columns = s.rows = 32767; s.xSpacing = s.ySpacing = 1; }); },
+                    [] {
+                        return With([](auto& s) {
+                            s.columns = s.rows = 32767;
+                            s.xSpacing = s.ySpacing = 1;
+                        });
+                    },
                     ravok::kMsgDemPrematureEof}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
@@ -148,7 +165,8 @@ TEST(MicrodemShortBlock, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fixtures::MicrodemFixture spec = Good(c.columns > 1000 ? 2 : c.columns, c.columns > 1000 ? 2 : c.rows);
+        fixtures::MicrodemFixture spec =
+            Good(c.columns > 1000 ? 2 : c.columns, c.columns > 1000 ? 2 : c.rows);
         spec.columns = static_cast<std::int16_t>(c.columns);
         spec.rows = static_cast<std::int16_t>(c.rows);
         spec.xSpacing = spec.ySpacing = 1;
@@ -192,10 +210,17 @@ TEST(MicrodemFuzz, MutatedFilesEndCleanly) {
             // The first line and the header decide everything; samples only values.
             const std::size_t at = random() % std::min<std::size_t>(bytes.size(), 192);
             switch (random() % 4) {
-                case 0: bytes[at] = static_cast<char>(random()); break;
-                case 1: bytes[at] = "0123456789 -\n\0\x7f\x80"[random() % 16]; break;
-                case 2: bytes.resize(at); break;
-                default: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+            case 0:
+                bytes[at] = static_cast<char>(random());
+                break;
+            case 1:
+                bytes[at] = "0123456789 -\n\0\x7f\x80"[random() % 16];
+                break;
+            case 2:
+                bytes.resize(at);
+                break;
+            default:
+                bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
             }
         }
         const int result = s.Read(Format::Microdem, bytes);

@@ -1,24 +1,26 @@
 // MICRODEM DEMs loaded and merged: corners and spacings in every unit, elevations
 // scaled with their base, missing samples, and merges in the same zone, the next zone
 // and the other hemisphere.
-#include "dem_test_support.h"
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
 
 #include "terrain_generator/input/utm.h"
 #include "tools/fixtures/dem_fixtures.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <functional>
+#include "dem_test_support.h"
 
 namespace {
 
 using dem_test::Format;
 
-std::int16_t Height(int k, int j) { return static_cast<std::int16_t>(200 + 10 * k + j); }
+std::int16_t Height(int k, int j) {
+    return static_cast<std::int16_t>(200 + 10 * k + j);
+}
 
 fixtures::MicrodemFixture Utm(int columns, int rows, std::int32_t west, std::int32_t south,
-                           const std::function<std::int16_t(int, int)>& value = Height) {
+                              const std::function<std::int16_t(int, int)>& value = Height) {
     fixtures::MicrodemFixture s;
     s.columns = static_cast<std::int16_t>(columns);
     s.rows = static_cast<std::int16_t>(rows);
@@ -53,7 +55,8 @@ TEST(MicrodemLoad, UtmGridHasOneEmptyColumnAndRowMore) {
     ASSERT_EQ(g.rows, 11);
     for (int c = 0; c < 11; ++c)
         for (int r = 0; r < 11; ++r)
-            EXPECT_EQ(g.At(c, r), c < 10 && r < 10 ? Height(c, r) : ravok::kEmptyCell) << c << "," << r;
+            EXPECT_EQ(g.At(c, r), c < 10 && r < 10 ? Height(c, r) : ravok::kEmptyCell)
+                << c << "," << r;
     EXPECT_EQ(s.progress.text(), "Reading Elevation Data");
 }
 
@@ -65,7 +68,9 @@ struct FrameCase {
     int columns, rows;
     int lastRow = 2;  // where the file's last row of samples lands
 };
-void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MicrodemFrames : public testing::TestWithParam<FrameCase> {};
 
@@ -98,33 +103,42 @@ void FloatFrame(fixtures::MicrodemFixture& s, float dy, float dx, float west, fl
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, MicrodemFrames,
-    testing::Values(
-        FrameCase{"FloatCornerInKilometres",
-                  [](auto& s) { FloatFrame(s, 0.03f, 0.03f, 500.0f, 4000.0f); s.spacingUnits = 3; },
-                  0, 0.03f * 1000.0, 500000, 4000000, 5, 4},
-        FrameCase{"SpacingInFeet", [](auto& s) { s.xSpacing = s.ySpacing = 100; s.spacingUnits = 5; },
-                  0, 30.48, 500000, 4000000, 5, 4},
-        FrameCase{"IntegerCornerIsNotScaled",
-                  [](auto& s) { s.spacingUnits = 4; s.xSpacing = s.ySpacing = 1; }, 0, 100, 500000,
-                  4000000, 5, 4},
-        FrameCase{"GeographicArcSeconds",
-                  [](auto& s) {
-                      s.kind = 1;
-                      s.spacingUnits = 1;
-                      s.xSpacing = s.ySpacing = 3;
-                      s.west = -360000;
-                      s.south = 144000;
-                  },
-                  1, 3, -360000, 144000, 5, 4},
-        FrameCase{"GeographicFloatMinutes",
-                  [](auto& s) {
-                      s.kind = 1;
-                      s.spacingUnits = 2;
-                      FloatFrame(s, 0.25f, 0.25f, -6000.0f, 2400.0f);
-                  },
-                  1, 15, -360000, 144000, 5, 4},
-        FrameCase{"CoarserXSpacingSetsTheGrid",
-                  [](auto& s) { s.xSpacing = 60; }, 0, 60, 500000, 4000000, 5, 2, 1}),
+    testing::Values(FrameCase{"FloatCornerInKilometres",
+                              [](auto& s) {
+                                  FloatFrame(s, 0.03f, 0.03f, 500.0f, 4000.0f);
+                                  s.spacingUnits = 3;
+                              },
+                              0, 0.03f * 1000.0, 500000, 4000000, 5, 4},
+                    FrameCase{"SpacingInFeet",
+                              [](auto& s) {
+                                  s.xSpacing = s.ySpacing = 100;
+                                  s.spacingUnits = 5;
+                              },
+                              0, 30.48, 500000, 4000000, 5, 4},
+                    FrameCase{"IntegerCornerIsNotScaled",
+                              [](auto& s) {
+                                  s.spacingUnits = 4;
+                                  s.xSpacing = s.ySpacing = 1;
+                              },
+                              0, 100, 500000, 4000000, 5, 4},
+                    FrameCase{"GeographicArcSeconds",
+                              [](auto& s) {
+                                  s.kind = 1;
+                                  s.spacingUnits = 1;
+                                  s.xSpacing = s.ySpacing = 3;
+                                  s.west = -360000;
+                                  s.south = 144000;
+                              },
+                              1, 3, -360000, 144000, 5, 4},
+                    FrameCase{"GeographicFloatMinutes",
+                              [](auto& s) {
+                                  s.kind = 1;
+                                  s.spacingUnits = 2;
+                                  FloatFrame(s, 0.25f, 0.25f, -6000.0f, 2400.0f);
+                              },
+                              1, 15, -360000, 144000, 5, 4},
+                    FrameCase{"CoarserXSpacingSetsTheGrid", [](auto& s) { s.xSpacing = 60; }, 0, 60,
+                              500000, 4000000, 5, 2, 1}),
     [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
 
 struct ElevationCase {
@@ -133,15 +147,16 @@ struct ElevationCase {
     std::int16_t base, raw;
     float expected;
 };
-void PrintTo(const ElevationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ElevationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MicrodemElevations : public testing::TestWithParam<ElevationCase> {};
 
 TEST_P(MicrodemElevations, ScaledWithTheBase) {
     const ElevationCase& c = GetParam();
-    fixtures::MicrodemFixture fixture = Utm(1, 2, 500000, 4000000, [&](int, int j) {
-        return j == 0 ? c.raw : std::int16_t{0};
-    });
+    fixtures::MicrodemFixture fixture =
+        Utm(1, 2, 500000, 4000000, [&](int, int j) { return j == 0 ? c.raw : std::int16_t{0}; });
     fixture.elevationUnits = c.units;
     fixture.elevationBase = c.base;
     dem_test::Session s;
@@ -164,7 +179,8 @@ TEST(MicrodemMerge, SameZoneNeighbourIsPlacedDirectly) {
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(Utm(4, 3, 500000, 4000000))), 0);
     ASSERT_EQ(s.Read(Format::Microdem,
-                     fixtures::MicrodemBytes(Utm(2, 3, 500150, 4000000, [](int, int) { return std::int16_t{9}; })),
+                     fixtures::MicrodemBytes(
+                         Utm(2, 3, 500150, 4000000, [](int, int) { return std::int16_t{9}; })),
                      true),
               0);
     const ravok::ElevationGrid& g = s.grid();
@@ -181,13 +197,15 @@ TEST(MicrodemMerge, NextZoneIsResampled) {
     double n32 = 0, e32 = 0, n33 = 0, e33 = 0;
     ravok::LatLongToUtm(ravok::kUtmWgs84, 45.0, 11.99, n32, e32, 32);
     ravok::LatLongToUtm(ravok::kUtmWgs84, 45.002, 11.996, n33, e33, 33);
-    fixtures::MicrodemFixture grid = Utm(60, 60, static_cast<std::int32_t>(e32), static_cast<std::int32_t>(n32),
-                                      [](int, int) { return std::int16_t{100}; });
+    fixtures::MicrodemFixture grid =
+        Utm(60, 60, static_cast<std::int32_t>(e32), static_cast<std::int32_t>(n32),
+            [](int, int) { return std::int16_t{100}; });
     grid.zone = 32;
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(grid)), 0);
-    fixtures::MicrodemFixture file = Utm(15, 15, static_cast<std::int32_t>(e33), static_cast<std::int32_t>(n33),
-                                      [](int, int) { return std::int16_t{555}; });
+    fixtures::MicrodemFixture file =
+        Utm(15, 15, static_cast<std::int32_t>(e33), static_cast<std::int32_t>(n33),
+            [](int, int) { return std::int16_t{555}; });
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(file), true), 0)
         << testing::PrintToString(s.Messages());
     EXPECT_EQ(s.progress.text(), "Resampling to adjacent UTM zone");
@@ -204,7 +222,8 @@ TEST(MicrodemMerge, OtherHemisphereKeepsTheGridsFrame) {
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(Utm(4, 4, 500000, -900))), 0);
     ASSERT_EQ(s.grid().hemisphere, 'N');
-    fixtures::MicrodemFixture file = Utm(2, 2, 500030, 10000000 - 870, [](int, int) { return std::int16_t{7}; });
+    fixtures::MicrodemFixture file =
+        Utm(2, 2, 500030, 10000000 - 870, [](int, int) { return std::int16_t{7}; });
     file.hemisphere = 'S';
     ASSERT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(file), true), 0);
     const ravok::ElevationGrid& g = s.grid();

@@ -1,21 +1,22 @@
 // What a reader must not take from a file: a non-finite height (NaN passes every
 // "below -20000" test and would be written into tiles as a height), and a pipe or
 // device named like an elevation file, whose open would wait for ever.
-#include "terrain_generator/input/elevation_dispatch.h"
-#include "terrain_generator/input/geotiff_reader.h"
-#include "terrain_generator/input/rvk_file.h"
-#include "terrain_generator/input/srtm_reader.h"
-
-#include "elevation_reader_support.h"
-#include "tools/fixtures/elevation_fixtures.h"
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <limits>
+
+#include <sys/stat.h>
+
+#include "terrain_generator/input/elevation_dispatch.h"
+#include "terrain_generator/input/geotiff_reader.h"
+#include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/srtm_reader.h"
+#include "tools/fixtures/elevation_fixtures.h"
+
+#include "elevation_reader_support.h"
 
 namespace ravok {
 namespace {
@@ -122,9 +123,8 @@ TEST(HostileInput, PipesNamedLikeElevationFilesAreRefusedAtOnce) {
         ReaderHarness h(c.reader);
         for (std::size_t i = 0; i < c.messages.size(); ++i) h.Expect();
         int result = -1;
-        EXPECT_TRUE(ReturnsAtOnce(fifo, [&] {
-            result = c.reader(fifo.string(), h.doc, h.progress, h.settings);
-        }));
+        EXPECT_TRUE(ReturnsAtOnce(
+            fifo, [&] { result = c.reader(fifo.string(), h.doc, h.progress, h.settings); }));
         EXPECT_EQ(result, 0);
         EXPECT_EQ(h.Messages(), c.messages);
         EXPECT_TRUE(h.grid().samples.empty());

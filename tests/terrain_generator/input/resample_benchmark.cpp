@@ -4,10 +4,6 @@
 // installed, gdalwarp does the first of these (bilinear, UTM 19 to UTM 18, 30 m) on the
 // same samples, with its approximate transform and with the exact one; its CPU time is
 // the reference.
-#include "terrain_generator/input/grid_datum_shift.h"
-
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "terrain_generator/input/grid_datum_shift.h"
 #include "tests/benchmark_reference_tool.h"
 
 namespace {
@@ -56,7 +55,8 @@ BENCHMARK(ResampleNextZone)->Arg(3601)->Arg(7201)->Unit(benchmark::kMillisecond)
 void GdalWarpNextZone(benchmark::State& state) {
     namespace fs = std::filesystem;
     constexpr int kSource = 3601;
-    const fs::path dir = fs::temp_directory_path() / ("ravok_resample_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("ravok_resample_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     {
         std::vector<float> line(kSource);
@@ -72,12 +72,24 @@ void GdalWarpNextZone(benchmark::State& state) {
                "file type = ENVI Standard\ndata type = 4\ninterleave = bsq\nbyte order = 0\n"
                "map info = {UTM, 1, 1, 219985, 5058015, 30, 30, 19, North, WGS-84}\n";
     }
-    std::vector<std::string> args = {"gdalwarp", "-q", "-overwrite", "-r", "bilinear", "-t_srs",
-                                     "+proj=utm +zone=18 +datum=WGS84", "-te", "719985", "4949985",
+    std::vector<std::string> args = {"gdalwarp",
+                                     "-q",
+                                     "-overwrite",
+                                     "-r",
+                                     "bilinear",
+                                     "-t_srs",
+                                     "+proj=utm +zone=18 +datum=WGS84",
+                                     "-te",
+                                     "719985",
+                                     "4949985",
                                      std::to_string(719985 + 30 * kSource),
-                                     std::to_string(4949985 + 30 * kSource), "-tr", "30", "30"};
+                                     std::to_string(4949985 + 30 * kSource),
+                                     "-tr",
+                                     "30",
+                                     "30"};
     if (state.range(0) == 1) args.insert(args.end(), {"-et", "0"});
-    args.insert(args.end(), {"-of", "ENVI", (dir / "source.raw").string(), (dir / "out.envi").string()});
+    args.insert(args.end(),
+                {"-of", "ENVI", (dir / "source.raw").string(), (dir / "out.envi").string()});
     bench_reference::TimeTool(state, args);
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -3,13 +3,14 @@
 // raw band), every header variant loads, and hostile headers are refused cleanly.
 #include "terrain_generator/input/rvk_file.h"
 
-#include "elevation_reader_support.h"
-#include "terrain_generator/input/grid_datum_shift.h"
-#include "tools/fixtures/elevation_fixtures.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "terrain_generator/input/grid_datum_shift.h"
+#include "tools/fixtures/elevation_fixtures.h"
+
+#include "elevation_reader_support.h"
 
 namespace ravok {
 namespace {
@@ -42,7 +43,9 @@ ElevationGrid FormulaGrid() {
     return g;
 }
 
-ReaderHarness RvkHarness() { return ReaderHarness(ReadRvkFile); }
+ReaderHarness RvkHarness() {
+    return ReaderHarness(ReadRvkFile);
+}
 
 fixtures::RvkFields Fields(std::int32_t columns, std::int32_t rows, double west = 0,
                            double south = 0, double spacing = 1.0) {
@@ -145,7 +148,7 @@ TEST(RvkFile, HostileFilesAreRefusedWithTheirMessage) {
         const char* what;
         std::function<void(fixtures::RvkFields&)> edit;
         std::string message;
-        std::size_t cut = 0;  // bytes removed from the end
+        std::size_t cut = 0;             // bytes removed from the end
         std::uint32_t headerLength = 0;  // written over the stored length when not 0
     };
     const std::vector<Case> cases = {
@@ -161,7 +164,13 @@ TEST(RvkFile, HostileFilesAreRefusedWithTheirMessage) {
         {"NaN spacing", [=](auto& f) { f.spacing = nan; }, notRvk},
         {"infinite west", [=](auto& f) { f.west = inf; }, notRvk},
         {"unknown kind", [](auto& f) { f.isGeographic = 2; }, notRvk},
-        {"UTM west far off the earth", [](auto& f) { f.isGeographic = 0; f.utmZone = 14; f.west = -7.7e97; }, notRvk},
+        {"UTM west far off the earth",
+         [](auto& f) {
+             f.isGeographic = 0;
+             f.utmZone = 14;
+             f.west = -7.7e97;
+         },
+         notRvk},
         {"geographic north beyond the pole", [](auto& f) { f.south = 90 * 3600.0; }, notRvk},
         {"header cut short", [](auto&) {}, notRvk, 20 + 24},
         {"one sample short", [](auto&) {}, readError, 1},
@@ -206,7 +215,8 @@ TEST(RvkFile, GridsOverTheSampleCapAskForNoMemory) {
     h.Expect();
     h.Expect();
     EXPECT_FALSE(h.Open(file));
-    EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgNoMemory), std::string(kMsgLoadFailed)}));
+    EXPECT_EQ(h.Messages(),
+              (std::vector<std::string>{std::string(kMsgNoMemory), std::string(kMsgLoadFailed)}));
     EXPECT_FALSE(h.grid().IsLoaded());
 }
 
@@ -241,7 +251,7 @@ TEST(RvkFile, MergePlacesSamplesInsideAndSkipsMissingOnes) {
     fixtures::RvkFields f = Fields(2, 3, 4, 5, 1.0);
     f.hemisphere = 'S';  // a geographic file's letter changes nothing
     f.samples = {-19999.0f, -20000.0f, std::numeric_limits<float>::quiet_NaN(),
-                 -20000.5f, 7.0f, 0.05f};
+                 -20000.5f, 7.0f,      0.05f};
     ASSERT_TRUE(h.Merge(tmp.Write("inside.rvk", fixtures::RvkBytes(f))));
     const ElevationGrid& g = h.grid();
     EXPECT_EQ(g.samples.data(), before) << "a file inside the grid keeps the array";
@@ -312,7 +322,8 @@ TEST(RvkFile, RefusedMergesLeaveTheGridAsItWas) {
         std::string message;
     };
     const Case cases[] = {
-        {"UTM file on a geographic grid", 0, 1.0, plat::Answer::Ok, std::string(kMsgUtmOnGeographic)},
+        {"UTM file on a geographic grid", 0, 1.0, plat::Answer::Ok,
+         std::string(kMsgUtmOnGeographic)},
         {"coarser file", 1, 2.0, plat::Answer::Ok, std::string(kMsgCoarserSpacing)},
         {"finer file, cancelled", 1, 0.5, plat::Answer::Cancel, std::string(kMsgFinerSpacing)},
     };
@@ -393,7 +404,8 @@ TEST(RvkFile, MergeFromAnotherZoneIsResampled) {
     EXPECT_EQ(h.grid().At(0, 0), 5.0f);
     EXPECT_EQ(h.grid().utmZone, 16);
     const auto& texts = h.progress.texts;
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Resampling to adjacent UTM zone"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Resampling to adjacent UTM zone"),
+              texts.end());
 }
 
 }  // namespace
@@ -427,7 +439,8 @@ TEST(RvkFile, MergeOfAUtmFileIntoAGridOfNoKnownZoneTakesItAsItIs) {
         EXPECT_EQ(g.At(2, 1), 77.0f);   // the file's first sample at its own easting
         EXPECT_EQ(g.At(4, 3), 77.0f);
         const auto& texts = h.progress.texts;
-        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Resampling to adjacent UTM zone"), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Resampling to adjacent UTM zone"),
+                  texts.end());
     }
 }
 

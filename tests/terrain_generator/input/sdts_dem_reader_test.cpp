@@ -2,20 +2,22 @@
 // units, datum, refusals of incomplete or broken transfers, merging, and the archive path.
 #include "terrain_generator/input/sdts_dem_reader.h"
 
-#include "platform/progress.h"
-#include "platform/prompts.h"
-#include "sdts_test_support.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/tar_sdts_extract.h"
-#include "tools/fixtures/tar_writer.h"
-
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/tar_sdts_extract.h"
+#include "tools/fixtures/tar_writer.h"
+
+#include "sdts_test_support.h"
 
 namespace {
 
@@ -34,13 +36,14 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     // Reads the transfer written from `fixture`; every message is answered with `answer`.
-    int Read(const DemFixture& fixture, ravok::ElevationGrid& grid, plat::Answer answer = plat::Answer::Ok,
-             ravok::ReaderSettings options = {}) {
+    int Read(const DemFixture& fixture, ravok::ElevationGrid& grid,
+             plat::Answer answer = plat::Answer::Ok, ravok::ReaderSettings options = {}) {
         const fs::path folder = root_ / ("t" + std::to_string(reads_++));
         sdts_test::WriteDem(folder, fixture);
         prompter_ = std::make_unique<plat::ScriptedPrompter>();
         for (int i = 0; i < 8; ++i) prompter_->ExpectMessage(answer);
-        return ravok::ReadSdtsDem(folder, fixture.prefix, fixture.cell, grid, *prompter_, progress_, options);
+        return ravok::ReadSdtsDem(folder, fixture.prefix, fixture.cell, grid, *prompter_, progress_,
+                                  options);
     }
     std::vector<std::string> Messages() const { return prompter_->MessageTexts(); }
 
@@ -98,7 +101,7 @@ TEST_F(SdtsTest, WithoutTheFirstCellTheDomainCornersGiveTheOrigin) {
     d.firstCell.reset();
     ravok::ElevationGrid grid;
     ASSERT_EQ(Read(d, grid), 1);
-    EXPECT_DOUBLE_EQ(grid.west, 666020.0);   // the smaller of the first two corners' x
+    EXPECT_DOUBLE_EQ(grid.west, 666020.0);    // the smaller of the first two corners' x
     EXPECT_DOUBLE_EQ(grid.south, 5026585.0);  // the smaller of corners 1 and 4's y
 }
 
@@ -116,10 +119,27 @@ TEST_F(SdtsTest, ValuesUnitsAndSettings) {
     const Case cases[] = {
         {"metres", "METERS", false, false, {10, -2, -32767, -1000}, {10, -2, E, -1000}, {}},
         {"feet", "FEET", false, false, {1000, 0, -1001, 1}, {304.8f, 0, E, 0.3048f}, {}},
-        {"unknown unit keeps metres", "FATHOMS", false, false, {5, 6, 7, 8}, {5, 6, 7, 8},
+        {"unknown unit keeps metres",
+         "FATHOMS",
+         false,
+         false,
+         {5, 6, 7, 8},
+         {5, 6, 7, 8},
          {"Unknown elevation units."}},
-        {"floats", "METERS", true, false, {1.5f, -0.25f, 2000.75f, -32768}, {1.5f, -0.25f, 2000.75f, E}, {}},
-        {"mark0 skips heights near 0", "METERS", true, true, {0, 0.05f, 0.1f, -0.05f}, {E, E, 0.1f, E}, {}},
+        {"floats",
+         "METERS",
+         true,
+         false,
+         {1.5f, -0.25f, 2000.75f, -32768},
+         {1.5f, -0.25f, 2000.75f, E},
+         {}},
+        {"mark0 skips heights near 0",
+         "METERS",
+         true,
+         true,
+         {0, 0.05f, 0.1f, -0.05f},
+         {E, E, 0.1f, E},
+         {}},
     };
     for (const auto& c : cases) {
         DemFixture d = Numbered();
@@ -130,7 +150,8 @@ TEST_F(SdtsTest, ValuesUnitsAndSettings) {
         ravok::ReaderSettings options;
         options.mark0 = c.mark0;
         ASSERT_EQ(Read(d, grid, plat::Answer::Ok, options), 1) << c.what;
-        for (int col = 0; col < 4; ++col) EXPECT_FLOAT_EQ(grid.At(col, 2), c.expected[col]) << c.what << col;
+        for (int col = 0; col < 4; ++col)
+            EXPECT_FLOAT_EQ(grid.At(col, 2), c.expected[col]) << c.what << col;
         EXPECT_EQ(Messages(), c.messages) << c.what;
     }
 }
@@ -139,8 +160,8 @@ TEST_F(SdtsTest, DatumCodesChooseTheShift) {
     const struct {
         const char* hdat;
         int row;
-    } rows[] = {{"NAS", 78}, {"WGS72", 117}, {"WGC", 117}, {"WGS84", 118},
-                {"WGE", 118}, {"NAX", 77},   {"XYZ", 118}, {"nas", 118}};
+    } rows[] = {{"NAS", 78},  {"WGS72", 117}, {"WGC", 117}, {"WGS84", 118},
+                {"WGE", 118}, {"NAX", 77},    {"XYZ", 118}, {"nas", 118}};
     for (const auto& c : rows) {
         DemFixture d = Numbered();
         d.hdat = c.hdat;
@@ -185,21 +206,37 @@ TEST_F(SdtsTest, BrokenOrIncompleteTransfersAreRefused) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"no cell module", with([](DemFixture& d) { d.omit = {"CE01"}; }), {"Can't open DEM CELL file"}},
-        {"no DDSH module", with([](DemFixture& d) { d.omit = {"DDSH"}; }), {"Can't open DDSH file."}},
-        {"no LDEF module", with([](DemFixture& d) { d.omit = {"LDEF"}; }),
+        {"no cell module",
+         with([](DemFixture& d) { d.omit = {"CE01"}; }),
+         {"Can't open DEM CELL file"}},
+        {"no DDSH module",
+         with([](DemFixture& d) { d.omit = {"DDSH"}; }),
+         {"Can't open DDSH file."}},
+        {"no LDEF module",
+         with([](DemFixture& d) { d.omit = {"LDEF"}; }),
          {"Can't open 'dem' LDEF file.", incomplete}},
-        {"no XREF module", with([](DemFixture& d) { d.omit = {"XREF"}; }), {"Can't open file.", incomplete}},
-        {"no IREF module", with([](DemFixture& d) { d.omit = {"IREF"}; }), {"Can't open IREF file.", incomplete}},
-        {"no SPDM module", with([](DemFixture& d) { d.omit = {"SPDM"}; }), {"Can't open SPDM file.", incomplete}},
+        {"no XREF module",
+         with([](DemFixture& d) { d.omit = {"XREF"}; }),
+         {"Can't open file.", incomplete}},
+        {"no IREF module",
+         with([](DemFixture& d) { d.omit = {"IREF"}; }),
+         {"Can't open IREF file.", incomplete}},
+        {"no SPDM module",
+         with([](DemFixture& d) { d.omit = {"SPDM"}; }),
+         {"Can't open SPDM file.", incomplete}},
         {"zero rows", with([](DemFixture& d) { d.rows = 0; }), {incomplete}},
         {"zone 0", with([](DemFixture& d) { d.zone = "0"; }), {incomplete}},
         {"resolution 0", with([](DemFixture& d) { d.xres = d.yres = "0.0"; }), {incomplete}},
-        {"resolution not a number", with([](DemFixture& d) { d.xres = d.yres = "nan"; }), {incomplete}},
+        {"resolution not a number",
+         with([](DemFixture& d) { d.xres = d.yres = "nan"; }),
+         {incomplete}},
         {"not square", with([](DemFixture& d) { d.yres = "30.0000001"; }), {"Not a square grid."}},
-        {"too many cells", with([](DemFixture& d) { d.extraCells = 1; }), {"Too many cells in DEM."}},
+        {"too many cells",
+         with([](DemFixture& d) { d.extraCells = 1; }),
+         {"Too many cells in DEM."}},
         {"negative rows", with([](DemFixture& d) { d.ldefRows = "-3"; }), {incomplete}},
-        {"more cells than any grid may hold", with([](DemFixture& d) { d.ldefRows = d.ldefColumns = "65536"; }),
+        {"more cells than any grid may hold",
+         with([](DemFixture& d) { d.ldefRows = d.ldefColumns = "65536"; }),
          {std::string(ravok::kMsgNoMemory)}},
     };
     for (const auto& c : cases) {
@@ -309,7 +346,8 @@ TEST_F(SdtsTest, ArchivePathLoadsTheSameAndRemovesItsFolder) {
         unsigned char header[ravok::kTarBlockSize];
         prompter_ = std::make_unique<plat::ScriptedPrompter>();
         for (int i = 0; i < 4; ++i) prompter_->ExpectMessage(plat::Answer::Ok);
-        const int result = ravok::ExtractSdtsTar(archive, header, grid, *prompter_, progress_, folder);
+        const int result =
+            ravok::ExtractSdtsTar(archive, header, grid, *prompter_, progress_, folder);
         EXPECT_FALSE(fs::exists(folder));
         return result;
     };
@@ -334,7 +372,8 @@ TEST_F(SdtsTest, ArchivePathLoadsTheSameAndRemovesItsFolder) {
     // Lower-case names are not the catalogue: the reader finds no cell module.
     std::vector<fixtures::TarMember> lower;
     for (auto m : members) {
-        for (char& ch : m.name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (char& ch : m.name)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         lower.push_back(m);
     }
     EXPECT_EQ(load(fixtures::TarArchive(lower), failed), 1);

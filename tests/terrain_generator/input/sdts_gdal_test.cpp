@@ -2,12 +2,12 @@
 // (sdts_files/, made by make_sdts_files.sh) and opened by GDAL's SDTS driver: read from
 // its folder, and through File Open as the same modules tarred and tarred and gzipped,
 // every cell lands where GDAL places it with GDAL's value.
+#include <algorithm>
+
 #include "terrain_generator/input/elevation_dispatch.h"
 #include "terrain_generator/input/sdts_dem_reader.h"
 
 #include "elevation_reader_support.h"
-
-#include <algorithm>
 
 namespace ravok {
 namespace {
@@ -24,7 +24,7 @@ struct GdalCell {
 
 struct GdalTransfer {
     int columns = 0, rows = 0;
-    double originX = 0, originY = 0;  // the outer north-west corner
+    double originX = 0, originY = 0;      // the outer north-west corner
     double tlOriginX = 0, tlOriginY = 0;  // the same of the twin posted at top-left corners
     double dx = 0, dy = 0;
     std::vector<GdalCell> cells;
@@ -43,7 +43,8 @@ GdalTransfer ReadGdalValues() {
         if (kind == "pixel") fields >> t.dx >> t.dy;
         if (kind == "origin_tl") fields >> t.tlOriginX >> t.tlOriginY;
         GdalCell c;
-        if (kind == "cell" && fields >> c.column >> c.line >> c.x >> c.y >> c.value) t.cells.push_back(c);
+        if (kind == "cell" && fields >> c.column >> c.line >> c.x >> c.y >> c.value)
+            t.cells.push_back(c);
     }
     return t;
 }
@@ -65,7 +66,8 @@ void ExpectGdalRaster(const ElevationGrid& g, const GdalTransfer& ref) {
     for (const GdalCell& c : ref.cells) {
         const std::int64_t column = CellIndex((c.x - g.west) / g.spacing, CellRule::Nearest);
         const std::int64_t row = CellIndex((c.y - g.south) / g.spacing, CellRule::Nearest);
-        ASSERT_TRUE(column >= 0 && column < g.columns && row >= 0 && row < g.rows) << c.x << " " << c.y;
+        ASSERT_TRUE(column >= 0 && column < g.columns && row >= 0 && row < g.rows)
+            << c.x << " " << c.y;
         EXPECT_EQ(g.At(static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)),
                   static_cast<float>(c.value))
             << "GDAL cell " << c.column << "," << c.line;
@@ -78,9 +80,11 @@ TEST(SdtsGdal, TransferFolderLoadsEveryCellWhereGdalPlacesIt) {
     ASSERT_EQ(ref.cells.size(), static_cast<std::size_t>(ref.columns) * ref.rows);
     ASSERT_GT(ref.cells.size(), 0u);
     // The fixture holds a negative height, which must not read as a void or wrap.
-    ASSERT_TRUE(std::any_of(ref.cells.begin(), ref.cells.end(), [](const GdalCell& c) { return c.value < 0; }));
+    ASSERT_TRUE(std::any_of(ref.cells.begin(), ref.cells.end(),
+                            [](const GdalCell& c) { return c.value < 0; }));
 
-    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; });
+    plat::ScriptedPrompter prompter(
+        [](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; });
     plat::RecordingProgress progress;
     ElevationGrid grid;
     ASSERT_EQ(ReadSdtsDem(kFiles / "transfer", "7001", "L0", grid, prompter, progress), 1);
@@ -98,12 +102,15 @@ TEST(SdtsGdal, TopLeftPostedTwinSitsHalfACellFromTheCentredOne) {
     {
         std::ifstream in(twin / "7001LDEF.DDF", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t at = bytes.rfind("\x1f" "CE\x1e");
+        const std::size_t at = bytes.rfind(
+            "\x1f"
+            "CE\x1e");
         ASSERT_NE(at, std::string::npos);
         bytes.replace(at + 1, 2, "TL");
         std::ofstream(twin / "7001LDEF.DDF", std::ios::binary) << bytes;
     }
-    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; });
+    plat::ScriptedPrompter prompter(
+        [](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; });
     plat::RecordingProgress progress;
     ElevationGrid centred, topLeft;
     ASSERT_EQ(ReadSdtsDem(kFiles / "transfer", "7001", "L0", centred, prompter, progress), 1);
@@ -124,7 +131,8 @@ TEST(SdtsGdal, TarredAndGzippedTransferOpensTheSame) {
         SCOPED_TRACE(archive);
         const fs::path file = tmp / archive;
         fs::copy_file(kFiles / archive, file);
-        plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; });
+        plat::ScriptedPrompter prompter(
+            [](const std::string& m) { ADD_FAILURE() << "unexpected prompt: " << m; });
         CRavok2Doc doc(prompter);
         doc.SetFileLoader(MakeElevationFileLoader([] { return ReaderSettings{}; }));
         ASSERT_TRUE(doc.OnOpenDocument(file.string()));

@@ -2,8 +2,6 @@
 // each a real ISO 8211 file with the fields and labels the reader looks for.
 #pragma once
 
-#include "tools/fixtures/iso8211_writer.h"
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +10,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tools/fixtures/iso8211_writer.h"
 
 namespace sdts_test {
 
@@ -33,8 +33,10 @@ struct DemFixture {
     // The first cell's address, written as BI32 integers scaled by 0.01.
     std::optional<Xy> firstCell = Xy{666030.0, 5040720.0};
     // SW, NW, NE, SE of the quadrangle, as real numbers.
-    std::array<Xy, 4> corners{{{666023.80, 5026588.58}, {666020.0, 5040725.0},
-                               {666125.0, 5040730.0}, {666130.0, 5026585.0}}};
+    std::array<Xy, 4> corners{{{666023.80, 5026588.58},
+                               {666020.0, 5040725.0},
+                               {666125.0, 5040730.0},
+                               {666130.0, 5026585.0}}};
     // Heights of the cells in file order: the northern row first, each row west to east.
     std::vector<float> heights;
     bool floatCells = false;
@@ -60,7 +62,8 @@ inline std::string CellBytes(float h, bool asFloat) {
 }
 
 // A module of one field description (plus 0001) and one record per entry of `records`.
-inline std::string Module(const fixtures::Iso8211FieldLayout& fixture, const std::vector<std::string>& records) {
+inline std::string Module(const fixtures::Iso8211FieldLayout& fixture,
+                          const std::vector<std::string>& records) {
     std::string file = fixtures::Iso8211Ddr({fixture});
     int n = 1;
     for (const auto& r : records) file += fixtures::Iso8211DataRecord(n++, {{fixture.tag, r}});
@@ -70,32 +73,37 @@ inline std::string Module(const fixtures::Iso8211FieldLayout& fixture, const std
 inline void WriteDem(const std::filesystem::path& folder, const DemFixture& d) {
     std::filesystem::create_directories(folder);
     auto write = [&](const std::string& module, const std::string& bytes) {
-        if (!d.omit.count(module)) fixtures::WriteBytes(folder / (d.prefix + module + ".DDF"), bytes);
+        if (!d.omit.count(module))
+            fixtures::WriteBytes(folder / (d.prefix + module + ".DDF"), bytes);
     };
     auto units = [](std::vector<std::string> parts) {
         std::string out;
         for (const auto& p : parts) out += p + kUt;
         return out;
     };
-    write("CATD", Module({"CATD", "MODN!RCID!NAME!TYPE!FILE", "(A,I,3A)"},
-                         {units({"CATD", "1", "IREF", "Internal Spatial Reference", d.prefix + "IREF.DDF"})}));
+    write("CATD",
+          Module(
+              {"CATD", "MODN!RCID!NAME!TYPE!FILE", "(A,I,3A)"},
+              {units({"CATD", "1", "IREF", "Internal Spatial Reference", d.prefix + "IREF.DDF"})}));
     write("DDSH", Module({"DDSH", "NAME!TYPE!ETYP!ATLB!AUTH!FMT!UNIT!PREC!MXLN!KEY", "(10A)"},
-                         {units({"ELEVATION", "ATTRIBUTE", "", "ELEVATION", "USER", "BI16", d.unit, "1",
-                                 "5", ""})}));
-    write("IDEN", Module({"IDEN", "MODN!RCID!TITL", "(A,I,A)"}, {units({"IDEN", "1", "TEST DEM"})}));
+                         {units({"ELEVATION", "ATTRIBUTE", "", "ELEVATION", "USER", "BI16", d.unit,
+                                 "1", "5", ""})}));
+    write("IDEN",
+          Module({"IDEN", "MODN!RCID!TITL", "(A,I,A)"}, {units({"IDEN", "1", "TEST DEM"})}));
     write("DDOM", Module({"DDOM", "NAME!ATLB!RAVA!DVAL", "(4A)"},
                          {units({"ELEVATION", "ELEVATION", "MIN", "-100"})}));
     write("IREF", Module({"IREF", "MODN!RCID!SATP!XLBL!YLBL!HFMT!SFAX!SFAY!XORG!YORG!XHRS!YHRS",
                           "(A,I,4A,6R)"},
-                         {units({"IREF", "1", "2-TUPLE", "EASTING", "NORTHING", "BI32", "0.01", "0.01",
-                                 "0.0", "0.0", d.xres, d.yres})}));
+                         {units({"IREF", "1", "2-TUPLE", "EASTING", "NORTHING", "BI32", "0.01",
+                                 "0.01", "0.0", "0.0", d.xres, d.yres})}));
     write("XREF", Module({"XREF", "MODN!RCID!RDOC!RSNM!ZONE!HDAT", "(A,I,2A,I,A)"},
                          {units({"XREF", "1", "", "UTM", d.zone, d.hdat})}));
-    std::string sadr = d.firstCell ? Int32BigEndian(static_cast<std::int32_t>(d.firstCell->x * 100)) +
-                                         Int32BigEndian(static_cast<std::int32_t>(d.firstCell->y * 100))
-                                   : std::string();
-    std::string rsdf = fixtures::Iso8211Ddr({{"RSDF", "MODN!RCID!OBRP", "(A,I,A)"},
-                                             {"SADR", "X!Y", "(2B(32))"}});
+    std::string sadr = d.firstCell
+                           ? Int32BigEndian(static_cast<std::int32_t>(d.firstCell->x * 100)) +
+                                 Int32BigEndian(static_cast<std::int32_t>(d.firstCell->y * 100))
+                           : std::string();
+    std::string rsdf =
+        fixtures::Iso8211Ddr({{"RSDF", "MODN!RCID!OBRP", "(A,I,A)"}, {"SADR", "X!Y", "(2B(32))"}});
     std::vector<fixtures::Iso8211Field> rsdfFields{{"RSDF", units({"RSDF", "1", "G2"})}};
     if (d.firstCell) rsdfFields.push_back({"SADR", sadr});
     rsdf += fixtures::Iso8211DataRecord(1, rsdfFields);
@@ -103,12 +111,15 @@ inline void WriteDem(const std::filesystem::path& folder, const DemFixture& d) {
     std::string dmsa;
     for (const auto& c : d.corners) dmsa += std::to_string(c.x) + kUt + std::to_string(c.y) + kUt;
     write("SPDM", Module({"DMSA", "*X!Y", "(R)"}, {dmsa}));
-    write("LDEF", Module({"LDEF", "MODN!RCID!CMNM!NROW!NCOL", "(A,I,A,2I)"},
-                         {units({"LDEF", "1", "CELL", d.ldefRows.empty() ? std::to_string(d.rows) : d.ldefRows,
-                                 d.ldefColumns.empty() ? std::to_string(d.columns) : d.ldefColumns})}));
+    write("LDEF",
+          Module(
+              {"LDEF", "MODN!RCID!CMNM!NROW!NCOL", "(A,I,A,2I)"},
+              {units({"LDEF", "1", "CELL", d.ldefRows.empty() ? std::to_string(d.rows) : d.ldefRows,
+                      d.ldefColumns.empty() ? std::to_string(d.columns) : d.ldefColumns})}));
 
-    std::string cells = fixtures::Iso8211Ddr({{"CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"},
-                                              {"CVLS", "*ELEVATION", d.floatCells ? "(B(32))" : "(B(16))"}});
+    std::string cells =
+        fixtures::Iso8211Ddr({{"CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"},
+                              {"CVLS", "*ELEVATION", d.floatCells ? "(B(32))" : "(B(16))"}});
     std::size_t next = 0;
     for (int r = 0; r < d.rows; ++r) {
         std::string values;

@@ -3,9 +3,9 @@
 // GeoTIFF merged into the .hgt's grid lands on the cells it came from.
 #include "terrain_generator/input/geotiff_reader.h"
 #include "terrain_generator/input/srtm_reader.h"
+#include "tools/fixtures/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"
-#include "tools/fixtures/elevation_fixtures.h"
 
 namespace ravok {
 namespace {
@@ -22,7 +22,9 @@ ReaderHarness ByExtension() {
     });
 }
 
-bool IsNoHeight(float v) { return v < kMissingInput; }
+bool IsNoHeight(float v) {
+    return v < kMissingInput;
+}
 
 // Same frame, and every cell the same height (a void is no height in both).
 void ExpectSameCells(const ElevationGrid& a, const ElevationGrid& b, const std::string& what) {

@@ -3,8 +3,9 @@
 // and merges follow the grid's spacing.
 #include "terrain_generator/input/srtm_reader.h"
 
-#include "elevation_reader_support.h"
 #include "tools/fixtures/elevation_fixtures.h"
+
+#include "elevation_reader_support.h"
 
 namespace ravok {
 namespace {
@@ -13,7 +14,9 @@ using testing::ReaderHarness;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-ReaderHarness SrtmHarness() { return ReaderHarness(ReadSrtmHgt); }
+ReaderHarness SrtmHarness() {
+    return ReaderHarness(ReadSrtmHgt);
+}
 
 fs::path Expand(const TempFolder& tmp, const std::string& tile) {
     const fs::path out = tmp / (tile + ".hgt");
@@ -29,7 +32,8 @@ void ExpectGdalSamples(const ElevationGrid& g, const std::string& tile,
     ASSERT_GT(probes.size(), 400u);
     for (const testing::GdalProbe& p : probes) {
         if (skip && skip(p)) continue;
-        const std::optional<float> v = testing::CellValueAt(g, p.longitude * 3600, p.latitude * 3600);
+        const std::optional<float> v =
+            testing::CellValueAt(g, p.longitude * 3600, p.latitude * 3600);
         ASSERT_TRUE(v) << tile << " " << p.longitude << " " << p.latitude;
         EXPECT_EQ(*v, p.value == -32768 ? kEmptyCell : static_cast<float>(p.value))
             << tile << " " << p.longitude << " " << p.latitude;
@@ -50,7 +54,7 @@ TEST(SrtmReader, GdalWrittenTileLoadsWithEverySampleInPlace) {
     EXPECT_EQ(g.rows, 1201);
     EXPECT_EQ(g.isGeographic, 1);
     EXPECT_EQ(g.reserved, 0);
-    EXPECT_EQ(g.At(0, 1200), 30000.0f);   // the file's first sample: the north-west cell
+    EXPECT_EQ(g.At(0, 1200), 30000.0f);       // the file's first sample: the north-west cell
     EXPECT_EQ(g.At(1200, 1200), kEmptyCell);  // a void
     EXPECT_EQ(g.maxElevation, 30099.0f);
     ExpectGdalSamples(g, "N45W122");
@@ -67,7 +71,8 @@ TEST(SrtmReader, AdjacentTilesMergeWithoutLostOrShiftedColumns) {
     EXPECT_EQ(g.east, -120 * 3600.0);
     ExpectGdalSamples(g, "N45W121");
     // The shared column now holds the eastern tile's samples.
-    ExpectGdalSamples(g, "N45W122", [](const testing::GdalProbe& p) { return p.longitude == -121; });
+    ExpectGdalSamples(g, "N45W122",
+                      [](const testing::GdalProbe& p) { return p.longitude == -121; });
 }
 
 TEST(SrtmReader, TileNamesGiveTheSouthWestCorner) {
@@ -119,19 +124,22 @@ TEST(SrtmReader, FilesOfOtherSizesOrNamesAreRefused) {
         h.Expect();
         h.Expect();
         EXPECT_FALSE(h.Open(c.file)) << c.what;
-        EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgNotHgt),
-                                                          std::string(kMsgLoadFailed)}))
+        EXPECT_EQ(h.Messages(),
+                  (std::vector<std::string>{std::string(kMsgNotHgt), std::string(kMsgLoadFailed)}))
             << c.what;
         EXPECT_FALSE(h.grid().IsLoaded()) << c.what;
     }
 }
 
-std::int16_t Pattern(int c, int r) { return static_cast<std::int16_t>((c * 7 + r * 13) % 3000); }
+std::int16_t Pattern(int c, int r) {
+    return static_cast<std::int16_t>((c * 7 + r * 13) % 3000);
+}
 
 TEST(SrtmReader, FinerTileMergesIntoACoarserGridAtTheGridsSpacing) {
     TempFolder tmp;
     ReaderHarness h = SrtmHarness();
-    ASSERT_TRUE(h.Open(tmp.Write("N45W122.hgt", fixtures::HgtBytes(1201, [](int, int) { return 1; }))));
+    ASSERT_TRUE(
+        h.Open(tmp.Write("N45W122.hgt", fixtures::HgtBytes(1201, [](int, int) { return 1; }))));
     const fs::path fine = tmp.Write("x/N45W122.hgt", "");
     fs::create_directories(fine.parent_path());
     tmp.Write("x/N45W122.hgt", fixtures::HgtBytes(3601, Pattern));
@@ -146,7 +154,8 @@ TEST(SrtmReader, FinerTileMergesIntoACoarserGridAtTheGridsSpacing) {
     // running north to south, its southernmost row.
     for (int C : {0, 1, 599, 1199, 1200})
         for (int R : {0, 1, 700, 1200})
-            EXPECT_EQ(g.At(C, R), Pattern(std::min(3 * C + 2, 3600), 3600 - 3 * R)) << C << " " << R;
+            EXPECT_EQ(g.At(C, R), Pattern(std::min(3 * C + 2, 3600), 3600 - 3 * R))
+                << C << " " << R;
 }
 
 TEST(SrtmReader, RefusedMergesLeaveTheGridAsItWas) {
@@ -174,8 +183,8 @@ TEST(SrtmReader, RefusedMergesLeaveTheGridAsItWas) {
         h.Expect(c.answer);
         h.Expect();
         EXPECT_FALSE(h.Merge(c.second)) << c.what;
-        EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(c.message),
-                                                          std::string(kMsgMergeFailed)}))
+        EXPECT_EQ(h.Messages(),
+                  (std::vector<std::string>{std::string(c.message), std::string(kMsgMergeFailed)}))
             << c.what;
         EXPECT_EQ(h.grid().samples, before.samples) << c.what;
         EXPECT_EQ(h.grid().west, before.west) << c.what;
@@ -187,8 +196,8 @@ TEST(SrtmReader, Mark0LeavesZeroSamplesEmpty) {
     TempFolder tmp;
     ReaderHarness h = SrtmHarness();
     h.settings.mark0 = true;
-    ASSERT_TRUE(h.Open(tmp.Write("N45W122.hgt",
-                                 fixtures::HgtBytes(1201, [](int c, int) { return c == 3 ? 0 : -19999; }))));
+    ASSERT_TRUE(h.Open(tmp.Write(
+        "N45W122.hgt", fixtures::HgtBytes(1201, [](int c, int) { return c == 3 ? 0 : -19999; }))));
     EXPECT_EQ(h.grid().At(3, 5), kEmptyCell);
     EXPECT_EQ(h.grid().At(4, 5), -19999.0f);
 }

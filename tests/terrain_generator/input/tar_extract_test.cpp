@@ -3,18 +3,19 @@
 // temporary folder.
 #include "terrain_generator/input/tar_extract.h"
 
-#include "platform/prompts.h"
-#include "tools/fixtures/iso8211_writer.h"
-#include "tools/fixtures/tar_writer.h"
-
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/prompts.h"
+#include "tools/fixtures/iso8211_writer.h"
+#include "tools/fixtures/tar_writer.h"
 
 namespace {
 
@@ -75,15 +76,15 @@ TEST_F(TarTest, PythonArchivesExtractOnlyTheirRegularMembersInsideTheFolder) {
         SCOPED_TRACE(dialect);
         fs::remove_all(out_);
         fs::create_directories(out_);
-        auto o = Extract(fs::path(TEST_SOURCE_DIR) / "tar_fixtures" / (std::string(dialect) + ".tar"));
+        auto o =
+            Extract(fs::path(TEST_SOURCE_DIR) / "tar_fixtures" / (std::string(dialect) + ".tar"));
         EXPECT_EQ(o.result, ravok::TarResult::Ok);
-        EXPECT_EQ(Files(out_), (std::set<std::string>{"1234CATD.DDF", longName, "1234CE01.DDF",
-                                                      "empty.ddf"}));
-        EXPECT_EQ(Files(root_), (std::set<std::string>{"load", "load/members",
-                                                       "load/members/1234CATD.DDF",
-                                                       "load/members/" + longName,
-                                                       "load/members/1234CE01.DDF",
-                                                       "load/members/empty.ddf"}));
+        EXPECT_EQ(Files(out_),
+                  (std::set<std::string>{"1234CATD.DDF", longName, "1234CE01.DDF", "empty.ddf"}));
+        EXPECT_EQ(Files(root_),
+                  (std::set<std::string>{"load", "load/members", "load/members/1234CATD.DDF",
+                                         "load/members/" + longName, "load/members/1234CE01.DDF",
+                                         "load/members/empty.ddf"}));
         EXPECT_FALSE(fs::exists(root_ / "load" / "evil"));
         EXPECT_FALSE(fs::exists(out_ / "evil"));
         EXPECT_FALSE(fs::exists(out_ / "abs"));
@@ -107,14 +108,22 @@ TEST_F(TarTest, MemberNamesAreReducedOrRefused) {
         const char* name;
         const char* safe;
     } cases[] = {
-        {"1234CATD.DDF", "1234CATD.DDF"}, {"dir/1234CE01.DDF", "1234CE01.DDF"},
-        {"a\\b\\c.ddf", "c.ddf"},         {"./x.ddf", "x.ddf"},
-        {"dir/", "dir"},                  {"../evil", ""},
-        {"a/../../evil", ""},             {"a\\..\\evil", ""},
-        {"/abs", ""},                     {"\\abs", ""},
-        {"C:evil", ""},                   {"", ""},
-        {".", ""},                        {"..", ""},
-        {"./", ""},                       {"name..ddf", "name..ddf"},
+        {"1234CATD.DDF", "1234CATD.DDF"},
+        {"dir/1234CE01.DDF", "1234CE01.DDF"},
+        {"a\\b\\c.ddf", "c.ddf"},
+        {"./x.ddf", "x.ddf"},
+        {"dir/", "dir"},
+        {"../evil", ""},
+        {"a/../../evil", ""},
+        {"a\\..\\evil", ""},
+        {"/abs", ""},
+        {"\\abs", ""},
+        {"C:evil", ""},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"./", ""},
+        {"name..ddf", "name..ddf"},
     };
     for (const auto& c : cases) EXPECT_EQ(ravok::SafeTarMemberName(c.name), c.safe) << c.name;
 }
@@ -125,9 +134,14 @@ TEST_F(TarTest, DataPaddingAndEntryTypes) {
         fs::remove_all(out_);
         fs::create_directories(out_);
         auto o = Extract(fixtures::TarArchive(
-            {{"a1000", k1000}, {"b1024", k1024}, {"zero", ""}, {"dir", "", '5'},
-             {"link", "", '2', "/etc/passwd"}, {"hard", "", '1', "a1000"},
-             {"fifo", "", '6'}, {"last", "end"}},
+            {{"a1000", k1000},
+             {"b1024", k1024},
+             {"zero", ""},
+             {"dir", "", '5'},
+             {"link", "", '2', "/etc/passwd"},
+             {"hard", "", '1', "a1000"},
+             {"fifo", "", '6'},
+             {"last", "end"}},
             dialect, dialect != TarDialect::Gnu));  // GNU case: no end blocks at all
         EXPECT_EQ(o.result, ravok::TarResult::Ok);
         EXPECT_EQ(o.written, (std::vector<std::string>{"a1000", "b1024", "zero", "last"}));
@@ -155,14 +169,20 @@ TEST_F(TarTest, SizesAndBlocksThatDoNotFit) {
         ravok::TarResult result;
         std::vector<std::string> written;
     } cases[] = {
-        {"member larger than the archive", fixtures::TarArchive({lying}), ravok::TarResult::ReadError, {}},
-        {"skipped entry larger than the archive", fixtures::TarArchive({lyingSkipped}),
-         ravok::TarResult::ReadError, {}},
+        {"member larger than the archive",
+         fixtures::TarArchive({lying}),
+         ravok::TarResult::ReadError,
+         {}},
+        {"skipped entry larger than the archive",
+         fixtures::TarArchive({lyingSkipped}),
+         ravok::TarResult::ReadError,
+         {}},
         {"size that is not octal", badSize, ravok::TarResult::ReadError, {}},
         {"a non-ustar block ends the walk", notUstar, ravok::TarResult::Ok, {"a.ddf"}},
-        {"archive cut in its padding", fixtures::TarArchive({{"a.ddf", "abc"}}, TarDialect::Ustar, false)
-                                           .substr(0, 600),
-         ravok::TarResult::Ok, {"a.ddf"}},
+        {"archive cut in its padding",
+         fixtures::TarArchive({{"a.ddf", "abc"}}, TarDialect::Ustar, false).substr(0, 600),
+         ravok::TarResult::Ok,
+         {"a.ddf"}},
         {"archive cut inside a header", std::string(300, 'x'), ravok::TarResult::Ok, {}},
     };
     for (const auto& c : cases) {
@@ -173,9 +193,12 @@ TEST_F(TarTest, SizesAndBlocksThatDoNotFit) {
 }
 
 TEST_F(TarTest, SdtsNamesAreNotedCaseSensitivelyAndTheLastWins) {
-    auto o = Extract(fixtures::TarArchive({{"1234catd.ddf", "x"}, {"9999CATD.DDF", "x"},
-                                           {"5678CATD.DDF", "x"}, {"5678CE02.DDF", "x"},
-                                           {"5678ce03.ddf", "x"}, {"5678XX04.DDF", "x"}}));
+    auto o = Extract(fixtures::TarArchive({{"1234catd.ddf", "x"},
+                                           {"9999CATD.DDF", "x"},
+                                           {"5678CATD.DDF", "x"},
+                                           {"5678CE02.DDF", "x"},
+                                           {"5678ce03.ddf", "x"},
+                                           {"5678XX04.DDF", "x"}}));
     EXPECT_EQ(o.names.prefix, "5678");
     EXPECT_EQ(o.names.cellNumber, "02");
     auto none = Extract(fixtures::TarArchive({{"readme.txt", "x"}}));
@@ -198,7 +221,8 @@ TEST_F(TarTest, MembersNeverOverwriteTheArchiveOrFollowLinks) {
     unsigned char header[ravok::kTarBlockSize];
     ravok::SdtsTarNames names;
     std::vector<std::string> written;
-    EXPECT_EQ(ravok::ExtractTarMembers(archive, header, folder, names, &written), ravok::TarResult::Ok);
+    EXPECT_EQ(ravok::ExtractTarMembers(archive, header, folder, names, &written),
+              ravok::TarResult::Ok);
     std::fclose(archive);
     EXPECT_EQ(written, std::vector<std::string>{"after.ddf"});
     EXPECT_EQ(Read(path), bytes);
@@ -228,9 +252,9 @@ TEST_F(TarTest, MutatedArchivesWriteOnlyInsideTheFolder) {
         }
         Extract(bytes);
         for (const auto& name : Files(root_)) {
-            const bool inside = name == "load" || name == "load/archive.tar" || name == "load/members" ||
-                                (name.rfind("load/members/", 0) == 0 &&
-                                 name.find('/', 13) == std::string::npos);
+            const bool inside =
+                name == "load" || name == "load/archive.tar" || name == "load/members" ||
+                (name.rfind("load/members/", 0) == 0 && name.find('/', 13) == std::string::npos);
             ASSERT_TRUE(inside) << "round " << round << ": " << name;
         }
         fs::remove_all(out_);

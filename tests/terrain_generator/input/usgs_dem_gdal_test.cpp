@@ -3,12 +3,12 @@
 // and of several records, as written and with LF or CRLF after each record, load without
 // a message, with every probed sample in the cell that holds the place where GDAL's
 // reader reports it and the NAD 27 corners where PROJ's Molodensky puts them.
+#include <cstdio>
+#include <memory>
+
 #include "terrain_generator/input/usgs_dem_reader.h"
 
 #include "elevation_reader_support.h"
-
-#include <cstdio>
-#include <memory>
 
 namespace ravok {
 namespace {
@@ -24,7 +24,8 @@ constexpr double kGdalVoid = -32767;
 ReaderHarness UsgsHarness() {
     return ReaderHarness([](const std::string& path, CRavok2Doc& doc, plat::Progress& progress,
                             const ReaderSettings& settings) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"),
+                                                          &std::fclose);
         if (!f) return 0;
         DemARecord header;
         return ReadUsgsAsciiDem(f.get(), header, doc, progress, settings) == 0 ? 1 : 0;
@@ -51,7 +52,8 @@ Reference ReadReference(const std::string& file) {
         if (!(fields >> kind >> name) || name != file) continue;
         Probe p;
         double x = 0, y = 0;
-        if (kind == "probe" && fields >> x >> y >> p.value >> p.x84 >> p.y84) ref.probes.push_back(p);
+        if (kind == "probe" && fields >> x >> y >> p.value >> p.x84 >> p.y84)
+            ref.probes.push_back(p);
         if (kind == "corners") fields >> ref.west >> ref.south >> ref.east >> ref.north;
     }
     return ref;
@@ -65,8 +67,8 @@ struct GdalDem {
 
 TEST(UsgsDemGdal, EveryVariantLoadsWithEachSampleWhereGdalPlacesIt) {
     const GdalDem dems[] = {
-        {"geo_one", true, 3, 146},   // one full record per profile
-        {"geo_multi", true, 2, 200}, // two records
+        {"geo_one", true, 3, 146},    // one full record per profile
+        {"geo_multi", true, 2, 200},  // two records
         {"utm_one", false, 3, 40},
         {"utm_multi", false, 2, 317},  // three records, the last with one elevation
     };
@@ -98,8 +100,10 @@ TEST(UsgsDemGdal, EveryVariantLoadsWithEachSampleWhereGdalPlacesIt) {
             // Samples are placed at the nearest cell, so each place is looked up so too.
             std::size_t voids = 0;
             for (const Probe& p : ref.probes) {
-                const std::int64_t c = CellIndex((p.x84 * unit - g.west) / g.spacing, CellRule::Nearest);
-                const std::int64_t r = CellIndex((p.y84 * unit - g.south) / g.spacing, CellRule::Nearest);
+                const std::int64_t c =
+                    CellIndex((p.x84 * unit - g.west) / g.spacing, CellRule::Nearest);
+                const std::int64_t r =
+                    CellIndex((p.y84 * unit - g.south) / g.spacing, CellRule::Nearest);
                 ASSERT_TRUE(c >= 0 && c < g.columns && r >= 0 && r < g.rows)
                     << file << " " << p.x84 << " " << p.y84;
                 const float want = p.value == kGdalVoid ? kEmptyCell : static_cast<float>(p.value);
@@ -116,8 +120,10 @@ TEST(UsgsDemGdal, EveryVariantLoadsWithEachSampleWhereGdalPlacesIt) {
                 << file;
 
             // Line ends, and blanks cut before them, change nothing.
-            if (baseSamples.empty()) baseSamples = g.samples;
-            else EXPECT_TRUE(g.samples == baseSamples) << file;
+            if (baseSamples.empty())
+                baseSamples = g.samples;
+            else
+                EXPECT_TRUE(g.samples == baseSamples) << file;
         }
     }
 }

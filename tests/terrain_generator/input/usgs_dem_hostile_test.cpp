@@ -1,21 +1,23 @@
 // USGS DEMs that cannot be placed: each refused with its message and nothing
 // allocated, profiles that go wrong part way (the samples read so far stay, with their
 // own elevation range), and mutated files that must end cleanly under the sanitizers.
-#include "dem_test_support.h"
+#include <functional>
+#include <random>
+
+#include <gtest/gtest.h>
 
 #include "terrain_generator/input/grid_merge.h"
 #include "tools/fixtures/dem_fixtures.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <random>
+#include "dem_test_support.h"
 
 namespace {
 
 using dem_test::Format;
 
-int Height(int i, int j) { return 500 + 10 * i + j; }
+int Height(int i, int j) {
+    return 500 + 10 * i + j;
+}
 
 fixtures::UsgsDemFixture Geographic(int columns = 4, int rows = 6) {
     return fixtures::UsgsGridFixture(0, 0, -360000, 144000, 3, 3, columns, rows, Height);
@@ -26,7 +28,9 @@ struct RefusalCase {
     std::function<void(fixtures::UsgsDemFixture&)> change;
     std::string_view message;
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UsgsRefusals : public testing::TestWithParam<RefusalCase> {};
 
@@ -45,27 +49,51 @@ INSTANTIATE_TEST_SUITE_P(
     Header, UsgsRefusals,
     testing::Values(
         RefusalCase{"LevelCodeNotANumber",
-                    [](auto& s) { s.headerPatches = {{144, "  ABCD"}}; }, ravok::kMsgNotDemFormat},
+                    [](auto& s) {
+                        s.headerPatches = {{144, "  ABCD"}};
+                    },
+                    ravok::kMsgNotDemFormat},
         RefusalCase{"StatePlane",
-                    [](auto& s) { s.referenceSystem = 2; s.zone = 3101; }, ravok::kMsgNotDemFormat},
+                    [](auto& s) {
+                        s.referenceSystem = 2;
+                        s.zone = 3101;
+                    },
+                    ravok::kMsgNotDemFormat},
         RefusalCase{"ReferenceSystemBlank",
-                    [](auto& s) { s.headerPatches = {{156, "      "}}; }, ravok::kMsgNotDemFormat},
+                    [](auto& s) {
+                        s.headerPatches = {{156, "      "}};
+                    },
+                    ravok::kMsgNotDemFormat},
         RefusalCase{"CornerBlank",
-                    [](auto& s) { s.headerPatches = {{642, kBlank24}}; }, ravok::kMsgDemCornerMissing},
+                    [](auto& s) {
+                        s.headerPatches = {{642, kBlank24}};
+                    },
+                    ravok::kMsgDemCornerMissing},
         RefusalCase{"CornerNotANumber",
-                    [](auto& s) { s.headerPatches = {{546, "              corner-x  "}}; },
+                    [](auto& s) {
+                        s.headerPatches = {{546, "              corner-x  "}};
+                    },
                     ravok::kMsgDemCornerMissing},
         RefusalCase{"XResolutionZero", [](auto& s) { s.xResolution = 0; }, ravok::kMsgDemNoSpacing},
         RefusalCase{"YResolutionNegative",
-                    [](auto& s) { s.headerPatches = {{828, "-3.00000E+00"}}; }, ravok::kMsgDemNoSpacing},
+                    [](auto& s) {
+                        s.headerPatches = {{828, "-3.00000E+00"}};
+                    },
+                    ravok::kMsgDemNoSpacing},
         RefusalCase{"ResolutionInfinite",
-                    [](auto& s) { s.headerPatches = {{816, "         inf"}}; }, ravok::kMsgDemNoSpacing},
+                    [](auto& s) {
+                        s.headerPatches = {{816, "         inf"}};
+                    },
+                    ravok::kMsgDemNoSpacing},
         RefusalCase{"ResolutionBlank",
-                    [](auto& s) { s.headerPatches = {{828, std::string(12, ' ')}}; },
+                    [](auto& s) {
+                        s.headerPatches = {{828, std::string(12, ' ')}};
+                    },
                     ravok::kMsgDemNoSpacing},
         RefusalCase{"RandomPattern", [](auto& s) { s.pattern = 2; }, ravok::kMsgDemRandomPattern},
         RefusalCase{"ElevationUnits", [](auto& s) { s.elevationUnits = 3; }, ravok::kMsgDemUnits},
-        RefusalCase{"TwoRowsOfProfiles", [](auto& s) { s.profileRows = 2; }, ravok::kMsgDemRectangular},
+        RefusalCase{"TwoRowsOfProfiles", [](auto& s) { s.profileRows = 2; },
+                    ravok::kMsgDemRectangular},
         RefusalCase{"NoProfiles", [](auto& s) { s.profileColumns = 0; }, ravok::kMsgNotDemFormat},
         RefusalCase{"UtmZoneBeyond60",
                     [](auto& s) {
@@ -75,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CornerFarOffTheEarth", [](auto& s) { s.corners[2][0] = 1e30; },
                     ravok::kMsgNotDemFormat},
         RefusalCase{"CornerOverflows",
-                    [](auto& s) { s.headerPatches = {{690, "   1.000000000000000D+999"}}; },
+                    [](auto& s) {
+                        s.headerPatches = {{690, "   1.000000000000000D+999"}};
+                    },
                     ravok::kMsgNotDemFormat},
         RefusalCase{"TooManySamples",
                     [](auto& s) {
@@ -92,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UsgsRefusals, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
     struct Case {
         const char* name;
-        int columns, rows;      // of the header's grid (3 arc-seconds apart)
-        int profilesWritten;    // of `columns`
+        int columns, rows;    // of the header's grid (3 arc-seconds apart)
+        int profilesWritten;  // of `columns`
         bool refused;
     };
     const Case cases[] = {
@@ -106,10 +136,12 @@ TEST(UsgsRefusals, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
         SCOPED_TRACE(c.name);
         // The profiles written are those of a grid of the claimed width; the corners
         // then claim the whole grid.
-        fixtures::UsgsDemFixture spec = Geographic(std::max(c.profilesWritten, 2), std::min(c.rows, 301));
+        fixtures::UsgsDemFixture spec =
+            Geographic(std::max(c.profilesWritten, 2), std::min(c.rows, 301));
         spec.profiles.resize(static_cast<std::size_t>(c.profilesWritten));
         spec.profileColumns = c.columns;
-        const double x0 = -360000, y0 = 144000, x1 = x0 + 3.0 * (c.columns - 1), y1 = y0 + 3.0 * (c.rows - 1);
+        const double x0 = -360000, y0 = 144000, x1 = x0 + 3.0 * (c.columns - 1),
+                     y1 = y0 + 3.0 * (c.rows - 1);
         spec.corners = {{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}};
         dem_test::Session s;
         EXPECT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 1);
@@ -139,7 +171,9 @@ struct ProfileCase {
     std::string_view message;
     int columnsPlaced;  // whole profiles that stay in the grid
 };
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UsgsProfileFailures : public testing::TestWithParam<ProfileCase> {};
 
@@ -167,23 +201,27 @@ TEST_P(UsgsProfileFailures, KeepWhatWasPlacedAndReportFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, UsgsProfileFailures,
-    testing::Values(
-        ProfileCase{"NumberedOneTwoFour", [](auto& s) { s.profiles[2].column = 4; }, nullptr,
-                    ravok::kMsgDemBadProfile, 2},
-        ProfileCase{"FileEndsAfterThreeProfiles",
-                    [](auto& s) { s.profiles.pop_back(); s.profileColumns = 4; }, nullptr,
-                    ravok::kMsgDemPrematureEof, 3},
-        ProfileCase{"FileEndsInsideAProfile", nullptr,
-                    [](std::string& b) { b.resize(b.size() - 1500); }, ravok::kMsgDemPrematureEof, 3},
-        ProfileCase{"ProfileStartsBelowTheFrame", [](auto& s) { s.profiles[1].y -= 6; }, nullptr,
-                    ravok::kMsgDemProfileBelow, 1}),
+    testing::Values(ProfileCase{"NumberedOneTwoFour", [](auto& s) { s.profiles[2].column = 4; },
+                                nullptr, ravok::kMsgDemBadProfile, 2},
+                    ProfileCase{"FileEndsAfterThreeProfiles",
+                                [](auto& s) {
+                                    s.profiles.pop_back();
+                                    s.profileColumns = 4;
+                                },
+                                nullptr, ravok::kMsgDemPrematureEof, 3},
+                    ProfileCase{"FileEndsInsideAProfile", nullptr,
+                                [](std::string& b) { b.resize(b.size() - 1500); },
+                                ravok::kMsgDemPrematureEof, 3},
+                    ProfileCase{"ProfileStartsBelowTheFrame", [](auto& s) { s.profiles[1].y -= 6; },
+                                nullptr, ravok::kMsgDemProfileBelow, 1}),
     [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
 
 // Random edits of a NAD 27 UTM DEM with line ends, so that every field, the datum
 // shift and the record reader see broken input. Each read must end with a result;
 // the sanitizers watch the rest.
 TEST(UsgsFuzz, MutatedFilesEndCleanly) {
-    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(1, 14, 600000, 4400000, 30, 30, 4, 160, Height);
+    fixtures::UsgsDemFixture fixture =
+        fixtures::UsgsGridFixture(1, 14, 600000, 4400000, 30, 30, 4, 160, Height);
     fixture.horizontalDatum = 1;
     fixture.lineEnds = fixtures::DemLineEnds::TrimmedLf;
     const std::string base = fixtures::UsgsDemBytes(fixture);
@@ -197,14 +235,21 @@ TEST(UsgsFuzz, MutatedFilesEndCleanly) {
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits; ++e) {
             // Most edits go to the header, where a byte decides the most.
-            const std::size_t span = random() % 3 != 0 ? std::min<std::size_t>(1024, bytes.size())
-                                                        : bytes.size();
+            const std::size_t span =
+                random() % 3 != 0 ? std::min<std::size_t>(1024, bytes.size()) : bytes.size();
             const std::size_t at = random() % span;
             switch (random() % 4) {
-                case 0: bytes[at] = static_cast<char>(random()); break;
-                case 1: bytes[at] = interesting[random() % (sizeof interesting - 1)]; break;
-                case 2: bytes.resize(at); break;
-                default: bytes.insert(at, 1, interesting[random() % (sizeof interesting - 1)]);
+            case 0:
+                bytes[at] = static_cast<char>(random());
+                break;
+            case 1:
+                bytes[at] = interesting[random() % (sizeof interesting - 1)];
+                break;
+            case 2:
+                bytes.resize(at);
+                break;
+            default:
+                bytes.insert(at, 1, interesting[random() % (sizeof interesting - 1)]);
             }
             if (bytes.empty()) break;
         }

@@ -1,21 +1,23 @@
 // USGS ASCII DEMs loaded into a new grid: every sample where the format puts it, in
 // every record layout, and points on NAD 27 and WGS 72 moved to WGS 84 as PROJ's
 // standard Molodensky moves them.
-#include "dem_test_support.h"
-
-#include "tools/fixtures/dem_fixtures.h"
+#include <clocale>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cmath>
+#include "tools/fixtures/dem_fixtures.h"
+
+#include "dem_test_support.h"
 
 namespace {
 
 using dem_test::Format;
 using fixtures::DemLineEnds;
 
-int Height(int i, int j) { return 100 + 7 * i + j; }
+int Height(int i, int j) {
+    return 100 + 7 * i + j;
+}
 
 // Every cell of the grid holds Height(i, j) of the file's sample (i, j) placed at
 // column i + dc, row j + dr, and every other cell is empty.
@@ -40,7 +42,9 @@ struct LayoutCase {
     DemLineEnds lineEnds;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UsgsLayouts : public testing::TestWithParam<LayoutCase> {};
 
@@ -51,12 +55,13 @@ TEST_P(UsgsLayouts, EverySampleLandsInItsCell) {
     const double y0 = geographic ? 40 * 3600.0 : 4400000.0;
     const double d = geographic ? 3.0 : 30.0;
     constexpr int kColumns = 5;
-    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(c.referenceSystem, geographic ? 0 : 14, x0, y0,
-                                                        d, d, kColumns, c.rows, Height);
+    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(
+        c.referenceSystem, geographic ? 0 : 14, x0, y0, d, d, kColumns, c.rows, Height);
     fixture.lineEnds = c.lineEnds;
 
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0) << testing::PrintToString(s.Messages());
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0)
+        << testing::PrintToString(s.Messages());
     EXPECT_TRUE(s.Messages().empty());
     const ravok::ElevationGrid& g = s.grid();
     EXPECT_EQ(g.isGeographic, geographic ? 1 : 0);
@@ -99,7 +104,9 @@ struct DatumCase {
     double southWestLatitude, southWestLongitude, northEastLatitude, northEastLongitude;
 };
 
-void PrintTo(const DatumCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DatumCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UsgsDatums : public testing::TestWithParam<DatumCase> {};
 
@@ -113,7 +120,8 @@ TEST_P(UsgsDatums, OneDegreeDemKeepsEveryRowAfterTheShift) {
     fixture.horizontalDatum = c.horizontalDatum;
 
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0) << testing::PrintToString(s.Messages());
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0)
+        << testing::PrintToString(s.Messages());
     const ravok::ElevationGrid& g = s.grid();
     constexpr double kArcSecondTolerance = 1e-4;  // 3 mm
     EXPECT_NEAR(g.south, c.southWestLatitude * 3600, kArcSecondTolerance);
@@ -130,8 +138,8 @@ TEST_P(UsgsDatums, OneDegreeDemKeepsEveryRowAfterTheShift) {
 
 INSTANTIATE_TEST_SUITE_P(
     Datums, UsgsDatums,
-    testing::Values(DatumCase{"Nad27", true, 1, 40.000009467649, -100.000417608888,
-                              40.999998236376, -99.997923775097},
+    testing::Values(DatumCase{"Nad27", true, 1, 40.000009467649, -100.000417608888, 40.999998236376,
+                              -99.997923775097},
                     DatumCase{"OldLayoutIsWgs72", false, 0, 40.000036319758, -100.0,
                               41.000035813443, -99.9975},
                     DatumCase{"Wgs84NotShifted", true, 3, 40.0, -100.0, 41.0, -99.9975}),
@@ -147,7 +155,8 @@ TEST(UsgsDatums, Nad27UtmDemMovesCornersAndSamplesTogether) {
         fixtures::UsgsGridFixture(1, 14, 600000, 4400000, 30, 30, kColumns, kRows, Height);
     fixture.horizontalDatum = 1;
     dem_test::Session s;
-    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0) << testing::PrintToString(s.Messages());
+    ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0)
+        << testing::PrintToString(s.Messages());
     const ravok::ElevationGrid& g = s.grid();
     EXPECT_NEAR(g.west, 599967.641543, 1.0);
     EXPECT_NEAR(g.south, 4400211.319641, 1.0);
@@ -168,7 +177,9 @@ struct ElevationCase {
     float expected;  // kEmptyCell: not placed
 };
 
-void PrintTo(const ElevationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ElevationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UsgsElevations : public testing::TestWithParam<ElevationCase> {};
 
@@ -183,31 +194,32 @@ TEST_P(UsgsElevations, ScaledOrSkipped) {
     s.settings.mark0 = c.mark0;
     ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0);
     EXPECT_EQ(s.grid().At(0, 0), c.expected);
-    const float control = static_cast<float>((7 * static_cast<float>(c.zResolution) +
-                                              static_cast<float>(c.localDatum)) *
-                                             (c.units == 1 ? 0.3048 : 1.0));
+    const float control = static_cast<float>(
+        (7 * static_cast<float>(c.zResolution) + static_cast<float>(c.localDatum)) *
+        (c.units == 1 ? 0.3048 : 1.0));
     EXPECT_EQ(s.grid().At(0, 1), control);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Elevations, UsgsElevations,
-    testing::Values(
-        ElevationCase{"FeetToMetres", 1, 1, 0, false, 3281, 1000.04883f},
-        ElevationCase{"VoidInFeetIsNoPit", 1, 1, 0, false, -32767, ravok::kEmptyCell},
-        ElevationCase{"FillInFeet", 1, 1, 0, false, -32768, ravok::kEmptyCell},
-        ElevationCase{"VoidWithTenthResolution", 2, 0.1, 0, false, -32767, ravok::kEmptyCell},
-        ElevationCase{"LowestRealValueKept", 2, 1, 0, false, -32766, -32766.0f},
-        ElevationCase{"TenthResolution", 2, 0.1, 0, false, 12345, 1234.5f},
-        ElevationCase{"LocalDatumAdded", 2, 1, 250, false, 10, 260.0f},
-        ElevationCase{"ZeroSkippedWithMark0", 2, 1, 0, true, 0, ravok::kEmptyCell},
-        ElevationCase{"ZeroKeptWithoutMark0", 2, 1, 0, false, 0, 0.0f}),
+    testing::Values(ElevationCase{"FeetToMetres", 1, 1, 0, false, 3281, 1000.04883f},
+                    ElevationCase{"VoidInFeetIsNoPit", 1, 1, 0, false, -32767, ravok::kEmptyCell},
+                    ElevationCase{"FillInFeet", 1, 1, 0, false, -32768, ravok::kEmptyCell},
+                    ElevationCase{"VoidWithTenthResolution", 2, 0.1, 0, false, -32767,
+                                  ravok::kEmptyCell},
+                    ElevationCase{"LowestRealValueKept", 2, 1, 0, false, -32766, -32766.0f},
+                    ElevationCase{"TenthResolution", 2, 0.1, 0, false, 12345, 1234.5f},
+                    ElevationCase{"LocalDatumAdded", 2, 1, 250, false, 10, 260.0f},
+                    ElevationCase{"ZeroSkippedWithMark0", 2, 1, 0, true, 0, ravok::kEmptyCell},
+                    ElevationCase{"ZeroKeptWithoutMark0", 2, 1, 0, false, 0, 0.0f}),
     [](const testing::TestParamInfo<ElevationCase>& info) { return info.param.name; });
 
 TEST(UsgsHeader, FortranExponentsAndBlankFields) {
-    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(0, 0, -360000, 144000, 3, 3, 2, 3, Height);
+    fixtures::UsgsDemFixture fixture =
+        fixtures::UsgsGridFixture(0, 0, -360000, 144000, 3, 3, 2, 3, Height);
     fixture.headerPatches = {{168, "   1.500000000000000D+01"},  // first projection parameter
-                          {738, std::string(24, ' ')},       // minimum elevation blank: -1
-                          {810, std::string(6, ' ')}};       // accuracy blank: 0
+                             {738, std::string(24, ' ')},        // minimum elevation blank: -1
+                             {810, std::string(6, ' ')}};        // accuracy blank: 0
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture)), 0);
     EXPECT_EQ(s.header.projectionParameters[0], 15.0);
@@ -229,7 +241,8 @@ TEST(UsgsHeader, DecimalCommaLocaleReadsTheSame) {
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8"))
         GTEST_SKIP() << "no German locale installed";
-    fixtures::UsgsDemFixture fixture = fixtures::UsgsGridFixture(1, 14, 600000.5, 4400000.25, 30, 30, 2, 2, Height);
+    fixtures::UsgsDemFixture fixture =
+        fixtures::UsgsGridFixture(1, 14, 600000.5, 4400000.25, 30, 30, 2, 2, Height);
     fixture.zResolution = 0.5;
     dem_test::Session s;
     const int result = s.Read(Format::Usgs, fixtures::UsgsDemBytes(fixture));

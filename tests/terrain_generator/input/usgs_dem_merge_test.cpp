@@ -1,24 +1,27 @@
 // Merging USGS DEMs into a loaded grid: refusals leave the grid as it was, a
 // neighbour widens it, and a DEM of the next UTM zone is resampled into it.
-#include "dem_test_support.h"
+#include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/utm.h"
 #include "tools/fixtures/dem_fixtures.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
+#include "dem_test_support.h"
 
 namespace {
 
 using dem_test::Format;
 
-int Height(int i, int j) { return 300 + 10 * i + j; }
+int Height(int i, int j) {
+    return 300 + 10 * i + j;
+}
 
 std::string Utm(int zone, double x0, double y0, double d, int columns, int rows,
                 const std::function<int(int, int)>& value = Height) {
-    return fixtures::UsgsDemBytes(fixtures::UsgsGridFixture(1, zone, x0, y0, d, d, columns, rows, value));
+    return fixtures::UsgsDemBytes(
+        fixtures::UsgsGridFixture(1, zone, x0, y0, d, d, columns, rows, value));
 }
 
 struct RefusedMergeCase {
@@ -27,7 +30,9 @@ struct RefusedMergeCase {
     plat::Answer answer;  // to the question, when one is asked
     std::vector<std::string> messages;
 };
-void PrintTo(const RefusedMergeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedMergeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UsgsRefusedMerges : public testing::TestWithParam<RefusedMergeCase> {};
 
@@ -49,25 +54,29 @@ TEST_P(UsgsRefusedMerges, GridUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, UsgsRefusedMerges,
-    testing::Values(
-        RefusedMergeCase{"GeographicIntoUtm",
-                         fixtures::UsgsDemBytes(fixtures::UsgsGridFixture(0, 0, -360000, 144000, 3, 3,
-                                                                       3, 3, Height)),
-                         plat::Answer::Ok, {std::string(ravok::kMsgGeographicOnUtm)}},
-        RefusedMergeCase{"CoarserSpacing", Utm(14, 600000, 4400000, 90, 3, 3), plat::Answer::Ok,
-                         {std::string(ravok::kMsgCoarserSpacing)}},
-        RefusedMergeCase{"FinerSpacingCancelled", Utm(14, 600000, 4400000, 10, 3, 3),
-                         plat::Answer::Cancel, {std::string(ravok::kMsgFinerSpacing)}}),
+    testing::Values(RefusedMergeCase{"GeographicIntoUtm",
+                                     fixtures::UsgsDemBytes(fixtures::UsgsGridFixture(
+                                         0, 0, -360000, 144000, 3, 3, 3, 3, Height)),
+                                     plat::Answer::Ok,
+                                     {std::string(ravok::kMsgGeographicOnUtm)}},
+                    RefusedMergeCase{"CoarserSpacing",
+                                     Utm(14, 600000, 4400000, 90, 3, 3),
+                                     plat::Answer::Ok,
+                                     {std::string(ravok::kMsgCoarserSpacing)}},
+                    RefusedMergeCase{"FinerSpacingCancelled",
+                                     Utm(14, 600000, 4400000, 10, 3, 3),
+                                     plat::Answer::Cancel,
+                                     {std::string(ravok::kMsgFinerSpacing)}}),
     [](const testing::TestParamInfo<RefusedMergeCase>& info) { return info.param.name; });
 
 TEST(UsgsMerge, NeighbourToTheWestWidensTheGrid) {
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Usgs, Utm(14, 600000, 4400000, 30, 6, 5)), 0);
-    ASSERT_EQ(s.Read(Format::Usgs, Utm(14, 599910, 4400000, 30, 3, 5, [](int i, int j) {
-                         return 900 + 10 * i + j;
-                     }),
-                     true),
-              0);
+    ASSERT_EQ(
+        s.Read(Format::Usgs,
+               Utm(14, 599910, 4400000, 30, 3, 5, [](int i, int j) { return 900 + 10 * i + j; }),
+               true),
+        0);
     EXPECT_TRUE(s.Messages().empty());
     const ravok::ElevationGrid& g = s.grid();
     EXPECT_EQ(g.west, 599910);
@@ -83,7 +92,9 @@ TEST(UsgsMerge, FinerSpacingAcceptedIsPlacedAtTheGridSpacing) {
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Usgs, Utm(14, 600000, 4400000, 30, 6, 5)), 0);
     s.prompter.ExpectMessage(plat::Answer::Ok);
-    ASSERT_EQ(s.Read(Format::Usgs, Utm(14, 600000, 4400000, 10, 4, 4, [](int, int) { return 5; }), true), 0);
+    ASSERT_EQ(
+        s.Read(Format::Usgs, Utm(14, 600000, 4400000, 10, 4, 4, [](int, int) { return 5; }), true),
+        0);
     EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgFinerSpacing)});
     // Samples 0, 10, 20, 30 m east land in cells 0, 0, 1, 1 (nearest).
     EXPECT_EQ(s.grid().At(0, 0), 5.0f);
@@ -102,10 +113,11 @@ TEST(UsgsMerge, NextZoneIsResampledIntoTheGrid) {
 
     double n15 = 0, e15 = 0;
     ravok::LatLongToUtm(ravok::kUtmWgs84, 40.003, -96.005, n15, e15, 15);
-    ASSERT_EQ(s.Read(Format::Usgs, Utm(15, std::floor(e15), std::floor(n15), 30, 20, 20,
-                                       [](int, int) { return 777; }),
-                     true),
-              0)
+    ASSERT_EQ(
+        s.Read(Format::Usgs,
+               Utm(15, std::floor(e15), std::floor(n15), 30, 20, 20, [](int, int) { return 777; }),
+               true),
+        0)
         << testing::PrintToString(s.Messages());
     EXPECT_EQ(s.progress.text(), "Resampling to adjacent UTM zone");
     const ravok::ElevationGrid& g = s.grid();

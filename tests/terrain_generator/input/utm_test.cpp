@@ -3,8 +3,6 @@
 // letters, longitude normalisation and round trips.
 #include "terrain_generator/input/utm.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace ravok {
 namespace {
@@ -84,8 +84,8 @@ TEST(Utm, MatchesGeographicLibInsideTheZones) {
         for (const ReferencePoint& p : points) {
             if (!region.contains(p)) continue;
             ++count;
-            SCOPED_TRACE(testing::Message() << region.name << ": " << p.latitude << " "
-                                            << p.longitude);
+            SCOPED_TRACE(testing::Message()
+                         << region.name << ": " << p.latitude << " " << p.longitude);
             double northing = 0, easting = 0;
             EXPECT_EQ(LatLongToUtm(kUtmWgs84, p.latitude, p.longitude, northing, easting, p.zone),
                       p.zone);
@@ -115,12 +115,15 @@ TEST(Utm, MatchesGeographicLibInsideTheZones) {
 }
 
 TEST(Utm, NaturalZoneFollowsNorwayAndSvalbardRules) {
-    struct Case { double lat, lon; int zone; };
+    struct Case {
+        double lat, lon;
+        int zone;
+    };
     const Case cases[] = {
-        {60, 5, 32},     {56, 3, 32},     {63.99, 11.99, 32}, {64, 5, 31},   {55.99, 5, 31},
-        {60, 2.99, 31},  {60, 12, 33},    {75, 10, 33},       {75, 8.99, 31}, {75, 9, 33},
-        {75, 21, 35},    {78, 33, 37},    {80, 41.99, 37},    {75, 42, 38},   {71.99, 10, 32},
-        {75, -0.01, 30}, {45, -75, 18},   {-33.9, 18.4, 34},
+        {60, 5, 32},     {56, 3, 32},   {63.99, 11.99, 32}, {64, 5, 31},    {55.99, 5, 31},
+        {60, 2.99, 31},  {60, 12, 33},  {75, 10, 33},       {75, 8.99, 31}, {75, 9, 33},
+        {75, 21, 35},    {78, 33, 37},  {80, 41.99, 37},    {75, 42, 38},   {71.99, 10, 32},
+        {75, -0.01, 30}, {45, -75, 18}, {-33.9, 18.4, 34},
     };
     for (const Case& c : cases) {
         double northing = 0, easting = 0;
@@ -222,7 +225,8 @@ TEST(Utm, ResultsFollowTheProgramsOwnRoundedConstants) {
         double lat = 0, lon = 0, north = 0, east = 0, invLat = 0, invLon = 0;
         int zone = 0;
         char hemisphere = 0;
-        ASSERT_TRUE(f >> lat >> lon >> zone >> north >> east >> hemisphere >> invLat >> invLon) << line;
+        ASSERT_TRUE(f >> lat >> lon >> zone >> north >> east >> hemisphere >> invLat >> invLon)
+            << line;
         SCOPED_TRACE(line);
         double n = 0, e = 0;
         LatLongToUtm(kUtmWgs84, lat, lon, n, e, zone);

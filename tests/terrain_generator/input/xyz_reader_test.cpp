@@ -3,10 +3,10 @@
 // without reading on; fractional spacings keep every row; units, mark0 and merges.
 #include "terrain_generator/input/xyz_reader.h"
 
-#include "elevation_reader_support.h"
-
 #include <clocale>
 #include <cstdio>
+
+#include "elevation_reader_support.h"
 
 namespace ravok {
 namespace {
@@ -16,10 +16,9 @@ using testing::TempFolder;
 namespace fs = std::filesystem;
 
 ReaderHarness XyzHarness() {
-    return ReaderHarness([](const std::string& path, CRavok2Doc& doc, plat::Progress& progress,
-                            const ReaderSettings& settings) {
-        return ReadXyzFile(path, doc, progress, settings);
-    });
+    return ReaderHarness(
+        [](const std::string& path, CRavok2Doc& doc, plat::Progress& progress,
+           const ReaderSettings& settings) { return ReadXyzFile(path, doc, progress, settings); });
 }
 
 // Points column by column from the south-west: x = x0 + c*dx, y = y0 + r*dy,
@@ -42,7 +41,8 @@ void ExpectEveryCell(const ElevationGrid& g, int columns, int rows) {
     ASSERT_EQ(g.rows, rows);
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r)
-            ASSERT_EQ(g.At(c, r), static_cast<float>(100 * c + r)) << "column " << c << " row " << r;
+            ASSERT_EQ(g.At(c, r), static_cast<float>(100 * c + r))
+                << "column " << c << " row " << r;
 }
 
 TEST(XyzReader, ColumnMajorFilesLoadWithEveryPointInItsCell) {
@@ -54,25 +54,32 @@ TEST(XyzReader, ColumnMajorFilesLoadWithEveryPointInItsCell) {
     };
     const Case cases[] = {
         {"one point a line", ColumnMajor(3, 4, 500000, 4000000, 30, 30), 3, 4, 30},
-        {"CRLF and tabs", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g\t%.10g\t%.10g\r\n"), 3, 4, 30},
+        {"CRLF and tabs", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g\t%.10g\t%.10g\r\n"), 3,
+         4, 30},
         {"blanks around, signs and exponents",
          ColumnMajor(3, 4, 500000, 4000000, 30, 30, "  +%.6e   %.10g %.10g  \n\n"), 3, 4, 30},
         // The numbers are one stream, however the lines break it.
-        {"all points on one line", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g %.10g %.10g "), 3, 4, 30},
-        {"one number a line", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g\n%.10g\n%.10g\n"), 3, 4, 30},
-        {"two points a line", ColumnMajor(2, 4, 10, 20, 5, 5, "%.10g %.10g %.10g ") + "\n", 2, 4, 5},
-        {"no final line end", ColumnMajor(3, 4, 500000, 4000000, 30, 30).substr(
-                                  0, ColumnMajor(3, 4, 500000, 4000000, 30, 30).size() - 1),
+        {"all points on one line", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g %.10g %.10g "),
+         3, 4, 30},
+        {"one number a line", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g\n%.10g\n%.10g\n"),
+         3, 4, 30},
+        {"two points a line", ColumnMajor(2, 4, 10, 20, 5, 5, "%.10g %.10g %.10g ") + "\n", 2, 4,
+         5},
+        {"no final line end",
+         ColumnMajor(3, 4, 500000, 4000000, 30, 30)
+             .substr(0, ColumnMajor(3, 4, 500000, 4000000, 30, 30).size() - 1),
          3, 4, 30},
         // 0.1 is no binary fraction: y/0.1 of the top rows comes out as k - 1e-13.
-        {"decimal fraction spacing", ColumnMajor(2, 1000, 0, 0, 0.1, 0.1, "%.1f %.1f %.10g\n"), 2, 1000, 0.1},
+        {"decimal fraction spacing", ColumnMajor(2, 1000, 0, 0, 0.1, 0.1, "%.1f %.1f %.10g\n"), 2,
+         1000, 0.1},
         {"binary fraction spacing", ColumnMajor(5, 7, 5000.5, -20.75, 0.25, 0.25), 5, 7, 0.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder tmp;
         ReaderHarness h = XyzHarness();
-        ASSERT_TRUE(h.Open(tmp.Write("area.txt", c.text))) << ::testing::PrintToString(h.Messages());
+        ASSERT_TRUE(h.Open(tmp.Write("area.txt", c.text)))
+            << ::testing::PrintToString(h.Messages());
         const ElevationGrid& g = h.grid();
         EXPECT_DOUBLE_EQ(g.spacing, c.spacing);
         EXPECT_EQ(g.utmZone, -100);
@@ -97,7 +104,8 @@ TEST(XyzReader, FilesNotInColumnOrderOrNotPlainNumbersAreRefused) {
         {"column with y decreasing", "0 30 1\n0 0 2\n30 30 3\n30 0 4\n"},
         {"header line", "x y z\n" + good},
         {"commas", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g,%.10g,%.10g\n")},
-        {"comma after each number", ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g, %.10g, %.10g\n")},
+        {"comma after each number",
+         ColumnMajor(3, 4, 500000, 4000000, 30, 30, "%.10g, %.10g, %.10g\n")},
         {"decimal commas", "0 0,5 1\n0 1,5 2\n"},
         {"two numbers a line", "0 0\n0 30\n"},
         {"not a number", "nan 0 1\nnan 30 2\n"},
@@ -113,7 +121,8 @@ TEST(XyzReader, FilesNotInColumnOrderOrNotPlainNumbersAreRefused) {
         h.Expect();
         h.Expect();
         h.Open(tmp.Write("area.xyz", c.text));
-        EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgInvalidXyz), "Loading DEM data failed"}));
+        EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgInvalidXyz),
+                                                          "Loading DEM data failed"}));
         EXPECT_TRUE(h.grid().samples.empty());
     }
 }
@@ -141,10 +150,10 @@ TEST(XyzReader, HeightsAreDividedByTheUnitAndMark0TestsThemAsRead) {
         {kHeightDecimetres, false, 1234.0, 123.4f},
         {kHeightCentimetres, false, 1234.0, 12.34f},
         {kHeightFeet, false, 3280.8, 1000.0f},
-        {7, false, 12.0, 12.0f},                     // an unknown unit is metres
+        {7, false, 12.0, 12.0f},                      // an unknown unit is metres
         {kHeightMetres, false, -25000.0, -25000.0f},  // no missing-data test for XYZ
         {kHeightCentimetres, true, 0.05, kEmptyCell},
-        {kHeightCentimetres, true, 0.5, 0.005f},     // 0.5 cm passes: tested before division
+        {kHeightCentimetres, true, 0.5, 0.005f},  // 0.5 cm passes: tested before division
         {kHeightMetres, true, -0.09, kEmptyCell},
     };
     for (const Case& c : cases) {
@@ -161,7 +170,8 @@ TEST(XyzReader, HeightsAreDividedByTheUnitAndMark0TestsThemAsRead) {
 
 TEST(XyzReader, NumbersReadTheSameUnderADecimalCommaLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
     TempFolder tmp;
     ReaderHarness h = XyzHarness();
     const bool opened = h.Open(tmp.Write("area.xyz", "0.5 0.25 10.75\n0.5 0.5 11.5\n"));
@@ -178,7 +188,8 @@ TEST(XyzReader, AnExtentNoGridCanHoldIsRefusedAsNoMemory) {
     h.Expect();
     h.Expect();
     h.Open(tmp.Write("area.xyz", "0 0 1\n0 1 1\n1e30 0 1\n"));
-    EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgNoMemory), "Loading DEM data failed"}));
+    EXPECT_EQ(h.Messages(),
+              (std::vector<std::string>{std::string(kMsgNoMemory), "Loading DEM data failed"}));
     EXPECT_TRUE(h.grid().samples.empty());
     EXPECT_FALSE(h.grid().IsLoaded());
 }
@@ -191,7 +202,8 @@ TEST(XyzReader, PointsFarTooFewForTheirExtentAreRefusedBeforeAllocation) {
     std::string corridor;
     for (int c = 0; c < 1000; ++c)
         for (int r = 2 * c; r < 2 * c + 20; ++r)
-            corridor += std::to_string(500000 + 30 * c) + " " + std::to_string(4000000 + 30 * r) + " 7\n";
+            corridor +=
+                std::to_string(500000 + 30 * c) + " " + std::to_string(4000000 + 30 * r) + " 7\n";
     const struct {
         const char* what;
         std::string text;
@@ -215,7 +227,8 @@ TEST(XyzReader, PointsFarTooFewForTheirExtentAreRefusedBeforeAllocation) {
         const bool loaded = h.Open(tmp.Write("area.xyz", c.text));
         if (c.refused) {
             EXPECT_FALSE(loaded);
-            EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgInvalidXyz), "Loading DEM data failed"}));
+            EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgInvalidXyz),
+                                                              "Loading DEM data failed"}));
             EXPECT_TRUE(h.grid().samples.empty());
         } else {
             EXPECT_TRUE(loaded);
@@ -239,20 +252,45 @@ TEST(XyzReader, MergesFollowTheGridsSpacing) {
         std::string second;
         std::vector<plat::Answer> answers;  // one for each message shown
         std::vector<std::string> messages;
-        int columns;   // after the merge
+        int columns;  // after the merge
         double west;
         float at10_10, at40_10;  // the cells holding (10, 10) and (40, 10), when inside
     };
     const std::string failed = "Merging DEM data failed";
     const Case cases[] = {
         {"one column further west", ColumnMajor(1, 4, -10, 0, 10, 10), {}, {}, 4, -10, 101, 0},
-        {"inside the grid, a new array all the same", ColumnMajor(1, 2, 10, 10, 10, 10), {}, {}, 3, 0, 0, 0},
-        {"finer, declined", ColumnMajor(2, 4, 40, 0, 5, 5), {plat::Answer::Cancel, plat::Answer::Ok},
-         {std::string(kMsgFinerSpacing), failed}, 3, 0, 101, 0},
-        {"finer, resampled", ColumnMajor(2, 4, 40, 0, 5, 5), {plat::Answer::Ok},
-         {std::string(kMsgFinerSpacing)}, 5, 0, 101, 103},
-        {"coarser", ColumnMajor(2, 4, 40, 0, 20, 20), {plat::Answer::Ok, plat::Answer::Ok},
-         {std::string(kMsgCoarserSpacing), failed}, 3, 0, 101, 0},
+        {"inside the grid, a new array all the same",
+         ColumnMajor(1, 2, 10, 10, 10, 10),
+         {},
+         {},
+         3,
+         0,
+         0,
+         0},
+        {"finer, declined",
+         ColumnMajor(2, 4, 40, 0, 5, 5),
+         {plat::Answer::Cancel, plat::Answer::Ok},
+         {std::string(kMsgFinerSpacing), failed},
+         3,
+         0,
+         101,
+         0},
+        {"finer, resampled",
+         ColumnMajor(2, 4, 40, 0, 5, 5),
+         {plat::Answer::Ok},
+         {std::string(kMsgFinerSpacing)},
+         5,
+         0,
+         101,
+         103},
+        {"coarser",
+         ColumnMajor(2, 4, 40, 0, 20, 20),
+         {plat::Answer::Ok, plat::Answer::Ok},
+         {std::string(kMsgCoarserSpacing), failed},
+         3,
+         0,
+         101,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

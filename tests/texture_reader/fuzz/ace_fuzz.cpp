@@ -20,7 +20,8 @@ using fuzz_support::Check;
 namespace {
 
 std::int32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24));
+    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                     (std::uint32_t(p[3]) << 24));
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(bitmapSize >= 54);
         // Left unfilled, as the editor's buffer is: pages the decoder never writes are
         // never touched.
-        const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[static_cast<std::size_t>(bitmapSize)]);
+        const std::unique_ptr<std::uint8_t[]> buffer(
+            new std::uint8_t[static_cast<std::size_t>(bitmapSize)]);
         const std::uint8_t* bitmap = buffer.get();
         if (_AceLoadBitmap(path, buffer.get()) == 1) {
             // The packed bitmap: "BM" (its file size field is left 0, as the library has

@@ -3,11 +3,11 @@
 // live texture-drag step (the edit and the repaint of its rectangle), and the memory the
 // scaled-texture caches hold when patches are 1280 pixels across.
 // Run: build/tests/map_view_bench
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "tests/editor/app/map_view_test_support.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
@@ -74,7 +74,8 @@ void BM_LiveTextureDragStep(benchmark::State& state) {
     plat::PixelBuffer buffer;
     rig.view.OnDraw(buffer, {0, 0, 1280, 1024});
     const DRect block = rig.doc.route.selection.Bounds();
-    const plat::Point p = rig.view.WorldToScreen((block.x0 + block.x1) / 2, (block.y0 + block.y1) / 2);
+    const plat::Point p =
+        rig.view.WorldToScreen((block.x0 + block.x1) / 2, (block.y0 + block.y1) / 2);
     MapMouseEvent press = map_view_test::Rig::At(p.x, p.y, kMouseLeft);
     press.alt = true;
     rig.view.OnLButtonDown(press);

@@ -4,14 +4,14 @@
 // route chooser's answer. Samples and textures wait until a tile is drawn, so this is
 // the folder scans, the ".t" reads and the route file.
 // Run: build/tests/route_load_bench
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "editor/app/route_chooser.h"
 #include "editor/app/tilvane_app.h"
@@ -35,18 +35,22 @@ void WriteFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
-void WriteText(const fs::path& file, const std::string& text) { WriteFile(file, fixtures::MstsUnicodeText(text)); }
+void WriteText(const fs::path& file, const std::string& text) {
+    WriteFile(file, fixtures::MstsUnicodeText(text));
+}
 
 // An installation holding the one big route, made once.
 const fs::path& Installation() {
     static const fs::path root = [] {
-        const fs::path msts = fs::temp_directory_path() / ("tilvane-route-load-bench-" + std::to_string(::getpid()));
+        const fs::path msts =
+            fs::temp_directory_path() / ("tilvane-route-load-bench-" + std::to_string(::getpid()));
         const fs::path route = msts / "Routes" / "Big";
         fs::create_directories(route / "tiles");
         fs::create_directories(route / "lo_tiles");
         fs::create_directories(route / "terrtex" / "snow");
         fixtures::TerrainFileLayout spec;
-        spec.textures = {"grass.ace", "rock.ace", "meadow.ace", "scree.ace", "snow.ace", "forest.ace"};
+        spec.textures = {"grass.ace", "rock.ace", "meadow.ace",
+                         "scree.ace", "snow.ace", "forest.ace"};
         const std::vector<std::uint8_t> t = fixtures::EncodeTerrainFile(spec);
         const std::vector<std::uint8_t> heights(256 * 256 * 2, 0x11), normals(256 * 256, 3);
         for (int dz = 0; dz < kTilesNorth; ++dz)
@@ -62,9 +66,11 @@ const fs::path& Installation() {
         const std::vector<std::uint8_t> loBytes = fixtures::EncodeTerrainFile(lo);
         for (int z = kZ0; z < kZ0 + kTilesNorth; z += 8)
             for (int x = kX0; x < kX0 + kTilesEast; x += 8) {
-                const std::string name = fixtures::EncodeTileName(x, z, 8, fixtures::TileKind::DistantMountain);
+                const std::string name =
+                    fixtures::EncodeTileName(x, z, 8, fixtures::TileKind::DistantMountain);
                 WriteFile(route / "lo_tiles" / (name + ".t"), loBytes);
-                WriteFile(route / "lo_tiles" / (name + "_y.raw"), std::vector<std::uint8_t>(64 * 64 * 2, 0x22));
+                WriteFile(route / "lo_tiles" / (name + "_y.raw"),
+                          std::vector<std::uint8_t>(64 * 64 * 2, 0x22));
             }
         fixtures::TrkContents trk;
         trk.routeId = trk.name = "Big";

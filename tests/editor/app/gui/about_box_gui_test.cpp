@@ -1,4 +1,5 @@
-#include "support/wx_gui_test.h"
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "editor/app/about_box.h"
 #include "editor/app/gui/modal_step.h"
@@ -10,8 +11,7 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 
-#include <wx/uiaction.h>
-#include <wx/weakref.h>
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
         sim.Char(WXK_DOWN);
         guitest::YieldFor(150);
         sim.Char(WXK_RETURN);
-        EXPECT_TRUE(guitest::YieldUntil([&] { return look.ran(); }, 5000)) << "Help > About showed no About box";
+        EXPECT_TRUE(guitest::YieldUntil([&] { return look.ran(); }, 5000))
+            << "Help > About showed no About box";
     }
     EXPECT_FALSE(stillOpenAfterOk);
     EXPECT_EQ(title, "About Tilvane");

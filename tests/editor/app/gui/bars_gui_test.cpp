@@ -1,4 +1,9 @@
-#include "support/wx_gui_test.h"
+#include <cmath>
+
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "editor/app/command_ids.h"
 #include "editor/app/settings_page.h"
@@ -14,16 +19,11 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
-#include "support/temp_folder.h"
 #include "tests/editor/app/route_edit_test_support.h"
 #include "tools/fixtures/msts_installation.h"
 
-#include <wx/combobox.h>
-#include <wx/notebook.h>
-#include <wx/uiaction.h>
-#include <wx/weakref.h>
-
-#include <cmath>
+#include "support/temp_folder.h"
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -75,13 +75,16 @@ void FocusField(wxWindow* field) {
     }
 }
 
-wxPoint Centre(wxWindow* w) { return w->GetScreenPosition() + wxPoint(w->GetSize().x / 2, w->GetSize().y / 2); }
+wxPoint Centre(wxWindow* w) {
+    return w->GetScreenPosition() + wxPoint(w->GetSize().x / 2, w->GetSize().y / 2);
+}
 
 // The screen point of a notebook tab's label, found by hit-testing along the tab row.
 std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
     for (int x = 2; x < tabs->GetSize().x; x += 4)
         for (int y = 4; y < tabs->GetSize().y; y += 4)
-            if (tabs->HitTest(wxPoint(x, y)) == page) return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
+            if (tabs->HitTest(wxPoint(x, y)) == page)
+                return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
     return std::nullopt;
 }
 
@@ -105,7 +108,8 @@ TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
     ASSERT_TRUE(objectTab);
     ClickAt(sim, *objectTab);
     EXPECT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == tilvane::kObjectTab; }));
-    EXPECT_FALSE(tilvane::IsSettingsPageShown(tree)) << "the object page replaces the settings rows";
+    EXPECT_FALSE(tilvane::IsSettingsPageShown(tree))
+        << "the object page replaces the settings rows";
     ASSERT_NE(tree.GetRootItem()->GetChild(), nullptr);
     EXPECT_EQ(tree.GetRootItem()->GetChild()->GetLabelText(), "Properties");
     guitest::YieldFor(200);
@@ -126,7 +130,8 @@ TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
 
 struct FakeEditor : tilvane::TrackSectionEditor {
     std::vector<tilvane::TrackSectionInfo> calls;
-    tilvane::DRect SetTrackSectionValues(tilvane::CTrackPiece&, const tilvane::TrackSectionInfo& v) override {
+    tilvane::DRect SetTrackSectionValues(tilvane::CTrackPiece&,
+                                         const tilvane::TrackSectionInfo& v) override {
         calls.push_back(v);
         return {};
     }
@@ -145,7 +150,8 @@ TEST(EditorBars, TrackAndPositionToolBars) {
         EXPECT_TRUE(p.IsFloatable()) << name;
     }
     frame->router().Execute(tilvane::ids::kWayforgeEditor);
-    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown()) << "not without the track-editor switch";
+    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown())
+        << "not without the track-editor switch";
     tilvane::TheApp().settings.trackEditorEnabled = 1;
     frame->router().Execute(tilvane::ids::kWayforgeEditor);
     guitest::YieldFor(200);
@@ -190,14 +196,16 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     frame->SetTrackSectionEditor(&editor);
     frame->SetSelectedPiece(reinterpret_cast<tilvane::CTrackPiece*>(pieceStorage));
     wxUIActionSimulator sim;
-    ClickAt(sim, track->LengthField()->GetScreenPosition() + wxPoint(20, track->LengthField()->GetSize().y / 2));
+    ClickAt(sim, track->LengthField()->GetScreenPosition() +
+                     wxPoint(20, track->LengthField()->GetSize().y / 2));
     FocusField(track->LengthField());
     track->LengthField()->SelectAll();
     sim.Text("50 m");
     guitest::YieldFor(100);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_track_tool_bar.png");
     ClickAt(sim, Centre(frame->mapView()));
-    EXPECT_TRUE(guitest::YieldUntil([&] { return !editor.calls.empty(); }, 2000)) << "leaving the field did not edit";
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !editor.calls.empty(); }, 2000))
+        << "leaving the field did not edit";
     if (!editor.calls.empty()) {
         EXPECT_NEAR(editor.calls[0].length, 50, 1e-9);
     }
@@ -208,16 +216,20 @@ TEST(EditorBars, TrackAndPositionToolBars) {
 
     // Position bar: the centre is shown, Jump sends the typed position with hint 16.
     std::vector<std::pair<int, plat::HintObject>> hints;
-    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) { hints.emplace_back(hint, o); };
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
+        hints.emplace_back(hint, o);
+    };
     frame->OnSetPosition(47.5, -120.5);
     tilvane::CPositionToolBar* position = frame->positionToolBar();
     EXPECT_EQ(position->LatitudeField()->GetValue(), "47.500 deg");
-    ClickAt(sim, position->LongitudeField()->GetScreenPosition() + wxPoint(20, position->LongitudeField()->GetSize().y / 2));
+    ClickAt(sim, position->LongitudeField()->GetScreenPosition() +
+                     wxPoint(20, position->LongitudeField()->GetSize().y / 2));
     FocusField(position->LongitudeField());
     position->LongitudeField()->SelectAll();
     sim.Text("-121");
     guitest::YieldFor(100);
-    wxWindow* jump = wxWindow::FindWindowById(plat::WxIdForCommand(tilvane::toolbar_id::kJump), position);
+    wxWindow* jump =
+        wxWindow::FindWindowById(plat::WxIdForCommand(tilvane::toolbar_id::kJump), position);
     ASSERT_TRUE(jump);
     ClickAt(sim, Centre(jump));
     EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000));
@@ -272,7 +284,8 @@ TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
     sim.Text("-5");
     guitest::YieldFor(100);
     sim.Char(WXK_RETURN);
-    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::TheApp().settings.sunAngle == 1.5; }, 2000))
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return tilvane::TheApp().settings.sunAngle == 1.5; }, 2000))
         << tilvane::TheApp().settings.sunAngle;
     EXPECT_FALSE(hints.empty());
     EXPECT_EQ(sun->GetValueText(), "85.944 deg");
@@ -283,9 +296,11 @@ TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
     tilvane::CPropertyItem* msts = tree->Tree().FindItem(tilvane::settings_row::kMstsPath);
     ASSERT_TRUE(msts);
     ClickAt(sim, ValuePoint(tree, msts));
-    EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::TheApp().settings.mstsPath == inst.root.string(); }, 2000));
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return tilvane::TheApp().settings.mstsPath == inst.root.string(); }, 2000));
     EXPECT_TRUE(prompter.MessageTexts().empty());
-    EXPECT_GT(frame->trackToolBar()->ShapeCombo()->GetCount(), 0u) << "no shapes from the demo's tsection.dat";
+    EXPECT_GT(frame->trackToolBar()->ShapeCombo()->GetCount(), 0u)
+        << "no shapes from the demo's tsection.dat";
     EXPECT_EQ(tilvane::TheApp().trackShapeChoice, -1);
     guitest::YieldFor(200);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_settings_page_msts.png");
@@ -302,7 +317,8 @@ TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
     plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
     plat::Profile profile(store, "Tilvane");
     EXPECT_EQ(profile.GetProfileInt("property bar-SCBar-123", "sizeVertCX", -1), width);
-    EXPECT_EQ(profile.GetProfileString("property bar", "layout", ""), "dock=left;visible=1;x=0;y=0");
+    EXPECT_EQ(profile.GetProfileString("property bar", "layout", ""),
+              "dock=left;visible=1;x=0;y=0");
     EXPECT_EQ(profile.GetProfileInt("property bar", "column", -1), 100);
     // The next start docks it with that width.
     wxWeakRef<CMainFrame> again(StartProgram());
@@ -342,7 +358,8 @@ TEST(EditorBars, ObjectPageEditsTheSelectedPatches) {
     // A row changed as the tree reports it reaches the tile; the page is rebuilt.
     floor->SetValue(tilvane::PropertyValue::Double(250));
     tree.SendNotify(tilvane::PTCN_ITEMCHANGED, floor);
-    EXPECT_TRUE(guitest::YieldUntil([&] { return tree.FindItem(123) != floor || tile.floor == 250; }, 2000));
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return tree.FindItem(123) != floor || tile.floor == 250; }, 2000));
     EXPECT_EQ(tile.floor, 250);
     EXPECT_TRUE(route.modified);
 

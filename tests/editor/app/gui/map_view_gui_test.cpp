@@ -1,7 +1,5 @@
 // The map view in a real window under real input events: an Alt-drag of a selected
 // patch's texture scale and a drag of a track piece change what the screen shows.
-#include "support/wx_gui_test.h"
-
 #include <numbers>
 
 #include <wx/frame.h>
@@ -13,6 +11,8 @@
 #include "editor/track/track_chain.h"
 #include "tests/editor/app/map_view_test_support.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
+
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ struct Window {
     bool Open(std::string& error) {
         if (!source.Build(error, 2, 2, 32)) return false;
         int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
-        doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX, maxZ, doc.textures);
+        doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX, maxZ,
+                             doc.textures);
         doc.extent = {minX, minZ, maxX, maxZ};
         doc.folder = source.installation.routeFolder;
         doc.shading = &source.palette;
@@ -69,7 +70,9 @@ struct Window {
         TheApp().settings = savedSettings;
         TheApp().editorMode = savedMode;
     }
-    wxPoint Screen(plat::Point client) const { return view->ClientToScreen(wxPoint(client.x, client.y)); }
+    wxPoint Screen(plat::Point client) const {
+        return view->ClientToScreen(wxPoint(client.x, client.y));
+    }
     wxImage Shot() {
         view->Refresh(false);
         view->Update();
@@ -83,7 +86,8 @@ struct Window {
         sim.MouseDown(button);
         guitest::YieldFor(50);
         for (int i = 1; i <= 8; ++i) {
-            sim.MouseMove(Screen({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}));
+            sim.MouseMove(
+                Screen({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}));
             guitest::YieldFor(30);
         }
         sim.MouseUp(button);
@@ -132,7 +136,8 @@ TEST(MapViewGui, AnAltDragScalesTheSelectedPatchsTexture) {
     guitest::YieldFor(50);
     const wxImage after = w.Shot();
     guitest::SaveScreenshot(after, "tilvane_map_view_texture_dragged.png");
-    EXPECT_GT(Differences(before, after, wxRect(66, 66, 60, 60)), 1000) << "the patch looks the same";
+    EXPECT_GT(Differences(before, after, wxRect(66, 66, 60, 60)), 1000)
+        << "the patch looks the same";
     EXPECT_EQ(Differences(before, after, wxRect(200, 200, 100, 100)), 0) << "other patches changed";
     EXPECT_EQ(w.view->controller().metresPerPixel, 2) << "the drag zoomed instead";
 }

@@ -3,13 +3,13 @@
 // screen and has painted.
 #pragma once
 
-#include "support/wx_gui_test.h"
+#include <functional>
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include <functional>
+#include "support/wx_gui_test.h"
 
 namespace guitest {
 
@@ -27,7 +27,7 @@ public:
     explicit WhileModal(std::function<void(Dialog&)> step) : step_(std::move(step)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             Dialog* dialog = OpenModal<Dialog>();
-            if (running_) return;   // the step's own waiting lets the timer in again
+            if (running_) return;  // the step's own waiting lets the timer in again
             if (done_) {
                 // A step that failed half-way must not leave the test waiting for ever.
                 if (dialog && ++ticksAfter_ > 40) {

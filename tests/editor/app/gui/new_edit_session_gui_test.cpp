@@ -1,4 +1,7 @@
-#include "support/wx_gui_test.h"
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/tilvane_app.h"
@@ -8,13 +11,10 @@
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
-#include "support/temp_folder.h"
 #include "tools/fixtures/msts_installation.h"
 
-#include <wx/button.h>
-#include <wx/combobox.h>
-#include <wx/uiaction.h>
-#include <wx/weakref.h>
+#include "support/temp_folder.h"
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -34,7 +34,9 @@ TEST(NewEditSession, CtrlNOpensTheRouteChooserOnTheDemoAndTheChosenRouteIsShownI
     test_support::TempFolder dir("tilvane_new_session_gui");
     fixtures::Installation inst;
     std::string error;
-    ASSERT_TRUE(fixtures::BuildInstallation(dir / "MSTS", fixtures::DemoInstallationOptions(), inst, error)) << error;
+    ASSERT_TRUE(
+        fixtures::BuildInstallation(dir / "MSTS", fixtures::DemoInstallationOptions(), inst, error))
+        << error;
 
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
     tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
@@ -62,7 +64,8 @@ TEST(NewEditSession, CtrlNOpensTheRouteChooserOnTheDemoAndTheChosenRouteIsShownI
         guitest::YieldFor(100);
         wxUIActionSimulator keys;
         keys.Char('n', wxMOD_CONTROL);
-        guitest::YieldUntil([&] { return pick.ran() && frame->GetTitle() == "Demo - Tilvane"; }, 10000);
+        guitest::YieldUntil([&] { return pick.ran() && frame->GetTitle() == "Demo - Tilvane"; },
+                            10000);
         EXPECT_TRUE(pick.ran()) << "the route chooser opened";
     }
     EXPECT_EQ(listed, std::vector<std::string>{"Demo"});
@@ -83,7 +86,8 @@ TEST(NewEditSession, CtrlNOpensTheRouteChooserOnTheDemoAndTheChosenRouteIsShownI
     guitest::YieldFor(200);
     EXPECT_TRUE(frame) << "Cancel at the save question keeps the program";
     ASSERT_EQ(prompter.MessageTexts(),
-              std::vector<std::string>{"Terrain Tiles have been edited.\n Do you wish to save your changes?"});
+              std::vector<std::string>{
+                  "Terrain Tiles have been edited.\n Do you wish to save your changes?"});
     prompter.ExpectMessage(plat::Answer::No);
     frame->Close();
     guitest::YieldUntil([&] { return !frame; });

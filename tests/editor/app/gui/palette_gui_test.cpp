@@ -1,6 +1,11 @@
-#include "support/wx_gui_test.h"
-#include "editor/app/gui/modal_step.h"
+#include <cmath>
 
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include "editor/app/gui/modal_step.h"
 #include "editor/app/palette.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/update_hints.h"
@@ -8,26 +13,21 @@
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/property_bar.h"
-#include "editor/property_tree/wx/property_tree_window.h"
-#include "editor/track/track_property_sink.h"
 #include "editor/app/wx/tilvane_view.h"
-#include "platform/wx/wx_command_ids.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/model/texture_record.h"
+#include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
+#include "editor/track/track_property_sink.h"
 #include "platform/prompts.h"
-#include "support/temp_folder.h"
+#include "platform/wx/wx_command_ids.h"
 #include "tools/fixtures/msts_installation.h"
 
-#include <cmath>
-
-#include <wx/splitter.h>
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
-#include <wx/weakref.h>
+#include "support/temp_folder.h"
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -46,10 +46,13 @@ struct DemoPalette {
         options.distantMountains = false;
         options.textureSide = 64;
         std::string error;
-        EXPECT_TRUE(fixtures::BuildInstallation(dir.path() / "MSTS", options, inst, error)) << error;
+        EXPECT_TRUE(fixtures::BuildInstallation(dir.path() / "MSTS", options, inst, error))
+            << error;
         for (auto it = inst.textures.rbegin(); it != inst.textures.rend(); ++it) {
             tilvane::CTextureRecord* r = list.AddTexture(*it);
-            EXPECT_TRUE(tilvane::LoadAceTexture(inst.routeFolder / "terrtex", *r, tilvane::kSeasonSummer)) << *it;
+            EXPECT_TRUE(
+                tilvane::LoadAceTexture(inst.routeFolder / "terrtex", *r, tilvane::kSeasonSummer))
+                << *it;
             r->PutInPalette();
         }
         for (const auto& r : list.Records()) members.push_back(r.get());
@@ -73,8 +76,10 @@ void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
     guitest::YieldUntil([&] { return !frame; });
 }
 
-wxPoint CellPoint(tilvane::CProfileView* view, const tilvane::PaletteCell& c, int dx = 40, int dy = 40) {
-    return view->ClientToScreen(view->CalcScrolledPosition(wxPoint(c.cell.left + dx, c.cell.top + dy)));
+wxPoint CellPoint(tilvane::CProfileView* view, const tilvane::PaletteCell& c, int dx = 40,
+                  int dy = 40) {
+    return view->ClientToScreen(
+        view->CalcScrolledPosition(wxPoint(c.cell.left + dx, c.cell.top + dy)));
 }
 
 TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
@@ -87,7 +92,9 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     tilvane::CProfileView* view = frame->profileView();
     view->SetPalette(demo.list, demo.current);
     std::vector<std::pair<int, plat::HintObject>> hints;
-    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) { hints.emplace_back(hint, o); };
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
+        hints.emplace_back(hint, o);
+    };
     guitest::YieldFor(200);
 
     const std::vector<tilvane::PaletteCell> cells = view->Palette().Layout();
@@ -100,7 +107,8 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     const wxImage shot = guitest::Screenshot(*frame);
     guitest::SaveScreenshot(shot, "tilvane_palette.png");
     // The current texture's outline in the "Selection Borders" green, the thumbnail inside.
-    const wxPoint corner = view->ClientToScreen(view->CalcScrolledPosition(wxPoint(cells[1].cell.left, cells[1].cell.top))) -
+    const wxPoint corner = view->ClientToScreen(view->CalcScrolledPosition(
+                               wxPoint(cells[1].cell.left, cells[1].cell.top))) -
                            frame->GetScreenPosition();
     EXPECT_EQ(shot.GetGreen(corner.x + 20, corner.y), 255);
     EXPECT_EQ(shot.GetRed(corner.x + 20, corner.y), 0);
@@ -114,7 +122,8 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     sim.Char(WXK_LEFT);
     EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[1]; }, 2000));
     sim.Char('.');
-    EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000)) << "'.' did not go to the map view";
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000))
+        << "'.' did not go to the map view";
     if (!hints.empty()) {
         EXPECT_EQ(hints.back().first, 14);
         EXPECT_EQ(std::get<plat::HintKey>(hints.back().second).virtualKey, tilvane::kVkPeriod);
@@ -126,7 +135,9 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     EXPECT_EQ(demo.current, demo.members[2]);
     frame->UpdateAllViews(tilvane::HintForwardKeyToPalette, plat::HintKey{tilvane::kVkLeft});
     EXPECT_EQ(demo.current, demo.members[1]);
-    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) { hints.emplace_back(hint, o); };
+    frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
+        hints.emplace_back(hint, o);
+    };
 
     // The tooltip names the texture under the pointer.
     sim.MouseMove(CellPoint(view, cells[0], 30, 30));
@@ -138,14 +149,16 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     EXPECT_TRUE(guitest::YieldUntil([&] { return !view->IsTooltipShown(); }, 2000));
 
     // The context menu greys what needs a current texture.
-    EXPECT_TRUE(view->BuildContextMenu()->IsEnabled(plat::WxIdForCommand(tilvane::palette_cmd::kRemoveSelectedAce)));
+    EXPECT_TRUE(view->BuildContextMenu()->IsEnabled(
+        plat::WxIdForCommand(tilvane::palette_cmd::kRemoveSelectedAce)));
     frame->SetActiveView(&view->commands());
     frame->router().Execute(tilvane::palette_cmd::kRemoveSelectedAce);
     EXPECT_EQ(demo.current, demo.members[2]);
     EXPECT_FALSE(demo.members[1]->InPalette());
     frame->router().Execute(tilvane::palette_cmd::kRemoveAllAces);
     EXPECT_EQ(demo.current, nullptr);
-    EXPECT_FALSE(view->BuildContextMenu()->IsEnabled(plat::WxIdForCommand(tilvane::palette_cmd::kRenameSelectedAce)));
+    EXPECT_FALSE(view->BuildContextMenu()->IsEnabled(
+        plat::WxIdForCommand(tilvane::palette_cmd::kRenameSelectedAce)));
     frame->onUpdateAllViews = nullptr;
     CloseAndWait(frame);
 }
@@ -161,7 +174,8 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
     const std::string oldName = demo.members[0]->name;
     std::vector<std::string> renamed;
     // The operation's stand-in: refuses another texture's name as the real one does.
-    view->onRenameTexture = [&](tilvane::CTextureRecord& r, const std::string& name) -> tilvane::TextureRenameResult {
+    view->onRenameTexture = [&](tilvane::CTextureRecord& r,
+                                const std::string& name) -> tilvane::TextureRenameResult {
         for (const auto& other : demo.list.Records())
             if (other.get() != &r && other->name == name) return {false, "taken"};
         renamed.push_back(name);
@@ -237,7 +251,8 @@ TEST(ProfileViewGui, ShowsTheSelectedPiecesPathInTrackEditing) {
     bool red = false;
     for (int dx = -2; dx <= 0; ++dx)
         for (int dy = -2; dy <= 2; ++dy)
-            red = red || (shot.GetRed(top.x + dx, top.y + dy) == 255 && shot.GetGreen(top.x + dx, top.y + dy) == 0);
+            red = red || (shot.GetRed(top.x + dx, top.y + dy) == 255 &&
+                          shot.GetGreen(top.x + dx, top.y + dy) == 0);
     EXPECT_TRUE(red) << "no track line at the path's top";
 
     // The object page shows the piece's rows.

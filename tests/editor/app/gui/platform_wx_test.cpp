@@ -1,11 +1,6 @@
 // The wx side of the platform layer, against the real toolkit: dialogs answered through
 // wx's modal-dialog hook, the clipboard, and painting a pixel buffer.
-#include "support/wx_gui_test.h"
-
-#include "platform/wx/pixel_buffer_panel.h"
-#include "platform/wx/wx_clipboard.h"
-#include "platform/wx/wx_prompter.h"
-
+#include <functional>
 #include <memory>
 
 #include <wx/colordlg.h>
@@ -14,7 +9,11 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
-#include <functional>
+#include "platform/wx/pixel_buffer_panel.h"
+#include "platform/wx/wx_clipboard.h"
+#include "platform/wx/wx_prompter.h"
+
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -94,24 +93,28 @@ TEST(WxPrompter, MessageButtonsAnswersAndCaption) {
         {plat::MessageButtons::Ok, wxID_OK, plat::Answer::Ok, wxOK},
         {plat::MessageButtons::OkCancel, wxID_CANCEL, plat::Answer::Cancel, wxOK | wxCANCEL},
         {plat::MessageButtons::YesNo, wxID_YES, plat::Answer::Yes, wxYES_NO},
-        {plat::MessageButtons::YesNo, wxID_CANCEL, plat::Answer::No, wxYES_NO},   // closed by its frame
+        {plat::MessageButtons::YesNo, wxID_CANCEL, plat::Answer::No,
+         wxYES_NO},  // closed by its frame
         {plat::MessageButtons::YesNoCancel, wxID_NO, plat::Answer::No, wxYES_NO | wxCANCEL},
         {plat::MessageButtons::YesNoCancel, wxID_CANCEL, plat::Answer::Cancel, wxYES_NO | wxCANCEL},
     };
     for (const Case& c : cases) {
         SeenMessage seen;
         plat::Answer answer = plat::Answer::Ok;
-        wxTEST_DIALOG(answer = prompter.Message("Terrain Tiles have been edited.\n Do you wish to save your changes?",
-                                                c.buttons),
-                      ExpectMessage(c.dialogResult, &seen));
+        wxTEST_DIALOG(
+            answer = prompter.Message(
+                "Terrain Tiles have been edited.\n Do you wish to save your changes?", c.buttons),
+            ExpectMessage(c.dialogResult, &seen));
         EXPECT_EQ(answer, c.expected) << c.dialogResult;
         EXPECT_EQ((seen.style & c.mustHaveStyle), c.mustHaveStyle);
         EXPECT_EQ(seen.text, "Terrain Tiles have been edited.\n Do you wish to save your changes?");
-        EXPECT_EQ(seen.caption, "Tilvane") << "a plain message box has the program's name as caption";
+        EXPECT_EQ(seen.caption, "Tilvane")
+            << "a plain message box has the program's name as caption";
     }
     SeenMessage seen;
-    wxTEST_DIALOG(prompter.Message("x", plat::MessageButtons::Ok, plat::MessageIcon::Error, "Route Stats"),
-                  ExpectMessage(wxID_OK, &seen));
+    wxTEST_DIALOG(
+        prompter.Message("x", plat::MessageButtons::Ok, plat::MessageIcon::Error, "Route Stats"),
+        ExpectMessage(wxID_OK, &seen));
     EXPECT_EQ(seen.caption, "Route Stats");
 }
 
@@ -134,7 +137,7 @@ TEST(WxPrompter, ChoosersAreSetUpWithBothCasePatternsAndTheRightMode) {
     marker.title = "Select Destination MSTS Marker File";
     marker.defaultExtension = "MKR";
     marker.filters = plat::ParseFilterList("MSTS Marker File|*.mkr||");
-    marker.mustExist = false;   // a name that does not exist yet: the save-mode chooser
+    marker.mustExist = false;  // a name that does not exist yet: the save-mode chooser
     plat::SaveFileRequest rvk;
     rvk.title = "Save DEM data";
     rvk.defaultExtension = "RVK";
@@ -182,8 +185,9 @@ plat::PixelBuffer Quadrants(int w, int h) {
     plat::PixelBuffer b(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b.SetPixel(x, y, y < h / 2 ? (x < w / 2 ? plat::Rgb(255, 0, 0) : plat::Rgb(0, 255, 0))
-                                       : (x < w / 2 ? plat::Rgb(0, 0, 255) : plat::Rgb(10, 20, 30)));
+            b.SetPixel(x, y,
+                       y < h / 2 ? (x < w / 2 ? plat::Rgb(255, 0, 0) : plat::Rgb(0, 255, 0))
+                                 : (x < w / 2 ? plat::Rgb(0, 0, 255) : plat::Rgb(10, 20, 30)));
     return b;
 }
 
@@ -214,7 +218,9 @@ TEST(PixelBufferPanel, ShowsTheBufferPixelForPixel) {
     ASSERT_TRUE(guitest::YieldUntil([&] { return *painted && panel->IsShownOnScreen(); }));
     guitest::YieldFor(100);
     const wxImage shot = guitest::Screenshot(*panel);
-    auto at = [&](int x, int y) { return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)); };
+    auto at = [&](int x, int y) {
+        return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+    };
     EXPECT_EQ(at(0, 0), wxColour(255, 0, 0));
     EXPECT_EQ(at(19, 14), wxColour(255, 0, 0));
     EXPECT_EQ(at(20, 14), wxColour(0, 255, 0));

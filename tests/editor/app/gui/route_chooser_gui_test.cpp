@@ -1,15 +1,15 @@
-#include "support/wx_gui_test.h"
-
-#include "editor/app/route_chooser.h"
-#include "editor/app/wx/route_chooser_dialog.h"
-#include "editor/app/gui/modal_step.h"
-#include "platform/prompts.h"
-#include "support/temp_folder.h"
-#include "tools/fixtures/msts_installation.h"
-
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/uiaction.h>
+
+#include "editor/app/gui/modal_step.h"
+#include "editor/app/route_chooser.h"
+#include "editor/app/wx/route_chooser_dialog.h"
+#include "platform/prompts.h"
+#include "tools/fixtures/msts_installation.h"
+
+#include "support/temp_folder.h"
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ struct DemoMsts {
         options.distantMountains = false;
         std::string error;
         EXPECT_TRUE(fixtures::BuildInstallation(dir / "MSTS", options, inst, error)) << error;
-        for (const char* name : {"alpine", "Zurich", ".svn"}) fs::create_directories(inst.root / "Routes" / name);
+        for (const char* name : {"alpine", "Zurich", ".svn"})
+            fs::create_directories(inst.root / "Routes" / name);
         dir.Write("MSTS/Routes/readme.txt", "not a route");
     }
     std::string pattern() const { return tilvane::RouteSearchPattern(inst.root.string()); }
@@ -34,7 +35,8 @@ struct DemoMsts {
 
 std::vector<std::string> Items(wxComboBox& combo) {
     std::vector<std::string> items;
-    for (unsigned i = 0; i < combo.GetCount(); ++i) items.push_back(combo.GetString(i).utf8_string());
+    for (unsigned i = 0; i < combo.GetCount(); ++i)
+        items.push_back(combo.GetString(i).utf8_string());
     return items;
 }
 
@@ -71,11 +73,13 @@ TEST(RouteChooserDialog, ListsTheDemoRoutesAndAnswersTheOneChosenWithTheKeys) {
             firstValue = d.routeCombo()->GetValue();
             // Dropped down, as the user first sees the routes.
             wxComboBox& combo = *d.routeCombo();
-            guitest::ClickAt(sim, combo.GetScreenPosition() +
-                                      wxPoint(combo.GetSize().x - combo.GetSize().y / 2, combo.GetSize().y / 2));
+            guitest::ClickAt(
+                sim, combo.GetScreenPosition() +
+                         wxPoint(combo.GetSize().x - combo.GetSize().y / 2, combo.GetSize().y / 2));
             guitest::YieldFor(400);
-            guitest::SaveScreenshot(ScreenArea(wxRect(d.GetScreenPosition(), d.GetSize() + wxSize(0, 120))),
-                                    "tilvane_route_chooser.png");
+            guitest::SaveScreenshot(
+                ScreenArea(wxRect(d.GetScreenPosition(), d.GetSize() + wxSize(0, 120))),
+                "tilvane_route_chooser.png");
             sim.Char(WXK_ESCAPE);
             guitest::YieldFor(200);
             // Down in the field moves to the next route, as in the program it copies.
@@ -111,9 +115,10 @@ TEST(RouteChooserDialog, ATypedNameComesBackAndCancelAnswersNothing) {
             EXPECT_TRUE(guitest::WaitForFocus(d.routeCombo()));
             sim.Char('a', wxMOD_CONTROL);
             sim.Text("No Such Route");
-            guitest::YieldUntil([&] { return d.routeCombo()->GetValue() == "No Such Route"; }, 2000);
+            guitest::YieldUntil([&] { return d.routeCombo()->GetValue() == "No Such Route"; },
+                                2000);
             guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_route_chooser_typed.png");
-            sim.Char(WXK_RETURN);   // OK is the default button
+            sim.Char(WXK_RETURN);  // OK is the default button
         });
         typed = chooser.Choose(msts.pattern());
     }
@@ -150,7 +155,8 @@ TEST(RouteChooserDialog, WithoutARoutesFolderItSaysSoAndOpensEmpty) {
     }
     EXPECT_EQ(count, 0u);
     EXPECT_FALSE(answer);
-    EXPECT_EQ(prompter.MessageTexts(), std::vector<std::string>{pattern + "  Can't locate routes."});
+    EXPECT_EQ(prompter.MessageTexts(),
+              std::vector<std::string>{pattern + "  Can't locate routes."});
 }
 
 }  // namespace

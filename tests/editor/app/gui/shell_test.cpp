@@ -1,4 +1,10 @@
-#include "support/wx_gui_test.h"
+#include <memory>
+
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "editor/app/command_ids.h"
 #include "editor/app/wx/main_frame.h"
@@ -7,13 +13,7 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/wx/wx_command_ids.h"
 
-#include <memory>
-
-#include <wx/menu.h>
-#include <wx/splitter.h>
-#include <wx/statusbr.h>
-#include <wx/uiaction.h>
-#include <wx/weakref.h>
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ CMainFrame* StartProgram() {
         e.Skip();
     });
     guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
-    guitest::YieldFor(200);   // let the menu bar and status bar finish drawing too
+    guitest::YieldFor(200);  // let the menu bar and status bar finish drawing too
     return frame;
 }
 
@@ -70,11 +70,14 @@ TEST(TilvaneShell, ShowsTheMainWindowAndFileExitClosesIt) {
     // The map view's area is the view's white, not garbage.
     const wxPoint viewAt = frame->mapView()->GetScreenPosition() - frame->GetScreenPosition();
     const wxSize viewSize = frame->mapView()->GetSize();
-    EXPECT_EQ(guitest::DistinctColours(shot, wxRect(viewAt.x + 10, viewAt.y + 10, viewSize.x - 20, viewSize.y - 20)), 1u);
+    EXPECT_EQ(guitest::DistinctColours(
+                  shot, wxRect(viewAt.x + 10, viewAt.y + 10, viewSize.x - 20, viewSize.y - 20)),
+              1u);
 
     // As when the user picks File/Exit.
     frame->GetMenuBar()->GetMenu(0)->SendEvent(plat::WxIdForCommand(tilvane::ids::kAppExit));
-    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; })) << "File/Exit did not close the window";
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; }))
+        << "File/Exit did not close the window";
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
@@ -95,9 +98,9 @@ TEST(TilvaneShell, ClickingAPaneMakesItTheFirstToAnswerCommands) {
         sim.MouseClick();
     };
     clickInto(frame->profileView());
-    EXPECT_TRUE(guitest::YieldUntil(
-        [&] { return frame->router().activeView() == &frame->profileView()->commands(); }))
-        << "a click into the palette pane did not make it the active view";
+    EXPECT_TRUE(guitest::YieldUntil([&] {
+        return frame->router().activeView() == &frame->profileView()->commands();
+    })) << "a click into the palette pane did not make it the active view";
     frame->DoMenuUpdates();
     EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(wxOnlyInMapView));
 
@@ -136,12 +139,29 @@ TEST(TilvaneShell, MenuItemNobodyHandlesIsDisabled) {
 // Every command number of the editor must survive the trip through a wx menu id.
 TEST(TilvaneShell, CommandNumbersRoundTripThroughWxIds) {
     namespace ids = tilvane::ids;
-    const int commands[] = {ids::kFileNew, ids::kEditCopy, ids::kEditPaste, ids::kAppAbout,
-                            ids::kAppExit, ids::kHelpTopics, ids::kContextHelp, ids::kHelp,
-                            ids::kDefaultHelp, ids::kStandardTerrain, ids::kDistantMountainTerrain,
-                            ids::kWayforgeEditor, ids::kTilvaneEditor, ids::kSaveRouteEdits,
-                            ids::kBitmapCopyTextures, ids::kSummer, ids::kSnow, ids::kRouteStats,
-                            ids::kPropertyBar, 2024, 3023, 32774, 32796};
+    const int commands[] = {ids::kFileNew,
+                            ids::kEditCopy,
+                            ids::kEditPaste,
+                            ids::kAppAbout,
+                            ids::kAppExit,
+                            ids::kHelpTopics,
+                            ids::kContextHelp,
+                            ids::kHelp,
+                            ids::kDefaultHelp,
+                            ids::kStandardTerrain,
+                            ids::kDistantMountainTerrain,
+                            ids::kWayforgeEditor,
+                            ids::kTilvaneEditor,
+                            ids::kSaveRouteEdits,
+                            ids::kBitmapCopyTextures,
+                            ids::kSummer,
+                            ids::kSnow,
+                            ids::kRouteStats,
+                            ids::kPropertyBar,
+                            2024,
+                            3023,
+                            32774,
+                            32796};
     std::set<int> seen;
     for (int c : commands) {
         const int w = plat::WxIdForCommand(c);
@@ -155,4 +175,6 @@ TEST(TilvaneShell, CommandNumbersRoundTripThroughWxIds) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return guitest::RunGuiTests<tilvane::TilvaneWxApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return guitest::RunGuiTests<tilvane::TilvaneWxApp>(argc, argv);
+}

@@ -3,14 +3,14 @@
 // memory a tile takes in the model (counter "model_bytes_per_tile", measured on the
 // heap) and what its loaded sample grids add ("loaded_bytes_per_tile").
 // Run: build/tests/terrain_bench
-#include <benchmark/benchmark.h>
-
 #include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "editor/model/height_samples.h"
 #include "editor/model/terrain_file_reader.h"
@@ -30,7 +30,8 @@ constexpr int kTilesNorth = 40;  // 2,000 tiles
 
 fixtures::TerrainFileLayout TileFileLayout() {
     fixtures::TerrainFileLayout fixture;
-    fixture.textures = {"grass.ace", "rock.ace", "meadow.ace", "scree.ace", "snow.ace", "forest.ace"};
+    fixture.textures = {"grass.ace", "rock.ace", "meadow.ace",
+                        "scree.ace", "snow.ace", "forest.ace"};
     fixture.floor = 1000;
     fixture.scale = 0.05f;
     return fixture;
@@ -44,8 +45,8 @@ void WriteFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 // A route folder with 2,000 tiles (terrain, height and shading files), made once.
 const fs::path& RouteTiles() {
     static const fs::path folder = [] {
-        const fs::path tiles =
-            fs::temp_directory_path() / ("tilvane-terrain-bench-" + std::to_string(::getpid())) / "tiles";
+        const fs::path tiles = fs::temp_directory_path() /
+                               ("tilvane-terrain-bench-" + std::to_string(::getpid())) / "tiles";
         fs::create_directories(tiles);
         const std::vector<std::uint8_t> t = fixtures::EncodeTerrainFile(TileFileLayout());
         const std::vector<std::uint8_t> heights(256 * 256 * 2, 0x11), normals(256 * 256, 3);
@@ -80,7 +81,8 @@ void BM_ScanAndReadRoute(benchmark::State& state) {
         list.Load(tiles, minX, minZ, maxX, maxZ, textures);
         modelBytes = double(HeapInUse() - before) / double(list.Count());
         benchmark::DoNotOptimize(list.tiles.data());
-        if (list.Count() != std::size_t(kTilesEast * kTilesNorth)) state.SkipWithError("tiles missing");
+        if (list.Count() != std::size_t(kTilesEast * kTilesNorth))
+            state.SkipWithError("tiles missing");
     }
     state.counters["tiles"] = kTilesEast * kTilesNorth;
     state.counters["model_bytes_per_tile"] = modelBytes;
@@ -116,9 +118,10 @@ void BM_LoadTileSamples(benchmark::State& state) {
     for (auto _ : state) {
         CTerrainTile& tile = list.tiles[next++ % list.Count()];
         // No texture files: every record is tried once and marked missing.
-        if (!LoadSamples(tile, tiles.parent_path(), kSeasonSummer)) state.SkipWithError("load failed");
-        loadedBytes = double(tile.heights.capacity() * sizeof(tile.heights[0]) +
-                             tile.normals.capacity());
+        if (!LoadSamples(tile, tiles.parent_path(), kSeasonSummer))
+            state.SkipWithError("load failed");
+        loadedBytes =
+            double(tile.heights.capacity() * sizeof(tile.heights[0]) + tile.normals.capacity());
         state.PauseTiming();
         ReleaseTileTextures(tile);
         state.ResumeTiming();

@@ -2,9 +2,9 @@
 // at 8 m/pixel with every tile and stretched texture already loaded (the paint after a
 // scroll or an edit), and at 0.5 m/pixel over the lake with the water overlay on.
 // Run: build/tests/tile_renderer_bench
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "editor/model/tile_renderer.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
@@ -62,7 +62,9 @@ void Paint(benchmark::State& state, double mpp, int scrollX, int scrollY, bool w
     }
 }
 
-void BM_Repaint8MetresWarm(benchmark::State& state) { Paint(state, 8, 0, 0, false); }
+void BM_Repaint8MetresWarm(benchmark::State& state) {
+    Paint(state, 8, 0, 0, false);
+}
 BENCHMARK(BM_Repaint8MetresWarm)->Unit(benchmark::kMillisecond);
 
 // The lake lies about 2.3 km east and 1.3 km north of the route's south-west corner;

@@ -22,10 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fuzz_support::ScratchFolder scratch("raw_fuzz");
     // Small grids mostly, so a tile's files can be whole; when the second byte is 0xFF,
     // any count up to the largest (its grids take 84 MB, so rarely).
-    const int gridCount = data[1] == 0xFF
-                              ? tilvane::kMinGridCount + data[0] * (tilvane::kMaxGridCount - 1) / 255
-                              : tilvane::kMinGridCount + (data[0] | (data[1] << 8)) % 63;
-    const std::size_t split = std::min<std::size_t>(data[2] | (data[3] << 8) | (data[4] << 16), size - 5);
+    const int gridCount =
+        data[1] == 0xFF ? tilvane::kMinGridCount + data[0] * (tilvane::kMaxGridCount - 1) / 255
+                        : tilvane::kMinGridCount + (data[0] | (data[1] << 8)) % 63;
+    const std::size_t split =
+        std::min<std::size_t>(data[2] | (data[3] << 8) | (data[4] << 16), size - 5);
     const std::uint8_t* files = data + 5;
     scratch.Write("-00010_00020_y.raw", files, split);
     scratch.Write("-00010_00020_n.raw", files + split, size - 5 - split);
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double x0 = tile.x * 2048.0, z0 = tile.z * 2048.0;
         for (double fx : {-0.001, 0.0, 0.37, 0.999, 1.0})
             for (double fz : {-0.001, 0.0, 0.61, 0.999, 1.0})
-                (void)tilvane::GetTerrainElevation(x0 + fx * 2048.0 * tile.size, z0 + fz * 2048.0 * tile.size, list);
+                (void)tilvane::GetTerrainElevation(x0 + fx * 2048.0 * tile.size,
+                                                   z0 + fz * 2048.0 * tile.size, list);
         tilvane::ReleaseTileTextures(tile);
         Check(!tile.loaded && tile.heights.empty());
     } else {

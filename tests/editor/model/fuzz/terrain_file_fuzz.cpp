@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(tile.patches.size() == std::size_t(n) * std::size_t(n));
     Check(tile.gridCount >= kMinGridCount && tile.gridCount <= kMaxGridCount);
     Check(!tile.IsStandard() || tile.ShaderCount() % 2 == 0);
-    for (const TerrainPatch& p : tile.patches) Check(p.shaderIndex >= 0 && p.shaderIndex < tile.ShaderCount());
+    for (const TerrainPatch& p : tile.patches)
+        Check(p.shaderIndex >= 0 && p.shaderIndex < tile.ShaderCount());
 
     const std::vector<std::uint8_t> written = EncodeTerrainFile(tile);
     CTerrainTile again;
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tile.CountTextureUses("grass.ace");
     tile.patches[0].shaderIndex = 0;
     tile.DropUnusedShaders();
-    for (const TerrainPatch& p : tile.patches) Check(p.shaderIndex >= 0 && p.shaderIndex < tile.ShaderCount());
+    for (const TerrainPatch& p : tile.patches)
+        Check(p.shaderIndex >= 0 && p.shaderIndex < tile.ShaderCount());
     return 0;
 }

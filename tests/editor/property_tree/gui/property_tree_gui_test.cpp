@@ -1,20 +1,20 @@
 // The property tree on a real display, driven by real mouse and key events: a page with
 // every kind of row, check-box clicks, the edit and unit-value editors' commits, and a
 // unit picked from the drop-down list.
-#include "support/wx_gui_test.h"
+#include <vector>
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
 
-#include <wx/combobox.h>
-#include <wx/filedlg.h>
-#include <wx/testing.h>
-#include <wx/frame.h>
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
-
-#include <vector>
+#include "support/wx_gui_test.h"
 
 namespace tilvane {
 namespace {
@@ -150,8 +150,9 @@ TEST_F(PropertyTreeGui, EveryKindOfRowIsShown) {
     guitest::SaveScreenshot(shot, "property_tree_every_kind.png");
     // The swatch of the colour row shows the colour.
     const plat::Rect& r = frame->colour->GetValueRect();
-    const wxPoint swatch = frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 6, r.top + 8)) -
-                           frame->GetScreenPosition();
+    const wxPoint swatch =
+        frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 6, r.top + 8)) -
+        frame->GetScreenPosition();
     EXPECT_EQ(shot.GetRed(swatch.x, swatch.y), 200);
     EXPECT_EQ(shot.GetGreen(swatch.x, swatch.y), 40);
     EXPECT_EQ(frame->angle->GetValueText(), "-0 deg 30' 0\"");
@@ -215,7 +216,8 @@ TEST_F(PropertyTreeGui, PickingAUnitSwitchesTheShownUnit) {
     sim.Char(WXK_HOME);
     guitest::YieldFor(100);
     sim.Char(WXK_RETURN);
-    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->length->Model().displayUnit == kUnitFeet; }, 2000));
+    ASSERT_TRUE(
+        guitest::YieldUntil([&] { return frame->length->Model().displayUnit == kUnitFeet; }, 2000));
     guitest::YieldFor(200);
     EXPECT_EQ(frame->length->GetValueText(), "39.370 ft");
     EXPECT_DOUBLE_EQ(frame->length->Model().value, 12);
@@ -356,7 +358,8 @@ TEST_F(PropertyTreeGui, KeysMoveTheFocusAndScrollItIntoView) {
 }
 
 TEST_F(PropertyTreeGui, StandaloneUnitValueComboTakesTypedText) {
-    auto* combo = new CTilvaneeditcontrol(frame, wxID_ANY, nullptr, wxPoint(200, 450), wxSize(180, -1));
+    auto* combo =
+        new CTilvaneeditcontrol(frame, wxID_ANY, nullptr, wxPoint(200, 450), wxSize(180, -1));
     combo->Model().kind = kQuantityAngle;
     combo->Model().displayUnit = kUnitDegrees;
     combo->Model().value = 0.5;
@@ -397,4 +400,6 @@ TEST_F(PropertyTreeGui, CancelledFileDialogRestoresTheDefaultPath) {
 }  // namespace
 }  // namespace tilvane
 
-int main(int argc, char** argv) { return guitest::RunGuiTests<tilvane::TestApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return guitest::RunGuiTests<tilvane::TestApp>(argc, argv);
+}

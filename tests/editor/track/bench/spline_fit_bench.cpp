@@ -34,8 +34,12 @@ void FitTenSets(benchmark::State& state, double spread) {
     state.counters["children"] = spline.children.PieceCount();
 }
 
-void BM_FitTenSetsDefault(benchmark::State& state) { FitTenSets(state, 1.0); }
-void BM_FitTenSetsWide(benchmark::State& state) { FitTenSets(state, 10.0); }
+void BM_FitTenSetsDefault(benchmark::State& state) {
+    FitTenSets(state, 1.0);
+}
+void BM_FitTenSetsWide(benchmark::State& state) {
+    FitTenSets(state, 10.0);
+}
 BENCHMARK(BM_FitTenSetsDefault)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FitTenSetsWide)->Unit(benchmark::kMicrosecond);
 

@@ -3,11 +3,11 @@
 // runs 10^8 pixels beyond the view; and a repaint that strokes 100,000 short track
 // segments into a 1920 x 1080 buffer.
 // Run: build/tests/editor/track/bench/track_drawing_bench
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "editor/model/view_transform.h"
 #include "editor/track/msts_segment_piece.h"
@@ -73,7 +73,8 @@ void StrokeSegments(benchmark::State& state, bool chained) {
             at = {x(random), 0, z(random)};
             orientation = {0, heading(random), 0};
         }
-        segments.push_back(std::make_unique<tilvane::CMstsSegmentPiece>(env, section(random), at, orientation));
+        segments.push_back(
+            std::make_unique<tilvane::CMstsSegmentPiece>(env, section(random), at, orientation));
         segments.back()->GetEnd(at, orientation);
     }
     for (auto _ : state) {
@@ -86,8 +87,12 @@ void StrokeSegments(benchmark::State& state, bool chained) {
     state.counters["pixels"] = metres / v.view.metresPerPixel;  // stroked per repaint, about
 }
 
-void BM_HundredThousandSegmentsChained(benchmark::State& state) { StrokeSegments(state, true); }
-void BM_HundredThousandSegmentsScattered(benchmark::State& state) { StrokeSegments(state, false); }
+void BM_HundredThousandSegmentsChained(benchmark::State& state) {
+    StrokeSegments(state, true);
+}
+void BM_HundredThousandSegmentsScattered(benchmark::State& state) {
+    StrokeSegments(state, false);
+}
 BENCHMARK(BM_HundredThousandSegmentsChained)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HundredThousandSegmentsScattered)->Unit(benchmark::kMillisecond);
 

@@ -3,11 +3,11 @@
 // end) is turned about its start (aim) or moved, which re-lays both chains and their
 // end nodes. The aim is well under 5 ms a step, so the drag follows the mouse.
 // Run: build/tests/track_edit_bench
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 #include "editor/track/curve_piece.h"
 #include "editor/track/tangent_piece.h"
@@ -29,8 +29,9 @@ struct Line {
         Vec3 at, orientation{0, kNorth, 0};
         CTrackChain* chain = nullptr;
         for (int i = 0; i < pieces; ++i) {
-            CTrackPiece* p = i % 2 == 0 ? static_cast<CTrackPiece*>(new CTangentPiece(env, 20, at, orientation))
-                                        : new CCurvePiece(env, 2000, i % 4 == 1 ? 0.01 : -0.01, at, orientation);
+            CTrackPiece* p =
+                i % 2 == 0 ? static_cast<CTrackPiece*>(new CTangentPiece(env, 20, at, orientation))
+                           : new CCurvePiece(env, 2000, i % 4 == 1 ? 0.01 : -0.01, at, orientation);
             if (chain == nullptr) {
                 chain = net.AddChain(p);
                 first = p;

@@ -2,19 +2,21 @@
 // view's hover hit test over 50,000 chains, and the memory a segment piece takes in a
 // network of 300,000 segments.
 // Run: build/tests/track_network_bench
-#include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "editor/track/msts_segment_piece.h"
+#include "editor/track/support/section_tables.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
-#include "editor/track/support/section_tables.h"
-#include "support/temp_folder.h"
 #include "tools/fixtures/msts_text.h"
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,27 +25,36 @@ using namespace tilvane;
 // Vector nodes of one to three sections (straights and curves of the small test table)
 // laid on a grid of tiles, each joined at both ends by an end node or a junction.
 std::string SyntheticDatabase(int vectorNodes) {
-    std::string t = "SIMISA@@@@@@@@@@JINX0T0t______\r\n\r\nTrackDB (\r\n\tSerial ( 1 )\r\n\tTrackNodes ( " +
-                    std::to_string(vectorNodes * 2) + "\r\n";
+    std::string t =
+        "SIMISA@@@@@@@@@@JINX0T0t______\r\n\r\nTrackDB (\r\n\tSerial ( 1 )\r\n\tTrackNodes ( " +
+        std::to_string(vectorNodes * 2) + "\r\n";
     int id = 1;
     for (int v = 0; v < vectorNodes; ++v) {
         const int vector = id++;
         const int end = id++;
         const int sections = 1 + v % 3;
-        const std::string tx = std::to_string(v % 100 - 50), tz = std::to_string(v / 100 % 100 - 50);
-        t += "\t\tTrackNode ( " + std::to_string(vector) + "\r\n\t\t\tTrVectorNode (\r\n\t\t\t\tTrVectorSections ( " +
-             std::to_string(sections) + "\r\n";
+        const std::string tx = std::to_string(v % 100 - 50),
+                          tz = std::to_string(v / 100 % 100 - 50);
+        t += "\t\tTrackNode ( " + std::to_string(vector) +
+             "\r\n\t\t\tTrVectorNode (\r\n\t\t\t\tTrVectorSections ( " + std::to_string(sections) +
+             "\r\n";
         for (int s = 0; s < sections; ++s)
-            t += "\t\t\t\t\t" + std::string(s == 1 ? "2" : "1") + " 32246 " + tx + " " + tz + " 1 0 1 00 " + tx +
-                 " " + tz + " " + std::to_string(-500 + 12 * s) + ".125 " + std::to_string(100 + s) + ".5 " +
-                 std::to_string(v % 7 * 100) + ".75 0.001 " + std::to_string(s * 0.1) + " 0\r\n";
-        t += "\t\t\t\t)\r\n\t\t\t\tTrItemRefs ( 1\r\n\t\t\t\t\tTrItemRef ( 4 )\r\n\t\t\t\t)\r\n\t\t\t)\r\n"
-             "\t\t\tTrPins ( 1 1\r\n\t\t\t\tTrPin ( " + std::to_string(end) + " 1 )\r\n\t\t\t\tTrPin ( " +
-             std::to_string(end) + " 1 )\r\n\t\t\t)\r\n\t\t)\r\n";
+            t += "\t\t\t\t\t" + std::string(s == 1 ? "2" : "1") + " 32246 " + tx + " " + tz +
+                 " 1 0 1 00 " + tx + " " + tz + " " + std::to_string(-500 + 12 * s) + ".125 " +
+                 std::to_string(100 + s) + ".5 " + std::to_string(v % 7 * 100) + ".75 0.001 " +
+                 std::to_string(s * 0.1) + " 0\r\n";
+        t += "\t\t\t\t)\r\n\t\t\t\tTrItemRefs ( 1\r\n\t\t\t\t\tTrItemRef ( 4 "
+             ")\r\n\t\t\t\t)\r\n\t\t\t)\r\n"
+             "\t\t\tTrPins ( 1 1\r\n\t\t\t\tTrPin ( " +
+             std::to_string(end) + " 1 )\r\n\t\t\t\tTrPin ( " + std::to_string(end) +
+             " 1 )\r\n\t\t\t)\r\n\t\t)\r\n";
         t += "\t\tTrackNode ( " + std::to_string(end) + "\r\n\t\t\t" +
-             (v % 4 == 0 ? "TrJunctionNode ( 0 " + std::to_string(v % 6) + " 0 )" : std::string("TrEndNode ( 0 )")) +
-             "\r\n\t\t\tUiD ( " + tx + " " + tz + " 1 0 " + tx + " " + tz + " -500 100 0 0 0 0 )\r\n"
-             "\t\t\tTrPins ( 0 1\r\n\t\t\t\tTrPin ( " + std::to_string(vector) + " 1 )\r\n\t\t\t)\r\n\t\t)\r\n";
+             (v % 4 == 0 ? "TrJunctionNode ( 0 " + std::to_string(v % 6) + " 0 )"
+                         : std::string("TrEndNode ( 0 )")) +
+             "\r\n\t\t\tUiD ( " + tx + " " + tz + " 1 0 " + tx + " " + tz +
+             " -500 100 0 0 0 0 )\r\n"
+             "\t\t\tTrPins ( 0 1\r\n\t\t\t\tTrPin ( " +
+             std::to_string(vector) + " 1 )\r\n\t\t\t)\r\n\t\t)\r\n";
     }
     t += "\t)\r\n)\r\n";
     return t;
@@ -71,7 +82,8 @@ void BM_LoadDatabase(benchmark::State& state) {
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
 
 // 50,000 chains of two segments spread over 20 x 20 km, as a route's track and sidings.
-void BuildNetwork(CTrackNetwork& net, const TrackEnvironment& env, int chains, int segmentsPerChain) {
+void BuildNetwork(CTrackNetwork& net, const TrackEnvironment& env, int chains,
+                  int segmentsPerChain) {
     TrackDatabase db;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> where(-10000, 10000), heading(0, 6.28);
@@ -90,7 +102,8 @@ void BuildNetwork(CTrackNetwork& net, const TrackEnvironment& env, int chains, i
         }
     }
     net.AddDatabase(db, [&env](const TrackDatabaseSection& s) -> std::unique_ptr<CTrackPiece> {
-        return std::make_unique<CMstsSegmentPiece>(env, s.sectionIndex, s.WorldStart(), s.Orientation());
+        return std::make_unique<CMstsSegmentPiece>(env, s.sectionIndex, s.WorldStart(),
+                                                   s.Orientation());
     });
 }
 

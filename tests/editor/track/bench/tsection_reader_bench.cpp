@@ -2,15 +2,16 @@
 // 3,000 shapes of one to three paths, with comments and fields the reader skips,
 // in UTF-16 (about 2 MB).
 // Run: build/tests/editor/track/bench/tsection_reader_bench
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "editor/track/tsection_reader.h"
-#include "support/temp_folder.h"
 #include "tools/fixtures/msts_text.h"
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -27,16 +28,16 @@ std::string SyntheticGlobalTsection() {
     t += ")\r\nTrackShapes ( 40000\r\n";
     for (int s = 0; s < 3000; ++s) {
         const int paths = 1 + s % 3;
-        t += "\tTrackShape ( " + std::to_string(s) + "\r\n\t\tFileName ( A1t" +
-             std::to_string(s) + "mStrt.s )\r\n\t\tNumPaths ( " + std::to_string(paths) + " )\r\n";
+        t += "\tTrackShape ( " + std::to_string(s) + "\r\n\t\tFileName ( A1t" + std::to_string(s) +
+             "mStrt.s )\r\n\t\tNumPaths ( " + std::to_string(paths) + " )\r\n";
         if (paths > 1) t += "\t\tMainRoute ( 0 )\r\n";
         // Real shape records carry fields the editor does not read, and comments.
         t += "\t\tClearanceDist ( 2.5 )\r\n\t\tcomment ( " + std::to_string(paths) +
              "-way shape, 1.435 m gauge, \"standard\" ballast )\r\n";
         for (int p = 0; p < paths; ++p)
-            t += "\t\tSectionIdx ( 3 " + std::to_string(p * 2.5) + " 0 0 " +
-                 std::to_string(p) + " " + std::to_string(1 + s % 4000) + " " +
-                 std::to_string(2 + s % 4000) + " " + std::to_string(3 + s % 4000) + " )\r\n";
+            t += "\t\tSectionIdx ( 3 " + std::to_string(p * 2.5) + " 0 0 " + std::to_string(p) +
+                 " " + std::to_string(1 + s % 4000) + " " + std::to_string(2 + s % 4000) + " " +
+                 std::to_string(3 + s % 4000) + " )\r\n";
         t += "\t)\r\n";
     }
     t += ")\r\n";

@@ -23,7 +23,8 @@ void Check(bool condition) {
 
 void CheckNetwork(const CTrackNetwork& net) {
     std::set<const CTrackChain*> chains;
-    for (const CTrackChain* c = net.chains; c != nullptr; c = c->next) Check(chains.insert(c).second);
+    for (const CTrackChain* c = net.chains; c != nullptr; c = c->next)
+        Check(chains.insert(c).second);
     for (const CTrackNode* n = net.nodes; n != nullptr; n = n->next)
         for (const auto* pins : {&n->inPins, &n->outPins})
             for (const TrackLink& l : *pins) {

@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tilvane::GlobalTrackTables tables;
         const int result = tilvane::ReadGlobalTrackSections(text, tables);
         Check(result == 0 || result == 1);
-        Check(tables.trackSections.size() <= static_cast<std::size_t>(tilvane::kMaxTrackTableCount) + 1);
-        for (int n = -1; n <= static_cast<int>(tables.trackSections.size()); ++n) (void)tables.FindSection(n);
+        Check(tables.trackSections.size() <=
+              static_cast<std::size_t>(tilvane::kMaxTrackTableCount) + 1);
+        for (int n = -1; n <= static_cast<int>(tables.trackSections.size()); ++n)
+            (void)tables.FindSection(n);
         for (const tilvane::TrackShape& shape : tables.trackShapes) (void)shape;
     }
     return 0;

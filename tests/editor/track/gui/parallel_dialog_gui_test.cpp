@@ -1,16 +1,16 @@
 // The parallel-tracks dialog on a real display, driven by real mouse and key events:
 // what it shows when it opens, the spacing's up-down and "Set Default Centers", the
 // choices a person clicks, and what OK and Cancel give back.
-#include "support/wx_gui_test.h"
-
-#include "editor/track/wx/dialog_parallel.h"
-
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include "editor/track/wx/dialog_parallel.h"
+
+#include "support/wx_gui_test.h"
 
 namespace tilvane {
 namespace {
@@ -66,7 +66,8 @@ TEST_F(ParallelDialogGui, OpensPresetAndOkReturnsWhatWasClicked) {
         EXPECT_TRUE(Child<wxRadioButton>(*dialog, id::kThisTrack)->GetValue());
         // 4.985 m in the field's unit, feet.
         EXPECT_EQ(centers->GetValue(), "16.355 ft");
-        EXPECT_EQ(Child<wxButton>(*dialog, id::kSetDefaultCenters)->GetLabel(), "Set Default Centers");
+        EXPECT_EQ(Child<wxButton>(*dialog, id::kSetDefaultCenters)->GetLabel(),
+                  "Set Default Centers");
 
         // The spacing's up-down: one click on its "up" part (GTK lays it out as "- +",
         // so the upper right quarter is "up" either way) steps to position 2.
@@ -133,4 +134,6 @@ TEST_F(ParallelDialogGui, EscapeCancelsAndLeavesTheValues) {
 }  // namespace
 }  // namespace tilvane
 
-int main(int argc, char** argv) { return guitest::RunGuiTests<tilvane::TestApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return guitest::RunGuiTests<tilvane::TestApp>(argc, argv);
+}

@@ -69,7 +69,8 @@ public:
     }
 
     const Row* FindRow(int id) const {
-        const auto it = std::find_if(rows.begin(), rows.end(), [id](const Row& r) { return r.id == id; });
+        const auto it =
+            std::find_if(rows.begin(), rows.end(), [id](const Row& r) { return r.id == id; });
         return it == rows.end() ? nullptr : &*it;
     }
     Row* FindRow(int id) {

@@ -22,7 +22,8 @@ struct PlanView {
     tilvane::ViewTransform view;
     tilvane::DRect viewRect;
 
-    PlanView(double centreX, double centreZ, double metresPerPixel, int width = 400, int height = 300)
+    PlanView(double centreX, double centreZ, double metresPerPixel, int width = 400,
+             int height = 300)
         : buffer(width, height), dc(buffer) {
         buffer.Fill(kBackground);
         view.metresPerPixel = metresPerPixel;

@@ -20,14 +20,14 @@ inline constexpr double kFiveDegrees = 0.0872664626;
 //   5  left curve, radius 500, 0.05 rad (its mirror would be 6: beyond the table)
 inline tilvane::GlobalTrackTables SectionTables() {
     tilvane::GlobalTrackTables t;
-    t.trackSections = {{0, 200, 0.1}, {10, 0, 0}, {0, 300, -kFiveDegrees},
-                       {0, 300, kFiveDegrees}, {5, 0, 0}, {0, 500, -0.05}};
+    t.trackSections = {{0, 200, 0.1},          {10, 0, 0}, {0, 300, -kFiveDegrees},
+                       {0, 300, kFiveDegrees}, {5, 0, 0},  {0, 500, -0.05}};
     t.trackSectionCount = int(t.trackSections.size());
     return t;
 }
 
-inline tilvane::TrackShapePath ShapePath(std::vector<std::int32_t> sections, tilvane::Vec3 start = {},
-                                         double heading = 0) {
+inline tilvane::TrackShapePath ShapePath(std::vector<std::int32_t> sections,
+                                         tilvane::Vec3 start = {}, double heading = 0) {
     tilvane::TrackShapePath p;
     p.start = start;
     p.heading = heading;

@@ -61,7 +61,8 @@ public:
         return d;
     }
     double DistanceAlong(tilvane::PlanPoint) override { return 0; }
-    void DrawPlan(const tilvane::DRect&, plat::Canvas&, const tilvane::ViewTransform&) const override {}
+    void DrawPlan(const tilvane::DRect&, plat::Canvas&,
+                  const tilvane::ViewTransform&) const override {}
     int GetTurnDirection() const override { return turn; }
     int DrawProfile(double distance, const tilvane::ProfileFrame&, plat::Canvas&, int previousTurn,
                     int direction) const override {

@@ -16,13 +16,13 @@
 //   listed once, and walking NextInGroup from any member comes back to it.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "editor/track/track_chain.h"
 
@@ -40,7 +40,8 @@ bool CollectList(const T* head, std::vector<const T*>& out, const char* what,
             faults.push_back(std::string("the ") + what + " list runs in a cycle");
             return false;
         }
-        if (p->previous != before) faults.push_back(std::string("a ") + what + "'s previous is not the one before it");
+        if (p->previous != before)
+            faults.push_back(std::string("a ") + what + "'s previous is not the one before it");
         out.push_back(p);
         before = p;
     }
@@ -58,8 +59,10 @@ inline void CheckPieces(const tilvane::CTrackChain& chain, const std::string& na
             faults.push_back(name + ": its pieces run in a cycle");
             return;
         }
-        if (!seen.insert(p).second) faults.push_back(name + ": a piece lies in more than one chain");
-        if (p->previous != before) faults.push_back(name + ": a piece's previous is not the piece before it");
+        if (!seen.insert(p).second)
+            faults.push_back(name + ": a piece lies in more than one chain");
+        if (p->previous != before)
+            faults.push_back(name + ": a piece's previous is not the piece before it");
         sum += p->GetLength();
         before = p;
         if (depth < 4)
@@ -68,7 +71,8 @@ inline void CheckPieces(const tilvane::CTrackChain& chain, const std::string& na
     }
     if (std::fabs(sum - chain.totalLength) > 1e-9 * std::max(1.0, std::fabs(sum))) {
         std::ostringstream s;
-        s << name << ": length " << chain.totalLength << " is not the sum " << sum << " of its pieces";
+        s << name << ": length " << chain.totalLength << " is not the sum " << sum
+          << " of its pieces";
         faults.push_back(s.str());
     }
 }
@@ -105,7 +109,8 @@ inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* c
     std::vector<std::string> faults;
     std::vector<const tilvane::CTrackChain*> chainList;
     std::vector<const tilvane::CTrackNode*> nodeList;
-    if (!CollectList(chains, chainList, "chain", faults) || !CollectList(nodes, nodeList, "node", faults))
+    if (!CollectList(chains, chainList, "chain", faults) ||
+        !CollectList(nodes, nodeList, "node", faults))
         return faults;
     const std::set<const tilvane::CTrackChain*> chainSet(chainList.begin(), chainList.end());
     const std::set<const tilvane::CTrackNode*> nodeSet(nodeList.begin(), nodeList.end());
@@ -128,7 +133,8 @@ inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* c
                 for (const tilvane::TrackLink& l : *pins)
                     if (l.chain == &c && (l.direction != 0 ? 1 : 0) == wanted) linked = true;
             if (!linked)
-                faults.push_back(name + ": its " + which + " node holds no link back to it with direction " +
+                faults.push_back(name + ": its " + which +
+                                 " node holds no link back to it with direction " +
                                  std::to_string(wanted));
         }
         CheckPieces(c, name, pieces, faults, 0);
@@ -142,11 +148,14 @@ inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* c
                     faults.push_back(name + ": a link names a chain outside the chain list");
                     continue;
                 }
-                const tilvane::CTrackNode* back = l.direction != 0 ? l.chain->startNode : l.chain->endNode;
-                if (back != &n) faults.push_back(name + ": a linked chain does not name the node back");
+                const tilvane::CTrackNode* back =
+                    l.direction != 0 ? l.chain->startNode : l.chain->endNode;
+                if (back != &n)
+                    faults.push_back(name + ": a linked chain does not name the node back");
             }
     }
-    for (const tilvane::CTrackPiece* p : pieces) CheckRing(const_cast<tilvane::CTrackPiece&>(*p), faults);
+    for (const tilvane::CTrackPiece* p : pieces)
+        CheckRing(const_cast<tilvane::CTrackPiece&>(*p), faults);
     return faults;
 }
 

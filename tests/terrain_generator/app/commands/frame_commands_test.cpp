@@ -1,15 +1,16 @@
 // The main window's own commands without the window: Show DEM, the tools, the help page.
+#include "terrain_generator/app/commands/frame_commands.h"
+
+#include <cstring>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/settings_store.h"
 #include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/commands/frame_commands.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
-
-#include <cstring>
-#include <fstream>
 
 namespace {
 

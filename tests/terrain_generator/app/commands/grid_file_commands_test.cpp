@@ -1,12 +1,17 @@
 // Save As and Merge DEM: what they ask, what they remember, the files they write and
 // read, and the grid and messages they leave.
+#include "terrain_generator/app/commands/grid_file_commands.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/elevation_file_open.h"
-#include "terrain_generator/app/commands/grid_file_commands.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 #include "terrain_generator/input/grid_merge.h"
@@ -15,10 +20,6 @@
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
 #include "tools/fixtures/elevation_fixtures.h"
-
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -32,8 +33,9 @@ struct Fixture {
     CRavok2App app;
     CRavok2Doc doc{prompter};
     int repaints = 0;
-    CGridFileCommands commands{app, doc, store,
-                               GridFileHooks{[this] { ++repaints; }, [this] { return dir.path().string(); }}};
+    CGridFileCommands commands{
+        app, doc, store,
+        GridFileHooks{[this] { ++repaints; }, [this] { return dir.path().string(); }}};
     plat::CommandMap map;
 
     Fixture() {
@@ -41,7 +43,8 @@ struct Fixture {
         // The real RVK reader behind the document's load entry.
         doc.SetFileLoader([](CRavok2Doc& d, const std::string& path) {
             const auto status = d.statusWindows().OpenStatus(kStatusBeginning);
-            return ReadRvkFile(path, d, *status, {}) == 1 ? LoadOutcome::Loaded : LoadOutcome::Failed;
+            return ReadRvkFile(path, d, *status, {}) == 1 ? LoadOutcome::Loaded
+                                                          : LoadOutcome::Failed;
         });
     }
     bool Enabled(int id) {
@@ -111,7 +114,8 @@ TEST(GridFileCommands, SaveAsThenOpenGivesTheSameGrid) {
     ASSERT_EQ(asked.filters.size(), 1u);
     EXPECT_EQ(asked.filters[0].label, "RAVOK RVK data");
     EXPECT_EQ(asked.filters[0].patterns, "*.RVK");
-    EXPECT_EQ(asked.initialFolder, f.dir.path().string()) << "no folder remembered: the current one";
+    EXPECT_EQ(asked.initialFolder, f.dir.path().string())
+        << "no folder remembered: the current one";
     EXPECT_TRUE(asked.askOverwrite);
     const std::string folder = (f.dir.path() / "out").string() + "/";
     EXPECT_EQ(f.app.dempath, folder);
@@ -158,7 +162,8 @@ TEST(GridFileCommands, SaveThatCannotWriteSaysSoAndCancelChangesNothing) {
     f.prompter.ExpectMessage(plat::Answer::Ok);
     f.map.OnCommand(ids::kSaveAs);
     EXPECT_EQ(f.prompter.MessageTexts(), std::vector<std::string>{"Error Saving File"});
-    EXPECT_EQ(f.app.dempath, (f.dir.path() / "missing").string() + "/") << "the folder is remembered first";
+    EXPECT_EQ(f.app.dempath, (f.dir.path() / "missing").string() + "/")
+        << "the folder is remembered first";
     EXPECT_FALSE(fs::exists(path));
 }
 
@@ -186,8 +191,8 @@ TEST(GridFileCommands, MergeReadsEveryFileAndReportsTheRefusedOneOnce) {
     ASSERT_EQ(asked.filters.size(), filters.size());
     for (std::size_t i = 0; i < filters.size(); ++i)
         EXPECT_EQ(asked.filters[i].patterns, filters[i].patterns);
-    EXPECT_EQ(f.prompter.MessageTexts(),
-              (std::vector<std::string>{std::string(kMsgUtmOnGeographic), "Merging DEM data failed"}));
+    EXPECT_EQ(f.prompter.MessageTexts(), (std::vector<std::string>{std::string(kMsgUtmOnGeographic),
+                                                                   "Merging DEM data failed"}));
     const ElevationGrid& g = f.doc.grid();
     EXPECT_EQ(g.columns, 9) << "a and c merged, b refused";
     EXPECT_EQ(g.rows, 3);
@@ -213,7 +218,8 @@ TEST(GridFileCommands, MergeEndsAtADeclinedHeightUnitAndAlwaysRedraws) {
     };
     for (const Case& c : cases) {
         Fixture f;
-        f.doc.grid() = writer_test::MakeGrid(true, 0, 0, 1, 3, 3, [](double, double) { return 1.0; });
+        f.doc.grid() =
+            writer_test::MakeGrid(true, 0, 0, 1, 3, 3, [](double, double) { return 1.0; });
         std::vector<std::string> files, read;
         std::vector<int> modes;
         for (std::size_t i = 0; i < c.outcomes.size(); ++i)
@@ -228,7 +234,8 @@ TEST(GridFileCommands, MergeEndsAtADeclinedHeightUnitAndAlwaysRedraws) {
         f.map.OnCommand(ids::kMergeDem);
         EXPECT_EQ(read.size(), c.filesRead);
         EXPECT_EQ(modes, std::vector<int>(c.filesRead, 1));
-        EXPECT_EQ(f.prompter.MessageTexts(), std::vector<std::string>(c.failures, "Merging DEM data failed"));
+        EXPECT_EQ(f.prompter.MessageTexts(),
+                  std::vector<std::string>(c.failures, "Merging DEM data failed"));
         EXPECT_EQ(f.doc.grid().mergeMode, 0);
         EXPECT_EQ(f.repaints, 1);
     }

@@ -1,19 +1,18 @@
 // The program started with an SRTM tile on its command line, as a route builder does
 // from a file manager: the real readers load it and the view paints its grey relief.
-#include "support/wx_gui_test.h"
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include <wx/weakref.h>
 
 #include "terrain_generator/app/gui/ravok2_test_start.h"
-
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
-#include <wx/weakref.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <set>
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -34,7 +33,8 @@ struct TempDir {
 TEST(CommandLineOpen, AnHgtTileNamedOnTheCommandLineIsLoadedAndShown) {
     TempDir dir;
     const fs::path hgt = dir.path / "N45W122.hgt";
-    ASSERT_TRUE(fixtures::GunzipFile(fs::path(TEST_SOURCE_DIR) / "../../input/elevation_files/N45W122.hgt.gz", hgt));
+    ASSERT_TRUE(fixtures::GunzipFile(
+        fs::path(TEST_SOURCE_DIR) / "../../input/elevation_files/N45W122.hgt.gz", hgt));
 
     ravok::Ravok2WxApp* app = ravok::testing::PrepareStart();
     ASSERT_TRUE(app);
@@ -86,7 +86,8 @@ TEST(CommandLineOpen, AnHgtTileNamedOnTheCommandLineIsLoadedAndShown) {
     EXPECT_GE(levels.size(), 8u) << "no grey picture of the tile in the view";
     for (int k : {50, 200, 450}) {
         SCOPED_TRACE(k);
-        EXPECT_GT(std::max({grey(k - 1, k), grey(k, k), grey(k + 1, k)}), 220) << "the spike diagonal";
+        EXPECT_GT(std::max({grey(k - 1, k), grey(k, k), grey(k + 1, k)}), 220)
+            << "the spike diagonal";
         const int beside = grey(k + 30, k);
         EXPECT_GE(beside, 0);
         EXPECT_LT(beside, 100);

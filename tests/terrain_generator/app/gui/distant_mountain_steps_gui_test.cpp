@@ -3,33 +3,32 @@
 // step's message read from the message box on the screen and answered, and the files
 // each step changes in the route and the temporary route. Screenshots go to the build
 // tree's "screenshots" folder.
-#include "support/wx_gui_test.h"
-
-#include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
-#include "terrain_generator/app/gui/ravok2_test_start.h"
-
-#include "platform/settings_store.h"
-#include "platform/text.h"
-#include "platform/wx/wx_command_ids.h"
-#include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/runs/distant_mountain_steps.h"
-#include "terrain_generator/app/state/ravok2_app_settings.h"
-#include "terrain_generator/app/wx/main_frame.h"
-#include "terrain_generator/app/wx/ravok2_view.h"
-#include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
-
-#include <wx/choice.h>
-#include <wx/menu.h>
-#include <wx/timer.h>
-#include <wx/weakref.h>
-
 #include <dlfcn.h>
 
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include "platform/settings_store.h"
+#include "platform/text.h"
+#include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/gui/ravok2_test_start.h"
+#include "terrain_generator/app/runs/distant_mountain_steps.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/ravok2_app_settings.h"
+#include "terrain_generator/app/wx/main_frame.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include "terrain_generator/app/wx/route_chooser_dialog.h"
+#include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
+
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -77,15 +76,20 @@ struct Gtk {
     static void* Sym(const char* name) { return dlsym(RTLD_DEFAULT, name); }
     GList* (*listToplevels)() = reinterpret_cast<GList* (*)()>(Sym("gtk_window_list_toplevels"));
     void (*listFree)(GList*) = reinterpret_cast<void (*)(GList*)>(Sym("g_list_free"));
-    const char* (*typeName)(void*) = reinterpret_cast<const char* (*)(void*)>(Sym("g_type_name_from_instance"));
+    const char* (*typeName)(void*) =
+        reinterpret_cast<const char* (*)(void*)>(Sym("g_type_name_from_instance"));
     void (*objectGet)(void*, const char*, ...) =
         reinterpret_cast<void (*)(void*, const char*, ...)>(Sym("g_object_get"));
     void (*freeText)(void*) = reinterpret_cast<void (*)(void*)>(Sym("g_free"));
-    void (*position)(void*, int*, int*) = reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_position"));
-    void (*size)(void*, int*, int*) = reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_size"));
-    void (*respond)(void*, int) = reinterpret_cast<void (*)(void*, int)>(Sym("gtk_dialog_response"));
+    void (*position)(void*, int*, int*) =
+        reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_position"));
+    void (*size)(void*, int*,
+                 int*) = reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_size"));
+    void (*respond)(void*,
+                    int) = reinterpret_cast<void (*)(void*, int)>(Sym("gtk_dialog_response"));
     bool Usable() const {
-        return listToplevels && listFree && typeName && objectGet && freeText && position && size && respond;
+        return listToplevels && listFree && typeName && objectGet && freeText && position && size &&
+               respond;
     }
     void* FindMessageBox() const {
         void* found = nullptr;
@@ -99,7 +103,8 @@ struct Gtk {
 
 // Runs `command` and answers the one message box it shows; the box's text, or nullopt
 // when none came.
-std::optional<std::string> AnswerTheBoxOf(const std::function<void()>& command, const std::string& screenshot) {
+std::optional<std::string> AnswerTheBoxOf(const std::function<void()>& command,
+                                          const std::string& screenshot) {
     const Gtk gtk;
     EXPECT_TRUE(gtk.Usable());
     if (!gtk.Usable()) return std::nullopt;
@@ -224,8 +229,9 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     }
     ASSERT_FALSE(state.temporarypath.empty());
     EXPECT_TRUE(fs::equivalent(state.temporarypath, temporaryTiles.parent_path()));
-    EXPECT_EQ(plat::ReadStringValue(ravok::testing::TestSettings(), ravok::kRavokKey, "temporarypath"),
-              state.temporarypath);
+    EXPECT_EQ(
+        plat::ReadStringValue(ravok::testing::TestSettings(), ravok::kRavokKey, "temporarypath"),
+        state.temporarypath);
 
     // Step 1: the index written, the ".trk" Mountains record switched on in place.
     const fs::path trk = inst.route() / "Demo.trk";
@@ -236,41 +242,48 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     EXPECT_EQ(prepared, std::string(ravok::kMsgRoutePrepared));
     EXPECT_EQ(terrain_test::ReadBytes(inst.route() / "td" / "lo_td_idx.dat"),
               Utf16File("SIMISA@@@@@@@@@@JINX0D0t______\r\n\r\nterrain_desc (\r\n"
-                        "\tterrain_desc_size ( 67108864 )\r\n\tDepth ( 6 )\r\n\tterrain_desc_tiles (\r\n\t)\r\n)\r\n"));
+                        "\tterrain_desc_size ( 67108864 )\r\n\tDepth ( 6 )\r\n\tterrain_desc_tiles "
+                        "(\r\n\t)\r\n)\r\n"));
     std::u16string trkText = plat::DecodeUtf16Le(trkBefore, true);
     const std::size_t off = trkText.find(u"Mountains ( 00000000 )");
     ASSERT_NE(off, std::u16string::npos);
     trkText.replace(off, 22, u"Mountains ( 00000001 )");
-    EXPECT_TRUE(terrain_test::ReadBytes(trk) == plat::EncodeUtf16Le(trkText, true)) << "the .trk is not patched";
+    EXPECT_TRUE(terrain_test::ReadBytes(trk) == plat::EncodeUtf16Le(trkText, true))
+        << "the .trk is not patched";
 
     // A grid over both distant-mountain tiles; they are shown and selected.
     writer_test::TilePlace area = dm_test::DistantPlaceOf(inst.made.distantTiles[0]);
     area.size = 4;
     const writer_test::GeoBox box = writer_test::TileGeoBox(area);
     app->document().grid() = writer_test::MakeGrid(
-        true, box.west * 3600 - 30, box.south * 3600 - 30, 3.0, int((box.east - box.west) * 1200) + 20,
-        int((box.north - box.south) * 1200) + 20,
+        true, box.west * 3600 - 30, box.south * 3600 - 30, 3.0,
+        int((box.east - box.west) * 1200) + 20, int((box.north - box.south) * 1200) + 20,
         [](double x, double y) { return 2000 + 300 * std::sin(x / 90) + 200 * std::cos(y / 70); });
     EXPECT_TRUE(MenuEnabled(*frame, ids::kCreateDistantMountainTerrain));
     SendCommand(*frame, ids::kShowDistantMountainTiles);
     SendCommand(*frame, ids::kSelectAllRouteTiles);
     for (const ravok::RouteTile& t : state.distantTiles) EXPECT_EQ(t.selected, 1) << t.fileName;
     const wxImage shown = ShootFrame(*frame, "ravok2_distant_mountain_tiles.png");
-    const wxRect viewArea(frame->view()->GetScreenPosition() - frame->GetScreenPosition(), wxSize(300, 300));
+    const wxRect viewArea(frame->view()->GetScreenPosition() - frame->GetScreenPosition(),
+                          wxSize(300, 300));
     EXPECT_GE(guitest::DistinctColours(shown, viewArea), 20u) << "no grid on the screen";
     int red = 0;
     for (int y = viewArea.y; y < viewArea.GetBottom(); ++y)
         for (int x = viewArea.x; x < viewArea.GetRight(); ++x)
-            red += shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 0 && shown.GetBlue(x, y) == 0;
+            red +=
+                shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 0 && shown.GetBlue(x, y) == 0;
     EXPECT_GT(red, 100) << "the distant-mountain tiles are not drawn";
 
     // Step 3: heights into both lo_tiles, and copies of them in the temporary route.
     const Snapshot loBefore = Files(lo);
-    const auto created = AnswerTheBoxOf([&] { SendCommand(*frame, ids::kCreateDistantMountainTerrain); },
-                                        "ravok2_distant_mountain_created_message.png");
-    EXPECT_EQ(created, "\n\nDistant Mountain Terrain Creation Complete\n2 lo_tiles updated, 0 lo_tiles skipped"
-                       "\n\nComplete step 4 by opening the temporary route\nin the MSTS RE to create the "
-                       "terrain buffers.");
+    const auto created =
+        AnswerTheBoxOf([&] { SendCommand(*frame, ids::kCreateDistantMountainTerrain); },
+                       "ravok2_distant_mountain_created_message.png");
+    EXPECT_EQ(
+        created,
+        "\n\nDistant Mountain Terrain Creation Complete\n2 lo_tiles updated, 0 lo_tiles skipped"
+        "\n\nComplete step 4 by opening the temporary route\nin the MSTS RE to create the "
+        "terrain buffers.");
     EXPECT_TRUE(frame->IsEnabled()) << "the main window stayed disabled after the run";
     ShootFrame(*frame, "ravok2_distant_mountain_step3.png");
     const Snapshot loAfter = Files(lo);
@@ -290,8 +303,10 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     for (std::size_t i = 0; i < stems.size(); ++i) {
         waiting[stems[i] + "_n.raw"] = std::vector<std::uint8_t>(4096, std::uint8_t(20 + i));
         waiting[stems[i] + "_e.raw"] = std::vector<std::uint8_t>(300, std::uint8_t(30 + i));
-        terrain_test::WriteBytes(temporaryTiles / (stems[i] + "_n.raw"), waiting[stems[i] + "_n.raw"]);
-        terrain_test::WriteBytes(temporaryTiles / (stems[i] + "_e.raw"), waiting[stems[i] + "_e.raw"]);
+        terrain_test::WriteBytes(temporaryTiles / (stems[i] + "_n.raw"),
+                                 waiting[stems[i] + "_n.raw"]);
+        terrain_test::WriteBytes(temporaryTiles / (stems[i] + "_e.raw"),
+                                 waiting[stems[i] + "_e.raw"]);
     }
 
     // Step 5: everything moves back into the route's lo_tiles.
@@ -300,7 +315,8 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     EXPECT_EQ(copied, "2 lo_tiles copied to route.\n\nDistant Mountains are ready for viewing.");
     EXPECT_TRUE(Files(temporaryTiles).empty()) << "tiles left in the temporary route";
     const Snapshot loFinal = Files(lo);
-    for (const auto& [name, bytes] : waiting) EXPECT_TRUE(loFinal.count(name) && loFinal.at(name) == bytes) << name;
+    for (const auto& [name, bytes] : waiting)
+        EXPECT_TRUE(loFinal.count(name) && loFinal.at(name) == bytes) << name;
 
     frame->Destroy();
     guitest::YieldUntil([&] { return !frame; });

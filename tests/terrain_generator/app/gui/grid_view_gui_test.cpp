@@ -2,23 +2,9 @@
 // opened through File Open, a route chosen in the route chooser, tiles toggled with
 // the tile tool, the zoom tool, Show DEM, the cursor readout in the status bar and
 // Help Topics. Screenshots go to the build tree's "screenshots" folder.
-#include "support/wx_gui_test.h"
-
-#include "terrain_generator/app/gui/ravok2_test_start.h"
-
-#include "platform/prompts.h"
-#include "platform/wx/wx_command_ids.h"
-#include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/view/grid_view_geometry.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/app/state/ravok2_app_settings.h"
-#include "terrain_generator/app/route/route_loading.h"
-#include "terrain_generator/app/wx/main_frame.h"
-#include "terrain_generator/app/wx/ravok2_view.h"
-#include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
-#include "tools/fixtures/elevation_fixtures.h"
-#include "tools/fixtures/msts_installation.h"
+#include <cmath>
+#include <fstream>
+#include <functional>
 
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -27,9 +13,22 @@
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
-#include <cmath>
-#include <fstream>
-#include <functional>
+#include "platform/prompts.h"
+#include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/gui/ravok2_test_start.h"
+#include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/state/ravok2_app_settings.h"
+#include "terrain_generator/app/view/grid_view_geometry.h"
+#include "terrain_generator/app/wx/main_frame.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include "terrain_generator/app/wx/route_chooser_dialog.h"
+#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/msts_installation.h"
+
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -133,8 +132,10 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
     for (const ravok::RouteTile& t : ravok::ListTileFolder(inst.routeFolder / "tiles").tiles)
         for (int k = 0; k < 4; ++k) {
-            minLon = std::min(minLon, t.cornerLongitude[k]), maxLon = std::max(maxLon, t.cornerLongitude[k]);
-            minLat = std::min(minLat, t.cornerLatitude[k]), maxLat = std::max(maxLat, t.cornerLatitude[k]);
+            minLon = std::min(minLon, t.cornerLongitude[k]),
+            maxLon = std::max(maxLon, t.cornerLongitude[k]);
+            minLat = std::min(minLat, t.cornerLatitude[k]),
+            maxLat = std::max(maxLat, t.cornerLatitude[k]);
         }
     ASSERT_LT(minLon, maxLon);
     fixtures::RvkFields rvk;
@@ -164,7 +165,8 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     state.routeTiles.clear();
     state.distantTiles.clear();
     state.markers.clear();
-    state.routeMinLongitude = state.routeMaxLongitude = state.routeMinLatitude = state.routeMaxLatitude = 0;
+    state.routeMinLongitude = state.routeMaxLongitude = state.routeMinLatitude =
+        state.routeMaxLatitude = 0;
     wxWeakRef<ravok::CMainFrame> frame(app->mainFrame());
     ASSERT_TRUE(frame);
     frame->SetSize(900, 700);
@@ -233,7 +235,8 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     Mouse(view, wxEVT_MOTION, centre0);
     const std::string readout(frame->GetStatusBar()->GetStatusText(0).utf8_str());
     EXPECT_EQ(readout.rfind("Lat:46.", 0), 0u) << readout;
-    EXPECT_NE(readout.find(" meters Tile:" + state.routeTiles[0].fileName), std::string::npos) << readout;
+    EXPECT_NE(readout.find(" meters Tile:" + state.routeTiles[0].fileName), std::string::npos)
+        << readout;
 
     // The tile tool: a click inside the first tile deselects it, and only it.
     SendCommand(*frame, ids::kTileSelectTool);
@@ -267,11 +270,14 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     SendCommand(*frame, ids::kShowDem);
     EXPECT_EQ(state.showdem, 0);
     ViewShot blank = ShootFrame(*frame, "ravok2_show_dem_off.png");
-    EXPECT_EQ(guitest::DistinctColours(blank.image, wxRect(blank.at + wxPoint(2, 2), wxSize(150, 150))), 1u);
+    EXPECT_EQ(
+        guitest::DistinctColours(blank.image, wxRect(blank.at + wxPoint(2, 2), wxSize(150, 150))),
+        1u);
     EXPECT_EQ(blank.Pixel({20, 20}), kWhite);
     SendCommand(*frame, ids::kShowDem);
     std::int32_t stored = -1;
-    EXPECT_TRUE(plat::ReadRawValue(ravok::testing::TestSettings(), ravok::kRavokKey, "showdem", stored));
+    EXPECT_TRUE(
+        plat::ReadRawValue(ravok::testing::TestSettings(), ravok::kRavokKey, "showdem", stored));
     EXPECT_EQ(stored, 1);
 
     // Help Topics: the page in the start folder, handed to the desktop's opener.

@@ -1,10 +1,31 @@
-#include "support/wx_gui_test.h"
+#include <cairo.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
-#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
+#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/options_dialog_data.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 #include "terrain_generator/app/wx/height_scale_dialog.h"
@@ -15,29 +36,7 @@
 #include "terrain_generator/app/wx/status_dialog.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
-#include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/checkbox.h>
-#include <wx/gauge.h>
-#include <wx/menu.h>
-#include <wx/radiobut.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
-#include <wx/timer.h>
-#include <wx/weakref.h>
-
-#include <cairo.h>
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -179,7 +178,8 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageBoxAppearsAndTheProgramRunsOn) {
     wxWeakRef<CMainFrame> frame(app->mainFrame());
     ASSERT_TRUE(frame);
     ASSERT_TRUE(box) << "no message box was shown";
-    EXPECT_NE(box->text.find("Can't locate the MSTS Registry Entry."), std::string::npos) << box->text;
+    EXPECT_NE(box->text.find("Can't locate the MSTS Registry Entry."), std::string::npos)
+        << box->text;
     EXPECT_NE(box->text.find("You will need to manually locate your routes when selecting."),
               std::string::npos)
         << box->text;
@@ -222,7 +222,8 @@ TEST(Ravok2Start, EveryStartBeginsFromTheStateOfANewProgram) {
     EXPECT_EQ(&TheApp(), &app->state());
     // What a person sees: the distant-mountain display is off in the View menu.
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    wxMenuItem* item = frame->GetMenuBar()->FindItem(plat::WxIdForCommand(ids::kShowDistantMountainTiles));
+    wxMenuItem* item =
+        frame->GetMenuBar()->FindItem(plat::WxIdForCommand(ids::kShowDistantMountainTiles));
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->IsChecked());
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_fresh_start.png");
@@ -295,8 +296,8 @@ TEST(Ravok2Start, TheCommandLineFileIsOpenedThroughTheDocument) {
 
 // The program's own loader reads a real file named on the command line.
 TEST(Ravok2Start, TheCommandLineFileIsReadByTheProgramsReaders) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("ravok2-cmdline-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ravok2-cmdline-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     fixtures::RvkFields rvk;
     rvk.spacing = 3.0;
@@ -306,8 +307,8 @@ TEST(Ravok2Start, TheCommandLineFileIsReadByTheProgramsReaders) {
     rvk.rows = 2;
     rvk.samples = {1500, 1510, 1520, 1530, 1540, 1550};
     const std::string bytes = fixtures::RvkBytes(rvk);
-    std::ofstream((dir / "small.rvk").string(), std::ios::binary).write(bytes.data(),
-                                                                       static_cast<std::streamsize>(bytes.size()));
+    std::ofstream((dir / "small.rvk").string(), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     Ravok2WxApp* app = PrepareStart();
     ASSERT_TRUE(app);
@@ -418,7 +419,8 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
         guitest::YieldFor(400);  // let the check boxes' animation finish
         const wxImage shot = guitest::Screenshot(*dialog);
         guitest::SaveScreenshot(shot, "ravok2_options.png");
-        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())), 4u);
+        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())),
+                  4u);
         checked = true;
         Press(*dialog, wxID_OK);
     });
@@ -503,7 +505,8 @@ TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
     };
 
     {
-        std::unique_ptr<plat::Progress> run = app->document().statusWindows().OpenStatus("Beginning");
+        std::unique_ptr<plat::Progress> run =
+            app->document().statusWindows().OpenStatus("Beginning");
         auto* status = dynamic_cast<CStatusDlg*>(run.get());
         ASSERT_TRUE(status) << "the program's document shows the program's status window";
         wxWindow* window = status->window();
@@ -535,7 +538,8 @@ TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
         WaitShown(*window);
         const wxImage shot = guitest::Screenshot(*window);
         guitest::SaveScreenshot(shot, "ravok2_status.png");
-        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())), 3u);
+        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())),
+                  3u);
     }
     EXPECT_FALSE(TheApp().busy());
     EXPECT_TRUE(frame->IsEnabled());

@@ -2,13 +2,13 @@
 // entry unless a test wants none, so that no start-up message waits for an answer.
 #pragma once
 
-#include "platform/settings_store.h"
-#include "terrain_generator/app/wx/ravok2_wx_app.h"
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+
+#include "platform/settings_store.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
 
 namespace ravok::testing {
 
@@ -25,7 +25,8 @@ inline Ravok2WxApp* PrepareStart(const std::string& mstsFolder = "/tmp/msts") {
     if (!app) return nullptr;
     app->ResetState();
     TestSettings().Clear();
-    TestSettings().Set(plat::kMstsKey, plat::kMstsPathValue, plat::RegValue::FromString(mstsFolder));
+    TestSettings().Set(plat::kMstsKey, plat::kMstsPathValue,
+                       plat::RegValue::FromString(mstsFolder));
     app->UseSettingsStore(&TestSettings());
     app->UseCommandLine({});
     app->UsePrompter(nullptr);

@@ -1,4 +1,11 @@
-#include "support/wx_gui_test.h"
+#include <cmath>
+#include <functional>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "editor/model/height_samples.h"
 #include "editor/model/log_file.h"
@@ -8,8 +15,8 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
-#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/runs/create_terrain_commands.h"
+#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
@@ -18,14 +25,7 @@
 #include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/tile_names.h"
 
-#include <wx/button.h>
-#include <wx/choice.h>
-#include <wx/menu.h>
-#include <wx/timer.h>
-#include <wx/weakref.h>
-
-#include <cmath>
-#include <functional>
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ ravok::CRouteChooserDlg* OpenChooser() {
 // and has painted, `step` gets it; answering true ends the polling.
 class WhileModal {
 public:
-    explicit WhileModal(std::function<bool(ravok::CRouteChooserDlg&)> step) : step_(std::move(step)) {
+    explicit WhileModal(std::function<bool(ravok::CRouteChooserDlg&)> step)
+        : step_(std::move(step)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             ravok::CRouteChooserDlg* dialog = OpenChooser();
             if (!dialog || !dialog->IsShownOnScreen() || ++ticks_ < 6) return;
@@ -113,8 +114,9 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
 
     // The document's route commands in the document's place of the routing.
     ravok::WxRouteChooser chooser(app->state(), app->prompter(), frame);
-    ravok::CTerrainCommands commands(app->state(), app->document(), chooser,
-                                     {[&](int) { frame->view()->Refresh(); }, [&] { frame->Close(); }});
+    ravok::CTerrainCommands commands(
+        app->state(), app->document(), chooser,
+        {[&](int) { frame->view()->Refresh(); }, [&] { frame->Close(); }});
     plat::CommandMap documentCommands;
     commands.Register(documentCommands);
     frame->router().SetDocument(&documentCommands);
@@ -148,7 +150,8 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
     grid.spacing = 3;
     grid.west = app->state().routeMinLongitude * 3600 - 300;
     grid.south = app->state().routeMinLatitude * 3600 - 300;
-    grid.columns = int((app->state().routeMaxLongitude - app->state().routeMinLongitude) * 1200) + 200;
+    grid.columns =
+        int((app->state().routeMaxLongitude - app->state().routeMinLongitude) * 1200) + 200;
     grid.rows = int((app->state().routeMaxLatitude - app->state().routeMinLatitude) * 1200) + 200;
     grid.east = grid.west + (grid.columns - 1) * grid.spacing;
     grid.north = grid.south + (grid.rows - 1) * grid.spacing;
@@ -165,7 +168,8 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
 
     prompter.ExpectMessage(plat::Answer::Ok);
     SendCommand(*frame, ids::kCreateRouteTerrain);
-    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"4 tiles updated, 0 tiles skipped"}));
+    EXPECT_EQ(prompter.MessageTexts(),
+              (std::vector<std::string>{"4 tiles updated, 0 tiles skipped"}));
     EXPECT_TRUE(frame->IsEnabled()) << "the main window stayed disabled after the run";
 
     // Ravok2 writes, Tilvane reads.
@@ -174,12 +178,16 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
     tilvane::CTileList tiles;
     tilvane::CTextureList textures;
     int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
-    ASSERT_EQ(tiles.Load(plat::ResolvePath(inst.routeFolder, "tiles"), minX, minZ, maxX, maxZ, textures), 1);
+    ASSERT_EQ(
+        tiles.Load(plat::ResolvePath(inst.routeFolder, "tiles"), minX, minZ, maxX, maxZ, textures),
+        1);
     ASSERT_EQ(tiles.Count(), 4u);
     for (tilvane::CTerrainTile& tile : tiles.tiles) {
-        ASSERT_TRUE(tilvane::LoadSamples(tile, inst.routeFolder, tilvane::kSeasonSummer)) << tile.sampleProblem;
+        ASSERT_TRUE(tilvane::LoadSamples(tile, inst.routeFolder, tilvane::kSeasonSummer))
+            << tile.sampleProblem;
         double worst = 0;
-        for (std::uint16_t raw : tile.heights) worst = std::max(worst, std::abs(raw * tile.scale + tile.floor - 2345.0));
+        for (std::uint16_t raw : tile.heights)
+            worst = std::max(worst, std::abs(raw * tile.scale + tile.floor - 2345.0));
         EXPECT_LT(worst, 0.01) << tile.fileName;
         tilvane::ReleaseTileTextures(tile);
     }
@@ -212,14 +220,16 @@ TEST(RouteChooserDialog, WithoutRoutesItSaysSoAndAManualPickEndsIt) {
             Press(d, ravok::kManualSelectId);
             return true;
         });
-        choice = chooser.Choose(ravok::kCaptionTemporaryRoute, ravok::RouteSearchPattern(state.mstsPath));
+        choice = chooser.Choose(ravok::kCaptionTemporaryRoute,
+                                ravok::RouteSearchPattern(state.mstsPath));
     }
     ASSERT_EQ(prompter.MessageTexts().size(), 1u);
     EXPECT_EQ(prompter.MessageTexts()[0], state.mstsPath + "/Routes/*  Can't locate routes.");
     EXPECT_EQ(std::string(title.utf8_str()), ravok::kRouteChooserTemplateCaption);
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(choice.ok);
-    EXPECT_EQ(ravok::ChosenRouteFolder(choice, state.mstsPath), (dir.path / "Other" / "Test").string());
+    EXPECT_EQ(ravok::ChosenRouteFolder(choice, state.mstsPath),
+              (dir.path / "Other" / "Test").string());
 }
 
 }  // namespace

@@ -1,14 +1,6 @@
-#include "support/wx_gui_test.h"
-
-#include "terrain_generator/app/gui/ravok2_test_start.h"
-
-#include "platform/wx/wx_command_ids.h"
-#include "platform/wx/wx_progress_dialog.h"
-#include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/wx/main_frame.h"
-#include "terrain_generator/app/wx/menu_resource.h"
-#include "terrain_generator/app/wx/ravok2_view.h"
-#include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include <algorithm>
+#include <memory>
+#include <string>
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -16,9 +8,16 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include <algorithm>
-#include <memory>
-#include <string>
+#include "platform/wx/wx_command_ids.h"
+#include "platform/wx/wx_progress_dialog.h"
+#include "terrain_generator/app/gui/ravok2_test_start.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/wx/main_frame.h"
+#include "terrain_generator/app/wx/menu_resource.h"
+#include "terrain_generator/app/wx/ravok2_view.h"
+#include "terrain_generator/app/wx/ravok2_wx_app.h"
+
+#include "support/wx_gui_test.h"
 
 namespace {
 
@@ -52,8 +51,9 @@ TEST(Ravok2Shell, ShowsTheMainWindowAndFileExitClosesIt) {
     EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_TRUE(bar);
-    const char* menus[] = {"File", "Options", "Standard Terrain", "Distant Mountains Terrain",
-                           "View", "Utilities", "Help"};
+    const char* menus[] = {
+        "File",      "Options", "Standard Terrain", "Distant Mountains Terrain", "View",
+        "Utilities", "Help"};
     ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
     for (size_t i = 0; i < std::size(menus); ++i) EXPECT_EQ(bar->GetMenuLabelText(i), menus[i]);
     EXPECT_EQ(bar->FindItem(wxID_EXIT)->GetItemLabel(), "E&xit");
@@ -77,7 +77,8 @@ TEST(Ravok2Shell, ShowsTheMainWindowAndFileExitClosesIt) {
         << "no tool-bar buttons in the screenshot";
 
     bar->GetMenu(0)->SendEvent(plat::WxIdForCommand(ids::kAppExit));
-    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; })) << "File/Exit did not close the window";
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; }))
+        << "File/Exit did not close the window";
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
@@ -133,13 +134,15 @@ TEST(Ravok2Shell, KeyboardShortcutsReachTheRouter) {
     // Without a window manager the keyboard follows the pointer.
     wxUIActionSimulator sim;
     wxWindow* view = frame->view();
-    sim.MouseMove(view->GetScreenPosition() + wxPoint(view->GetSize().x / 2, view->GetSize().y / 2));
+    sim.MouseMove(view->GetScreenPosition() +
+                  wxPoint(view->GetSize().x / 2, view->GetSize().y / 2));
     guitest::YieldFor(50);
     sim.MouseClick();
     view->SetFocus();
     guitest::YieldFor(50);
     sim.Char('o', wxMOD_CONTROL);
-    EXPECT_TRUE(guitest::YieldUntil([&] { return opens == 1; })) << "Ctrl+O did not reach File Open";
+    EXPECT_TRUE(guitest::YieldUntil([&] { return opens == 1; }))
+        << "Ctrl+O did not reach File Open";
     sim.Char('n', wxMOD_CONTROL);
     EXPECT_TRUE(guitest::YieldUntil([&] { return news == 1; })) << "Ctrl+N did not reach File New";
     CloseAndWait(frame);
@@ -171,7 +174,8 @@ TEST(ProgressDialog, PumpPaintsButHoldsCommandsAndTheCloseBoxUntilTheRunEnds) {
             *painted = true;
             e.Skip();
         });
-        wxQueueEvent(frame.get(), new wxCommandEvent(wxEVT_MENU, plat::WxIdForCommand(ids::kOptions)));
+        wxQueueEvent(frame.get(),
+                     new wxCommandEvent(wxEVT_MENU, plat::WxIdForCommand(ids::kOptions)));
         for (int tile = 0; tile < 20 || (!*painted && tile < 400); ++tile) {
             progress.SetText("Tile " + std::to_string(std::min(tile, 19)));
             progress.SetPos(std::min(tile, 19) * 5);
@@ -190,7 +194,8 @@ TEST(ProgressDialog, PumpPaintsButHoldsCommandsAndTheCloseBoxUntilTheRunEnds) {
 
         const wxImage shot = guitest::Screenshot(progress);
         guitest::SaveScreenshot(shot, "ravok2_progress.png");
-        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())), 3u);
+        EXPECT_GE(guitest::DistinctColours(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())),
+                  3u);
 
         progress.SetPos(150);
         EXPECT_EQ(progress.position(), 100);
@@ -205,4 +210,6 @@ TEST(ProgressDialog, PumpPaintsButHoldsCommandsAndTheCloseBoxUntilTheRunEnds) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return guitest::RunGuiTests<ravok::Ravok2WxApp>(argc, argv); }
+int main(int argc, char** argv) {
+    return guitest::RunGuiTests<ravok::Ravok2WxApp>(argc, argv);
+}

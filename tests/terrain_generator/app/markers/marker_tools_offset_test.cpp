@@ -1,12 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "tests/terrain_generator/app/markers/marker_tools_test_support.h"
-#include "platform/prompts.h"
-#include "platform/text.h"
-#include "terrain_generator/app/markers/marker_tools.h"
 #include "terrain_generator/app/markers/marker_tools_offset.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/grid_datum_shift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +6,15 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "terrain_generator/app/markers/marker_tools.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/input/grid_datum_shift.h"
+#include "tests/terrain_generator/app/markers/marker_tools_test_support.h"
 
 namespace ravok {
 namespace {
@@ -88,9 +89,9 @@ TEST(OffsetMarkers, AsksInOrderAndRewritesEveryMarkerKeepingTheOldFileAsBackup) 
     EXPECT_FALSE(save.askOverwrite);
     EXPECT_EQ(prompter.MessageTexts(), std::vector<std::string>{"2 waypoints offset."});
 
-    const Bytes expected = NewMarkerFile() +
-                           Le(u"Marker ( -105.250000 40.500000 \"Big Rock\" 2  )\r\n"
-                              u"Marker ( -1.500000 52.250000 \"depot\" 1  )\r\n");
+    const Bytes expected =
+        NewMarkerFile() + Le(u"Marker ( -105.250000 40.500000 \"Big Rock\" 2  )\r\n"
+                             u"Marker ( -1.500000 52.250000 \"depot\" 1  )\r\n");
     const Bytes written = ReadBytes(destination);
     EXPECT_EQ(written, expected) << Show(written);
     // The encoding itself, spelt out once: BOM, 'S', the lone LF, CR LF at the end.
@@ -112,28 +113,47 @@ TEST(OffsetMarkers, WritesTheShiftedMarkersOfEachSource) {
         int count;
     };
     const Case cases[] = {
-        {"the dialog's offsets are added", "Marker ( -105.25 40.5 \"Big Rock\" 2 )\r\n",
-         {"0.001", "-0.002", 0}, u"Marker ( -105.249000 40.498000 \"Big Rock\" 2  )\r\n", 1},
-        {"offset text that is no number counts as 0", "Marker ( -105.25 40.5 \"a\" 2 )\r\n",
-         {"east", "", 0}, u"Marker ( -105.250000 40.500000 \"a\" 2  )\r\n", 1},
+        {"the dialog's offsets are added",
+         "Marker ( -105.25 40.5 \"Big Rock\" 2 )\r\n",
+         {"0.001", "-0.002", 0},
+         u"Marker ( -105.249000 40.498000 \"Big Rock\" 2  )\r\n",
+         1},
+        {"offset text that is no number counts as 0",
+         "Marker ( -105.25 40.5 \"a\" 2 )\r\n",
+         {"east", "", 0},
+         u"Marker ( -105.250000 40.500000 \"a\" 2  )\r\n",
+         1},
         {"markers inside another block are not markers of the file",
-         "Folder ( Marker ( -105.25 40.5 \"x\" 2 ) )\r\n", {}, u"", 0},
+         "Folder ( Marker ( -105.25 40.5 \"x\" 2 ) )\r\n",
+         {},
+         u"",
+         0},
         {"keywords in any case; bare names come lower-cased as MSTS reads them",
-         "MARKER ( 1 2 Depot 1 )\r\nmarker(3 4 \"Yard\" 7)\r\n", {},
+         "MARKER ( 1 2 Depot 1 )\r\nmarker(3 4 \"Yard\" 7)\r\n",
+         {},
          u"Marker ( 1.000000 2.000000 \"depot\" 1  )\r\n"
-         u"Marker ( 3.000000 4.000000 \"Yard\" 7  )\r\n", 2},
+         u"Marker ( 3.000000 4.000000 \"Yard\" 7  )\r\n",
+         2},
         {"names outside Latin-1 are written back unchanged",
-         "Marker ( 139.7671 35.6812 \"東京駅 Ω\" 2 )\r\n", {},
-         u"Marker ( 139.767100 35.681200 \"東京駅 Ω\" 2  )\r\n", 1},
+         "Marker ( 139.7671 35.6812 \"東京駅 Ω\" 2 )\r\n",
+         {},
+         u"Marker ( 139.767100 35.681200 \"東京駅 Ω\" 2  )\r\n",
+         1},
         {"a fourth value with blanks or parentheses stays one value",
-         "Marker ( 1 2 \"n\" \"a (b\" )\r\n", {},
-         u"Marker ( 1.000000 2.000000 \"n\" \"a (b\"  )\r\n", 1},
+         "Marker ( 1 2 \"n\" \"a (b\" )\r\n",
+         {},
+         u"Marker ( 1.000000 2.000000 \"n\" \"a (b\"  )\r\n",
+         1},
         {"an unterminated last block still counts",
-         "Marker ( 1 2 \"a\" 2 )\r\nMarker ( 3 4 \"b\" 2", {},
-         u"Marker ( 1.000000 2.000000 \"a\" 2  )\r\nMarker ( 3.000000 4.000000 \"b\" 2  )\r\n", 2},
+         "Marker ( 1 2 \"a\" 2 )\r\nMarker ( 3 4 \"b\" 2",
+         {},
+         u"Marker ( 1.000000 2.000000 \"a\" 2  )\r\nMarker ( 3.000000 4.000000 \"b\" 2  )\r\n",
+         2},
         {"southern and eastern positions keep their signs",
-         "Marker ( 151.2 -33.9 \"Sydney\" 2 )\r\n", {"-0.5", "0.5", 0},
-         u"Marker ( 150.700000 -33.400000 \"Sydney\" 2  )\r\n", 1},
+         "Marker ( 151.2 -33.9 \"Sydney\" 2 )\r\n",
+         {"-0.5", "0.5", 0},
+         u"Marker ( 150.700000 -33.400000 \"Sydney\" 2  )\r\n",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,8 +245,12 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
         fs::path destination = folder / "out.mkr";
         std::vector<std::string> left = {"in.mkr", "out.mkr"};
         switch (c.path) {
-        case Path::SourceNotUnicode: WriteText(source, records); break;
-        case Path::SourceMissing: left = {"out.mkr"}; break;
+        case Path::SourceNotUnicode:
+            WriteText(source, records);
+            break;
+        case Path::SourceMissing:
+            left = {"out.mkr"};
+            break;
         case Path::NoDestinationFolder:
             WriteBytes(source, MstsText(records));
             destination = folder / "missing/out.mkr";
@@ -261,7 +285,8 @@ TEST(OffsetMarkers, FailuresLeaveTheDestinationAsItWas) {
             EXPECT_EQ(ReadBytes(destination), old);
         }
         if (c.path == Path::BackupBlocked || c.path == Path::BackupNameTooLong) {
-            EXPECT_EQ(ReadBytes(folder / "ravoktempaaa.mkr"), newFile) << "the new markers are kept";
+            EXPECT_EQ(ReadBytes(folder / "ravoktempaaa.mkr"), newFile)
+                << "the new markers are kept";
         }
     }
 }
@@ -296,7 +321,7 @@ TEST(OffsetMarkers, DialogOpensWithTheNegatedOptionsOffsetsAndMapsItsDatumList) 
     EXPECT_EQ(data.northText, "-0.25");
     EXPECT_EQ(data.datumIndex, 0);
 
-    const std::pair<int, int> rows[] = {{0, 118}, {1, 117}, {2, 77}, {3, 78},
+    const std::pair<int, int> rows[] = {{0, 118}, {1, 117}, {2, 77},   {3, 78},
                                         {4, 86},  {5, 118}, {-1, 118}, {1024, 118}};
     for (const auto& [index, row] : rows) EXPECT_EQ(MarkerDatumRow(index), row) << index;
     EXPECT_EQ(kMarkerDatumEntries[4], "OS GRID");
@@ -337,9 +362,9 @@ TEST(OffsetMarkers, ShiftedPositionsAgreeWithProj) {
         const std::string text =
             plat::Utf16ToUtf8(plat::DecodeUtf16Le(ReadBytes(folder / "out.mkr"), true));
         double fileLon = 0, fileLat = 0;
-        ASSERT_EQ(std::sscanf(text.c_str() + text.find("Marker"), "Marker ( %lf %lf", &fileLon,
-                              &fileLat),
-                  2);
+        ASSERT_EQ(
+            std::sscanf(text.c_str() + text.find("Marker"), "Marker ( %lf %lf", &fileLon, &fileLat),
+            2);
         EXPECT_NEAR(fileLat, wantLat, 6e-7) << "six decimals";
         EXPECT_NEAR(fileLon, wantLon, 6e-7);
     }

@@ -2,9 +2,6 @@
 // UTF-16LE bytes a marker file is expected to hold.
 #pragma once
 
-#include "platform/text.h"
-#include "tests/support/temp_folder.h"
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/text.h"
+#include "tests/support/temp_folder.h"
 
 namespace marker_test {
 
@@ -36,7 +36,9 @@ inline void WriteText(const std::filesystem::path& file, std::string_view text) 
 }
 
 // UTF-16LE of the text, without a byte-order mark.
-inline Bytes Le(std::u16string_view text) { return plat::EncodeUtf16Le(text, false); }
+inline Bytes Le(std::u16string_view text) {
+    return plat::EncodeUtf16Le(text, false);
+}
 
 inline Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -58,9 +60,12 @@ inline std::string Show(const Bytes& bytes) {
     std::string text = plat::Utf16ToUtf8(plat::DecodeUtf16Le(bytes, false));
     std::string out;
     for (char c : text) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }

@@ -1,14 +1,15 @@
+#include "terrain_generator/app/markers/marker_tools_waypoints.h"
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
-#include "tests/terrain_generator/app/markers/marker_tools_test_support.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "terrain_generator/app/markers/marker_tools.h"
-#include "terrain_generator/app/markers/marker_tools_waypoints.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
-
-#include <cstring>
+#include "tests/terrain_generator/app/markers/marker_tools_test_support.h"
 
 namespace ravok {
 namespace {
@@ -43,7 +44,7 @@ struct Outcome {
 
 // Runs the command choosing `waypoints` and `markers`, answering OK to every message.
 Outcome CreateMarkers(CRavok2App& app, plat::SettingsStore& store, const fs::path& waypoints,
-                  const fs::path& markers, bool expectQuestion = false) {
+                      const fs::path& markers, bool expectQuestion = false) {
     plat::ScriptedPrompter prompter = Prompter();
     if (expectQuestion) prompter.ExpectMessage(plat::Answer::Ok);
     prompter.ExpectOpen({waypoints.string()});
@@ -149,12 +150,24 @@ TEST(UsaPhotoMapsMarkers, FileThatCannotTakeTheMarkersIsLeftAsItWas) {
         fs::path markers = folder / "m.mkr";
         Bytes before;
         switch (c.path) {
-        case Path::NotUnicode: before = {'M', 'a', 'r', 'k', 'e', 'r', '\r', '\n'}; break;
-        case Path::BigEndian: before = {0xFE, 0xFF, 0, 'S'}; break;
-        case Path::OddLength: before = MstsText("SIMISA") + Bytes{'\n'}; break;
-        case Path::NoFolder: markers = folder / "missing/m.mkr"; break;
-        case Path::IsFolder: fs::create_directory(markers); break;
-        case Path::NoWaypointFile: xml = folder / "gone.xml"; break;
+        case Path::NotUnicode:
+            before = {'M', 'a', 'r', 'k', 'e', 'r', '\r', '\n'};
+            break;
+        case Path::BigEndian:
+            before = {0xFE, 0xFF, 0, 'S'};
+            break;
+        case Path::OddLength:
+            before = MstsText("SIMISA") + Bytes{'\n'};
+            break;
+        case Path::NoFolder:
+            markers = folder / "missing/m.mkr";
+            break;
+        case Path::IsFolder:
+            fs::create_directory(markers);
+            break;
+        case Path::NoWaypointFile:
+            xml = folder / "gone.xml";
+            break;
         }
         if (!before.empty()) WriteBytes(markers, before);
 

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
-
-#include "platform/text.h"
 #include "terrain_generator/app/markers/waypoint_file.h"
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
 
 namespace ravok {
 namespace {
@@ -16,12 +17,14 @@ std::vector<Waypoint> Scan(const std::string& xml) {
     return ReadUsaPhotoMapsWaypoints(std::string_view(exact.data(), exact.size()));
 }
 
-std::string Utf8(const std::u16string& text) { return plat::Utf16ToUtf8(text); }
+std::string Utf8(const std::u16string& text) {
+    return plat::Utf16ToUtf8(text);
+}
 
 TEST(WaypointMarkerName, MakesEveryCommentASingleSafeToken) {
     const std::pair<std::string, std::u16string> names[] = {
         {"Big Rock", u"Big_Rock"},
-        {"Big Rock ", u"Big_Rock "},   // the last character keeps its blank
+        {"Big Rock ", u"Big_Rock "},  // the last character keeps its blank
         {" lead  two", u"_lead__two"},
         {"Tunnel (north)", u"Tunnel_[north]"},
         {"x)", u"x]"},
@@ -36,7 +39,7 @@ TEST(WaypointMarkerName, MakesEveryCommentASingleSafeToken) {
         {"Smith &amp; Sons &lt;1&gt;", u"Smith_&_Sons_<1>"},
         {"&quot;Q&apos; &#233;t&#xE9;", u"'Q'_été"},
         {"&bogus; &#0; &#xD800; &", u"&bogus;_&#0;_&#xD800;_&"},
-        {"&#40;a&#41;", u"[a]"},        // references cannot smuggle a parenthesis in
+        {"&#40;a&#41;", u"[a]"},  // references cannot smuggle a parenthesis in
         {"", u"_"},
         {" ", u"_"},
     };
@@ -86,9 +89,11 @@ TEST(UsaPhotoMapsWaypoints, ReadsEachWaypointOrLeavesItOut) {
         {"a line break and a parenthesis in a name",
          "<wpt lat=\"1\" lon=\"2\"><cmt>Mill (old)\r\nsite</cmt></wpt>",
          {{1, 2, u"Mill_[old]__site"}}},
-        {"a file cut short inside a comment", R"(<wpt lat="1" lon="2"><cmt>Half)",
+        {"a file cut short inside a comment",
+         R"(<wpt lat="1" lon="2"><cmt>Half)",
          {{1, 2, u"Half"}}},
-        {"a file cut short inside a longitude", R"(<wpt lat="1" lon="2"><cmt>a</cmt><wpt lat="3" lon="-4.)",
+        {"a file cut short inside a longitude",
+         R"(<wpt lat="1" lon="2"><cmt>a</cmt><wpt lat="3" lon="-4.)",
          {{1, 2, u"a"}, {3, -4, u"a"}}},
         {"marks at the very end", R"(<wpt lat=")", {}},
         {"nothing", "", {}},

@@ -1,15 +1,15 @@
 #include "terrain_generator/app/route/route_chooser.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/prompts.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using ravok::RouteChooserState;
 using ravok::RouteChoice;
+using ravok::RouteChooserState;
 
 plat::ScriptedPrompter Prompter() {
     return plat::ScriptedPrompter([](const std::string& m) { ADD_FAILURE() << m; });
@@ -18,7 +18,8 @@ plat::ScriptedPrompter Prompter() {
 TEST(RouteChooser, ListsTheRouteFoldersSortedWithoutHiddenOnesOrFiles) {
     terrain_test::TempFolder msts("chooser");
     const fs::path routes = msts.path() / "ROUTES";  // found whatever its case
-    for (const char* folder : {"zeta", "Alpha", ".hidden", "beta"}) fs::create_directories(routes / folder);
+    for (const char* folder : {"zeta", "Alpha", ".hidden", "beta"})
+        fs::create_directories(routes / folder);
     terrain_test::WriteBytes(routes / "aaa.txt", {1});
 
     auto prompter = Prompter();
@@ -34,8 +35,7 @@ TEST(RouteChooser, ListsTheRouteFoldersSortedWithoutHiddenOnesOrFiles) {
     state.selection = 1;
     ravok::EndRouteChooserWithOk(state);
     const RouteChoice choice = ravok::ChoiceOf(state, true);
-    EXPECT_EQ(ravok::ChosenRouteFolder(choice, msts.path().string()),
-              (routes / "beta").string());
+    EXPECT_EQ(ravok::ChosenRouteFolder(choice, msts.path().string()), (routes / "beta").string());
 }
 
 TEST(RouteChooser, NoRoutesFolderShowsThePatternWithTheMessageAndOpensEmpty) {

@@ -1,14 +1,14 @@
 #include "terrain_generator/app/route/route_loading.h"
 
-#include "msts/tile_name.h"
-#include "tests/terrain_generator/app/route/route_test_support.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/elevation_grid.h"
-#include "tools/fixtures/msts_text.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "msts/tile_name.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/input/elevation_grid.h"
+#include "tests/terrain_generator/app/route/route_test_support.h"
+#include "tools/fixtures/msts_text.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ void ExpectCorners(const RouteTile& tile) {
     for (int k = 0; k < 4; ++k) {
         const auto ll = fixtures::TileToLatLong(x + dx[k], z + dz[k]);
         ASSERT_TRUE(ll);
-        EXPECT_NEAR(tile.cornerLongitude[k], ll->longitude, 1e-7) << tile.fileName << " corner " << k;
+        EXPECT_NEAR(tile.cornerLongitude[k], ll->longitude, 1e-7)
+            << tile.fileName << " corner " << k;
         EXPECT_NEAR(tile.cornerLatitude[k], ll->latitude, 1e-7) << tile.fileName << " corner " << k;
     }
     EXPECT_EQ(tile.selected, 1);
@@ -101,7 +102,8 @@ TEST(RouteLoading, OnlyTileNamesAreListedWithTheSizeTheirNameGives) {
         terrain_test::WriteBytes(route / "tiles" / name, {1, 2});
 
     const ravok::TileFolderListing listing = ravok::ListTileFolder(route / "tiles");
-    ASSERT_EQ(Names(listing.tiles), (std::vector<std::string>{"-0123abcd_y.raw", "_0123abc_y.raw"}));
+    ASSERT_EQ(Names(listing.tiles),
+              (std::vector<std::string>{"-0123abcd_y.raw", "_0123abc_y.raw"}));
     std::vector<std::string> refused = listing.notTiles;
     std::sort(refused.begin(), refused.end());
     EXPECT_EQ(refused, (std::vector<std::string>{"-0123abcd0_y.raw", "-0123abcg_y.raw", "-_y.raw",
@@ -157,10 +159,10 @@ TEST(RouteLoading, MarkersComeFromTheMarkerFileThatTheTrackFileNames) {
         "\"b (c)\" 2 )\r\nmarker ( east north d 2 )\r\n";
     struct Case {
         const char* what;
-        const char* trkName;      // the track file's name in the route folder; empty: none
-        const char* markerName;   // what the track file says
+        const char* trkName;     // the track file's name in the route folder; empty: none
+        const char* markerName;  // what the track file says
         bool writeMarkers;
-        bool unicode;             // the marker file is MSTS Unicode text
+        bool unicode;  // the marker file is MSTS Unicode text
         int expected;
     } cases[] = {
         {"three blocks", "Alpine.trk", "alpine", true, true, 3},
@@ -185,7 +187,8 @@ TEST(RouteLoading, MarkersComeFromTheMarkerFileThatTheTrackFileNames) {
             if (c.unicode)
                 WriteText(file, threeMarkers);
             else
-                terrain_test::WriteBytes(file, std::vector<std::uint8_t>(threeMarkers.begin(), threeMarkers.end()));
+                terrain_test::WriteBytes(
+                    file, std::vector<std::uint8_t>(threeMarkers.begin(), threeMarkers.end()));
         }
         if (c.markerName == std::string("../outside") || c.markerName == std::string("sub/alpine"))
             fs::remove(route / "Alpine.mkr");

@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/prompts.h"
-#include "tests/terrain_generator/app/route/route_test_support.h"
+#include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/runs/create_terrain_run.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/input/terrain_document.h"
+#include "tests/terrain_generator/app/route/route_test_support.h"
 #include "tools/fixtures/tile_names.h"
 
 namespace {
@@ -26,15 +26,24 @@ void LoadRouteOf5000Tiles(benchmark::State& state) {
     const int x0 = int(origin->x) / 8 * 8, z0 = int(origin->z) / 8 * 8;
     for (int dz = 0; dz < 50; ++dz)
         for (int dx = 0; dx < 100; ++dx)
-            terrain_test::WriteBytes(route / "tiles" / (fixtures::EncodeTileName(x0 + dx, z0 + dz, 1,
-                                                            fixtures::TileKind::Standard) + "_y.raw"), {});
+            terrain_test::WriteBytes(
+                route / "tiles" /
+                    (fixtures::EncodeTileName(x0 + dx, z0 + dz, 1, fixtures::TileKind::Standard) +
+                     "_y.raw"),
+                {});
     for (int dz = 0; dz < 56; dz += 8)
         for (int dx = 0; dx < 104; dx += 8)
-            terrain_test::WriteBytes(route / "lo_tiles" / (fixtures::EncodeTileName(x0 + dx, z0 + dz, 8,
-                                                               fixtures::TileKind::DistantMountain) + "_y.raw"), {});
+            terrain_test::WriteBytes(
+                route / "lo_tiles" /
+                    (fixtures::EncodeTileName(x0 + dx, z0 + dz, 8,
+                                              fixtures::TileKind::DistantMountain) +
+                     "_y.raw"),
+                {});
     std::vector<fixtures::MarkerRecord> markers;
-    for (int i = 0; i < 500; ++i) markers.push_back({"m" + std::to_string(i), 8 + i * 0.001, 46 + i * 0.001});
-    terrain_test::WriteBytes(route / "Big.mkr", fixtures::MstsUnicodeText(fixtures::MarkerFileText(markers)));
+    for (int i = 0; i < 500; ++i)
+        markers.push_back({"m" + std::to_string(i), 8 + i * 0.001, 46 + i * 0.001});
+    terrain_test::WriteBytes(route / "Big.mkr",
+                             fixtures::MstsUnicodeText(fixtures::MarkerFileText(markers)));
     fixtures::TrkContents trk;
     trk.routeId = "Big";
     terrain_test::WriteBytes(route / "Big.trk", fixtures::MstsUnicodeText(fixtures::TrkText(trk)));
@@ -64,8 +73,9 @@ void CreateTerrainFor100Tiles(benchmark::State& state) {
     const double west = app.routeMinLongitude * 3600 - 30, south = app.routeMinLatitude * 3600 - 30;
     const int columns = int((app.routeMaxLongitude * 3600 + 30 - west)) + 1;
     const int rows = int((app.routeMaxLatitude * 3600 + 30 - south)) + 1;
-    doc.grid() = writer_test::MakeGrid(true, west, south, 1.0, columns, rows,
-                                       [](double x, double y) { return 1500 + 0.05 * x - 0.03 * y; });
+    doc.grid() =
+        writer_test::MakeGrid(true, west, south, 1.0, columns, rows,
+                              [](double x, double y) { return 1500 + 0.05 * x - 0.03 * y; });
     int updated = 0;
     for (auto _ : state) {
         prompter.ExpectMessage(plat::Answer::Ok);

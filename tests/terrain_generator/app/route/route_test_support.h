@@ -3,12 +3,12 @@
 // a geographic grid over chosen tiles, and snapshots of a folder's files.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"

@@ -1,15 +1,15 @@
 #include "terrain_generator/app/runs/create_terrain_commands.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/prompts.h"
-#include "tests/terrain_generator/app/route/route_test_support.h"
-#include "terrain_generator/app/state/command_ids.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/state/command_ids.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/status_windows.h"
 #include "terrain_generator/input/terrain_document.h"
-
-#include <gtest/gtest.h>
+#include "tests/terrain_generator/app/route/route_test_support.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ using plat::Answer;
 class ScriptedChooser : public ravok::RouteChooser {
 public:
     struct Step {
-        std::string route;     // the entry to select; empty: keep the first
-        std::string manual;    // a ".trk" path picked with "Manual Select..."
+        std::string route;   // the entry to select; empty: keep the first
+        std::string manual;  // a ".trk" path picked with "Manual Select..."
         bool ok = true;
         static Step Pick(std::string route) { return {std::move(route), "", true}; }
         static Step Manual(std::string trk) { return {"", std::move(trk), true}; }
@@ -70,8 +70,8 @@ struct CommandFixture {
     ravok::CRavok2App app;
     ScriptedChooser chooser{prompter, inst.root().string()};
     int repaints = 0, closes = 0;
-    ravok::CTerrainCommands commands{app, doc, chooser,
-                                     {[this](int hint) { repaints += hint == 0; }, [this] { ++closes; }}};
+    ravok::CTerrainCommands commands{
+        app, doc, chooser, {[this](int hint) { repaints += hint == 0; }, [this] { ++closes; }}};
     plat::CommandMap map;
 
     CommandFixture() {
@@ -127,24 +127,36 @@ TEST(TerrainCommands, MenuStatesFollowTheRouteTheGridAndTheDisplayMode) {
         bool enabled;
     };
     const auto check = [&](const char* when, std::initializer_list<Expect> expected) {
-        for (const Expect& e : expected) EXPECT_EQ(f.Ui(e.id).enabled, e.enabled) << when << ": " << e.id;
+        for (const Expect& e : expected)
+            EXPECT_EQ(f.Ui(e.id).enabled, e.enabled) << when << ": " << e.id;
     };
-    check("no route, no grid", {{ids::kSelectRoute, true}, {ids::kRefreshRouteTiles, false},
-                                {ids::kSelectAllRouteTiles, false}, {ids::kDeselectAllRouteTiles, false},
-                                {ids::kShowStandardTiles, false}, {ids::kShowDistantMountainTiles, false},
-                                {ids::kCreateRouteTerrain, false}, {ids::kCreateTerrainToDirectory, false}});
+    check("no route, no grid", {{ids::kSelectRoute, true},
+                                {ids::kRefreshRouteTiles, false},
+                                {ids::kSelectAllRouteTiles, false},
+                                {ids::kDeselectAllRouteTiles, false},
+                                {ids::kShowStandardTiles, false},
+                                {ids::kShowDistantMountainTiles, false},
+                                {ids::kCreateRouteTerrain, false},
+                                {ids::kCreateTerrainToDirectory, false}});
     f.chooser.steps = {ScriptedChooser::Step::Pick("Demo")};
     f.map.OnCommand(ids::kSelectRoute);
-    check("a route, no grid", {{ids::kRefreshRouteTiles, true}, {ids::kSelectAllRouteTiles, true},
-                               {ids::kShowStandardTiles, true}, {ids::kShowDistantMountainTiles, true},
-                               {ids::kCreateRouteTerrain, false}, {ids::kCreateTerrainToDirectory, false}});
+    check("a route, no grid", {{ids::kRefreshRouteTiles, true},
+                               {ids::kSelectAllRouteTiles, true},
+                               {ids::kShowStandardTiles, true},
+                               {ids::kShowDistantMountainTiles, true},
+                               {ids::kCreateRouteTerrain, false},
+                               {ids::kCreateTerrainToDirectory, false}});
     f.doc.grid() = route_test::GridInside(f.inst.made.tiles[0]);
-    check("a route and a grid", {{ids::kCreateRouteTerrain, true}, {ids::kCreateTerrainToDirectory, true}});
+    check("a route and a grid",
+          {{ids::kCreateRouteTerrain, true}, {ids::kCreateTerrainToDirectory, true}});
     {
         ravok::LongCommandScope running(f.app);
-        check("while a run goes on", {{ids::kSelectRoute, false}, {ids::kRefreshRouteTiles, false},
-                                      {ids::kSelectAllRouteTiles, false}, {ids::kShowStandardTiles, false},
-                                      {ids::kCreateRouteTerrain, false}, {ids::kCreateTerrainToDirectory, false}});
+        check("while a run goes on", {{ids::kSelectRoute, false},
+                                      {ids::kRefreshRouteTiles, false},
+                                      {ids::kSelectAllRouteTiles, false},
+                                      {ids::kShowStandardTiles, false},
+                                      {ids::kCreateRouteTerrain, false},
+                                      {ids::kCreateTerrainToDirectory, false}});
     }
     EXPECT_EQ(f.Ui(ids::kShowStandardTiles).checked, true);
     EXPECT_EQ(f.Ui(ids::kShowDistantMountainTiles).checked, false);
@@ -187,7 +199,7 @@ TEST(TerrainCommands, DuringARunCommandsAreRefusedAndAQuitWaitsForTheRunsEnd) {
         EXPECT_TRUE(f.app.busy());
         EXPECT_FALSE(f.commands.QueryClose());
         const std::string folder = f.app.routeFolder;
-        f.map.OnCommand(ids::kSelectRoute);        // no chooser may open
+        f.map.OnCommand(ids::kSelectRoute);  // no chooser may open
         f.map.OnCommand(ids::kRefreshRouteTiles);
         f.map.OnCommand(ids::kDeselectAllRouteTiles);
         f.map.OnCommand(ids::kCreateRouteTerrain);  // no second run inside the first

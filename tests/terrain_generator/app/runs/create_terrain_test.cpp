@@ -1,16 +1,15 @@
-#include "terrain_generator/app/runs/create_terrain_run.h"
-
-#include "platform/progress.h"
-#include "platform/prompts.h"
-#include "tests/terrain_generator/app/route/route_test_support.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/app/route/route_loading.h"
-#include "terrain_generator/input/status_windows.h"
-#include "terrain_generator/input/terrain_document.h"
+#include <memory>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/runs/create_terrain_run.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/input/status_windows.h"
+#include "terrain_generator/input/terrain_document.h"
+#include "tests/terrain_generator/app/route/route_test_support.h"
 
 namespace {
 
@@ -71,7 +70,8 @@ struct RunFixture {
             for (const char* suffix : {"_y.raw", ".t", "_n.raw"}) {
                 const std::string name = tile.name + suffix;
                 const auto b = before.find(name), a = after.find(name);
-                if ((b == before.end()) != (a == after.end()) || (b != before.end() && b->second != a->second))
+                if ((b == before.end()) != (a == after.end()) ||
+                    (b != before.end() && b->second != a->second))
                     differs = true;
             }
             changed.push_back(differs);
@@ -132,7 +132,8 @@ TEST(CreateRouteTerrain, BackupsHoldExactlyTheSelectedTilesAsTheyWereBeforeTheRu
             expected[name] = before.at(name);
     EXPECT_EQ(Files(f.inst.route() / "tiles_backup"), expected);
     EXPECT_TRUE(f.Changed(before, Files(f.inst.tiles()))[0]) << "the tile was not written";
-    EXPECT_NE(std::find(f.windows.progress.texts.begin(), f.windows.progress.texts.end(), "Backing-up tiles"),
+    EXPECT_NE(std::find(f.windows.progress.texts.begin(), f.windows.progress.texts.end(),
+                        "Backing-up tiles"),
               f.windows.progress.texts.end());
 }
 
@@ -144,7 +145,9 @@ TEST(CreateRouteTerrain, AFailedBackupStopsTheRunBeforeAnyTileIsWritten) {
         {"the backup folder cannot be made",
          [](RunFixture& f) { terrain_test::WriteBytes(f.inst.route() / "tiles_backup", {1}); }},
         {"the last tile's terrain file is missing",
-         [](RunFixture& f) { fs::remove(f.inst.tiles() / (f.app.routeTiles.back().fileName.substr(0, 9) + ".t")); }},
+         [](RunFixture& f) {
+             fs::remove(f.inst.tiles() / (f.app.routeTiles.back().fileName.substr(0, 9) + ".t"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,8 +186,9 @@ TEST(CreateRouteTerrain, AWriterRefusalStopsTheRunWithoutAReport) {
 // a run stopped by a refusal still writes the tiles done before it.
 TEST(CreateRouteTerrain, QueuedTilesAreWrittenAsByTheWriterAloneAndBeforeAStop) {
     RunFixture f;
-    f.doc.grid() = writer_test::GeoGridOver(route_test::PlaceOf(f.inst.made.tiles[1]), 3.0, 2000,
-                                            [](double x, double y) { return 1500.0 + 0.01 * x - 0.02 * y; });
+    f.doc.grid() =
+        writer_test::GeoGridOver(route_test::PlaceOf(f.inst.made.tiles[1]), 3.0, 2000,
+                                 [](double x, double y) { return 1500.0 + 0.01 * x - 0.02 * y; });
     const fs::path copy = f.inst.root() / "tiles_by_writer";
     fs::copy(f.inst.tiles(), copy);
     ravok::TileRunCounters counters;
@@ -192,7 +196,8 @@ TEST(CreateRouteTerrain, QueuedTilesAreWrittenAsByTheWriterAloneAndBeforeAStop) 
     for (const auto& tile : f.inst.made.tiles) {
         std::string name = tile.name + "_y.raw";
         ASSERT_EQ(ravok::GenerateTileTerrain(copy, name, f.doc.grid(), quiet, 0,
-                                             ravok::TileWriterSettingsOf(f.app), counters), 1);
+                                             ravok::TileWriterSettingsOf(f.app), counters),
+                  1);
     }
     f.prompter.ExpectMessage(Answer::Ok);
     EXPECT_EQ(ravok::CreateRouteTerrain(f.app, f.doc), RunOutcome::Reported);
@@ -228,9 +233,9 @@ TEST(CreateRouteTerrain, RefusedWithoutGridOrTilesOrWhileAnotherRunGoesOn) {
 struct DirectoryCase {
     const char* what;
     std::function<void(RunFixture&)> setUp;
-    std::vector<Answer> answers;         // to the messages, in order
+    std::vector<Answer> answers;  // to the messages, in order
     RunOutcome outcome;
-    std::vector<std::string> messages;   // "" for one not checked
+    std::vector<std::string> messages;  // "" for one not checked
     std::vector<bool> changed;
 };
 
@@ -246,14 +251,20 @@ TEST(CreateTerrainToDirectory, WritesTheFoldersTilesAndReports) {
                                              [](double, double) { return 2000.0; });
     };
     const DirectoryCase cases[] = {
-        {"one of three outside the grid", overTwo, {Answer::Ok}, RunOutcome::Reported,
-         {"2 tiles updated, 1 tiles skipped"}, {true, true, false}},
+        {"one of three outside the grid",
+         overTwo,
+         {Answer::Ok},
+         RunOutcome::Reported,
+         {"2 tiles updated, 1 tiles skipped"},
+         {true, true, false}},
         {"a name that is no tile name",
          [&](RunFixture& f) {
              overTwo(f);
-             terrain_test::WriteBytes(f.inst.tiles() / "notes_y.raw", std::vector<std::uint8_t>(131072));
+             terrain_test::WriteBytes(f.inst.tiles() / "notes_y.raw",
+                                      std::vector<std::uint8_t>(131072));
          },
-         {Answer::Ok, Answer::Ok}, RunOutcome::Reported,
+         {Answer::Ok, Answer::Ok},
+         RunOutcome::Reported,
          {"These files are not MSTS terrain tiles and are skipped:\nnotes_y.raw",
           "2 tiles updated, 2 tiles skipped"},
          {true, true, false}},
@@ -263,15 +274,19 @@ TEST(CreateTerrainToDirectory, WritesTheFoldersTilesAndReports) {
              fs::resize_file(f.inst.tiles() / f.inst.HeightFile(0), 1000);
              fs::resize_file(f.inst.tiles() / f.inst.HeightFile(1), 1000);
          },
-         {Answer::Cancel}, RunOutcome::Cancelled,
-         {std::string(ravok::kMsgWrongTileSize)}, {false, false, false}},
+         {Answer::Cancel},
+         RunOutcome::Cancelled,
+         {std::string(ravok::kMsgWrongTileSize)},
+         {false, false, false}},
         {"OK at the size question goes on with the file",
          [&](RunFixture& f) {
              overTwo(f);
              fs::resize_file(f.inst.tiles() / f.inst.HeightFile(0), 1000);
          },
-         {Answer::Ok, Answer::Ok}, RunOutcome::Reported,
-         {std::string(ravok::kMsgWrongTileSize), "2 tiles updated, 1 tiles skipped"}, {true, true, false}},
+         {Answer::Ok, Answer::Ok},
+         RunOutcome::Reported,
+         {std::string(ravok::kMsgWrongTileSize), "2 tiles updated, 1 tiles skipped"},
+         {true, true, false}},
     };
     for (const DirectoryCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,20 +1,20 @@
 #include "terrain_generator/app/runs/distant_mountain_steps.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
-#include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
+#include <gtest/gtest.h>
+
 #include "platform/command_router.h"
 #include "platform/files.h"
 #include "platform/settings_store.h"
 #include "platform/text.h"
-#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/runs/distant_mountain_steps_commands.h"
+#include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
+#include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
 
 namespace {
 
@@ -106,27 +106,69 @@ TEST(DistantMountainSteps, PrepareRouteWritesTheIndexAndSwitchesTheMountainsReco
     };
     const Case cases[] = {
         {"record off", none, none, {Answer::Ok}, {prepared}, true, Trk::Patched},
-        {"record already on", [](auto& o) { o.mountainsOn = true; }, none, {Answer::Ok}, {prepared}, true,
+        {"record already on",
+         [](auto& o) { o.mountainsOn = true; },
+         none,
+         {Answer::Ok},
+         {prepared},
+         true,
          Trk::Unchanged},
-        {"no record", [](auto& o) { o.mountainsRecord = false; }, none, {Answer::Ok}, {noRecord}, false,
+        {"no record",
+         [](auto& o) { o.mountainsRecord = false; },
+         none,
+         {Answer::Ok},
+         {noRecord},
+         false,
          Trk::Unchanged},
         {"another value",
          none,
          [](RouteFixture& f) {
              const fs::path trk = f.inst.route() / "Demo.trk";
-             terrain_test::WriteBytes(trk, Replaced(terrain_test::ReadBytes(trk), u"00000000 )", u"00000002 )"));
+             terrain_test::WriteBytes(
+                 trk, Replaced(terrain_test::ReadBytes(trk), u"00000000 )", u"00000002 )"));
          },
-         {Answer::Ok}, {noRecord}, false, Trk::Unchanged},
-        {"no trk file", [](auto& o) { o.trkFile = false; }, none, {Answer::Ok}, {noTrk}, false, Trk::Unchanged},
-        {"the index exists, keep it", none, oldIndex, {Answer::Cancel}, {exists}, false, Trk::Unchanged},
-        {"the index exists, overwrite it", none, oldIndex, {Answer::Ok, Answer::Ok}, {exists, prepared}, true,
+         {Answer::Ok},
+         {noRecord},
+         false,
+         Trk::Unchanged},
+        {"no trk file",
+         [](auto& o) { o.trkFile = false; },
+         none,
+         {Answer::Ok},
+         {noTrk},
+         false,
+         Trk::Unchanged},
+        {"the index exists, keep it",
+         none,
+         oldIndex,
+         {Answer::Cancel},
+         {exists},
+         false,
+         Trk::Unchanged},
+        {"the index exists, overwrite it",
+         none,
+         oldIndex,
+         {Answer::Ok, Answer::Ok},
+         {exists, prepared},
+         true,
          Trk::Patched},
         {"the trk file under another name",
          none,
-         [](RouteFixture& f) { fs::rename(f.inst.route() / "Demo.trk", f.inst.route() / "Other.trk"); },
-         {Answer::Ok}, {prepared}, true, Trk::Patched, "Other.trk"},
-        {"no td folder", none, [](RouteFixture& f) { fs::remove_all(f.inst.route() / "td"); }, {Answer::Ok},
-         {prepared}, true, Trk::Patched},
+         [](RouteFixture& f) {
+             fs::rename(f.inst.route() / "Demo.trk", f.inst.route() / "Other.trk");
+         },
+         {Answer::Ok},
+         {prepared},
+         true,
+         Trk::Patched,
+         "Other.trk"},
+        {"no td folder",
+         none,
+         [](RouteFixture& f) { fs::remove_all(f.inst.route() / "td"); },
+         {Answer::Ok},
+         {prepared},
+         true,
+         Trk::Patched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,9 +194,9 @@ TEST(DistantMountainSteps, PrepareRouteWritesTheIndexAndSwitchesTheMountainsReco
         }
         if (before.count(c.trkName)) {
             const auto& old = before.at(c.trkName);
-            const auto want = c.trk == Trk::Patched
-                                  ? Replaced(old, u"Mountains ( 00000000 )", u"Mountains ( 00000001 )")
-                                  : old;
+            const auto want = c.trk == Trk::Patched ? Replaced(old, u"Mountains ( 00000000 )",
+                                                               u"Mountains ( 00000001 )")
+                                                    : old;
             EXPECT_EQ(after[c.trkName].size(), old.size());
             EXPECT_TRUE(after[c.trkName] == want);
         }
@@ -178,12 +220,12 @@ struct Step3Fixture : RouteFixture {
         writer_test::TilePlace area = dm_test::DistantPlaceOf(first);
         area.size = 2 * (3 - gridFrom);
         const writer_test::GeoBox box = writer_test::TileGeoBox(area);
-        doc.grid() = writer_test::MakeGrid(true, box.west * 3600 + 2, box.south * 3600 - 30, 3.0,
-                                           int((box.east - box.west) * 3600 / 3) + 20,
-                                           int((box.north - box.south) * 3600 / 3) + 20,
-                                           [](double x, double y) {
-                                               return 2000 + 80 * std::sin(x / 90) + 60 * std::cos(y / 70);
-                                           });
+        doc.grid() = writer_test::MakeGrid(
+            true, box.west * 3600 + 2, box.south * 3600 - 30, 3.0,
+            int((box.east - box.west) * 3600 / 3) + 20,
+            int((box.north - box.south) * 3600 / 3) + 20, [](double x, double y) {
+                return 2000 + 80 * std::sin(x / 90) + 60 * std::cos(y / 70);
+            });
         app.temporarypath = temporary.string();
         EXPECT_EQ(app.distantTiles.size(), 3u);
     }
@@ -202,12 +244,15 @@ TEST(DistantMountainSteps, Step3WritesTheSelectedTilesAndCopiesThemIntoTheTempor
         terrain_test::WriteBytes(f.temporaryTiles() / ".keep", {1});
         const Snapshot before = Files(f.loTiles());
         f.prompter.ExpectMessage(Answer::Ok);
-        EXPECT_EQ(ravok::CreateDistantMountainTerrain(f.app, f.doc, f.chooser), RunOutcome::Reported);
-        EXPECT_EQ(f.prompter.MessageTexts(),
-                  std::vector<std::string>{
-                      "\n\nDistant Mountain Terrain Creation Complete\n1 lo_tiles updated, 0 lo_tiles skipped"
-                      "\n\nComplete step 4 by opening the temporary route\nin the MSTS RE to create the "
-                      "terrain buffers."});
+        EXPECT_EQ(ravok::CreateDistantMountainTerrain(f.app, f.doc, f.chooser),
+                  RunOutcome::Reported);
+        EXPECT_EQ(
+            f.prompter.MessageTexts(),
+            std::vector<std::string>{
+                "\n\nDistant Mountain Terrain Creation Complete\n1 lo_tiles updated, 0 lo_tiles "
+                "skipped"
+                "\n\nComplete step 4 by opening the temporary route\nin the MSTS RE to create the "
+                "terrain buffers."});
         EXPECT_EQ(f.app.updatedTileCount, 1);
         EXPECT_EQ(f.windows.opened, std::vector<std::string>{"Updating Lo_Tiles"});
         EXPECT_EQ(f.windows.progress.texts.front(), "Reading terrain data.");
@@ -216,10 +261,12 @@ TEST(DistantMountainSteps, Step3WritesTheSelectedTilesAndCopiesThemIntoTheTempor
         const Snapshot after = Files(f.loTiles());
         const std::string y = f.DistantFile(1), t = f.inst.made.distantTiles[1].name + ".t";
         for (const auto& [name, bytes] : before) {
-            const bool written = name == y || name == t || name == f.inst.made.distantTiles[1].name + "_n.raw";
+            const bool written =
+                name == y || name == t || name == f.inst.made.distantTiles[1].name + "_n.raw";
             EXPECT_EQ(after.count(name) && after.at(name) == bytes, !written) << name;
         }
-        EXPECT_TRUE(Files(f.temporaryTiles()) == (Snapshot{{".keep", {1}}, {y, after.at(y)}, {t, after.at(t)}}));
+        EXPECT_TRUE(Files(f.temporaryTiles()) ==
+                    (Snapshot{{".keep", {1}}, {y, after.at(y)}, {t, after.at(t)}}));
         const Snapshot backups = Files(f.inst.route() / "lo_tiles_backup");
         if (backup == 1)
             EXPECT_TRUE(backups == (Snapshot{{y, before.at(y)}, {t, before.at(t)}}));
@@ -239,32 +286,45 @@ TEST(DistantMountainSteps, Step3FailurePathsLeaveRouteAndTemporaryRouteUnchanged
     const Case cases[] = {
         {"temporary tiles not empty",
          [](Step3Fixture& f) { terrain_test::WriteBytes(f.temporaryTiles() / "old_y.raw", {1}); },
-         {Answer::Ok}, std::string(ravok::kMsgTemporaryTilesNotEmpty), RunOutcome::Stopped},
-        {"no temporary tiles folder", [](Step3Fixture& f) { fs::remove_all(f.temporaryTiles()); },
-         {Answer::Ok}, std::string(ravok::kMsgTemporaryTilesMissing), RunOutcome::Stopped},
+         {Answer::Ok},
+         std::string(ravok::kMsgTemporaryTilesNotEmpty),
+         RunOutcome::Stopped},
+        {"no temporary tiles folder",
+         [](Step3Fixture& f) { fs::remove_all(f.temporaryTiles()); },
+         {Answer::Ok},
+         std::string(ravok::kMsgTemporaryTilesMissing),
+         RunOutcome::Stopped},
         {"backup folder cannot be made",
          [](Step3Fixture& f) {
              f.app.backup = 1;
              terrain_test::WriteBytes(f.inst.route() / "lo_tiles_backup", {1});
          },
-         {Answer::Ok}, std::string(ravok::kMsgBackupFailed), RunOutcome::Stopped},
+         {Answer::Ok},
+         std::string(ravok::kMsgBackupFailed),
+         RunOutcome::Stopped},
         {"wrong size, cancelled",
          [](Step3Fixture& f) {
              terrain_test::WriteBytes(f.loTiles() / f.app.distantTiles.front().fileName, {1, 2});
          },
-         {Answer::Cancel}, std::string(ravok::kMsgWrongDistantTileSize), RunOutcome::Cancelled},
+         {Answer::Cancel},
+         std::string(ravok::kMsgWrongDistantTileSize),
+         RunOutcome::Cancelled},
         {"the writer refuses a tile",
          [](Step3Fixture& f) {
              const std::string first = f.app.distantTiles.front().fileName;
              fs::remove(f.loTiles() / (first.substr(0, first.size() - 6) + ".t"));
          },
-         {Answer::Ok}, "can't find tile gridcount", RunOutcome::Stopped},
+         {Answer::Ok},
+         "can't find tile gridcount",
+         RunOutcome::Stopped},
         {"no temporary route chosen",
          [](Step3Fixture& f) {
              f.app.temporarypath.clear();
              f.chooser.Cancel();
          },
-         {}, "", RunOutcome::Cancelled},
+         {},
+         "",
+         RunOutcome::Cancelled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,10 +356,12 @@ TEST(DistantMountainSteps, Step3NamesACopyThatFailedInsteadOfSendingTheUserToSte
     const auto texts = f.prompter.MessageTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], ravok::kMsgWrongDistantTileSize);
-    EXPECT_EQ(texts[1], "\n\nDistant Mountain Terrain Creation Complete\n0 lo_tiles updated, 1 lo_tiles skipped"
-                        "\n\nSome files could not be copied into the temporary route, the first:\n" +
-                            gone.string() + "\nto " + (f.temporaryTiles() / f.DistantFile(0)).string() +
-                            ".\n1 of 2 files were not copied.");
+    EXPECT_EQ(
+        texts[1],
+        "\n\nDistant Mountain Terrain Creation Complete\n0 lo_tiles updated, 1 lo_tiles skipped"
+        "\n\nSome files could not be copied into the temporary route, the first:\n" +
+            gone.string() + "\nto " + (f.temporaryTiles() / f.DistantFile(0)).string() +
+            ".\n1 of 2 files were not copied.");
     // The terrain file did go across.
     EXPECT_TRUE(Files(f.temporaryTiles()).count(f.inst.made.distantTiles[0].name + ".t"));
 }
@@ -330,9 +392,11 @@ TEST(DistantMountainSteps, CloneBuildsTheTilesFromStandardTerrainWithoutAGrid) {
         EXPECT_EQ(texts[0], ravok::kMsgWrongDistantTileSize);
         if (c.outcome == RunOutcome::Reported) {
             ASSERT_EQ(texts.size(), 2u);
-            EXPECT_EQ(texts[1], "\n\nDistant Mountain Terrain Creation Complete\n3 lo_tiles updated, 0 lo_tiles "
-                                "skipped\n\nComplete step 4 by opening the temporary route\nin the MSTS RE to "
-                                "create the terrain buffers.");
+            EXPECT_EQ(
+                texts[1],
+                "\n\nDistant Mountain Terrain Creation Complete\n3 lo_tiles updated, 0 lo_tiles "
+                "skipped\n\nComplete step 4 by opening the temporary route\nin the MSTS RE to "
+                "create the terrain buffers.");
             EXPECT_EQ(Files(f.temporaryTiles()).size(), 6u);
             EXPECT_EQ(terrain_test::ReadBytes(first).size(), 8192u);
         } else {
@@ -366,13 +430,15 @@ struct Step5Fixture : RouteFixture {
             waiting[stem + "_n.raw"] = std::vector<std::uint8_t>(4096, std::uint8_t(20 + i));
             waiting[stem + "_e.raw"] = std::vector<std::uint8_t>(300, std::uint8_t(30 + i));
         }
-        for (const auto& [name, bytes] : waiting) terrain_test::WriteBytes(temporaryTiles() / name, bytes);
+        for (const auto& [name, bytes] : waiting)
+            terrain_test::WriteBytes(temporaryTiles() / name, bytes);
     }
     std::string Stem(std::size_t i) const { return stems.at(i); }
 };
 
 TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
-    const std::string ready = " lo_tiles copied to route.\n\nDistant Mountains are ready for viewing.";
+    const std::string ready =
+        " lo_tiles copied to route.\n\nDistant Mountains are ready for viewing.";
     struct Case {
         const char* what;
         std::function<void(Step5Fixture&)> setup;
@@ -382,16 +448,23 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
         RunOutcome outcome;
     };
     const Case cases[] = {
-        {"both complete", [](Step5Fixture&) {}, {Answer::Ok},
-         [&](Step5Fixture&) { return std::vector<std::string>{"2" + ready}; }, {}, RunOutcome::Reported},
+        {"both complete",
+         [](Step5Fixture&) {},
+         {Answer::Ok},
+         [&](Step5Fixture&) { return std::vector<std::string>{"2" + ready}; },
+         {},
+         RunOutcome::Reported},
         {"a missing _n.raw, go on",
          [](Step5Fixture& f) {
              fs::remove(f.temporaryTiles() / (f.Stem(0) + "_n.raw"));
              f.waiting.erase(f.Stem(0) + "_n.raw");
          },
          {Answer::Ok, Answer::Ok},
-         [&](Step5Fixture&) { return std::vector<std::string>{std::string(ravok::kMsgNeedNFile), "2" + ready}; },
-         {}, RunOutcome::Reported},
+         [&](Step5Fixture&) {
+             return std::vector<std::string>{std::string(ravok::kMsgNeedNFile), "2" + ready};
+         },
+         {},
+         RunOutcome::Reported},
         {"a missing _n.raw, cancel",
          [](Step5Fixture& f) {
              fs::remove(f.temporaryTiles() / (f.Stem(0) + "_n.raw"));
@@ -399,7 +472,8 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
          },
          {Answer::Cancel},
          [&](Step5Fixture&) { return std::vector<std::string>{std::string(ravok::kMsgNeedNFile)}; },
-         {"0.t", "0_y.raw", "1_y.raw", "1.t", "1_n.raw", "1_e.raw"}, RunOutcome::Cancelled},
+         {"0.t", "0_y.raw", "1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
+         RunOutcome::Cancelled},
         {"a height file that cannot replace the route's",
          [](Step5Fixture& f) {
              const fs::path blocked = f.loTiles() / (f.Stem(1) + "_y.raw");
@@ -409,10 +483,13 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
          },
          {Answer::Ok},
          [&](Step5Fixture& f) {
-             return std::vector<std::string>{"1 lo_tiles copied to route.\n\nThese tiles could not be copied into "
-                                             "the route's lo_tiles:\n" + f.Stem(1) + "_y.raw"};
+             return std::vector<std::string>{
+                 "1 lo_tiles copied to route.\n\nThese tiles could not be copied into "
+                 "the route's lo_tiles:\n" +
+                 f.Stem(1) + "_y.raw"};
          },
-         {"1_y.raw"}, RunOutcome::Stopped},
+         {"1_y.raw"},
+         RunOutcome::Stopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -425,7 +502,8 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
 
         // "0.t" names tile 0's ".t", and so on.
         std::set<std::string> left;
-        for (const std::string& n : c.notMoved) left.insert(f.Stem(std::size_t(n[0] - '0')) + n.substr(1));
+        for (const std::string& n : c.notMoved)
+            left.insert(f.Stem(std::size_t(n[0] - '0')) + n.substr(1));
         const Snapshot after = Files(f.loTiles()), temporary = Files(f.temporaryTiles());
         for (const auto& [name, bytes] : f.waiting) {
             if (left.count(name)) {
@@ -455,12 +533,15 @@ TEST(DistantMountainSteps, Step5ReportsTemporaryFilesItCouldNotRemove) {
             return file.filename() == stuckName ? false : plat::DeleteFile(file);
         };
         f.prompter.ExpectMessage(Answer::Ok);
-        EXPECT_EQ(ravok::CopyDistantMountainTilesBack(f.app, f.doc, f.chooser, ops), RunOutcome::Stopped);
-        EXPECT_EQ(f.prompter.MessageTexts(),
-                  std::vector<std::string>{
-                      "1 lo_tiles copied to route.\n\nThese files were copied into the route's lo_tiles, "
-                      "but their copies in the temporary route could not be removed; remove them before "
-                      "the next Create Distant Mountain Terrain:\n" + stuckName});
+        EXPECT_EQ(ravok::CopyDistantMountainTilesBack(f.app, f.doc, f.chooser, ops),
+                  RunOutcome::Stopped);
+        EXPECT_EQ(
+            f.prompter.MessageTexts(),
+            std::vector<std::string>{
+                "1 lo_tiles copied to route.\n\nThese files were copied into the route's lo_tiles, "
+                "but their copies in the temporary route could not be removed; remove them before "
+                "the next Create Distant Mountain Terrain:\n" +
+                stuckName});
         // Every file reached the route; only the stuck one is left behind.
         const Snapshot after = Files(f.loTiles()), temporary = Files(f.temporaryTiles());
         for (const auto& [name, bytes] : f.waiting) {
@@ -478,7 +559,9 @@ TEST(DistantMountainSteps, Step5RefusesBeforeMovingAnything) {
     };
     const Case cases[] = {
         {"a tile of the wrong size",
-         [](Step5Fixture& f) { terrain_test::WriteBytes(f.temporaryTiles() / (f.Stem(1) + "_y.raw"), {1, 2, 3}); },
+         [](Step5Fixture& f) {
+             terrain_test::WriteBytes(f.temporaryTiles() / (f.Stem(1) + "_y.raw"), {1, 2, 3});
+         },
          {std::string(ravok::kMsgWrongTemporaryTileSize)}},
         {"no tiles",
          [](Step5Fixture& f) {
@@ -490,9 +573,11 @@ TEST(DistantMountainSteps, Step5RefusesBeforeMovingAnything) {
          [](Step5Fixture& f) {
              fs::remove_all(f.temporaryTiles());
              fs::create_directories(f.temporaryTiles());
-             terrain_test::WriteBytes(f.temporaryTiles() / "stray_y.raw", std::vector<std::uint8_t>(8192, 1));
+             terrain_test::WriteBytes(f.temporaryTiles() / "stray_y.raw",
+                                      std::vector<std::uint8_t>(8192, 1));
          },
-         {std::string(ravok::kMsgNotTileFiles) + "\nstray_y.raw", std::string(ravok::kMsgNoTemporaryTiles)}},
+         {std::string(ravok::kMsgNotTileFiles) + "\nstray_y.raw",
+          std::string(ravok::kMsgNoTemporaryTiles)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -500,7 +585,8 @@ TEST(DistantMountainSteps, Step5RefusesBeforeMovingAnything) {
         c.setup(f);
         const Snapshot route = Files(f.inst.route()), temporary = Files(f.temporary);
         for (std::size_t i = 0; i < c.messages.size(); ++i) f.prompter.ExpectMessage(Answer::Ok);
-        EXPECT_EQ(ravok::CopyDistantMountainTilesBack(f.app, f.doc, f.chooser), RunOutcome::Stopped);
+        EXPECT_EQ(ravok::CopyDistantMountainTilesBack(f.app, f.doc, f.chooser),
+                  RunOutcome::Stopped);
         EXPECT_EQ(f.prompter.MessageTexts(), c.messages);
         EXPECT_TRUE(Files(f.inst.route()) == route);
         EXPECT_TRUE(Files(f.temporary) == temporary);
@@ -524,8 +610,9 @@ TEST(DistantMountainSteps, ToSpecifiedDirectoryWritesEveryTileOfTheFolderOnly) {
     EXPECT_EQ(ravok::CreateDistantMountainTerrainToDirectory(f.app, f.doc), RunOutcome::Reported);
     ASSERT_EQ(f.prompter.shown().size(), 2u);
     EXPECT_EQ(f.prompter.shown()[0].text, "Select MSTS Route Lo_Tile");
-    EXPECT_EQ(f.prompter.shown()[1].text,
-              "\n\nDistant Mountain Terrain Creation Complete\n2 lo_tiles updated, 0 lo_tiles skipped");
+    EXPECT_EQ(
+        f.prompter.shown()[1].text,
+        "\n\nDistant Mountain Terrain Creation Complete\n2 lo_tiles updated, 0 lo_tiles skipped");
     EXPECT_TRUE(Files(d.path() / "lo_tiles_backup") == original);
     EXPECT_TRUE(Files(f.inst.route()) == route);
     EXPECT_TRUE(Files(f.temporary).empty());
@@ -555,8 +642,9 @@ TEST(DistantMountainSteps, MenuStatesFollowRouteGridAndRunningCommand) {
         EXPECT_TRUE(map.OnUpdateCommandUi(id, ui));
         return ui.enabled;
     };
-    const int all[] = {ids::kSelectTemporaryRoute, ids::kPrepareRoute, ids::kCreateDistantMountainTerrain,
-                       ids::kCloneDmTerrain, ids::kCopyDmTilesBack, ids::kCreateDmTerrainToDirectory};
+    const int all[] = {
+        ids::kSelectTemporaryRoute, ids::kPrepareRoute,    ids::kCreateDistantMountainTerrain,
+        ids::kCloneDmTerrain,       ids::kCopyDmTilesBack, ids::kCreateDmTerrainToDirectory};
     struct State {
         const char* what;
         std::function<void()> change;
@@ -564,14 +652,21 @@ TEST(DistantMountainSteps, MenuStatesFollowRouteGridAndRunningCommand) {
     };
     const State states[] = {
         {"route, lo_tiles and grid", [] {}, {true, true, true, true, true, true}},
-        {"no grid", [&] { f.doc.grid() = ravok::ElevationGrid{}; }, {true, true, false, true, true, false}},
-        {"no lo_tiles", [&] { f.app.distantTiles.clear(); }, {false, true, false, false, true, false}},
-        {"no route", [&] { f.app.routeFolder.clear(); }, {false, false, false, false, false, false}},
+        {"no grid",
+         [&] { f.doc.grid() = ravok::ElevationGrid{}; },
+         {true, true, false, true, true, false}},
+        {"no lo_tiles",
+         [&] { f.app.distantTiles.clear(); },
+         {false, true, false, false, true, false}},
+        {"no route",
+         [&] { f.app.routeFolder.clear(); },
+         {false, false, false, false, false, false}},
     };
     for (const State& s : states) {
         SCOPED_TRACE(s.what);
         s.change();
-        for (std::size_t i = 0; i < std::size(all); ++i) EXPECT_EQ(enabled(all[i]), s.enabled[i]) << all[i];
+        for (std::size_t i = 0; i < std::size(all); ++i)
+            EXPECT_EQ(enabled(all[i]), s.enabled[i]) << all[i];
     }
     Step3Fixture g;
     ravok::CDistantMountainCommands running(g.app, g.doc, g.chooser, store);

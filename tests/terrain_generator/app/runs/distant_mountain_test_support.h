@@ -4,22 +4,22 @@
 // status window that records what it showed.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "tests/terrain_generator/app/route/route_test_support.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
+#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/status_windows.h"
 #include "terrain_generator/input/terrain_document.h"
+#include "tests/terrain_generator/app/route/route_test_support.h"
 #include "tools/fixtures/tile_names.h"
 
 namespace dm_test {
@@ -131,7 +131,9 @@ struct RouteFixture {
     }
     fs::path loTiles() const { return inst.route() / "lo_tiles"; }
     fs::path temporaryTiles() const { return temporary / "tiles"; }
-    std::string DistantFile(std::size_t i) const { return inst.made.distantTiles[i].name + "_y.raw"; }
+    std::string DistantFile(std::size_t i) const {
+        return inst.made.distantTiles[i].name + "_y.raw";
+    }
     ravok::RouteTile& Distant(std::size_t i) {
         for (ravok::RouteTile& t : app.distantTiles)
             if (t.fileName == DistantFile(i)) return t;

@@ -1,3 +1,8 @@
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
@@ -6,15 +11,11 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include <string>
-
 namespace ravok {
 namespace {
 
-const std::vector<plat::MemorySettingsStore::Entry>& RavokValues(const plat::MemorySettingsStore& store) {
+const std::vector<plat::MemorySettingsStore::Entry>& RavokValues(
+    const plat::MemorySettingsStore& store) {
     for (const auto& k : store.Keys())
         if (k.path == kRavokKey) return k.values;
     static const std::vector<plat::MemorySettingsStore::Entry> none;
@@ -62,21 +63,26 @@ TEST(OptionsDialog, ConfirmingAppliesTheRulesAndStoresTheOptions) {
     };
     const Case cases[] = {
         {"ignore wins over retain",
-         [](OptionsDialogData& d) { d.ignore = 1; d.retaindata = 1; },
+         [](OptionsDialogData& d) {
+             d.ignore = 1;
+             d.retaindata = 1;
+         },
          [](const CRavok2App& a, const plat::SettingsStore& s) {
              EXPECT_EQ(a.ignore, 1);
              EXPECT_EQ(a.retaindata, 0);
              EXPECT_EQ(StoredInt(s, "ignore"), 1);
              EXPECT_EQ(StoredInt(s, "retaindata"), 0);
          }},
-        {"retain alone stays",
-         [](OptionsDialogData& d) { d.retaindata = 1; },
+        {"retain alone stays", [](OptionsDialogData& d) { d.retaindata = 1; },
          [](const CRavok2App& a, const plat::SettingsStore& s) {
              EXPECT_EQ(a.retaindata, 1);
              EXPECT_EQ(StoredInt(s, "retaindata"), 1);
          }},
         {"fill seams wins over tile seams",
-         [](OptionsDialogData& d) { d.fillseams = 1; d.tileseams = 1; },
+         [](OptionsDialogData& d) {
+             d.fillseams = 1;
+             d.tileseams = 1;
+         },
          [](const CRavok2App& a, const plat::SettingsStore& s) {
              EXPECT_EQ(a.fillseams, 1);
              EXPECT_EQ(a.tileseams, 0);
@@ -84,7 +90,11 @@ TEST(OptionsDialog, ConfirmingAppliesTheRulesAndStoresTheOptions) {
              EXPECT_EQ(StoredInt(s, "tileseams"), 0);
          }},
         {"12.7 is stored as 12, no number as 0",
-         [](OptionsDialogData& d) { d.east = "12.7"; d.north = "north"; d.elev = "  -40m"; },
+         [](OptionsDialogData& d) {
+             d.east = "12.7";
+             d.north = "north";
+             d.elev = "  -40m";
+         },
          [](const CRavok2App& a, const plat::SettingsStore& s) {
              EXPECT_EQ(a.east, 12);
              EXPECT_EQ(StoredInt(s, "east"), 12);
@@ -92,7 +102,10 @@ TEST(OptionsDialog, ConfirmingAppliesTheRulesAndStoresTheOptions) {
              EXPECT_EQ(StoredInt(s, "elev"), -40);
          }},
         {"a degree offset is stored negated",
-         [](OptionsDialogData& d) { d.latOffset = "0.001"; d.longOffset = "-1.5"; },
+         [](OptionsDialogData& d) {
+             d.latOffset = "0.001";
+             d.longOffset = "-1.5";
+         },
          [](const CRavok2App& a, const plat::SettingsStore& s) {
              EXPECT_EQ(a.latoffset, -0.001);
              EXPECT_EQ(StoredDouble(s, "latoffset"), -0.001);
@@ -100,7 +113,11 @@ TEST(OptionsDialog, ConfirmingAppliesTheRulesAndStoresTheOptions) {
              EXPECT_EQ(OptionsDialogFromApp(a).latOffset, "0.001") << "shown again next time";
          }},
         {"the check boxes",
-         [](OptionsDialogData& d) { d.deleteBuffers = 0; d.mark0 = 1; d.backup = 1; },
+         [](OptionsDialogData& d) {
+             d.deleteBuffers = 0;
+             d.mark0 = 1;
+             d.backup = 1;
+         },
          [](const CRavok2App& a, const plat::SettingsStore& s) {
              EXPECT_EQ(StoredInt(s, "delete"), 0);
              EXPECT_EQ(StoredInt(s, "mark0"), 1);
@@ -118,8 +135,8 @@ TEST(OptionsDialog, ConfirmingAppliesTheRulesAndStoresTheOptions) {
              EXPECT_EQ(a.selectiveThreshold, 10.0f);
              EXPECT_EQ(a.selectiveElevation, 12.5f);
              CRavok2App restarted;
-             for (const char* n : {"selectiveOffsetEnabled", "selectiveThreshold",
-                                   "selectiveElevation", "Enable"})
+             for (const char* n :
+                  {"selectiveOffsetEnabled", "selectiveThreshold", "selectiveElevation", "Enable"})
                  EXPECT_FALSE(s.Get(kRavokKey, n)) << n;
              const OptionsDialogData shown = OptionsDialogFromApp(restarted);
              EXPECT_EQ(shown.selectiveOffsetEnabled, 0);
@@ -143,16 +160,25 @@ TEST(OptionsDialog, NumberFieldsReadTheirLeadingNumberOnly) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     const std::pair<const char*, std::int32_t> integers[] = {
-        {"42", 42}, {"  +7", 7}, {"-0", 0}, {"12.7", 12}, {"x1", 0}, {"", 0}, {"--5", 0},
-        {"99999999999", kMax}, {"-99999999999", kMin}, {"2147483647", kMax}, {"-2147483648", kMin},
+        {"42", 42},
+        {"  +7", 7},
+        {"-0", 0},
+        {"12.7", 12},
+        {"x1", 0},
+        {"", 0},
+        {"--5", 0},
+        {"99999999999", kMax},
+        {"-99999999999", kMin},
+        {"2147483647", kMax},
+        {"-2147483648", kMin},
     };
     for (const auto& [text, expected] : integers)
         EXPECT_EQ(DecimalIntegerFromText(text), expected) << '"' << text << '"';
 
     const std::pair<const char*, double> reals[] = {
-        {"0.001", 0.001}, {" -1.5", -1.5}, {"-.5", -0.5}, {"2.5e1x", 25.0}, {"7,5", 7.0},
-        {"", 0.0},        {"abc", 0.0},    {"inf", 0.0},  {"nan", 0.0},     {"1e400", 0.0},
-        {"0x10", 0.0},
+        {"0.001", 0.001}, {" -1.5", -1.5}, {"-.5", -0.5}, {"2.5e1x", 25.0},
+        {"7,5", 7.0},     {"", 0.0},       {"abc", 0.0},  {"inf", 0.0},
+        {"nan", 0.0},     {"1e400", 0.0},  {"0x10", 0.0},
     };
     for (const auto& [text, expected] : reals)
         EXPECT_EQ(RealFromText(text), expected) << '"' << text << '"';

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include "terrain_generator/app/state/recent_file_list.h"
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +5,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "terrain_generator/app/state/recent_file_list.h"
 
 namespace ravok {
 namespace {
@@ -44,8 +44,10 @@ TEST_F(RecentFiles, KeepsTheFourNewestFirstAndSavesEachChange) {
     for (const char* p : {"/a.dem", "/b.hgt", "/c.rvk", "/d.tif", "/e.xyz"}) list.Add(p);
     EXPECT_EQ(list.files(), (Files{"/e.xyz", "/d.tif", "/c.rvk", "/b.hgt"}));
     list.Add("/c.rvk");
-    EXPECT_EQ(list.files(), (Files{"/c.rvk", "/e.xyz", "/d.tif", "/b.hgt"})) << "moved up, not repeated";
-    EXPECT_EQ(IniText(), "[Recent File List]\nFile1=/c.rvk\nFile2=/e.xyz\nFile3=/d.tif\nFile4=/b.hgt\n");
+    EXPECT_EQ(list.files(), (Files{"/c.rvk", "/e.xyz", "/d.tif", "/b.hgt"}))
+        << "moved up, not repeated";
+    EXPECT_EQ(IniText(),
+              "[Recent File List]\nFile1=/c.rvk\nFile2=/e.xyz\nFile3=/d.tif\nFile4=/b.hgt\n");
 
     list.Remove(1);
     list.Remove(7);  // no such entry
@@ -59,8 +61,9 @@ TEST_F(RecentFiles, KeepsTheFourNewestFirstAndSavesEachChange) {
 }
 
 TEST_F(RecentFiles, ReadsOnlyItsOwnSectionAndEntries) {
-    WriteIni("[Other]\r\nFile1=/other\r\n[Recent File List]\r\nFile2=/two words.dem\r\n"
-             "File1=/one.hgt\r\nFile5=/five\r\nFileX=/x\r\nFile3=\r\nFile4=/one.hgt\r\n");
+    WriteIni(
+        "[Other]\r\nFile1=/other\r\n[Recent File List]\r\nFile2=/two words.dem\r\n"
+        "File1=/one.hgt\r\nFile5=/five\r\nFileX=/x\r\nFile3=\r\nFile4=/one.hgt\r\n");
     RecentFileList list(Ini());
     list.Load();
     EXPECT_EQ(list.files(), (Files{"/one.hgt", "/two words.dem"}));

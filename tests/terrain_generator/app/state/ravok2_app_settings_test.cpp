@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include "platform/prompts.h"
-#include "platform/settings_store.h"
-#include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 
 #include <cstdint>
@@ -10,10 +5,17 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+
 namespace ravok {
 namespace {
 
-const std::vector<plat::MemorySettingsStore::Entry>& RavokValues(const plat::MemorySettingsStore& store) {
+const std::vector<plat::MemorySettingsStore::Entry>& RavokValues(
+    const plat::MemorySettingsStore& store) {
     for (const auto& k : store.Keys())
         if (k.path == kRavokKey) return k.values;
     static const std::vector<plat::MemorySettingsStore::Entry> none;
@@ -29,9 +31,15 @@ plat::ScriptedPrompter Prompter() {
     return plat::ScriptedPrompter([](const std::string& m) { ADD_FAILURE() << m; });
 }
 
-RegValue Double(double d) { return RegValue::FromBinary(&d, sizeof d); }
-RegValue Int(std::int32_t i) { return RegValue::FromBinary(&i, sizeof i); }
-RegValue Bytes(std::vector<std::uint8_t> b) { return RegValue::FromBinary(b.data(), b.size()); }
+RegValue Double(double d) {
+    return RegValue::FromBinary(&d, sizeof d);
+}
+RegValue Int(std::int32_t i) {
+    return RegValue::FromBinary(&i, sizeof i);
+}
+RegValue Bytes(std::vector<std::uint8_t> b) {
+    return RegValue::FromBinary(b.data(), b.size());
+}
 
 void AddMsts(MemorySettingsStore& store, const std::string& path = "/msts") {
     store.Set(plat::kMstsKey, plat::kMstsPathValue, RegValue::FromString(path));
@@ -82,29 +90,33 @@ TEST(Ravok2AppSettings, StoredValuesOverlayTheirMembersByTheirRawBytes) {
     };
     const Case cases[] = {
         {"binary int", "east", Int(-250), &CRavok2App::east, -250, nullptr, 0, nullptr, ""},
-        {"dword int", "north", RegValue::FromDword(75), &CRavok2App::north, 75, nullptr, 0, nullptr, ""},
-        {"string of 5 bytes is too large", "east", RegValue::FromString("1234"), &CRavok2App::east, 0,
-         nullptr, 0, nullptr, ""},
+        {"dword int", "north", RegValue::FromDword(75), &CRavok2App::north, 75, nullptr, 0, nullptr,
+         ""},
+        {"string of 5 bytes is too large", "east", RegValue::FromString("1234"), &CRavok2App::east,
+         0, nullptr, 0, nullptr, ""},
         {"string of 4 bytes is read raw", "elev", RegValue::FromString("123"), &CRavok2App::elev,
          0x00333231, nullptr, 0, nullptr, ""},
-        {"2 bytes replace the low bytes only", "delete", Bytes({0, 0}), &CRavok2App::deleteBuffers, 0,
-         nullptr, 0, nullptr, ""},
+        {"2 bytes replace the low bytes only", "delete", Bytes({0, 0}), &CRavok2App::deleteBuffers,
+         0, nullptr, 0, nullptr, ""},
         {"8 bytes into an int are ignored", "delete", Double(5.0), &CRavok2App::deleteBuffers, 1,
          nullptr, 0, nullptr, ""},
-        {"toggle off", "showdem", RegValue::FromDword(0), &CRavok2App::showdem, 0, nullptr, 0, nullptr, ""},
+        {"toggle off", "showdem", RegValue::FromDword(0), &CRavok2App::showdem, 0, nullptr, 0,
+         nullptr, ""},
         {"toggle off", "showmarkers", Int(0), &CRavok2App::showmarkers, 0, nullptr, 0, nullptr, ""},
         {"option", "mark0", Int(1), &CRavok2App::mark0, 1, nullptr, 0, nullptr, ""},
         {"option", "backup", Int(1), &CRavok2App::backup, 1, nullptr, 0, nullptr, ""},
-        {"double", "latoffset", Double(-0.001), nullptr, 0, &CRavok2App::latoffset, -0.001, nullptr, ""},
-        {"double", "longoffset", Double(2.5), nullptr, 0, &CRavok2App::longoffset, 2.5, nullptr, ""},
-        {"9 bytes into a double are ignored", "latoffset", Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), nullptr,
-         0, &CRavok2App::latoffset, 0.0, nullptr, ""},
+        {"double", "latoffset", Double(-0.001), nullptr, 0, &CRavok2App::latoffset, -0.001, nullptr,
+         ""},
+        {"double", "longoffset", Double(2.5), nullptr, 0, &CRavok2App::longoffset, 2.5, nullptr,
+         ""},
+        {"9 bytes into a double are ignored", "latoffset", Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}),
+         nullptr, 0, &CRavok2App::latoffset, 0.0, nullptr, ""},
         {"folder", "dempath", RegValue::FromString("/data/dem/"), nullptr, 0, nullptr, 0,
          &CRavok2App::dempath, "/data/dem/"},
-        {"folder stored without its zero", "usapath", Bytes({'/', 'w', 'p'}), nullptr, 0, nullptr, 0,
-         &CRavok2App::usapath, "/wp"},
-        {"folder of exactly 1000 bytes and no zero", "temporarypath", Bytes(thousandBytes), nullptr, 0,
-         nullptr, 0, &CRavok2App::temporarypath, thousand},
+        {"folder stored without its zero", "usapath", Bytes({'/', 'w', 'p'}), nullptr, 0, nullptr,
+         0, &CRavok2App::usapath, "/wp"},
+        {"folder of exactly 1000 bytes and no zero", "temporarypath", Bytes(thousandBytes), nullptr,
+         0, nullptr, 0, &CRavok2App::temporarypath, thousand},
         {"folder of 1001 bytes is ignored", "dempath", RegValue::FromString(thousand), nullptr, 0,
          nullptr, 0, &CRavok2App::dempath, ""},
     };
@@ -152,8 +164,8 @@ TEST(Ravok2AppSettings, OptionsAreWrittenAsBinaryValuesAndReadBackTheSame) {
         return names;
     }();
     EXPECT_EQ(written, (std::vector<std::string>{"east", "elev", "north", "delete", "fillseams",
-                                                  "ignore", "mark0", "retaindata", "tileseams",
-                                                  "backup", "latoffset", "longoffset"}))
+                                                 "ignore", "mark0", "retaindata", "tileseams",
+                                                 "backup", "latoffset", "longoffset"}))
         << "the selective offset and the view toggles are not options that are stored";
     for (const auto& e : RavokValues(store)) {
         SCOPED_TRACE(e.name);
@@ -220,7 +232,10 @@ TEST(Ravok2AppSettings, TheMstsFolderComesFromTheInstallationEntryOrAMessageSays
         {"entry with a path", true, RegValue::FromString("/opt/msts"), "/opt/msts", {}},
         {"no entry", false, std::nullopt, "", {std::string(kMsgNoMstsEntry)}},
         {"entry without Path", true, std::nullopt, "", {"2 registry error - note this number."}},
-        {"Path longer than 1000 bytes", true, RegValue::FromString(std::string(1200, 'p')), "",
+        {"Path longer than 1000 bytes",
+         true,
+         RegValue::FromString(std::string(1200, 'p')),
+         "",
          {"234 registry error - note this number."}},
     };
     for (const Case& c : cases) {
@@ -231,7 +246,8 @@ TEST(Ravok2AppSettings, TheMstsFolderComesFromTheInstallationEntryOrAMessageSays
         CRavok2App app;
         app.mstsPath = "stale";
         plat::ScriptedPrompter prompter = Prompter();
-        for (std::size_t i = 0; i < c.messages.size(); ++i) prompter.ExpectMessage(plat::Answer::Ok);
+        for (std::size_t i = 0; i < c.messages.size(); ++i)
+            prompter.ExpectMessage(plat::Answer::Ok);
         LoadStartUpSettings(app, store, prompter, "/cwd");
         EXPECT_EQ(app.mstsPath, c.expectedPath);
         EXPECT_EQ(prompter.MessageTexts(), c.messages);

@@ -1,12 +1,12 @@
 #include "terrain_generator/app/tile_writing/distant_mountain_clone.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 
-#include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
+#include <gtest/gtest.h>
+
 #include "terrain_generator/app/runs/route_check.h"
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
+#include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
 
 namespace {
 
@@ -19,8 +19,12 @@ constexpr float kStdScale = 0.01f;
 // 1 south-east, 2 north-west, 3 north-east) holds at column c and row r (from the
 // west and south, 0-based) 1000 + 300 t + c + 0.1 r. Neighbouring columns differ by
 // 1 m and rows by 0.1 m, far more than a distant-mountain step of about 2 cm.
-double SourceHeight(int t, int c, int r) { return 1000 + 300 * t + c + 0.1 * r; }
-float FloorOf(int t) { return float(1000 + 300 * t - 20); }
+double SourceHeight(int t, int c, int r) {
+    return 1000 + 300 * t + c + 0.1 * r;
+}
+float FloorOf(int t) {
+    return float(1000 + 300 * t - 20);
+}
 
 struct CloneFixture : RouteFixture {
     writer_test::TileFiles dm;
@@ -41,7 +45,8 @@ struct CloneFixture : RouteFixture {
             std::vector<std::uint8_t> bytes;
             for (int r = 255; r >= 0; --r)
                 for (int c = 0; c < 256; ++c) {
-                    const auto raw = std::uint16_t(std::lround((SourceHeight(t, c, r) - FloorOf(t)) / kStdScale));
+                    const auto raw = std::uint16_t(
+                        std::lround((SourceHeight(t, c, r) - FloorOf(t)) / kStdScale));
                     bytes.push_back(std::uint8_t(raw));
                     bytes.push_back(std::uint8_t(raw >> 8));
                 }
@@ -68,7 +73,8 @@ struct CloneFixture : RouteFixture {
     int Clone(const ravok::TileWriterSettings& settings, ravok::TileRunCounters& counters) {
         std::string name = dm.fileName;
         const ravok::CloneSources sources{inst.route(), app.routeTiles};
-        return ravok::CloneDistantMountainTile(loTiles(), name, sources, prompter, settings, counters);
+        return ravok::CloneDistantMountainTile(loTiles(), name, sources, prompter, settings,
+                                               counters);
     }
 };
 
@@ -151,7 +157,8 @@ TEST(DistantMountainClone, OnlySelectedTilesWhollyInsideGiveHeights) {
             ravok::RouteTile large;
             const int x = d.x - (((d.x % 4) + 4) % 4), z = d.z - (((d.z % 4) + 4) % 4);
             // Its files do not exist: reading them would stop the clone.
-            large.fileName = fixtures::EncodeTileName(x, z, 4, fixtures::TileKind::Standard) + "_y.raw";
+            large.fileName =
+                fixtures::EncodeTileName(x, z, 4, fixtures::TileKind::Standard) + "_y.raw";
             f.app.routeTiles.push_back(large);
         }
         ravok::TileWriterSettings settings;
@@ -207,7 +214,9 @@ TEST(DistantMountainClone, RefusedOrSkippedTilesKeepEveryFile) {
         bool skipped;         // counted as skipped
         std::string message;  // the message shown, when one is
     };
-    const auto dmPlace = [](CloneFixture& f) { return dm_test::DistantPlaceOf(f.inst.made.distantTiles[0]); };
+    const auto dmPlace = [](CloneFixture& f) {
+        return dm_test::DistantPlaceOf(f.inst.made.distantTiles[0]);
+    };
     const Case cases[] = {
         {"no selected standard tile inside", [](CloneFixture& f) { f.Select({}); }, 1, true, ""},
         {"a tile of 128 samples a side",

@@ -2,10 +2,10 @@
 // gdalwarp's bilinear resampling gives at the same sample points of the same grid
 // (gdal_reference.txt, made once by make_gdal_reference.sh), within one quantisation
 // step.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "platform/prompts.h"
 #include "terrain_generator/app/tile_writing/tile_height_writer.h"
@@ -43,7 +43,8 @@ Reference LoadReference() {
             ref.points.push_back(p);
         }
     }
-    ref.tile.name = fixtures::EncodeTileName(ref.tile.x, ref.tile.z, 1, fixtures::TileKind::Standard);
+    ref.tile.name =
+        fixtures::EncodeTileName(ref.tile.x, ref.tile.z, 1, fixtures::TileKind::Standard);
 
     // The ESRI ASCII grid: five header lines, then rows from the north.
     std::ifstream asc(TEST_SOURCE_DIR "/gdal_reference.asc");
@@ -53,7 +54,8 @@ Reference LoadReference() {
     std::vector<float> northFirst(std::size_t(columns) * rows);
     for (float& v : northFirst) asc >> v;
     EXPECT_TRUE(asc) << "gdal_reference.asc";
-    ref.grid = writer_test::MakeGrid(true, west, south, spacing, columns, rows, [](double, double) { return 0.0; });
+    ref.grid = writer_test::MakeGrid(true, west, south, spacing, columns, rows,
+                                     [](double, double) { return 0.0; });
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             ref.grid.At(c, r) = northFirst[std::size_t(rows - 1 - r) * columns + c];
@@ -66,8 +68,9 @@ TEST(GdalReference, WrittenHeightsMatchGdalwarpsBilinearSamples) {
     ASSERT_FALSE(ref.tile.name.empty());
     ASSERT_GT(ref.points.size(), 300u);
     terrain_test::TempFolder dir("gdal");
-    const auto f = writer_test::WriteTileFiles(dir.path(), ref.tile, writer_test::RouteTerrainFile(ref.tile),
-                                               writer_test::FlatHeightFile(256, 100));
+    const auto f =
+        writer_test::WriteTileFiles(dir.path(), ref.tile, writer_test::RouteTerrainFile(ref.tile),
+                                    writer_test::FlatHeightFile(256, 100));
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
     ravok::TileRunCounters counters;
     std::string name = f.fileName;

@@ -4,6 +4,8 @@
 // value of each single-value token so that tests can check the walk against it.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +13,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "msts/terrain_token_id.h"
 #include "tests/support/temp_folder.h"
@@ -38,7 +38,9 @@ public:
         std::memcpy(&bits, &f, 4);
         U32(bits);
     }
-    void Raw(const std::vector<std::uint8_t>& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+    void Raw(const std::vector<std::uint8_t>& more) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+    }
     void Text(const std::string& ascii) {
         U16(std::uint16_t(ascii.size()));
         for (char c : ascii) U16(std::uint16_t(c));
@@ -214,9 +216,9 @@ inline BuiltTerrainFile BuildTerrainFile(const TerrainFileLayout& s) {
         w.U32(0xDEADBEEF);     // kept: middle
         w.F32(float(k / 16));  // row
         w.F32(0.5f);
-        w.U32(0xCAFEF00D);     // kept: half
+        w.U32(0xCAFEF00D);  // kept: half
         w.F32(0.25f);
-        w.U32(0);              // shader
+        w.U32(0);  // shader
         w.F32(0);
         w.F32(0);
         w.F32(1);

@@ -1,8 +1,8 @@
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tools/fixtures/terrain_file_writer.h"
@@ -37,30 +37,43 @@ std::vector<WalkCase> WalkCases() {
     const auto valueAt = BuildTerrainFile({}).valueAt;
     return {
         {"Minimal", {}, {}},
-        {"AllOptional", With([](TerrainFileLayout& s) {
+        {"AllOptional",
+         With([](TerrainFileLayout& s) {
              s.record89 = s.record8A = s.record8D = true;
              s.waterLength = 17;
              s.block119 = s.block11A = s.sampleFiles = true;
-         }), {}},
+         }),
+         {}},
         {"ShortWaterLevel", With([](TerrainFileLayout& s) { s.waterLength = 5; }), {}},
         {"KeptBlock11AWithDecoys", With([](TerrainFileLayout& s) { s.block11A = true; }), {}},
-        {"UnknownRecordsWithDecoys", With([](TerrainFileLayout& s) { s.unknownRecords = true; }), {}},
-        {"DistantMountainLayout", With([](TerrainFileLayout& s) {
+        {"UnknownRecordsWithDecoys",
+         With([](TerrainFileLayout& s) { s.unknownRecords = true; }),
+         {}},
+        {"DistantMountainLayout",
+         With([](TerrainFileLayout& s) {
              s.gridCount = 64;
              s.patchesPerSide = 4;
              s.waterLength = 5;
-         }), {}},
+         }),
+         {}},
         {"MissingScale", With([](TerrainFileLayout& s) { s.omit = {Id::Scale}; }), {Id::Scale}},
         {"MissingGridCountAndSubtiles",
-         With([](TerrainFileLayout& s) { s.omit = {Id::GridCount, Id::PatchesPerSide}; }),
+         With([](TerrainFileLayout& s) {
+             s.omit = {Id::GridCount, Id::PatchesPerSide};
+         }),
          {Id::GridCount, Id::PatchesPerSide}},
         {"FloorOfWrongLength", With([](TerrainFileLayout& s) { s.floorLength = 9; }), {Id::Floor}},
         // Cut inside the floor's value: that token and every later one are gone.
-        {"TruncatedInFloor", {}, {Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
+        {"TruncatedInFloor",
+         {},
+         {Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
          valueAt.at(Id::Floor) + 2},
         {"TruncatedBeforeSubtiles", {}, {Id::PatchesPerSide}, valueAt.at(Id::PatchesPerSide) - 1},
         {"TruncatedInPatches", {}, {}, full - 30},
-        {"HeaderOnly", {}, {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide}, 32},
+        {"HeaderOnly",
+         {},
+         {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
+         32},
     };
 }
 
@@ -108,7 +121,8 @@ TEST_P(TokenWalk, FindsEachTokenAtItsPlaceOrNotAtAll) {
         ASSERT_EQ(WriteTerrainToken(file, id, &newFloat, &newInt), 1);
         auto want = built.bytes;
         std::memcpy(want.data() + *at,
-                    ravok::IsFloatTerrainToken(id) ? static_cast<const void*>(&newFloat) : &newInt, 4);
+                    ravok::IsFloatTerrainToken(id) ? static_cast<const void*>(&newFloat) : &newInt,
+                    4);
         EXPECT_EQ(terrain_test::ReadBytes(file), want);
         terrain_test::WriteBytes(file, built.bytes);
     }
@@ -149,7 +163,8 @@ TEST(TokenAccess, AgreesWithTheIndependentFixtureWriter) {
     };
     // A subtilecount record with a wrong value, hidden in the bodies of records the walk
     // must step over; a kept block's bytes start with its label-length byte.
-    static const std::vector<std::uint8_t> decoyBytes = terrain_test::DecoyRecord(Id::PatchesPerSide, 99);
+    static const std::vector<std::uint8_t> decoyBytes =
+        terrain_test::DecoyRecord(Id::PatchesPerSide, 99);
     static std::vector<std::uint8_t> decoyBlock;
     decoyBlock = decoyBytes;
     decoyBlock.insert(decoyBlock.begin(), 0);

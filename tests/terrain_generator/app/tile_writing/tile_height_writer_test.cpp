@@ -20,22 +20,27 @@ using Id = msts::TerrainTokenId;
 constexpr double kLon = 8.6, kLat = 46.6;  // the Alps, near Andermatt
 
 plat::ScriptedPrompter QuietPrompter() {
-    return plat::ScriptedPrompter([](const std::string& m) { ADD_FAILURE() << "unexpected: " << m; });
+    return plat::ScriptedPrompter(
+        [](const std::string& m) { ADD_FAILURE() << "unexpected: " << m; });
 }
 
 // Runs the writer on the tile; answers its result.
 int Write(const TileFiles& f, const ravok::ElevationGrid& grid, const TilePlace& t,
           const TileWriterSettings& settings, TileRunCounters& counters, plat::Prompter& prompter) {
     std::string name = f.fileName;
-    const int result =
-        ravok::GenerateTileTerrain(f.folder, name, grid, prompter, t.distant ? 1 : 0, settings, counters);
+    const int result = ravok::GenerateTileTerrain(f.folder, name, grid, prompter, t.distant ? 1 : 0,
+                                                  settings, counters);
     EXPECT_EQ(name, t.name);  // the suffix is cut off in place
     return result;
 }
 
 // Planes: arc-seconds for geographic grids, metres for UTM grids.
-double GeoPlane(double x, double y) { return 1000 + 0.5 * (x - 31000) + 0.3 * (y - 167700); }
-double UtmPlane(double e, double n) { return 800 + 0.01 * (e - 460000) + 0.02 * (n - 5160000); }
+double GeoPlane(double x, double y) {
+    return 1000 + 0.5 * (x - 31000) + 0.3 * (y - 167700);
+}
+double UtmPlane(double e, double n) {
+    return 800 + 0.01 * (e - 460000) + 0.02 * (n - 5160000);
+}
 
 struct PlaneCase {
     const char* name;
@@ -58,12 +63,14 @@ TEST_P(PlanarGrid, HeightsReadBackMatchThePlaneWithinOneStep) {
         double n0 = 0, e0 = 0, n1 = 0, e1 = 0;
         ravok::LatLongToUtm(ravok::kUtmWgs84, b.south, b.west, n0, e0, 32);
         ravok::LatLongToUtm(ravok::kUtmWgs84, b.north, b.east, n1, e1, 32);
-        const double west = std::floor(std::min(e0, e1) - 300), south = std::floor(std::min(n0, n1) - 300);
+        const double west = std::floor(std::min(e0, e1) - 300),
+                     south = std::floor(std::min(n0, n1) - 300);
         grid = MakeGrid(false, west, south, 30, int((std::max(e0, e1) + 300 - west) / 30) + 1,
                         int((std::max(n0, n1) + 300 - south) / 30) + 1, plane);
     }
     terrain_test::TempFolder dir("plane");
-    const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+    const TileFiles f =
+        WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
     TileRunCounters counters;
     auto prompter = QuietPrompter();
     TileWriterSettings settings;
@@ -76,7 +83,8 @@ TEST_P(PlanarGrid, HeightsReadBackMatchThePlaneWithinOneStep) {
     ASSERT_EQ(rb.n, t.n);
     // The editor loads the same samples (its shading file was kept).
     rb.tile.heightFile = f.height;
-    ASSERT_TRUE(tilvane::LoadSamples(rb.tile, dir.path(), tilvane::kSeasonSummer)) << rb.tile.sampleProblem;
+    ASSERT_TRUE(tilvane::LoadSamples(rb.tile, dir.path(), tilvane::kSeasonSummer))
+        << rb.tile.sampleProblem;
     ASSERT_EQ(rb.tile.heights, rb.raw);
     const double step = rb.tile.scale;
     double lo = 1e9, hi = -1e9;
@@ -134,11 +142,12 @@ TEST(TileHeightWriter, EastAndNorthShiftMoveTheSampledPositionByWholeSamples) {
     };
     const TilePlace t = TileAt(kLon, kLat, false);
     const auto grid = GeoGridOver(t, 1.0, 20, GeoPlane);
-    for (const Case& c : {Case{12, 0, -1, 0}, Case{-12, 0, 1, 0}, Case{7, 0, 0, 0}, Case{0, 12, 0, 1},
-                          Case{0, -20, 0, -2}, Case{-7, 9, 0, 1}}) {
+    for (const Case& c : {Case{12, 0, -1, 0}, Case{-12, 0, 1, 0}, Case{7, 0, 0, 0},
+                          Case{0, 12, 0, 1}, Case{0, -20, 0, -2}, Case{-7, 9, 0, 1}}) {
         SCOPED_TRACE(testing::Message() << "east " << c.east << " north " << c.north);
         terrain_test::TempFolder dir("shift");
-        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 1));
+        const TileFiles f =
+            WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 1));
         TileRunCounters counters;
         auto prompter = QuietPrompter();
         TileWriterSettings settings;
@@ -164,7 +173,8 @@ TEST(TileHeightWriter, ATileOutsideTheGridIsSkippedWithItsFilesUntouched) {
     const auto grid = GeoGridOver(far, 1.0, 5, GeoPlane);
     for (bool utmStyle : {false, true}) {
         terrain_test::TempFolder dir("outside");
-        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 900));
+        const TileFiles f =
+            WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 900));
         const auto before = f.Snapshot();
         TileRunCounters counters{4, 2};
         auto prompter = QuietPrompter();
@@ -191,14 +201,15 @@ TEST(TileHeightWriter, AUtmGridMeetingOnlyTheTilesSouthEastCornerIsUsed) {
     ASSERT_GT(eSE, eNE + 10);
     const auto grid = MakeGrid(false, eNE + 2, nSE - 100, 1.0, 200, 3000, UtmPlane);
     terrain_test::TempFolder dir("utmcorner");
-    const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+    const TileFiles f =
+        WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
     TileRunCounters counters;
     auto prompter = QuietPrompter();
     ASSERT_EQ(Write(f, grid, t, {}, counters, prompter), 1);
     EXPECT_EQ(counters.updatedTileCount, 1);
     const ReadBack rb = ReadTile(f);
-    EXPECT_GT(rb.Raw(t.n, 1), 0);      // the south-east sample
-    EXPECT_EQ(rb.Raw(t.n, t.n), 0);    // the north-east one lies west of the grid
+    EXPECT_GT(rb.Raw(t.n, 1), 0);    // the south-east sample
+    EXPECT_EQ(rb.Raw(t.n, t.n), 0);  // the north-east one lies west of the grid
     EXPECT_EQ(rb.Raw(1, 1), 0);
 }
 
@@ -217,13 +228,16 @@ TEST_P(PartialGrid, WritesWhereTheGridHasDataAndReadsNothingOutsideIt) {
     const GeoBox b = TileGeoBox(t);
     const double west = std::floor(b.west * 3600 - 10), south = std::floor(b.south * 3600 - 10);
     const double east = (b.west + (b.east - b.west) * pc.eastFraction) * 3600;
-    const double north = pc.northFraction >= 1 ? b.north * 3600 + 10
-                                               : (b.south + (b.north - b.south) * pc.northFraction) * 3600;
-    const auto grid = MakeGrid(true, west, south, 1.0, int(east - west) + 1, int(north - south) + 1, GeoPlane);
+    const double north = pc.northFraction >= 1
+                             ? b.north * 3600 + 10
+                             : (b.south + (b.north - b.south) * pc.northFraction) * 3600;
+    const auto grid =
+        MakeGrid(true, west, south, 1.0, int(east - west) + 1, int(north - south) + 1, GeoPlane);
 
     terrain_test::TempFolder dir("partial");
     // Existing heights: 700 m everywhere (floor 600, scale 0.02, raw 5000).
-    const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t, 600, 0.02f), FlatHeightFile(t.n, 5000));
+    const TileFiles f =
+        WriteTileFiles(dir.path(), t, RouteTerrainFile(t, 600, 0.02f), FlatHeightFile(t.n, 5000));
     TileRunCounters counters;
     auto prompter = QuietPrompter();
     TileWriterSettings settings;
@@ -238,7 +252,8 @@ TEST_P(PartialGrid, WritesWhereTheGridHasDataAndReadsNothingOutsideIt) {
     for (int row = 1; row <= t.n; ++row)
         for (int column = 1; column <= t.n; ++column) {
             const auto [x, y] = GridXY(grid, SamplePosition(t, column, row));
-            const bool inside = x >= grid.west && x < grid.east && y >= grid.south && y < grid.north;
+            const bool inside =
+                x >= grid.west && x < grid.east && y >= grid.south && y < grid.north;
             if (inside) {
                 ++covered;
                 ASSERT_NEAR(rb.Height(column, row), GeoPlane(x, y), step * 1.001 + 1e-3);
@@ -287,7 +302,8 @@ TEST(TileHeightWriter, SeamFillingBridgesAHoleInTheGrid) {
     for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}}) {
         SCOPED_TRACE(testing::Message() << c.fillseams << c.tileseams);
         terrain_test::TempFolder dir("hole");
-        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+        const TileFiles f =
+            WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
         TileRunCounters counters;
         auto prompter = QuietPrompter();
         TileWriterSettings settings;
@@ -335,7 +351,8 @@ TEST(TileHeightWriter, IgnoreKeepsEveryExistingHeightAndFillsOnlyTheMissingOnes)
     }
     for (int retain : {0, 1}) {
         terrain_test::TempFolder dir("ignore");
-        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t, floor, scale), heights);
+        const TileFiles f =
+            WriteTileFiles(dir.path(), t, RouteTerrainFile(t, floor, scale), heights);
         TileRunCounters counters;
         auto prompter = QuietPrompter();
         TileWriterSettings settings;
@@ -362,12 +379,13 @@ TEST(TileHeightWriter, FloorAndScaleFollowTheRange) {
         float floor, top;
     };
     const TilePlace t = TileAt(kLon, kLat, false);
-    for (const Case& c : {Case{100.7f, 80, 120}, Case{-3.2f, -23, 20}, Case{-50, -70, 20}, Case{0, -20, 20},
-                          Case{2400.25f, 2380, 2420}}) {
+    for (const Case& c : {Case{100.7f, 80, 120}, Case{-3.2f, -23, 20}, Case{-50, -70, 20},
+                          Case{0, -20, 20}, Case{2400.25f, 2380, 2420}}) {
         SCOPED_TRACE(c.height);
         const auto grid = GeoGridOver(t, 2.0, 10, [&](double, double) { return c.height; });
         terrain_test::TempFolder dir("floor");
-        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+        const TileFiles f =
+            WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
         TileRunCounters counters;
         auto prompter = QuietPrompter();
         ASSERT_EQ(Write(f, grid, t, {}, counters, prompter), 1);
@@ -387,7 +405,8 @@ TEST(TileHeightWriter, DeleteRemovesTheShadingFilesAndMissingOnesAreNoFault) {
     const auto grid = GeoGridOver(t, 2.0, 10, GeoPlane);
     for (int mode = 0; mode < 3; ++mode) {
         terrain_test::TempFolder dir("delete");
-        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+        const TileFiles f =
+            WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
         if (mode == 2) {
             std::filesystem::remove(f.shading);
             std::filesystem::remove(f.buffer);
@@ -449,25 +468,44 @@ std::vector<RefusalCase> RefusalCases() {
     const std::string layout = "can't use tile %s: gridcount ";
     const std::string patches = "can't use tile %s: its patch records are not at the end of %t";
     return {
-        {"NoGridCount", FileLayout([](S& s) { s.omit = {Id::GridCount}; }), "can't find tile gridcount"},
-        {"NoGridSpacing", FileLayout([](S& s) { s.omit = {Id::GridSpacing}; }), "can't find tile gridspacing"},
-        {"NoSubtileCount", FileLayout([](S& s) { s.omit = {Id::PatchesPerSide}; }), "can't find tile subtilecount"},
+        {"NoGridCount", FileLayout([](S& s) { s.omit = {Id::GridCount}; }),
+         "can't find tile gridcount"},
+        {"NoGridSpacing", FileLayout([](S& s) { s.omit = {Id::GridSpacing}; }),
+         "can't find tile gridspacing"},
+        {"NoSubtileCount", FileLayout([](S& s) { s.omit = {Id::PatchesPerSide}; }),
+         "can't find tile subtilecount"},
         {"NoFloor", FileLayout([](S& s) { s.omit = {Id::Floor}; }), "can't find tile floor"},
         {"NoScale", FileLayout([](S& s) { s.omit = {Id::Scale}; }), "can't find tile floor"},
-        {"NoScaleRetaining", FileLayout([](S& s) { s.omit = {Id::Scale}; }), "can't find tile floor", 1},
-        {"FloorOfWrongLength", FileLayout([](S& s) { s.floorLength = 9; }), "can't find tile floor"},
+        {"NoScaleRetaining", FileLayout([](S& s) { s.omit = {Id::Scale}; }),
+         "can't find tile floor", 1},
+        {"FloorOfWrongLength", FileLayout([](S& s) { s.floorLength = 9; }),
+         "can't find tile floor"},
         {"NoTerrainFile", {}, "can't find tile gridcount", 0, false, true},
-        {"GridCountTooLarge", FileLayout([](S& s) { s.gridCount = 512; }), layout + "512 with subtilecount 16"},
-        {"GridCountZero", FileLayout([](S& s) { s.gridCount = 0; }), layout + "0 with subtilecount 16"},
-        {"GridCountNegative", FileLayout([](S& s) { s.gridCount = -256; }), layout + "-256 with subtilecount 16"},
-        {"GridCountNotDividing", FileLayout([](S& s) { s.gridCount = 96; s.patchesPerSide = 4; }),
+        {"GridCountTooLarge", FileLayout([](S& s) { s.gridCount = 512; }),
+         layout + "512 with subtilecount 16"},
+        {"GridCountZero", FileLayout([](S& s) { s.gridCount = 0; }),
+         layout + "0 with subtilecount 16"},
+        {"GridCountNegative", FileLayout([](S& s) { s.gridCount = -256; }),
+         layout + "-256 with subtilecount 16"},
+        {"GridCountNotDividing", FileLayout([](S& s) {
+             s.gridCount = 96;
+             s.patchesPerSide = 4;
+         }),
          layout + "96 with subtilecount 4"},
-        {"SubtileCountZero", FileLayout([](S& s) { s.patchesPerSide = 0; s.patchRecords = 0; }),
+        {"SubtileCountZero", FileLayout([](S& s) {
+             s.patchesPerSide = 0;
+             s.patchRecords = 0;
+         }),
          layout + "256 with subtilecount 0"},
-        {"SubtileCountNotDividing", FileLayout([](S& s) { s.patchesPerSide = 5; }), layout + "256 with subtilecount 5"},
+        {"SubtileCountNotDividing", FileLayout([](S& s) { s.patchesPerSide = 5; }),
+         layout + "256 with subtilecount 5"},
         {"PatchRecordShort", FileLayout([](S& s) { s.patchRecords = 255; }), patches},
         {"RecordAfterPatches", FileLayout([](S& s) { s.trailingRecord = true; }), patches},
-        {"SubtileCountAboveRecords", FileLayout([](S& s) { s.patchesPerSide = 32; s.patchRecords = 256; }), patches},
+        {"SubtileCountAboveRecords", FileLayout([](S& s) {
+             s.patchesPerSide = 32;
+             s.patchRecords = 256;
+         }),
+         patches},
         {"HeightFileNotWritable", {}, "can't write tile heights to %h", 0, true},
     };
 }
@@ -566,10 +604,12 @@ TEST(TileHeightWriter, EveryWrittenTileCarriesTheRouteCheckStamp) {
             cut = std::min(cut, SamplePosition(t, c.cutColumn, row).lon * 3600);
         for (int col = 0; col < grid.columns; ++col)
             for (int r = 0; r < grid.rows; ++r)
-                if (c.empty(grid.west + col * grid.spacing, cut, col)) grid.At(col, r) = ravok::kEmptyCell;
+                if (c.empty(grid.west + col * grid.spacing, cut, col))
+                    grid.At(col, r) = ravok::kEmptyCell;
 
         terrain_test::TempFolder dir("stamp_everywhere");
-        const TileFiles f = WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
+        const TileFiles f =
+            WriteTileFiles(dir.path(), t, RouteTerrainFile(t), FlatHeightFile(t.n, 5000));
         TileRunCounters counters;
         auto prompter = QuietPrompter();
         TileWriterSettings settings;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "terrain_generator/app/tile_writing/grid_sampling.h"
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
@@ -86,7 +86,8 @@ TileWorkBuffer LandscapeHeights(int x, int z, int n, HeightQuantisation& q) {
     double lo = 1e9, hi = -1e9;
     for (int row = 1; row <= n; ++row)
         for (int column = 1; column <= n; ++column) {
-            const double h = land.Height(x * 2048.0 + (column - 1) * 2048.0 / n, z * 2048.0 + (row - 1) * 2048.0 / n);
+            const double h = land.Height(x * 2048.0 + (column - 1) * 2048.0 / n,
+                                         z * 2048.0 + (row - 1) * 2048.0 / n);
             b.At(column, row) = h;
             lo = std::min(lo, h);
             hi = std::max(hi, h);
@@ -101,7 +102,8 @@ TileWorkBuffer Stored(const TileWorkBuffer& b, const HeightQuantisation& q) {
     for (int row = 1; row <= b.n(); ++row)
         for (int column = 1; column <= b.n(); ++column) {
             const std::uint16_t raw = QuantiseHeight(b.At(column, row), q);
-            out.At(column, row) = raw == 0 ? kMissingHeight : double(raw) * double(q.scale) + q.floor;
+            out.At(column, row) =
+                raw == 0 ? kMissingHeight : double(raw) * double(q.scale) + q.floor;
         }
     return out;
 }
@@ -120,7 +122,8 @@ TEST(RouteCheckStamp, SurvivesQuantisationMovesHeightsByOneStepAtMostAndIsRecogn
         int changed = 0;
         for (int row = 1; row <= n; ++row)
             for (int column = 1; column <= n; ++column) {
-                const double stored = double(QuantiseHeight(marked.At(column, row), q)) * q.scale + q.floor;
+                const double stored =
+                    double(QuantiseHeight(marked.At(column, row), q)) * q.scale + q.floor;
                 ASSERT_LE(std::fabs(stored - plain.At(column, row)), q.scale * 1.0001);
                 changed += marked.At(column, row) != plain.At(column, row);
             }
@@ -161,14 +164,17 @@ TEST(RouteCheckStamp, TilesWithoutAFullRunOfUsableHeightsAreMarkedAtTheFirstPlac
     const Case cases[] = {
         {"every height missing or near 1 m",
          [](int c, int row) { return c % 2 && row == 7 ? kMissingHeight : 1.05; }},
-        {"heights only in a strip of 29 columns", [](int c, int) { return c <= 29 ? 3.0 : kMissingHeight; }},
-        {"a single height", [](int c, int row) { return c == 40 && row == 3 ? 2.5 : kMissingHeight; }},
+        {"heights only in a strip of 29 columns",
+         [](int c, int) { return c <= 29 ? 3.0 : kMissingHeight; }},
+        {"a single height",
+         [](int c, int row) { return c == 40 && row == 3 ? 2.5 : kMissingHeight; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TileWorkBuffer plain(64, 0);
         for (int row = 1; row <= 64; ++row)
-            for (int column = 1; column <= 64; ++column) plain.At(column, row) = c.height(column, row);
+            for (int column = 1; column <= 64; ++column)
+                plain.At(column, row) = c.height(column, row);
         TileWorkBuffer marked = plain;
         EXPECT_TRUE(ApplyRouteCheckStamp(marked, "-00000000", q));
         const TileWorkBuffer back = Stored(marked, q);
@@ -180,7 +186,8 @@ TEST(RouteCheckStamp, TilesWithoutAFullRunOfUsableHeightsAreMarkedAtTheFirstPlac
             for (int column = 1; column <= 64; ++column) {
                 if (marked.At(column, row) == plain.At(column, row)) continue;
                 ++changed;
-                const double before = plain.At(column, row) < kNoHeightBelow ? q.floor : plain.At(column, row);
+                const double before =
+                    plain.At(column, row) < kNoHeightBelow ? q.floor : plain.At(column, row);
                 EXPECT_LE(std::fabs(marked.At(column, row) - before), 0.25) << column << "," << row;
             }
         EXPECT_LE(changed, kStampRunLength);

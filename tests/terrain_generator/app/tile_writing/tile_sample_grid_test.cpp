@@ -1,8 +1,8 @@
 #include "terrain_generator/app/tile_writing/tile_sample_grid.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "msts/tile_coord.h"
 
@@ -28,7 +28,8 @@ TEST(TileSampleGrid, SamplesAndTileCornersAgreeWithTheEditorsTileConversion) {
     // A tile in the Alps (Mollweide lobe) and one in the tropics (sinusoidal lobe).
     for (const auto& [plon, plat] : {std::pair{8.6, 46.6}, std::pair{-60.3, 5.2}}) {
         double tx = 0, tz = 0;
-        ASSERT_EQ(msts::LatLongToTileCoord(plon / kGoodeRadToDeg, plat / kGoodeRadToDeg, tx, tz), 1);
+        ASSERT_EQ(msts::LatLongToTileCoord(plon / kGoodeRadToDeg, plat / kGoodeRadToDeg, tx, tz),
+                  1);
         const int x = int(std::floor(tx)), z = int(std::floor(tz));
         double column = 0, row = 0;
         TileToSampleIndex(x, z, column, row);

@@ -4,18 +4,18 @@
 // resampling the same grid bilinearly (approximate transform) onto the Goode plane at
 // 8 m, 100 tiles' worth of samples at once: its CPU time per tile's worth is the
 // counter cpu_ms_each.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/goode_projection.h"
 #include "platform/prompts.h"
-#include "tests/benchmark_reference_tool.h"
-#include "tools/fixtures/elevation_fixtures.h"
 #include "terrain_generator/app/tile_writing/tile_height_writer.h"
+#include "tests/benchmark_reference_tool.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
+#include "tools/fixtures/elevation_fixtures.h"
 
 namespace {
 
@@ -24,13 +24,15 @@ void WriteStandardTile(benchmark::State& state) {
     const writer_test::TilePlace t = writer_test::TileAt(8.6, 46.6, false);
     ravok::ElevationGrid grid;
     if (geographic) {
-        grid = writer_test::MakeGrid(true, 8 * 3600.0, 46 * 3600.0, 1.0, 3601, 3601, [](double x, double y) {
-            return 1500 + 300 * std::sin(x * 0.01) * std::cos(y * 0.013);
-        });
+        grid = writer_test::MakeGrid(
+            true, 8 * 3600.0, 46 * 3600.0, 1.0, 3601, 3601, [](double x, double y) {
+                return 1500 + 300 * std::sin(x * 0.01) * std::cos(y * 0.013);
+            });
     } else {
-        grid = writer_test::MakeGrid(false, 420000, 5120000, 30.0, 3601, 3601, [](double x, double y) {
-            return 1500 + 300 * std::sin(x * 0.0003) * std::cos(y * 0.0004);
-        });
+        grid =
+            writer_test::MakeGrid(false, 420000, 5120000, 30.0, 3601, 3601, [](double x, double y) {
+                return 1500 + 300 * std::sin(x * 0.0003) * std::cos(y * 0.0004);
+            });
     }
     terrain_test::TempFolder dir("bench");
     const auto f = writer_test::WriteTileFiles(dir.path(), t, writer_test::RouteTerrainFile(t),
@@ -39,7 +41,8 @@ void WriteStandardTile(benchmark::State& state) {
     ravok::TileRunCounters counters;
     for (auto _ : state) {
         std::string name = f.fileName;
-        benchmark::DoNotOptimize(ravok::GenerateTileTerrain(dir.path(), name, grid, prompter, 0, {}, counters));
+        benchmark::DoNotOptimize(
+            ravok::GenerateTileTerrain(dir.path(), name, grid, prompter, 0, {}, counters));
     }
     state.counters["updated"] = counters.updatedTileCount;
 }
@@ -67,13 +70,13 @@ void GdalWarpTilesWorth(benchmark::State& state) {
     double x = 0, y = 0;
     plat::GoodeForward(8.6 * 0.017453292519943295, 46.6 * 0.017453292519943295, x, y);
     constexpr double kHalf = 5 * 2048.0;
-    bench_reference::TimeTool(state,
-                              {"gdalwarp", "-q", "-overwrite", "-r", "bilinear", "-t_srs",
-                               "+proj=igh +R=6370997 +units=m", "-te", std::to_string(x - kHalf),
-                               std::to_string(y - kHalf), std::to_string(x + kHalf),
-                               std::to_string(y + kHalf), "-ts", "2560", "2560", "-of", "ENVI",
-                               tif.string(), (dir.path() / "warped.envi").string()},
-                              100.0);
+    bench_reference::TimeTool(
+        state,
+        {"gdalwarp", "-q", "-overwrite", "-r", "bilinear", "-t_srs",
+         "+proj=igh +R=6370997 +units=m", "-te", std::to_string(x - kHalf),
+         std::to_string(y - kHalf), std::to_string(x + kHalf), std::to_string(y + kHalf), "-ts",
+         "2560", "2560", "-of", "ENVI", tif.string(), (dir.path() / "warped.envi").string()},
+        100.0);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // with the editor's terrain-file reader.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_tile.h"
 #include "platform/goode_projection.h"
-#include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "terrain_generator/input/elevation_grid.h"
 #include "terrain_generator/input/utm.h"
+#include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tools/fixtures/terrain_file_writer.h"
 #include "tools/fixtures/tile_names.h"
 
@@ -46,9 +46,9 @@ inline TilePlace TileAt(double lon, double lat, bool distant) {
         place.n = 64;
         place.p = 4;
     }
-    place.name = fixtures::EncodeTileName(place.x, place.z, place.size,
-                                          distant ? fixtures::TileKind::DistantMountain
-                                                  : fixtures::TileKind::Standard);
+    place.name = fixtures::EncodeTileName(
+        place.x, place.z, place.size,
+        distant ? fixtures::TileKind::DistantMountain : fixtures::TileKind::Standard);
     return place;
 }
 
@@ -66,8 +66,9 @@ inline LonLat SamplePosition(const TilePlace& t, int column, int row, int dc = 0
     const std::int64_t c = c0 + (column - 1) * s + dc;
     const std::int64_t r = r0 + (1 - row - (t.distant ? 1 : 0)) * s + dr;
     double lon = 0, lat = 0;
-    EXPECT_EQ(plat::GoodeInverse(double(c - 1) * 8 - 20015000, 8673000 - double(r - 1) * 8, lon, lat),
-              plat::GoodeStatus::Ok);
+    EXPECT_EQ(
+        plat::GoodeInverse(double(c - 1) * 8 - 20015000, 8673000 - double(r - 1) * 8, lon, lat),
+        plat::GoodeStatus::Ok);
     return {lon * 57.2957795131, lat * 57.2957795131};
 }
 
@@ -116,7 +117,8 @@ inline ravok::ElevationGrid MakeGrid(bool geographic, double west, double south,
 inline ravok::ElevationGrid GeoGridOver(const TilePlace& t, double spacing, double margin,
                                         const HeightFn& height) {
     const GeoBox b = TileGeoBox(t);
-    const double west = std::floor(b.west * 3600 - margin), south = std::floor(b.south * 3600 - margin);
+    const double west = std::floor(b.west * 3600 - margin),
+                 south = std::floor(b.south * 3600 - margin);
     const int columns = int((b.east * 3600 + margin - west) / spacing) + 1;
     const int rows = int((b.north * 3600 + margin - south) / spacing) + 1;
     return MakeGrid(true, west, south, spacing, columns, rows, height);
@@ -138,7 +140,8 @@ struct TileFiles {
     std::map<std::string, std::vector<std::uint8_t>> Snapshot() const {
         std::map<std::string, std::vector<std::uint8_t>> files;
         for (const auto& e : std::filesystem::directory_iterator(folder))
-            if (e.is_regular_file()) files[e.path().filename().string()] = terrain_test::ReadBytes(e.path());
+            if (e.is_regular_file())
+                files[e.path().filename().string()] = terrain_test::ReadBytes(e.path());
         return files;
     }
 };
@@ -171,7 +174,8 @@ inline TileFiles WriteTileFiles(const std::filesystem::path& folder, const TileP
 }
 
 // The ".t" an MSTS route carries for the tile, from the independent fixture writer.
-inline std::vector<std::uint8_t> RouteTerrainFile(const TilePlace& t, float floor = 600, float scale = 0.02f) {
+inline std::vector<std::uint8_t> RouteTerrainFile(const TilePlace& t, float floor = 600,
+                                                  float scale = 0.02f) {
     fixtures::TerrainFileLayout layout;
     layout.gridCount = t.n;
     layout.patchesPerSide = t.p;
@@ -191,8 +195,12 @@ struct ReadBack {
     tilvane::CTerrainTile tile;
     std::vector<std::uint16_t> raw;
     int n = 0;
-    std::uint16_t Raw(int column, int row) const { return raw[std::size_t(n - row) * n + (column - 1)]; }
-    double Height(int column, int row) const { return double(Raw(column, row)) * tile.scale + tile.floor; }
+    std::uint16_t Raw(int column, int row) const {
+        return raw[std::size_t(n - row) * n + (column - 1)];
+    }
+    double Height(int column, int row) const {
+        return double(Raw(column, row)) * tile.scale + tile.floor;
+    }
     static float Bits(std::uint32_t bits) {
         float f = 0;
         std::memcpy(&f, &bits, 4);

@@ -1,13 +1,13 @@
 // Cost of one full repaint of a 1600 x 1000 view over a 3601 x 3601 grid (an SRTM
 // 1" tile) with a route of 50 tiles and 200 markers, at scale 1 and zoomed in and out.
 // Not a test: speed is shown by running it, never asserted.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/pixel_buffer.h"
-#include "terrain_generator/app/view/grid_view_renderer.h"
 #include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/view/grid_view_renderer.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
 
 namespace {
@@ -34,7 +34,12 @@ void RepaintFullView(benchmark::State& state) {
         benchmark::DoNotOptimize(view.Data());
     }
 }
-BENCHMARK(RepaintFullView)->Arg(4)->Arg(1)->Arg(16)->ArgName("scale_x4")->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintFullView)
+    ->Arg(4)
+    ->Arg(1)
+    ->Arg(16)
+    ->ArgName("scale_x4")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,20 +1,20 @@
 // The terrain generator's view without a window: the picture, pixel by pixel; the
 // tile tool's hit test; zoom and scroll sizes; the cursor readout and its texts.
-#include <gtest/gtest.h>
-
-#include "platform/pixel_buffer.h"
-#include "terrain_generator/app/view/grid_cursor_readout.h"
-#include "terrain_generator/app/view/grid_view_geometry.h"
-#include "terrain_generator/app/view/grid_view_renderer.h"
-#include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/utm.h"
-#include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
-
 #include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/pixel_buffer.h"
+#include "terrain_generator/app/state/ravok2_app.h"
+#include "terrain_generator/app/view/grid_cursor_readout.h"
+#include "terrain_generator/app/view/grid_view_geometry.h"
+#include "terrain_generator/app/view/grid_view_renderer.h"
+#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/utm.h"
+#include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ using plat::Rgb;
 constexpr plat::Colour kBlue = Rgb(0, 0, 255);
 constexpr plat::Colour kRed = Rgb(255, 0, 0);
 constexpr plat::Colour kGreen = Rgb(0, 255, 0);
-constexpr plat::Colour Grey(int level) { return Rgb(level, level, level); }
+constexpr plat::Colour Grey(int level) {
+    return Rgb(level, level, level);
+}
 
 // Samples given per column (west first), each column south first.
 ElevationGrid GridOf(const std::vector<std::vector<float>>& columns) {
@@ -33,7 +35,8 @@ ElevationGrid GridOf(const std::vector<std::vector<float>>& columns) {
     g.spacing = 1.0;
     g.columns = int(columns.size());
     g.rows = int(columns.front().size());
-    for (const auto& column : columns) g.samples.insert(g.samples.end(), column.begin(), column.end());
+    for (const auto& column : columns)
+        g.samples.insert(g.samples.end(), column.begin(), column.end());
     ComputeElevationRange(g);
     return g;
 }
@@ -49,7 +52,8 @@ plat::PixelBuffer Draw(const ElevationGrid& grid, const CRavok2App& app, int w, 
 // A geographic grid of 1 arc-second cells with its south-west corner at (0, 0), and a
 // route tile whose corners land on the given pixels of it at scale 1.
 ElevationGrid EmptyGeoGrid(int columns, int rows) {
-    return writer_test::MakeGrid(true, 0, 0, 1, columns, rows, [](double, double) { return 100.0; });
+    return writer_test::MakeGrid(true, 0, 0, 1, columns, rows,
+                                 [](double, double) { return 100.0; });
 }
 RouteTile TileOnPixels(const ElevationGrid& g, int left, int top, int right, int bottom,
                        std::string name = "tile_y.raw", int selected = 0) {
@@ -70,9 +74,9 @@ RouteTile TileOnPixels(const ElevationGrid& g, int left, int top, int right, int
 TEST(GridViewPicture, RowsNorthUpMissingValuesUndrawnAndRangeToGrey) {
     // The range runs from -32760 (it counts for the minimum) to 8: a grey step of 128 m.
     const ElevationGrid grid = GridOf({
-        {-19960.0f, 8.0f},           // column 0: south, north
-        {-32760.0f, -7096.0f},       // -32760 is never drawn
-        {-32759.9f, kEmptyCell},     // -32759.9 is drawn (black); an empty cell is not
+        {-19960.0f, 8.0f},        // column 0: south, north
+        {-32760.0f, -7096.0f},    // -32760 is never drawn
+        {-32759.9f, kEmptyCell},  // -32759.9 is drawn (black); an empty cell is not
     });
     ASSERT_FLOAT_EQ(grid.minElevation, -32760.0f);
     ASSERT_FLOAT_EQ(grid.maxElevation, 8.0f);
@@ -82,10 +86,10 @@ TEST(GridViewPicture, RowsNorthUpMissingValuesUndrawnAndRangeToGrey) {
         int x, y;
         plat::Colour expected;
     } cases[] = {
-        {0, 0, kBlue}, {1, 0, kBlue}, {2, 0, kBlue},               // no grid row above the north one
-        {0, 1, Grey(255)}, {1, 1, Grey(200)}, {2, 1, kBlue},       // northern row
-        {0, 2, Grey(100)}, {1, 2, kBlue}, {2, 2, Grey(0)},         // southern row
-        {3, 1, kBlue}, {4, 2, kBlue}, {0, 3, kBlue},               // beyond the grid
+        {0, 0, kBlue},     {1, 0, kBlue},     {2, 0, kBlue},    // no grid row above the north one
+        {0, 1, Grey(255)}, {1, 1, Grey(200)}, {2, 1, kBlue},    // northern row
+        {0, 2, Grey(100)}, {1, 2, kBlue},     {2, 2, Grey(0)},  // southern row
+        {3, 1, kBlue},     {4, 2, kBlue},     {0, 3, kBlue},    // beyond the grid
     };
     for (const Case& c : cases)
         EXPECT_EQ(pic.GetPixel(c.x, c.y), c.expected) << "pixel " << c.x << "," << c.y;
@@ -159,10 +163,10 @@ TEST(GridViewPicture, TilesOutlinedAndSelectedTilesCrossed) {
         int x, y;
         bool red;
     } cases[] = {
-        {0, 10, 10, true}, {0, 30, 30, true}, {0, 10, 20, true}, {0, 20, 10, true},
-        {0, 30, 20, true}, {0, 20, 30, true}, {0, 20, 20, false}, {0, 15, 15, false},
-        {1, 20, 20, true}, {1, 15, 15, true}, {1, 25, 15, true}, {1, 15, 25, true},
-        {1, 25, 25, true}, {1, 14, 20, false}, {1, 9, 10, false}, {1, 31, 30, false},
+        {0, 10, 10, true}, {0, 30, 30, true},  {0, 10, 20, true},  {0, 20, 10, true},
+        {0, 30, 20, true}, {0, 20, 30, true},  {0, 20, 20, false}, {0, 15, 15, false},
+        {1, 20, 20, true}, {1, 15, 15, true},  {1, 25, 15, true},  {1, 15, 25, true},
+        {1, 25, 25, true}, {1, 14, 20, false}, {1, 9, 10, false},  {1, 31, 30, false},
     };
     for (const Case& c : cases) {
         CRavok2App app;
@@ -189,7 +193,8 @@ struct ZoneBoundary {
     ZoneBoundary() {
         double n = 0, e = 0;
         LatLongToUtm(kUtmWgs84, 46.98, 11.90, n, e, 32);
-        grid = writer_test::MakeGrid(false, e, n, 30, 400, 200, [](double, double) { return 10.0; });
+        grid =
+            writer_test::MakeGrid(false, e, n, 30, 400, 200, [](double, double) { return 10.0; });
         grid.utmZone = 32;
     }
     static RouteTile Tile(double west, double east) {
@@ -213,8 +218,10 @@ TEST(GridViewPicture, TileAcrossUtmZonesIsGreenAndTheNextRedAgain) {
     const plat::Colour expected[] = {kRed, kGreen, kRed};
     for (std::size_t i = 0; i < app.routeTiles.size(); ++i) {
         const ProjectedTile p = ProjectTile(z.grid, app, app.routeTiles[i]);
-        ASSERT_TRUE(plat::Rect({0, 0, 400, 200}).Contains(p.corner[0].pixel.x, p.corner[0].pixel.y));
-        EXPECT_EQ(pic.GetPixel(p.corner[0].pixel.x, p.corner[0].pixel.y), expected[i]) << "tile " << i;
+        ASSERT_TRUE(
+            plat::Rect({0, 0, 400, 200}).Contains(p.corner[0].pixel.x, p.corner[0].pixel.y));
+        EXPECT_EQ(pic.GetPixel(p.corner[0].pixel.x, p.corner[0].pixel.y), expected[i])
+            << "tile " << i;
     }
 }
 
@@ -223,9 +230,14 @@ TEST(GridViewPicture, MarkersAreTwoByTwoGreenDotsWhenShown) {
     CRavok2App app;
     app.markers.push_back({5.5 / 3600.0, (20 - 7 - 0.5) / 3600.0});  // pixel (5, 7)
     const plat::PixelBuffer pic = Draw(grid, app, 20, 20);
-    for (const auto& [x, y, green] : std::vector<std::tuple<int, int, bool>>{
-             {5, 7, true}, {6, 7, true}, {5, 8, true}, {6, 8, true},
-             {4, 7, false}, {7, 7, false}, {5, 6, false}, {5, 9, false}})
+    for (const auto& [x, y, green] : std::vector<std::tuple<int, int, bool>>{{5, 7, true},
+                                                                             {6, 7, true},
+                                                                             {5, 8, true},
+                                                                             {6, 8, true},
+                                                                             {4, 7, false},
+                                                                             {7, 7, false},
+                                                                             {5, 6, false},
+                                                                             {5, 9, false}})
         EXPECT_EQ(pic.GetPixel(x, y) == kGreen, green) << x << "," << y;
     app.showmarkers = 0;
     EXPECT_NE(Draw(grid, app, 20, 20).GetPixel(5, 7), kGreen);
@@ -245,8 +257,8 @@ TEST(GridViewTileTool, StrictBoxHitFirstTileOfTheListAndToggles) {
         plat::Point p;
         int hit;
     } cases[] = {
-        {{15, 15}, 0}, {{25, 25}, 0}, {{35, 35}, 1}, {{30, 25}, 1}, {{10, 15}, -1},
-        {{15, 10}, -1}, {{40, 35}, -1}, {{5, 5}, -1}, {{11, 11}, 0}, {{29, 29}, 0},
+        {{15, 15}, 0},  {{25, 25}, 0},  {{35, 35}, 1}, {{30, 25}, 1}, {{10, 15}, -1},
+        {{15, 10}, -1}, {{40, 35}, -1}, {{5, 5}, -1},  {{11, 11}, 0}, {{29, 29}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitTile(grid, app, app.routeTiles, c.p), c.hit) << c.p.x << "," << c.p.y;
@@ -315,8 +327,8 @@ TEST(GridViewNoGrid, RouteDrawnNorthUpFromItsNorthWesternCorner) {
     for (int k = 0; k < 4; ++k) nw.cornerLongitude[k] = lon[k], nw.cornerLatitude[k] = lat[k];
     app.routeTiles = {nw};
 
-    ElevationGrid fresh;          // nothing loaded yet
-    ElevationGrid failed;         // a load that set counts and then failed
+    ElevationGrid fresh;   // nothing loaded yet
+    ElevationGrid failed;  // a load that set counts and then failed
     failed.rows = 500;
     failed.columns = 500;
     failed.isGeographic = 1;
@@ -330,7 +342,8 @@ TEST(GridViewNoGrid, RouteDrawnNorthUpFromItsNorthWesternCorner) {
         EXPECT_NEAR(p.corner[1].pixel.y, 0, 1);
         EXPECT_NEAR(p.corner[2].pixel.x, 18, 1);  // 0.05 degrees at 10" a pixel
         EXPECT_NEAR(p.corner[2].pixel.y, 18, 1);
-        EXPECT_EQ(Draw(*grid, app, 30, 30).GetPixel(p.corner[2].pixel.x, p.corner[2].pixel.y), kRed);
+        EXPECT_EQ(Draw(*grid, app, 30, 30).GetPixel(p.corner[2].pixel.x, p.corner[2].pixel.y),
+                  kRed);
     }
 
     ElevationGrid loaded = EmptyGeoGrid(10, 10);

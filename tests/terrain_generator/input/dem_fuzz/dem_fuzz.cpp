@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/terrain_generator/input/fuzz/fuzz_document.h"
 #include "terrain_generator/input/microdem_reader.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
+#include "tests/terrain_generator/input/fuzz/fuzz_document.h"
 
 namespace {
 

@@ -29,7 +29,9 @@ public:
     std::optional<std::vector<std::string>> OpenFiles(const plat::OpenFileRequest&) override {
         return std::nullopt;
     }
-    std::optional<std::string> SaveFile(const plat::SaveFileRequest&) override { return std::nullopt; }
+    std::optional<std::string> SaveFile(const plat::SaveFileRequest&) override {
+        return std::nullopt;
+    }
     std::optional<plat::Colour> ChooseColour(plat::Colour) override { return std::nullopt; }
 };
 

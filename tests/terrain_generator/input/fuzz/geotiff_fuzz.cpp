@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_document.h"
 #include "terrain_generator/input/geotiff_reader.h"
 #include "tests/support/fuzz_files.h"
+
+#include "fuzz_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -21,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ravok::ElevationGrid& g = doc.grid();
     fuzz_support::ResetAsFileOpen(g);
     // Beside the seeds' rasters (tied near 106 W, 40 N).
-    if (mode & 1) fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, -106 * 3600.0 - 30, 39.99 * 3600.0 - 30, 1);
+    if (mode & 1)
+        fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, -106 * 3600.0 - 30, 39.99 * 3600.0 - 30,
+                                      1);
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
     const int result = ravok::ReadGeoTiffDem(path, doc, progress, settings);

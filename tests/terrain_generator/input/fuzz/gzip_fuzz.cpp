@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "fuzz_document.h"
 #include "terrain_generator/input/gzip_expand.h"
 #include "tests/support/fuzz_files.h"
+
+#include "fuzz_document.h"
 
 namespace fs = std::filesystem;
 using fuzz_support::Check;
@@ -24,7 +25,8 @@ namespace {
 
 // The members of `in` in turn, as gzip -d gives them; nullopt for anything damaged.
 // Stops at `limit` bytes of output (the fuzzer's inputs can expand a thousandfold).
-std::optional<std::string> InflateMembers(const std::uint8_t* in, std::size_t size, std::size_t limit) {
+std::optional<std::string> InflateMembers(const std::uint8_t* in, std::size_t size,
+                                          std::size_t limit) {
     if (size < 2 || in[0] != 0x1f || in[1] != 0x8b) return std::nullopt;
     std::string out;
     std::size_t at = 0;

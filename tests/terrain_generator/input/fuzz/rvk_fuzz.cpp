@@ -1,14 +1,15 @@
 // libFuzzer target over the RVK grid reader. The first byte chooses a new load or a
 // merge into a small loaded grid (geographic or UTM); the rest is the file, read from
 // memory. A grid the reader accepts is written back and must read back the same.
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "fuzz_document.h"
 #include "terrain_generator/input/rvk_file.h"
 #include "tests/support/fuzz_files.h"
+
+#include "fuzz_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

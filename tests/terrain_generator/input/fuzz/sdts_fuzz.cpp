@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_document.h"
 #include "terrain_generator/input/sdts_dem_reader.h"
 #include "tests/support/fuzz_files.h"
+
+#include "fuzz_document.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
-    const int result = ravok::ReadSdtsDem(scratch.path(), "7001", "L0", grid, prompter, progress, settings);
+    const int result =
+        ravok::ReadSdtsDem(scratch.path(), "7001", "L0", grid, prompter, progress, settings);
     fuzz_support::Check(result == 0 || result == 1);
     fuzz_support::CheckGrid(grid, result == 1);
     scratch.Clear();

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_document.h"
 #include "terrain_generator/input/srtm_reader.h"
 #include "tests/support/fuzz_files.h"
+
+#include "fuzz_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
@@ -34,9 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t given = size - 2 - nameLength;
     std::size_t fileSize = given;
     switch (mode & 3) {
-        case 0: fileSize = ravok::kHgtSize3Second; break;
-        case 1: fileSize = (mode & 0x80) ? ravok::kHgtSize1Second : ravok::kHgtSize3Second; break;
-        default: break;
+    case 0:
+        fileSize = ravok::kHgtSize3Second;
+        break;
+    case 1:
+        fileSize = (mode & 0x80) ? ravok::kHgtSize1Second : ravok::kHgtSize3Second;
+        break;
+    default:
+        break;
     }
     std::vector<std::uint8_t> bytes(fileSize, 0x80);  // -32768 where nothing repeats: a void
     if (given > 0)
@@ -51,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::ResetAsFileOpen(g);
     if (mode & 4) {
         if (origin && (mode & 8))
-            fuzz_support::LoadSmallGridAt(g, true, origin->longitude * 3600.0, origin->latitude * 3600.0, 3);
+            fuzz_support::LoadSmallGridAt(g, true, origin->longitude * 3600.0,
+                                          origin->latitude * 3600.0, 3);
         else
             fuzz_support::LoadSmallGrid(g, (mode & 8) != 0);
     }

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_document.h"
 #include "terrain_generator/input/tar_extract.h"
 #include "tests/support/fuzz_files.h"
+
+#include "fuzz_document.h"
 
 namespace fs = std::filesystem;
 using fuzz_support::Check;

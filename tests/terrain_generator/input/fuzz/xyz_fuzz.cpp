@@ -1,15 +1,16 @@
 // libFuzzer target over the XYZ text reader. The first byte chooses the height unit, a
 // new load or a merge into a small loaded grid (geographic or UTM), and the mark0
 // setting; the rest is the file, read from memory.
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "fuzz_document.h"
 #include "terrain_generator/input/xyz_reader.h"
 #include "tests/support/fuzz_files.h"
+
+#include "fuzz_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::ResetAsFileOpen(g);
     if (mode & 1) {
         // Where the file's first point lies.
-        const std::string head(reinterpret_cast<const char*>(data + 1), std::min<std::size_t>(size - 1, 200));
+        const std::string head(reinterpret_cast<const char*>(data + 1),
+                               std::min<std::size_t>(size - 1, 200));
         double x = NAN, y = NAN;
         if (std::sscanf(head.c_str(), "%lf %lf", &x, &y) != 2) x = y = NAN;
         fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, x, y, (mode & 2) ? 3 : 30);
