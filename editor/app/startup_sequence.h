@@ -38,6 +38,9 @@ inline constexpr std::string_view kMsgLowColourDepth =
     "Tilvane must be run in an unpaletted resolution of 16, 24 or 32 bits per pixel.\nPlease "
     "adjust your Control Panel display settings and restart Tilvane.";
 
+// The framework's text when the document's window or its views cannot be made.
+inline constexpr std::string_view kMsgFailedToCreateWindow = "Failed to create empty document.";
+
 // The registry's code for a value that is not there.
 inline constexpr int kRegistryErrorFileNotFound = 2;
 
