@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -199,6 +200,25 @@ TEST(TilvaneStartup, TheSwitchMakesTheTrackEditorAvailableAndRouteStatsShowsItsB
               "Path: \nTrack Length:: 0.00 meters\nRoad Length:: 0.00 meters\n"
               "Standard Terrain Tiles:: 0 \nDistant Mountain Tiles:: 0 \nMarkers:: 0 \n"
               "Textures referenced:: 0 \n\n");
+}
+
+TEST(TilvaneStartup, TheStatusBarShowsCapsLockWhileItIsOn) {
+    Start s;
+    ASSERT_TRUE(s.Run());
+    wxStatusBar* bar = s.frame->GetStatusBar();
+    ASSERT_EQ(bar->GetFieldsCount(), 4);
+    const bool wasOn = wxGetKeyState(WXK_CAPITAL);
+    wxUIActionSimulator sim;
+    auto press = [&] {
+        sim.KeyDown(WXK_CAPITAL);
+        sim.KeyUp(WXK_CAPITAL);
+    };
+    press();
+    EXPECT_TRUE(guitest::YieldUntil([&] { return bar->GetStatusText(1) == (wasOn ? "" : "CAP"); }))
+        << "\"" << bar->GetStatusText(1) << "\"";
+    guitest::SaveScreenshot(guitest::Screenshot(*s.frame), "tilvane_caps_lock.png");
+    press();
+    EXPECT_TRUE(guitest::YieldUntil([&] { return bar->GetStatusText(1) == (wasOn ? "CAP" : ""); }));
 }
 
 }  // namespace
