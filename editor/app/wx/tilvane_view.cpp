@@ -120,6 +120,10 @@ void CTilvaneView::OnMouse(wxMouseEvent& e) {
         // framework's splitter panes).
         SetFocus();
         Activate();
+        // The drag key is chosen on the settings page; a press takes the present choice.
+        controller_->SetTextureDragKey(TheApp().settings.textureDragKey == kTextureDragAltOrSuper
+                                           ? TextureDragKey::AltOrSuper
+                                           : TextureDragKey::AltOnly);
     }
     if (type == wxEVT_LEFT_DOWN)
         controller_->OnLButtonDown(m);
