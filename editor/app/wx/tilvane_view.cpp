@@ -124,6 +124,8 @@ void CTilvaneView::OnMouse(wxMouseEvent& e) {
         controller_->SetTextureDragKey(TheApp().settings.textureDragKey == kTextureDragAltOrSuper
                                            ? TextureDragKey::AltOrSuper
                                            : TextureDragKey::AltOnly);
+        // GTK reports Super as Meta only where the keyboard map says so; ask the keys.
+        m.super = m.super || wxGetKeyState(WXK_WINDOWS_LEFT) || wxGetKeyState(WXK_WINDOWS_RIGHT);
     }
     if (type == wxEVT_LEFT_DOWN)
         controller_->OnLButtonDown(m);
