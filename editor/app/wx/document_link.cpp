@@ -3,6 +3,7 @@
 #include <wx/weakref.h>
 
 #include "editor/app/map_view_document.h"
+#include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/update_hints.h"
 #include "editor/app/wx/main_frame.h"
@@ -64,6 +65,11 @@ public:
         frame.SetTrackNetwork(&doc.routeData.tracks);
         frame.SetTrackSectionEditor(&trackFields_);
         frame.SetRoute(&doc.routeData);
+        frame.isRouteLoaded = [&doc] { return doc.routeLoaded != 0; };
+        frame.onBuildShadePalette = [&doc] {
+            const CTilvaneAppSettings& s = TheApp().settings;
+            doc.shadePalette = tilvane::BuildShadePalette(s.sunAzimuth, s.sunAngle);
+        };
         frame.onUpdateAllViews = [&doc](int hint, const plat::HintObject& object) {
             doc.UpdateAllViews(nullptr, hint, object);
         };
@@ -93,6 +99,8 @@ public:
         if (CMainFrame* frame = frame_.get()) {
             frame->onUpdateAllViews = nullptr;
             frame->SetRoute(nullptr);
+            frame->isRouteLoaded = nullptr;
+            frame->onBuildShadePalette = nullptr;
             frame->SetTrackSectionEditor(nullptr);
             frame->SetTrackNetwork(nullptr);
             frame->SetRouteEditOps(nullptr);

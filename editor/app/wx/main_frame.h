@@ -113,6 +113,9 @@ public:
     // What the map view reports (main_frame_map_view.cpp); the route (not owned, none
     // without a document) gives the selected piece the property page shows.
     void SetRoute(CRouteData* route) { route_ = route; }
+    // The document's answers for the settings page; none without a document.
+    std::function<bool()> isRouteLoaded;
+    std::function<void()> onBuildShadePalette;
     void ShowCursorReadout(const CursorReadout& readout) override;
     void SetPosition(const ViewCentreReadout& centre) override;
     void RefreshProperties(const TrackSectionInfo* info) override;

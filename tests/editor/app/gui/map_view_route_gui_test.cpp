@@ -9,9 +9,11 @@
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/route_chooser_dialog.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
+#include "editor/property_tree/wx/property_tree_window.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/msts_installation.h"
 
@@ -138,6 +140,25 @@ TEST(MapViewOnTheDemoRoute, TheRouteIsShownAndTheStatusBarFollowsTheCursor) {
     EXPECT_TRUE(text.Contains(" meters Tile:" + std::to_string(p.inst.originTileX) + " " +
                               std::to_string(p.inst.originTileZ)))
         << text;
+
+    // With the route loaded the settings page keeps the MSTS folder.
+    PropertyTreeWindow* tree = p.frame->propertyBar()->Tree();
+    tree->SetPrompter(&p.prompter);
+    p.frame->UsePrompter(&p.prompter);
+    p.prompter.ExpectOpen({(p.inst.root / "train.exe").string()});
+    p.prompter.ExpectMessage(plat::Answer::Ok);
+    CPropertyItem* msts = tree->Tree().FindItem(settings_row::kMstsPath);
+    ASSERT_TRUE(msts);
+    const plat::Rect& r = msts->GetValueRect();
+    guitest::ClickAt(
+        sim, tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 20, r.top + r.Height() / 2)));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !p.prompter.MessageTexts().empty(); }, 3000));
+    EXPECT_EQ(p.prompter.MessageTexts(),
+              std::vector<std::string>{
+                  "MSTS Installation Path cannot be changed while a route is loaded in Tilvane"});
+    EXPECT_EQ(TheApp().settings.mstsPath, p.inst.root.string());
+    tree->SetPrompter(nullptr);
+    p.frame->UsePrompter(nullptr);
 }
 
 TEST(MapViewOnTheDemoRoute, AnAltDragScalesTheTextureOfTheSelectedPatch) {
