@@ -8,12 +8,14 @@
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
+#include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/route_chooser_dialog.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/msts_installation.h"
 
@@ -140,6 +142,20 @@ TEST(MapViewOnTheDemoRoute, TheRouteIsShownAndTheStatusBarFollowsTheCursor) {
     EXPECT_TRUE(text.Contains(" meters Tile:" + std::to_string(p.inst.originTileX) + " " +
                               std::to_string(p.inst.originTileZ)))
         << text;
+
+    // A pan puts the view centre into the position bar: the Alps near Andermatt.
+    std::int64_t sx = 0, sy = 0;
+    p.View().controller().GetScrollPosition(sx, sy);
+    p.Drag(c, {c.x + 40, c.y + 20}, wxMOUSE_BTN_LEFT);
+    std::int64_t ax = 0, ay = 0;
+    p.View().controller().GetScrollPosition(ax, ay);
+    EXPECT_EQ(ax, sx - 40);
+    EXPECT_EQ(ay, sy - 20);
+    const wxString latitude = p.frame->positionToolBar()->LatitudeField()->GetValue();
+    const wxString longitude = p.frame->positionToolBar()->LongitudeField()->GetValue();
+    EXPECT_TRUE(latitude.StartsWith("46.")) << latitude;
+    EXPECT_TRUE(longitude.StartsWith("8.")) << longitude;
+    p.Shot("tilvane_demo_route_panned.png");
 
     // With the route loaded the settings page keeps the MSTS folder.
     PropertyTreeWindow* tree = p.frame->propertyBar()->Tree();
