@@ -18,27 +18,29 @@ namespace {
 // The palette and profile pane as one of the document's views.
 class ProfileViewHints : public plat::HintObserver {
 public:
-    ProfileViewHints(CProfileView& view, CTilvaneDoc& doc) : view_(view), doc_(doc) {}
+    ProfileViewHints(CProfileView& view, CTilvaneDoc& doc) : view_(&view), doc_(doc) {}
     void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject& object) override {
-        view_.SetSeason(doc_.season);
+        CProfileView* view = view_.get();
+        if (!view) return;
+        view->SetSeason(doc_.season);
         switch (hint) {
         case HintForwardKeyToPalette:
             if (const auto* key = std::get_if<plat::HintKey>(&object))
-                view_.OnForwardedKey(key->virtualKey);
+                view->OnForwardedKey(key->virtualKey);
             return;
         case HintForwardKeyToMap:
             return;
         case HintPaletteChanged:
-            view_.RecalcLayout();
+            view->RecalcLayout();
             break;
         default:
             break;
         }
-        view_.Refresh(false);
+        view->Refresh(false);
     }
 
 private:
-    CProfileView& view_;
+    wxWeakRef<CProfileView> view_;
     CTilvaneDoc& doc_;
 };
 
@@ -77,26 +79,29 @@ public:
             profile->SetPalette(doc.textures, doc.currentTexture);
             profileHints_ = std::make_unique<ProfileViewHints>(*profile, doc);
             doc.AddObserver(profileHints_.get());
-            profile->Bind(wxEVT_DESTROY, [this, profile](wxWindowDestroyEvent& e) {
-                if (e.GetEventObject() == profile) DropProfileView();
-                e.Skip();
-            });
+            profile_ = profile;
+            profile->Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
         }
         if (CTilvaneView* map = frame.mapView()) {
             map->SetFrameSink(&frame);
-            mapLink_ = std::make_unique<MapViewDocumentLink>(doc, map->controller());
-            map->Bind(wxEVT_DESTROY, [this, map](wxWindowDestroyEvent& e) {
-                if (e.GetEventObject() == map) mapLink_.reset();
-                e.Skip();
-            });
+            map->LinkDocument(&doc);
+            map_ = map;
+            map->Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
         }
+        frame.Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
     }
 
     ~Parts() {
-        mapLink_.reset();
         DropProfileView();
         doc_.editOps().SetParallelDialog({});
+        if (map_) {
+            map_->LinkDocument(nullptr);
+            map_->SetFrameSink(nullptr);
+            map_->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+        }
+        if (profile_) profile_->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
         if (CMainFrame* frame = frame_.get()) {
+            frame->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
             frame->onUpdateAllViews = nullptr;
             frame->SetRoute(nullptr);
             frame->isRouteLoaded = nullptr;
@@ -104,11 +109,25 @@ public:
             frame->SetTrackSectionEditor(nullptr);
             frame->SetTrackNetwork(nullptr);
             frame->SetRouteEditOps(nullptr);
-            if (CTilvaneView* map = frame->mapView()) map->SetFrameSink(nullptr);
         }
     }
 
 private:
+    // A window of the frame goes: nothing may reach it through the document any more.
+    void OnDestroy(wxWindowDestroyEvent& e) {
+        e.Skip();
+        wxObject* gone = e.GetEventObject();
+        if (map_ && gone == map_.get()) {
+            // The view has let go of the document itself.
+            map_ = nullptr;
+        } else if (profile_ && gone == profile_.get()) {
+            DropProfileView();
+            profile_ = nullptr;
+        } else if (frame_ && gone == frame_.get()) {
+            // The parallel-tracks dialog would open over a window that has gone.
+            doc_.editOps().SetParallelDialog({});
+        }
+    }
     void DropProfileView() {
         if (!profileHints_) return;
         doc_.RemoveObserver(profileHints_.get());
@@ -119,7 +138,9 @@ private:
     wxWeakRef<CMainFrame> frame_;
     TrackFieldEdits trackFields_;
     std::unique_ptr<ProfileViewHints> profileHints_;
-    std::unique_ptr<MapViewDocumentLink> mapLink_;
+    // Cleared when the window goes, should its destroy event not reach us.
+    wxWeakRef<CTilvaneView> map_;
+    wxWeakRef<CProfileView> profile_;
 };
 
 FrameDocumentLink::FrameDocumentLink(CTilvaneDoc& doc, CMainFrame& frame)

@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/utils.h>
 
+#include "editor/app/map_view_document.h"
 #include "editor/app/tilvane_app.h"
 #include "platform/wx/wx_pixels.h"
 
@@ -94,7 +95,13 @@ CTilvaneView::CTilvaneView(wxWindow* parent)
 }
 
 CTilvaneView::~CTilvaneView() {
+    documentLink_.reset();
     if (HasCapture()) ReleaseMouse();
+}
+
+void CTilvaneView::LinkDocument(CTilvaneDoc* doc) {
+    documentLink_.reset();
+    if (doc) documentLink_ = std::make_unique<MapViewDocumentLink>(*doc, *controller_);
 }
 
 void CTilvaneView::SetFrameSink(MapViewFrame* frame) {
