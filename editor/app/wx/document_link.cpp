@@ -1,3 +1,4 @@
+// The frame's windows bound to the document (see document_link.h).
 #include "editor/app/wx/document_link.h"
 
 #include <wx/weakref.h>
