@@ -10,6 +10,7 @@
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/about_dialog.h"
+#include "editor/app/wx/document_link.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/route_chooser_dialog.h"
 #include "platform/settings_store.h"
@@ -26,6 +27,7 @@ TilvaneWxApp::TilvaneWxApp() {
 }
 
 TilvaneWxApp::~TilvaneWxApp() {
+    link_.reset();
     document_.reset();
     if (state_) SetTheApp(nullptr);
 }
@@ -33,6 +35,7 @@ TilvaneWxApp::~TilvaneWxApp() {
 bool TilvaneWxApp::OnInit() {
     // No wxApp::OnInit: the editor's command line follows its own rules, and wx's
     // parser would take "/qadri"-style switches and absolute paths for its own options.
+    link_.reset();
     document_.reset();
     state_ = std::make_unique<CTilvaneApp>();
     SetTheApp(state_.get());
@@ -97,6 +100,7 @@ void TilvaneWxApp::FinishUserInterface() {
 }
 
 CMainFrame* TilvaneWxApp::CreateMainFrame() {
+    link_.reset();
     document_.reset();
     auto* frame = new CMainFrame(failViews_ ? CMainFrame::ViewCreation::FailForTests
                                             : CMainFrame::ViewCreation::Normal);
@@ -114,6 +118,7 @@ CMainFrame* TilvaneWxApp::CreateMainFrame() {
     chooser_ = std::make_unique<WxRouteChooser>(prompter, frame);
     document_ = std::make_unique<CTilvaneDoc>(DocumentPlatform{prompter, converter_, *chooser_});
     document_->trackEnvironment.SetGlobalTables(&TheApp().globalTracks);
+    link_ = std::make_unique<FrameDocumentLink>(*document_, *frame);
     documentCommands_ = plat::CommandMap();
     document_->AddTo(documentCommands_);
     frame->router().SetDocument(&documentCommands_);

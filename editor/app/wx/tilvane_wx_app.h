@@ -25,6 +25,7 @@ namespace tilvane {
 class CMainFrame;
 class CTilvaneApp;
 class CTilvaneDoc;
+class FrameDocumentLink;
 class LinkOpener;
 class RouteChooser;
 
@@ -91,6 +92,7 @@ private:
     plat::PosixProcessRunner converter_;
     std::unique_ptr<RouteChooser> chooser_;
     std::unique_ptr<CTilvaneDoc> document_;
+    std::unique_ptr<FrameDocumentLink> link_;  // goes before the document
     plat::CommandMap documentCommands_;
 };
 
