@@ -209,34 +209,11 @@ void CMstsSegmentPiece::GetSectionInfo(TrackSectionInfo& info) const {
 }
 
 void CMstsSegmentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
-    const TrackSection* s = Section();
-    const bool curved = s != nullptr && !(s->length > 0);
-    if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
-        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
-                          kDisplayUnitLength);
-        if (curved) {
-            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
-                              TrackQuantity::Curvature, kDisplayUnitRadius);
-            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
-                              kDisplayUnitAngle);
-        }
-    }
+    if (!refreshOnly) tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
+    FillSectionSizeProperties(tree, refreshOnly, Section());
     if (tree.Find(kTrackRowType)) {
         tree.SetText(kTrackRowType, "MSTS Segment");
         tree.SetReadOnly(kTrackRowType, true);
-    }
-    if (tree.Find(kTrackRowLength)) {
-        tree.SetDouble(kTrackRowLength, GetLength());
-        tree.SetReadOnly(kTrackRowLength, true);
-    }
-    if (curved && tree.Find(kTrackRowRadius)) {
-        tree.SetDouble(kTrackRowRadius, std::fabs(s->radius));
-        tree.SetReadOnly(kTrackRowRadius, true);
-    }
-    if (curved && tree.Find(kTrackRowDelta)) {
-        tree.SetDouble(kTrackRowDelta, std::fabs(s->angle));
-        tree.SetReadOnly(kTrackRowDelta, true);
     }
     FillBaseProperties(tree, refreshOnly);
 }

@@ -1,6 +1,5 @@
 #include "editor/track/msts_shape_piece.h"
 
-#include <cmath>
 #include <new>
 #include <vector>
 
@@ -207,20 +206,11 @@ void CMstsShapePiece::Relay() {
 }
 
 void CMstsShapePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
-    const TrackSection* s = FirstSection();
-    const bool curved = s != nullptr && !s->IsStraight();
     if (!refreshOnly) {
         tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddStatic(kTrackRowSection, "Track Section", "MSTS Track Section Shape");
-        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
-                          kDisplayUnitLength);
-        if (curved) {
-            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
-                              TrackQuantity::Curvature, kDisplayUnitRadius);
-            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
-                              kDisplayUnitAngle);
-        }
     }
+    FillSectionSizeProperties(tree, refreshOnly, FirstSection());
     if (tree.Find(kTrackRowType)) {
         tree.SetText(kTrackRowType, "MSTS Segment");
         tree.SetReadOnly(kTrackRowType, true);
@@ -229,18 +219,6 @@ void CMstsShapePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) 
         const TrackShape* shape = Shape();
         tree.SetText(kTrackRowSection, shape != nullptr && shape->fileName ? *shape->fileName : "");
         tree.SetReadOnly(kTrackRowSection, true);
-    }
-    if (tree.Find(kTrackRowLength)) {
-        tree.SetDouble(kTrackRowLength, GetLength());
-        tree.SetReadOnly(kTrackRowLength, true);
-    }
-    if (curved && tree.Find(kTrackRowRadius)) {
-        tree.SetDouble(kTrackRowRadius, std::fabs(s->radius));
-        tree.SetReadOnly(kTrackRowRadius, true);
-    }
-    if (curved && tree.Find(kTrackRowDelta)) {
-        tree.SetDouble(kTrackRowDelta, std::fabs(s->angle));
-        tree.SetReadOnly(kTrackRowDelta, true);
     }
     FillBaseProperties(tree, refreshOnly);
 }

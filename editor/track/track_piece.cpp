@@ -1,6 +1,7 @@
 #include "editor/track/track_piece.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_property_sink.h"
+#include "editor/track/track_section.h"
 
 namespace tilvane {
 namespace {
@@ -134,6 +136,33 @@ void CTrackPiece::FillBaseProperties(TrackPropertySink& tree, bool refreshOnly) 
     if (tree.Find(kTrackRowCompiled)) {
         tree.SetText(kTrackRowCompiled, TrueFalse(IsCompiled()));
         tree.SetReadOnly(kTrackRowCompiled, true);
+    }
+}
+
+void CTrackPiece::FillSectionSizeProperties(TrackPropertySink& tree, bool refreshOnly,
+                                            const TrackSection* section) {
+    const bool curved = section != nullptr && !section->IsStraight();
+    if (!refreshOnly) {
+        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
+                          kDisplayUnitLength);
+        if (curved) {
+            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
+                              TrackQuantity::Curvature, kDisplayUnitRadius);
+            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
+                              kDisplayUnitAngle);
+        }
+    }
+    if (tree.Find(kTrackRowLength)) {
+        tree.SetDouble(kTrackRowLength, GetLength());
+        tree.SetReadOnly(kTrackRowLength, true);
+    }
+    if (curved && tree.Find(kTrackRowRadius)) {
+        tree.SetDouble(kTrackRowRadius, std::fabs(section->radius));
+        tree.SetReadOnly(kTrackRowRadius, true);
+    }
+    if (curved && tree.Find(kTrackRowDelta)) {
+        tree.SetDouble(kTrackRowDelta, std::fabs(section->angle));
+        tree.SetReadOnly(kTrackRowDelta, true);
     }
 }
 

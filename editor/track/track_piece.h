@@ -29,6 +29,7 @@ namespace tilvane {
 class CTrackChain;
 class TrackEnvironment;
 class TrackPropertySink;
+struct TrackSection;
 struct ViewTransform;
 
 // A plan point: world x and world z.
@@ -200,6 +201,11 @@ public:
 protected:
     // The base rows: "Height", "Grade", "Compiled".
     void FillBaseProperties(TrackPropertySink& tree, bool refreshOnly);
+    // The read-only size rows of a piece whose geometry a section record fixes: "Length",
+    // and for an arc "Radius" and "Delta" from the record. A null record (a number
+    // without one) gives the length row alone.
+    void FillSectionSizeProperties(TrackPropertySink& tree, bool refreshOnly,
+                                   const TrackSection* section);
 
 private:
     const TrackEnvironment* environment_;
