@@ -14,7 +14,6 @@
 namespace tilvane {
 namespace {
 
-constexpr double kNotFound = 200000.0;
 constexpr double kMaxPartPixels = 32000.0;
 // The continuation's ends are tested with this much slack along it.
 constexpr double kProjectionTolerance = 0.01;
@@ -93,14 +92,14 @@ double CCurvePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
             found = true;
         }
     }
-    return found && best < threshold ? best : kNotFound;
+    return found && best < threshold ? best : kNotNear;
 }
 
 double CCurvePiece::DistanceAlong(PlanPoint p) {
     std::vector<Vec3> points;
     ArcPoints(points);
     const int n = int(points.size()) - 1;
-    double best = kNotFound, along = 0;
+    double best = kNotNear, along = 0;
     for (int i = 1; i <= n; ++i) {
         LineFoot f;
         if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0,

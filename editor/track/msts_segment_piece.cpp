@@ -14,7 +14,6 @@
 namespace tilvane {
 namespace {
 
-constexpr double kNotFound = 200000.0;
 constexpr double kDragThreshold = 50000.0;
 
 }  // namespace
@@ -93,7 +92,7 @@ double CMstsSegmentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint&
             found = true;
         }
     }
-    if (!found) return kNotFound;
+    if (!found) return kNotNear;
     // A click snaps to the nearer end; the start when the end is not strictly nearer.
     const PlanPoint a = points.front(), b = points.back();
     foot = bestFoot;

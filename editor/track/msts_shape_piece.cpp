@@ -10,11 +10,6 @@
 #include "editor/track/track_section.h"
 
 namespace tilvane {
-namespace {
-
-constexpr double kNotFound = 200000.0;
-
-}  // namespace
 
 CMstsShapePiece::CMstsShapePiece(const TrackEnvironment& env, CTrackPiece* masterPiece, int shape,
                                  int path, const Vec3& at, const Vec3& orient)
@@ -89,7 +84,7 @@ double CMstsShapePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& f
     DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
     double best = threshold;
     PlanPoint f, s;
-    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotFound;
+    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotNear;
     foot = f;
     snapped = s;
     return best;

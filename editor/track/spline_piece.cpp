@@ -18,7 +18,6 @@ namespace tilvane {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kNotFound = 200000.0;
 // How far ahead of a straight's start the second point of its line is taken.
 constexpr double kLineReach = 500.0;
 // A straight through the very point the incoming one starts from has no corner to
@@ -244,7 +243,7 @@ double CSplinePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot
     DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
     double best = threshold;
     PlanPoint f, s;
-    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotFound;
+    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotNear;
     foot = f;
     snapped = s;
     return best;

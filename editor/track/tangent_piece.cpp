@@ -18,7 +18,6 @@ namespace {
 
 // No drawn part of a long line spans more than about this many pixels.
 constexpr double kMaxPartPixels = 32000.0;
-constexpr double kNotFound = 200000.0;
 constexpr double kDragThreshold = 50000.0;
 
 // n = int(length / (metres per pixel * 32000)) + 1, and 1 when that overflows an int.
@@ -62,7 +61,7 @@ double CTangentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foo
                                    PlanPoint& snapped) {
     const Vec3 end = PlaceLocal({0, 0, GetLength()});
     const LineFoot f = NearestOnLine(Plan(start), Plan(end), p);
-    if (!(f.distance < threshold)) return kNotFound;
+    if (!(f.distance < threshold)) return kNotNear;
     // The nearest multiple of 10 m from the start, laid along the tangent.
     const double s = std::floor(0.1 * PlanDistance(Plan(start), f.foot) + 0.5) * 10;
     foot = f.foot;

@@ -109,8 +109,11 @@ public:
     virtual double GetLength() const = 0;
     // Stores bounds and the elevation range; returns the rectangle.
     virtual DRect ComputeBounds() = 0;
+    // What NearestPoint returns for a point not within the threshold of the piece.
+    static constexpr double kNotNear = 200000.0;
+
     // The plan distance to the piece when below threshold, with the foot and the
-    // snapped point; 200000.0 (outputs untouched) otherwise.
+    // snapped point; kNotNear (outputs untouched) otherwise.
     virtual double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
                                 PlanPoint& snapped) = 0;
     virtual double DistanceAlong(PlanPoint point) = 0;
