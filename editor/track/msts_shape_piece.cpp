@@ -62,12 +62,7 @@ void CMstsShapePiece::LayChildren() {
 
 DRect CMstsShapePiece::ComputeBounds() {
     bounds = children.ComputeBounds();
-    if (children.HasElevationRange()) {
-        elevationMin = children.elevationMin;
-        elevationMax = children.elevationMax;
-    } else {
-        elevationMin = elevationMax = start.y;
-    }
+    children.GetElevationRange(start.y, elevationMin, elevationMax);
     // The group's rectangle: every member's children, stored in every member.
     const std::vector<CTrackPiece*> members = GroupMembers(*this);
     DRect group;
@@ -80,14 +75,7 @@ DRect CMstsShapePiece::ComputeBounds() {
 
 double CMstsShapePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
                                      PlanPoint& snapped) {
-    DRect query;
-    DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
-    double best = threshold;
-    PlanPoint f, s;
-    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotNear;
-    foot = f;
-    snapped = s;
-    return best;
+    return children.NearestPoint(p, threshold, foot, snapped);
 }
 
 void CMstsShapePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
@@ -98,8 +86,7 @@ void CMstsShapePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
 }
 
 int CMstsShapePiece::GetTurnDirection() const {
-    const CTrackPiece* last = children.GetLastPiece();
-    return last != nullptr ? last->GetTurnDirection() : 0;
+    return children.GetTurnDirection();
 }
 
 int CMstsShapePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,

@@ -228,25 +228,13 @@ DRect CSplinePiece::ComputeBounds() {
     DRect r = children.ComputeBounds();
     for (const PlanPoint& p : controlPoints) r.Include(p.x, p.z);
     bounds = r;
-    if (children.HasElevationRange()) {
-        elevationMin = children.elevationMin;
-        elevationMax = children.elevationMax;
-    } else {
-        elevationMin = elevationMax = start.y;
-    }
+    children.GetElevationRange(start.y, elevationMin, elevationMax);
     return bounds;
 }
 
 double CSplinePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
                                   PlanPoint& snapped) {
-    DRect query;
-    DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
-    double best = threshold;
-    PlanPoint f, s;
-    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotNear;
-    foot = f;
-    snapped = s;
-    return best;
+    return children.NearestPoint(p, threshold, foot, snapped);
 }
 
 void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
@@ -313,8 +301,7 @@ void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
 }
 
 int CSplinePiece::GetTurnDirection() const {
-    const CTrackPiece* last = children.GetLastPiece();
-    return last != nullptr ? last->GetTurnDirection() : 0;
+    return children.GetTurnDirection();
 }
 
 int CSplinePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,
