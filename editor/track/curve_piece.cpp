@@ -14,7 +14,6 @@
 namespace tilvane {
 namespace {
 
-constexpr double kMaxPartPixels = 32000.0;
 // The continuation's ends are tested with this much slack along it.
 constexpr double kProjectionTolerance = 0.01;
 
@@ -128,22 +127,8 @@ void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
     }
     if (!IsOpenEnded() || GetSelectionState() == kSelectionNone) return;
     ScopedPen pen(dc, plat::Pen::Dashed(colours.projectedTrack));
-    const PlanPoint a = Plan(points.back());
-    const PlanPoint b = Plan(ProjectionEnd());
-    const double parts = kProjectionLength / (view.metresPerPixel * kMaxPartPixels);
-    const int k = parts >= 2147483646.0 || !(parts >= 0) ? 1 : 1 + int(parts);
-    const double dx = b.x - a.x, dz = b.z - a.z;
-    for (int i = 0; i < k; ++i) {
-        const PlanPoint p0{a.x + dx * i / k, a.z + dz * i / k};
-        const PlanPoint p1 =
-            i + 1 == k ? b : PlanPoint{a.x + dx * (i + 1) / k, a.z + dz * (i + 1) / k};
-        DRect part;
-        DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
-        part.Normalize();
-        DRect::Inflate(part, 0.1, 0.1);
-        if (!DRect::Intersect(overlap, part, viewRect)) continue;
-        DrawPlanLine(dc, view, viewRect, p0, p1);
-    }
+    DrawPlanLineInParts(dc, view, viewRect, Plan(points.back()), Plan(ProjectionEnd()),
+                        kProjectionLength);
 }
 
 int CCurvePiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,

@@ -16,16 +16,7 @@
 namespace tilvane {
 namespace {
 
-// No drawn part of a long line spans more than about this many pixels.
-constexpr double kMaxPartPixels = 32000.0;
 constexpr double kDragThreshold = 50000.0;
-
-// n = int(length / (metres per pixel * 32000)) + 1, and 1 when that overflows an int.
-int PartCount(double length, double metresPerPixel) {
-    const double n = length / (metresPerPixel * kMaxPartPixels);
-    if (!(n >= 0) || n >= 2147483647.0) return 1;
-    return int(n) + 1;
-}
 
 }  // namespace
 
@@ -82,21 +73,7 @@ void CTangentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
     const plat::Colour colour = TrackSelectionColour(GetSelectionState(), Environment().Colours());
     ScopedPen pen(dc, IsOpenEnded() ? plat::Pen::Dashed(colour) : plat::Pen::Solid(colour));
     const double total = GetLength();
-    const int n = PartCount(total, view.metresPerPixel);
-    const PlanPoint a = Plan(start);
-    const Vec3 endPoint = PlaceLocal({0, 0, total});
-    const double dx = endPoint.x - a.x, dz = endPoint.z - a.z;
-    for (int i = 0; i < n; ++i) {
-        const PlanPoint p0{a.x + dx * i / n, a.z + dz * i / n};
-        const PlanPoint p1 =
-            i + 1 == n ? Plan(endPoint) : PlanPoint{a.x + dx * (i + 1) / n, a.z + dz * (i + 1) / n};
-        DRect part;
-        DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
-        part.Normalize();
-        DRect::Inflate(part, 0.1, 0.1);
-        if (!DRect::Intersect(overlap, part, viewRect)) continue;
-        DrawPlanLine(dc, view, viewRect, p0, p1);
-    }
+    DrawPlanLineInParts(dc, view, viewRect, Plan(start), Plan(PlaceLocal({0, 0, total})), total);
 }
 
 int CTangentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,
