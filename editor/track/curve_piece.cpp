@@ -223,8 +223,8 @@ void CCurvePiece::SetRadius(double value) {
 }
 
 void CCurvePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    FillTypeProperty(tree, refreshOnly, "Curve");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddUnitValue(kTrackRowLength, "Length", "Curve Length", TrackQuantity::Length,
                           kDisplayUnitLength);
         tree.AddUnitValue(kTrackRowRadius, "Radius", "Curve Radius", TrackQuantity::Curvature,
@@ -233,10 +233,6 @@ void CCurvePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
                           kDisplayUnitAngle);
     }
     const bool fixed = IsCompiled() || GetMaster() != nullptr;
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "Curve");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
     if (tree.Find(kTrackRowLength)) {
         tree.SetDouble(kTrackRowLength, GetLength());
         tree.SetReadOnly(kTrackRowLength, true);

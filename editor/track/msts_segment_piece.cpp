@@ -208,12 +208,8 @@ void CMstsSegmentPiece::GetSectionInfo(TrackSectionInfo& info) const {
 }
 
 void CMstsSegmentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
-    if (!refreshOnly) tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
+    FillTypeProperty(tree, refreshOnly, "MSTS Segment");
     FillSectionSizeProperties(tree, refreshOnly, Section());
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "MSTS Segment");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
     FillBaseProperties(tree, refreshOnly);
 }
 

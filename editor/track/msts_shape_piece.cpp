@@ -188,15 +188,11 @@ void CMstsShapePiece::Relay() {
 }
 
 void CMstsShapePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    FillTypeProperty(tree, refreshOnly, "MSTS Segment");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddStatic(kTrackRowSection, "Track Section", "MSTS Track Section Shape");
     }
     FillSectionSizeProperties(tree, refreshOnly, FirstSection());
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "MSTS Segment");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
     if (tree.Find(kTrackRowSection)) {
         const TrackShape* shape = Shape();
         tree.SetText(kTrackRowSection, shape != nullptr && shape->fileName ? *shape->fileName : "");

@@ -401,8 +401,8 @@ bool CSplinePiece::AddControlPoints() {
 }
 
 void CSplinePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    FillTypeProperty(tree, refreshOnly, "Spline Track");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddUnitValue(kTrackRowTotalLength, "Total Length", "Total Spline Length",
                           TrackQuantity::Length, kDisplayUnitLength);
         tree.AddUnitValue(kTrackRowLength, "Length", "Preceeding Tangent Length",
@@ -429,10 +429,6 @@ void CSplinePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
                   {kTrackRowLength, length},
                   {kTrackRowRadius, radius},
                   {kTrackRowDelta, angle}};
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "Spline Track");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
     for (const auto& v : values) {
         if (!tree.Find(v.id)) continue;
         tree.SetDouble(v.id, v.value);

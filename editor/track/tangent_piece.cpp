@@ -160,14 +160,10 @@ void CTangentPiece::GetSectionInfo(TrackSectionInfo& info) const {
 }
 
 void CTangentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    FillTypeProperty(tree, refreshOnly, "Tangent");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddUnitValue(kTrackRowLength, "Length", "Tangent Track Length", TrackQuantity::Length,
                           kDisplayUnitLength);
-    }
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "Tangent");
-        tree.SetReadOnly(kTrackRowType, true);
     }
     if (tree.Find(kTrackRowLength)) {
         tree.SetDouble(kTrackRowLength, GetLength());

@@ -117,6 +117,15 @@ void CTrackPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
     FillBaseProperties(tree, refreshOnly);
 }
 
+void CTrackPiece::FillTypeProperty(TrackPropertySink& tree, bool refreshOnly,
+                                   std::string_view type) {
+    if (!refreshOnly) tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
+    if (tree.Find(kTrackRowType)) {
+        tree.SetText(kTrackRowType, type);
+        tree.SetReadOnly(kTrackRowType, true);
+    }
+}
+
 void CTrackPiece::FillBaseProperties(TrackPropertySink& tree, bool refreshOnly) {
     if (!refreshOnly) {
         tree.AddUnitValue(kTrackRowHeight, "Height", "Track Piece Beginpoint Elevation",

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "editor/model/drect.h"
@@ -202,6 +203,8 @@ public:
     void SetSelectionBits(int state);
 
 protected:
+    // The read-only "Track Type" row naming the piece's kind, the first row of its page.
+    void FillTypeProperty(TrackPropertySink& tree, bool refreshOnly, std::string_view type);
     // The base rows: "Height", "Grade", "Compiled".
     void FillBaseProperties(TrackPropertySink& tree, bool refreshOnly);
     // The read-only size rows of a piece whose geometry a section record fixes: "Length",
