@@ -1,6 +1,7 @@
 #include "editor/track/curve_piece.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "editor/model/view_transform.h"
@@ -73,13 +74,10 @@ double CCurvePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
     bool found = false;
     std::vector<Vec3> points;
     ArcPoints(points);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        LineFoot f;
-        if (NearestOnChord(Plan(points[i - 1]), Plan(points[i]), p, 0.0, f) && f.distance < best) {
-            best = f.distance;
-            foot = snapped = f.foot;  // a curve does not snap
-            found = true;
-        }
+    if (const std::optional<ChordFoot> hit = NearestChord(points, p, best)) {
+        best = hit->foot.distance;
+        foot = snapped = hit->foot.foot;  // a curve does not snap
+        found = true;
     }
     if (IsOpenEnded() && GetSelectionState() != kSelectionNone) {
         LineFoot f;
@@ -98,17 +96,8 @@ double CCurvePiece::DistanceAlong(PlanPoint p) {
     std::vector<Vec3> points;
     ArcPoints(points);
     const int n = int(points.size()) - 1;
-    double best = kNotNear, along = 0;
-    for (int i = 1; i <= n; ++i) {
-        LineFoot f;
-        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0,
-                           f) &&
-            f.distance < best) {
-            best = f.distance;
-            along = GetLength() * (i - 1 + f.t) / n;
-        }
-    }
-    return along;
+    const std::optional<ChordFoot> hit = NearestChord(points, p, kNotNear);
+    return hit ? GetLength() * (int(hit->chord) - 1 + hit->foot.t) / n : 0;
 }
 
 void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
