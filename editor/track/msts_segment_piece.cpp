@@ -181,14 +181,7 @@ bool CMstsSegmentPiece::GetEnd(Vec3& position, Vec3& endOrientation) const {
 }
 
 void CMstsSegmentPiece::GetSectionInfo(TrackSectionInfo& info) const {
-    const TrackSection* s = Section();
-    info.length = GetLength();
-    info.radius = s != nullptr ? s->radius : 0;
-    info.angle = s != nullptr ? s->angle : 0;
-    info.lengthState = 1;
-    const int curved = s != nullptr && !(s->length > 0) ? 1 : 0;
-    info.radiusState = curved;
-    info.angleState = curved;
+    GetSectionSizeInfo(info, Section());
 }
 
 void CMstsSegmentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {

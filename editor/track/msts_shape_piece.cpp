@@ -110,14 +110,7 @@ const TrackSection* CMstsShapePiece::FirstSection() const {
 }
 
 void CMstsShapePiece::GetSectionInfo(TrackSectionInfo& info) const {
-    const TrackSection* s = FirstSection();
-    info.length = GetLength();
-    info.radius = s != nullptr ? s->radius : 0;
-    info.angle = s != nullptr ? s->angle : 0;
-    info.lengthState = 1;
-    const int curved = s != nullptr && !s->IsStraight() ? 1 : 0;
-    info.radiusState = curved;
-    info.angleState = curved;
+    GetSectionSizeInfo(info, FirstSection());
 }
 
 Vec3 CMstsShapePiece::GetOffset() const {

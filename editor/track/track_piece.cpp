@@ -175,6 +175,16 @@ void CTrackPiece::FillSectionSizeProperties(TrackPropertySink& tree, bool refres
     }
 }
 
+void CTrackPiece::GetSectionSizeInfo(TrackSectionInfo& info, const TrackSection* section) const {
+    info.length = GetLength();
+    info.radius = section != nullptr ? section->radius : 0;
+    info.angle = section != nullptr ? section->angle : 0;
+    info.lengthState = 1;
+    const int curved = section != nullptr && !section->IsStraight() ? 1 : 0;
+    info.radiusState = curved;
+    info.angleState = curved;
+}
+
 void CTrackPiece::SetRoad(bool road) {
     flags = road ? (flags | kTrackFlagRoad) : (flags & ~kTrackFlagRoad);
 }

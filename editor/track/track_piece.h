@@ -212,6 +212,9 @@ protected:
     // without one) gives the length row alone.
     void FillSectionSizeProperties(TrackPropertySink& tree, bool refreshOnly,
                                    const TrackSection* section);
+    // The same sizes for the track tool bar, shown but not editable; the radius and angle
+    // boxes are blank but for an arc.
+    void GetSectionSizeInfo(TrackSectionInfo& info, const TrackSection* section) const;
 
 private:
     const TrackEnvironment* environment_;
