@@ -186,15 +186,16 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     int computed = 0;
     std::optional<UtmParallel> parallel;
     for (int row = 1; row <= *n; ++row) {
+        const std::int64_t r = row0 + (1 - row - d) * step + northSamples;
+        const SampleRowLatLong rowLatLong{double(r)};
         for (int column = 1; column <= *n; ++column) {
             double& cell = buffer.At(column, row);
             if (!(settings.ignore == 1 && cell >= kNoHeightBelow)) {
                 const std::int64_t c = column0 + (column - 1) * step - eastSamples;
-                const std::int64_t r = row0 + (1 - row - d) * step + northSamples;
                 std::optional<double> h;
                 double lon = 0, lat = 0;
                 // A sample in one of the projection's gaps has no position: no height.
-                if (SampleIndexToLatLong(double(r), double(c), lon, lat) == kSampleLatLongOk) {
+                if (rowLatLong(double(c), lon, lat) == kSampleLatLongOk) {
                     lat += settings.latoffset;
                     lon += settings.longoffset;
                     if (grid.isGeographic == 1) {

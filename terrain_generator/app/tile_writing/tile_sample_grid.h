@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "terrain_generator/app/tile_writing/goode_row_inverse.h"
+
 namespace ravok {
 
 inline constexpr double kSampleSpacingMetres = 8.0;
@@ -35,6 +37,17 @@ void TileToSampleIndex(std::int32_t x, std::int32_t z, double& column, double& r
 // first. Answers 1, 0 (outside the projection) or -2 (in an interruption); on 0 and -2
 // both outputs are NaN, so a caller cannot mistake a stale position for this one.
 int SampleIndexToLatLong(double row, double column, double& longitude, double& latitude);
+
+// SampleIndexToLatLong for the samples of one row, with the same results and bits: a row
+// lies on one line of the Goode plane, whose projection work is done once.
+class SampleRowLatLong {
+public:
+    explicit SampleRowLatLong(double row);
+    int operator()(double column, double& longitude, double& latitude) const;
+
+private:
+    GoodeRowInverse inverse_;
+};
 
 // Longitude and latitude in degrees of the south-west corner of tile (x, z); result and
 // outputs as for SampleIndexToLatLong.
