@@ -12,6 +12,8 @@
 // whose longitude the library wraps past the antimeridian) go to the library itself.
 #pragma once
 
+#include <cmath>
+
 #include "platform/goode_projection.h"
 
 namespace ravok {
@@ -23,20 +25,50 @@ public:
 
     // plat::GoodeInverse(x, y, ...) for this line's y: the same status, and on Ok the same
     // longitude and latitude in radians; the outputs are left as they are otherwise.
-    plat::GoodeStatus operator()(double x, double& lonRadians, double& latRadians) const;
+    plat::GoodeStatus operator()(double x, double& lonRadians, double& latRadians) const {
+        if (!std::isfinite(x) || outside_) return plat::GoodeStatus::OutsideMap;
+        if (rowInBreak_) return plat::GoodeStatus::InInterruption;
+        // The line's lobes from west to east; a point on a boundary belongs to the west.
+        const int k = int(x > split_[0]) + int(x > split_[1]) + int(x > split_[2]);
+        const Lobe& lobe = lobes_[k];
+        double lon = (x - lobe.offset) / scale_ + lobe.centre;
+        if (mollweide_) {
+            if (lon < -kPiAndEpsilon) return plat::GoodeStatus::InInterruption;
+        } else if (!(std::fabs(lon) <= kPi)) {
+            // Beyond the antimeridian the library wraps the longitude and may fold a point
+            // just past it back onto its lobe: let it. Without the wrap no longitude comes
+            // within its tolerance of the antimeridian on the far side of a lobe's centre,
+            // so its fold never applies here.
+            return Library(x, lonRadians, latRadians);
+        }
+        if (lon < lobe.west || lon > lobe.east) return plat::GoodeStatus::InInterruption;
+        lonRadians = lon;
+        latRadians = lat_;
+        return plat::GoodeStatus::Ok;
+    }
 
     double y() const { return y_; }
 
+    static constexpr double kPi = 3.141592653589793;
+    static constexpr double kPiAndEpsilon = kPi + 1e-10;
+
 private:
-    enum class Band { Outside, NorthMollweide, NorthSinusoidal, SouthSinusoidal, SouthMollweide };
+    // One lobe as the library keeps it: its central meridian in radians and in metres on
+    // the plane, and the longitudes it covers.
+    struct Lobe {
+        double centre = 0, offset = 0, west = 0, east = 0;
+    };
 
     plat::GoodeStatus Library(double x, double& lonRadians, double& latRadians) const;
 
     double y_;
-    Band band_ = Band::Outside;
-    bool rowInBreak_ = false;  // the whole line lies in a gap or beyond the map's edge
-    double lat_ = 0;           // radians, the same for every point of the line
-    double scale_ = 1;         // metres east of a lobe's centre per radian of longitude
+    bool outside_ = true;      // beyond the map's edge (or not a number)
+    bool rowInBreak_ = false;  // the whole line lies in a gap
+    bool mollweide_ = false;
+    double lat_ = 0;               // radians, the same for every point of the line
+    double scale_ = 1;             // metres east of a lobe's centre per radian of longitude
+    double split_[3] = {0, 0, 0};  // the boundaries between the line's lobes, metres
+    Lobe lobes_[4];
 };
 
 }  // namespace ravok

@@ -8,7 +8,7 @@
 namespace ravok {
 namespace {
 
-constexpr double kTileOffsetX = 20015000.0;
+constexpr double kTileOffsetX = kSampleGridWestX;
 constexpr double kTileOffsetY = 8673000.0;
 constexpr std::int64_t kTileGridHalf = 16384;
 
@@ -56,12 +56,6 @@ int SampleIndexToLatLong(double row, double column, double& longitude, double& l
 }
 
 SampleRowLatLong::SampleRowLatLong(double row) : inverse_(SampleY(row)) {}
-
-int SampleRowLatLong::operator()(double column, double& longitude, double& latitude) const {
-    double lon = 0, lat = 0;
-    const plat::GoodeStatus status = inverse_(SampleX(column), lon, lat);
-    return ToDegrees(status, lon, lat, longitude, latitude);
-}
 
 int TileIndexToLatLong(double& longitude, double& latitude, std::int32_t x, std::int32_t z) {
     const double px = static_cast<double>(std::int64_t{x} + kTileGridHalf) * 2048.0 - kTileOffsetX;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "terrain_generator/app/tile_writing/goode_row_inverse.h"
 
@@ -21,6 +22,8 @@ namespace ravok {
 
 inline constexpr double kSampleSpacingMetres = 8.0;
 inline constexpr int kSamplesPerTile = 256;
+// The Goode plane's X of sample column 1 is minus this.
+inline constexpr double kSampleGridWestX = 20015000.0;
 // Radians to degrees as tiles were always placed: this constant, not 180 / pi.
 inline constexpr double kGoodeRadToDeg = 57.2957795131;
 
@@ -43,7 +46,22 @@ int SampleIndexToLatLong(double row, double column, double& longitude, double& l
 class SampleRowLatLong {
 public:
     explicit SampleRowLatLong(double row);
-    int operator()(double column, double& longitude, double& latitude) const;
+    int operator()(double column, double& longitude, double& latitude) const {
+        double lon = 0, lat = 0;
+        switch (inverse_((column - 1) * kSampleSpacingMetres - kSampleGridWestX, lon, lat)) {
+        case plat::GoodeStatus::Ok:
+            longitude = lon * kGoodeRadToDeg;
+            latitude = lat * kGoodeRadToDeg;
+            return kSampleLatLongOk;
+        case plat::GoodeStatus::OutsideMap:
+            break;
+        case plat::GoodeStatus::InInterruption:
+            longitude = latitude = std::numeric_limits<double>::quiet_NaN();
+            return kSampleLatLongInInterruption;
+        }
+        longitude = latitude = std::numeric_limits<double>::quiet_NaN();
+        return kSampleLatLongOutsideMap;
+    }
 
 private:
     GoodeRowInverse inverse_;

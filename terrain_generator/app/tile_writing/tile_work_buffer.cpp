@@ -68,13 +68,13 @@ void FillTileSeams(TileWorkBuffer& buffer) {
 std::vector<std::uint8_t> EncodeHeightFile(const TileWorkBuffer& buffer,
                                            const HeightQuantisation& q) {
     const int n = buffer.n();
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::size_t(n) * std::size_t(n) * 2);
+    std::vector<std::uint8_t> bytes(std::size_t(n) * std::size_t(n) * 2);
+    std::size_t k = 0;
     for (int row = n; row >= 1; --row) {
-        for (int column = 1; column <= n; ++column) {
+        for (int column = 1; column <= n; ++column, k += 2) {
             const std::uint16_t v = QuantiseHeight(buffer.At(column, row), q);
-            bytes.push_back(std::uint8_t(v & 0xFF));
-            bytes.push_back(std::uint8_t(v >> 8));
+            bytes[k] = std::uint8_t(v & 0xFF);
+            bytes[k + 1] = std::uint8_t(v >> 8);
         }
     }
     return bytes;

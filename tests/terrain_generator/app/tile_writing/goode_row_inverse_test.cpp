@@ -53,9 +53,9 @@ TEST(GoodeRowInverse, BitIdenticalToTheLibraryOverTheWholePlane) {
     // Every edge the projection has: the lobes' boundaries along X (and the antimeridian),
     // the bands' boundaries along Y, the map's edge, and each with its neighbours.
     std::vector<double> xs;
-    for (double c : {-0.698131700798, -1.74532925199, -0.349065850399, 1.3962634016,
-                     -2.79252680319, -1.0471975512, 0.349065850399, 2.44346095279,
-                     0.523598775598, std::numbers::pi, -std::numbers::pi, 0.0})
+    for (double c : {-0.698131700798, -1.74532925199, -0.349065850399, 1.3962634016, -2.79252680319,
+                     -1.0471975512, 0.349065850399, 2.44346095279, 0.523598775598, std::numbers::pi,
+                     -std::numbers::pi, 0.0})
         WithNeighbours(xs, R * c);
     WithNeighbours(xs, 20015000.0);
     WithNeighbours(xs, -20015000.0);
@@ -63,8 +63,7 @@ TEST(GoodeRowInverse, BitIdenticalToTheLibraryOverTheWholePlane) {
     for (int i = 0; i <= 2000; ++i) xs.push_back(-2.2e7 + i * 2.2e4);
 
     std::vector<double> ys;
-    for (double c : {0.710987989993, -0.710987989993, 0.0})
-        WithNeighbours(ys, R * c);
+    for (double c : {0.710987989993, -0.710987989993, 0.0}) WithNeighbours(ys, R * c);
     WithNeighbours(ys, R * std::numbers::pi / 2);
     WithNeighbours(ys, -R * std::numbers::pi / 2);
     WithNeighbours(ys, 8673000.0);  // the tile grid's north edge
@@ -136,8 +135,8 @@ TEST(GoodeRowInverse, AnswersEachKindOfPointAsTheLibraryDoes) {
         plat::GoodeStatus status;
     };
     const Case cases[] = {
-        {1e6, 5.5e6, plat::GoodeStatus::Ok},             // Europe, Mollweide lobe
-        {-6.7e6, 6e5, plat::GoodeStatus::Ok},            // South America, sinusoidal lobe
+        {1e6, 5.5e6, plat::GoodeStatus::Ok},               // Europe, Mollweide lobe
+        {-6.7e6, 6e5, plat::GoodeStatus::Ok},              // South America, sinusoidal lobe
         {-4.4e6, 5e6, plat::GoodeStatus::InInterruption},  // the North Atlantic gap
         {1e6, 1.1e7, plat::GoodeStatus::OutsideMap},       // beyond the pole
         {kNaN, 0, plat::GoodeStatus::OutsideMap},
@@ -153,17 +152,17 @@ TEST(GoodeRowInverse, SampleRowsGiveTheSampleConversionsBits) {
     // Rows from the tile grid's north edge to beyond the map's south edge, with those next
     // to the bands' edges and the equator, each from the west edge to past the map's east.
     int bad = 0;
-    for (double row : {1.0, 257.0, 300000.0, 517913.0, 517914.0, 1084125.0, 1084126.0, 1084127.0,
-                       1400000.0, 1650338.0, 1650339.0, 2000000.0, 2335068.0, 2335069.0,
-                       4194305.0}) {
+    for (double row :
+         {1.0, 257.0, 300000.0, 517913.0, 517914.0, 1084125.0, 1084126.0, 1084127.0, 1400000.0,
+          1650338.0, 1650339.0, 2000000.0, 2335068.0, 2335069.0, 4194305.0}) {
         const ravok::SampleRowLatLong samples(row);
         for (double column = 1; column <= 5100000; column += 977) {
             double lon = 0, lat = 0, wantLon = 0, wantLat = 0;
             const int got = samples(column, lon, lat);
             const int want = ravok::SampleIndexToLatLong(row, column, wantLon, wantLat);
-            const bool same = got == want && (got != ravok::kSampleLatLongOk ||
-                                              (Bits(lon) == Bits(wantLon) &&
-                                               Bits(lat) == Bits(wantLat)));
+            const bool same =
+                got == want && (got != ravok::kSampleLatLongOk ||
+                                (Bits(lon) == Bits(wantLon) && Bits(lat) == Bits(wantLat)));
             if (!same && ++bad <= 5) {
                 ADD_FAILURE() << "row " << row << " column " << column;
             }
