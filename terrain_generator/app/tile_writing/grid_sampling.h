@@ -65,11 +65,14 @@ public:
     }
 
 private:
-    // Cell index and fraction along one axis; false when the index is far outside.
+    // Cell index and fraction along one axis; false when the index is far outside. The
+    // index is trunc(d / spacing): the conversion to an integer rounds toward zero by
+    // itself, and a quotient below the limit truncates to an index below it (the limit
+    // being a whole number), so the quotient is tested instead.
     bool Axis(double d, std::int64_t& index, double& fraction) const {
-        const double t = std::trunc(Divided(d));
-        if (!(std::fabs(t) < kIndexLimit)) return false;
-        index = static_cast<std::int64_t>(t);
+        const double q = Divided(d);
+        if (!(std::fabs(q) < kIndexLimit)) return false;
+        index = static_cast<std::int64_t>(q);
         fraction = Divided(d - double(index) * spacing_);
         return true;
     }

@@ -44,10 +44,12 @@ HeightQuantisation QuantisationForRange(double min, double max) {
 
 std::uint16_t QuantiseHeight(double height, const HeightQuantisation& q) {
     if (height < kNoHeightBelow) return 0;
-    const double steps = std::trunc((height - q.floor) / double(q.scale));
-    // A height outside the tile's range (or a scale of 0) must not wrap around.
-    if (!(steps > 0)) return 0;
-    if (steps > 65535) return 65535;
+    // The stored value is trunc(steps); a height outside the tile's range (or a scale of
+    // 0) must not wrap around. trunc(steps) > 0 exactly when steps >= 1, and > 65535
+    // exactly when steps >= 65536; in between the conversion truncates by itself.
+    const double steps = (height - q.floor) / double(q.scale);
+    if (!(steps >= 1)) return 0;
+    if (steps >= 65536) return 65535;
     return static_cast<std::uint16_t>(steps);
 }
 
