@@ -42,7 +42,8 @@ class GridSampler {
 public:
     GridSampler(const ElevationGrid& grid, const GridSamplingOptions& options);
 
-    std::optional<double> operator()(double x, double y) {
+    // Inline in the tile writer's loop, where the grid's fields stay in registers.
+    [[gnu::always_inline]] std::optional<double> operator()(double x, double y) {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
         if (!haveY_ || bits != yBits_) {
             haveY_ = true;
