@@ -32,15 +32,14 @@ bool SamePatch(const TerrainPatch& a, const TerrainPatch& b) {
 
 TEST(MapViewKeys, TextureKeysRunTheirOperationInBothEditorsAndRepaintThePatches) {
     const TextureKeyCase cases[] = {
-        {"comma", 188, false,
-         [](CRouteEditOps& o, CTextureRecord*) { o.RotateSelected(0, -270); }},
-        {"shift comma", 188, true, [](CRouteEditOps& o, CTextureRecord*) { o.MirrorSelected(0, 0); }},
+        {"comma", 188, false, [](CRouteEditOps& o, CTextureRecord*) { o.RotateSelected(0, -270); }},
+        {"shift comma", 188, true,
+         [](CRouteEditOps& o, CTextureRecord*) { o.MirrorSelected(0, 0); }},
         {"full stop", 190, false,
          [](CRouteEditOps& o, CTextureRecord*) { o.RotateSelected(0, -90); }},
         {"shift full stop", 190, true,
          [](CRouteEditOps& o, CTextureRecord*) { o.MirrorSelected(0, 1); }},
-        {"enter", 13, false,
-         [](CRouteEditOps& o, CTextureRecord* t) { o.AssignSelected(t, 0); }},
+        {"enter", 13, false, [](CRouteEditOps& o, CTextureRecord* t) { o.AssignSelected(t, 0); }},
     };
     for (const TextureKeyCase& c : cases) {
         for (int mode : {kEditorModeTexture, kEditorModeTrack}) {
@@ -83,7 +82,9 @@ TEST(MapViewKeys, TextureKeysChangeNothingWithoutTheirSubject) {
         if (key == 13) rig.doc.route.selection.AddPatch(&rig.Tile(0), 5);
         rig.view.OnKeyDown(key, {});
         EXPECT_TRUE(SamePatch(rig.Tile(0).patches[5], before)) << key;
-        if (key == 13) EXPECT_FALSE(rig.doc.modified);
+        if (key == 13) {
+            EXPECT_FALSE(rig.doc.modified);
+        }
     }
 }
 
@@ -95,9 +96,9 @@ TEST(MapViewKeys, TabAndDigitsToggleLayersThenRefreshPageAndViews) {
     };
     const Case cases[] = {
         {9, false, {1, 4, 10}},  // Tab: only the layers flagged for it
-        {'1', false, {0}},     {'9', false, {8}}, {'0', false, {9}},
-        {'1', true, {10}},     // Ctrl+1: Water
-        {'5', true, {14}},     // Ctrl+5: a slot no layer uses, still refreshed
+        {'1', false, {0}},      {'9', false, {8}},
+        {'0', false, {9}},      {'1', true, {10}},  // Ctrl+1: Water
+        {'5', true, {14}},                          // Ctrl+5: a slot no layer uses, still refreshed
         {'0', true, {19}},
     };
     for (const Case& c : cases) {
@@ -128,7 +129,9 @@ TEST(MapViewKeys, ArrowsGoToTheOtherViewsWithTheirModifiersAndOtherKeysDoNothing
     const struct {
         int key;
         MapKeyModifiers modifiers;
-    } arrows[] = {{37, {}}, {38, {true, false, false}}, {39, {false, true, false}},
+    } arrows[] = {{37, {}},
+                  {38, {true, false, false}},
+                  {39, {false, true, false}},
                   {40, {false, false, true}}};
     for (const auto& a : arrows) rig.view.OnKeyDown(a.key, a.modifiers);
     rig.view.OnKeyDown('A', {});
