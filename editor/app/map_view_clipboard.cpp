@@ -236,15 +236,21 @@ void CMapViewController::CopyBitmapToClipboard(int mode) {
     const bool mask = mode == 0 || (columns <= kViewCopyMaskLimit && rows <= kViewCopyMaskLimit);
     if (mask) {
         // The mapping is separable: a column's centre has one world x, a row's one z.
+        // The centre is taken half a cell into it, not at the pixel n / 2 rounded down:
+        // a cell of one pixel would have its corner as its centre, on the edge of the
+        // patch before it, and count as selected with it.
         std::vector<double> xs(static_cast<std::size_t>(columns));
         std::vector<double> zs(static_cast<std::size_t>(rows));
+        const double half = double(n) / 2 * m;
         double unused = 0;
-        for (int c = 0; c < columns; ++c)
-            ScreenPointToWorld(picture.left + c * cell + cell / 2, 0, local, xs[std::size_t(c)],
-                               unused);
-        for (int r = 0; r < rows; ++r)
-            ScreenPointToWorld(0, picture.top + r * cell + cell / 2, local, unused,
-                               zs[std::size_t(r)]);
+        for (int c = 0; c < columns; ++c) {
+            ScreenPointToWorld(picture.left + c * cell, 0, local, xs[std::size_t(c)], unused);
+            xs[std::size_t(c)] += half;
+        }
+        for (int r = 0; r < rows; ++r) {
+            ScreenPointToWorld(0, picture.top + r * cell, local, unused, zs[std::size_t(r)]);
+            zs[std::size_t(r)] -= half;
+        }
         std::vector<std::uint8_t> inside(std::size_t(columns) * std::size_t(rows), 0);
         for (const PatchSelectionTile& t : selection.Tiles()) {
             for (const PatchSelectionEntry& e : t.entries) {
