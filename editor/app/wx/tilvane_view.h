@@ -10,8 +10,10 @@
 #include <wx/window.h>
 
 #include "editor/app/map_view_controller.h"
+#include "platform/clipboard.h"
 #include "platform/command_router.h"
 #include "platform/pixel_buffer.h"
+#include "platform/prompts.h"
 
 namespace tilvane {
 
@@ -40,6 +42,11 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void Activate();
+    // Keys, context menus and the commands' platform (tilvane_view_menu.cpp).
+    void InstallKeysAndMenus();
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    void ShowContextMenu(plat::Point point);
 
     plat::CommandMap commands_;
     std::function<void(plat::CommandTarget*)> onActivate_;
@@ -47,6 +54,8 @@ private:
     std::unique_ptr<NullFrame> nullFrame_;
     std::unique_ptr<CMapViewController> controller_;
     plat::PixelBuffer buffer_;
+    std::unique_ptr<plat::Clipboard> clipboard_;
+    std::unique_ptr<plat::Prompter> prompter_;
 };
 
 }  // namespace tilvane
