@@ -366,6 +366,7 @@ void CMapViewController::RunPlacement(int id) {
         placed = ops.PlaceSpline(selected, point);
         break;
     case ids::kPlaceMstsTrack:
+        if (TheApp().trackShapeChoice < 0) return;
         placed = ops.PlaceShape(selected, point, TheApp().trackShapeChoice);
         break;
     default: {
@@ -484,10 +485,10 @@ void CMapViewController::AddCommands(plat::CommandMap& map) {
         all.push_back(id);
     }
     for (int id : all) {
-        // "Place Autoslide Switch" is only ever a submenu; its shapes are the commands.
-        if (id == ids::kPlaceAutoslideSwitch) continue;
-        map.On(id, [this, id] { RunCommand(id); });
         map.OnUpdate(id, [this, id](plat::CommandUi& ui) { ui.Enable(IsCommandEnabled(id)); });
+        // "Place Autoslide Switch" is only ever a submenu, its shapes are the commands;
+        // without its update handler the menu's update would grey the submenu out.
+        if (id != ids::kPlaceAutoslideSwitch) map.On(id, [this, id] { RunCommand(id); });
     }
     map.OnRange(ids::kFirstSwitchShape, ids::kLastSwitchShape, [this](int id) { RunCommand(id); });
     map.OnUpdateRange(ids::kFirstSwitchShape, ids::kLastSwitchShape,

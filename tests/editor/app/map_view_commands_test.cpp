@@ -148,6 +148,18 @@ TEST(MapViewCommands, TheTrackMenuListsItsItemsInOrderWithTheirTexts) {
     EXPECT_EQ(rig.view.ShapeIndexForCommand(2024), 0);
     EXPECT_EQ(rig.view.ShapeIndexForCommand(2025), 5);
     for (int none : {2023, 2026, 3023, 3024}) EXPECT_EQ(rig.view.ShapeIndexForCommand(none), -1);
+    // The command table enables the submenu and its shapes as the menu does (a menu's
+    // update would grey out an item that nobody updates).
+    plat::CommandMap map;
+    rig.view.AddCommands(map);
+    for (int id : {165, 2024, 2025}) {
+        plat::CommandUi ui;
+        EXPECT_TRUE(map.OnUpdateCommandUi(id, ui)) << id;
+        EXPECT_TRUE(ui.enabled) << id;
+    }
+    plat::CommandUi none;
+    map.OnUpdateCommandUi(2026, none);
+    EXPECT_FALSE(none.enabled);
     // Over anything else it stays a plain, disabled item.
     TrackRig curve;
     curve.Lay({new CCurvePiece(curve.doc.environment, 300, 0.2, {100, 0, 100}, {0, kNorth, 0})});
