@@ -19,9 +19,12 @@
 #include "editor/app/command_ids.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/wx/tilvane_view.h"
+#include "editor/track/tangent_piece.h"
+#include "editor/track/track_chain.h"
 #include "platform/wx/wx_clipboard.h"
 #include "tests/editor/app/map_view_command_support.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
+#include "tests/editor/track/support/section_tables.h"
 
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
@@ -49,9 +52,10 @@ struct Window {
         doc.extent = {minX, minZ, maxX, maxZ};
         doc.folder = source.installation.routeFolder;
         doc.shading = &source.palette;
+        doc.ops.SetTrackNetwork(&doc.route.tracks);
         TheApp().editorMode = kEditorModeTexture;
         for (auto& layer : TheApp().settings.viewLayers) layer.show = 0;
-        for (int layer : {kLayerTerrainTextures, kLayerSelectedTiles})
+        for (int layer : {kLayerTerrainTextures, kLayerSelectedTiles, kLayerTracks})
             TheApp().settings.viewLayers[std::size_t(layer)].show = 1;
         frame = new wxFrame(nullptr, wxID_ANY, "Map view", wxPoint(20, 20), wxSize(640, 560));
         view = new CTilvaneView(frame);
@@ -140,6 +144,46 @@ bool HaveXclip() {
     return std::system("command -v xclip >/dev/null 2>&1") == 0;
 }
 
+// Opens the context menu at the client point with a right click and, while it is up
+// (in its own loop), presses the keys `before`, takes a picture of it and then presses
+// the keys `after`.
+wxImage MenuAt(Window& w, int x, int y, std::vector<int> before, std::vector<int> after) {
+    wxImage shot;
+    wxTimer timer;
+    int ticks = 0;
+    // Each step on a tick of its own, so the menu's loop handles the keys in between.
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        const int first = 8, shotTick = first + int(before.size()) + 3;
+        if (ticks >= first && ticks < first + int(before.size())) {
+            wxUIActionSimulator().Char(before[std::size_t(ticks - first)]);
+        } else if (ticks == shotTick) {
+            wxScreenDC screen;
+            // The screen's surface keeps its last read; the menu is only seen on a new one.
+            if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
+                cairo_surface_mark_dirty(cairo_get_target(cr));
+            const wxPoint at = w.Screen(x, y);
+            wxBitmap bitmap(460, 380, 24);
+            {
+                wxMemoryDC target(bitmap);
+                target.Blit(0, 0, 460, 380, &screen, at.x - 10, at.y - 10);
+            }
+            shot = bitmap.ConvertToImage();
+        } else if (ticks > shotTick && ticks <= shotTick + int(after.size())) {
+            wxUIActionSimulator().Char(after[std::size_t(ticks - shotTick - 1)]);
+        } else if (ticks > shotTick + int(after.size()) + 20) {
+            // A menu still up long after the steps would hold the test for ever.
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        }
+    });
+    timer.Start(100);
+    w.Click(x, y, wxMOUSE_BTN_RIGHT);
+    guitest::YieldUntil([&] { return ticks >= 12 + int(before.size() + after.size()); });
+    guitest::YieldFor(300);
+    timer.Stop();
+    return shot;
+}
+
 TEST(MapViewKeysGui, KeysTurnTheSelectedPatchAndHideTheTerrain) {
     Window w;
     std::string error;
@@ -176,37 +220,43 @@ TEST(MapViewKeysGui, TheRightButtonsMenuShowsTheTextureCommandsAndRunsTheChosenO
     CTextureRecord* texture = w.NorthWestTile().PatchTexture(1 + 16);
     ASSERT_NE(texture, nullptr);
     ASSERT_FALSE(texture->InPalette());
-    // While the menu is up (its own loop), look at it, then take the first item.
-    wxImage menuShot;
-    wxTimer timer;
-    int ticks = 0;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (++ticks != 8) return;
-        wxScreenDC screen;
-        // The screen's surface keeps its last read; the menu is only seen on a new one.
-        if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
-            cairo_surface_mark_dirty(cairo_get_target(cr));
-        const wxPoint at = w.Screen(96, 96);
-        wxBitmap bitmap(420, 380, 24);
-        {
-            wxMemoryDC target(bitmap);
-            target.Blit(0, 0, 420, 380, &screen, at.x - 10, at.y - 10);
-        }
-        menuShot = bitmap.ConvertToImage();
-        wxUIActionSimulator keys;
-        keys.Char(WXK_DOWN);
-        wxMilliSleep(100);
-        keys.Char(WXK_RETURN);
-    });
-    timer.Start(100);
-    w.Click(96, 96, wxMOUSE_BTN_RIGHT);
-    guitest::YieldUntil([&] { return ticks >= 8; });
-    guitest::YieldFor(300);
-    timer.Stop();
+    const wxImage menuShot = MenuAt(w, 96, 96, {}, {WXK_DOWN, WXK_RETURN});
     ASSERT_TRUE(menuShot.IsOk());
     guitest::SaveScreenshot(menuShot, "tilvane_map_view_texture_menu.png");
     EXPECT_GT(guitest::DistinctColours(menuShot, wxRect(20, 20, 300, 300)), 4u);
     EXPECT_TRUE(texture->InPalette()) << "Add Ace to Palette did not run";
+}
+
+TEST(MapViewKeysGui, TheTrackMenusSwitchSubmenuLaysTheChosenShape) {
+    Window w;
+    std::string error;
+    ASSERT_TRUE(w.Open(error)) << error;
+    TheApp().editorMode = kEditorModeTrack;
+    GlobalTrackTables tables = test_support::SectionTables();
+    test_support::AddShapes(tables);
+    w.doc.environment.SetGlobalTables(&tables);
+    w.view->controller().SetupTransform();
+    double x0 = 0, z0 = 0;
+    w.view->controller().ScreenToWorld({60, 300}, x0, z0);
+    auto* tangent =
+        new CTangentPiece(w.doc.environment, 400, {x0, 0, z0}, {0, 3.14159265358979, 0});
+    CTrackChain* chain = w.doc.route.tracks.AddChain(tangent);
+    w.doc.route.tracks.AddStartNode(chain);
+    w.doc.route.tracks.AddEndNode(chain);
+    tangent->SetSelectionState(kSelectionSelected);
+    w.doc.route.selectedPiece = tangent;
+    // Over the tangent, down to the switches (the greyed Place Tangent is passed over)
+    // and into their submenu; the first shape is laid into the tangent.
+    const wxImage shot =
+        MenuAt(w, 60, 250, {WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RIGHT}, {WXK_RETURN});
+    ASSERT_TRUE(shot.IsOk());
+    guitest::SaveScreenshot(shot, "tilvane_map_view_track_menu.png");
+    EXPECT_GT(guitest::DistinctColours(shot, wxRect(20, 20, 200, 250)), 4u);
+    CTrackPiece* placed = w.doc.route.selectedPiece;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(placed, tangent) << "no switch was placed";
+    EXPECT_TRUE(placed->GetKind() & kKindBitMstsShape);
+    guitest::SaveScreenshot(w.Shot(), "tilvane_map_view_switch_placed.png");
 }
 
 TEST(MapViewKeysGui, PicturesGoThroughTheXClipboardBothWays) {
