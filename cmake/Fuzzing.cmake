@@ -12,6 +12,10 @@
 # the fuzzers with the rest. Line tables (-g1) are all a finding's stack trace needs.
 set(FUZZ_SECONDS 10 CACHE STRING "How long each fuzz test runs, in seconds")
 find_program(FUZZ_CLANGXX NAMES clang++ clang++-14 clang++-15)
+set(FUZZ_LAUNCHER)
+if(CCACHE_PROGRAM)
+  set(FUZZ_LAUNCHER ${CCACHE_PROGRAM})
+endif()
 set(FUZZ_FLAGS -std=c++20 -g1 -O1 -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=undefined -I${PROJECT_SOURCE_DIR})
 set(FUZZING_AVAILABLE OFF)
@@ -32,6 +36,32 @@ else()
   message(STATUS "clang++ not found: the fuzz targets are not built")
 endif()
 
+# Each source is compiled once into an object shared by every target that lists it with
+# the same compile flags (most targets share the platform layer and the grid files), so a
+# source is not compiled again for every target; ccache, when present, keeps the objects
+# across builds. Header dependencies come from the compiler (a depfile).
+function(fuzz_object source compile_flags out_var)
+  string(MD5 key "${compile_flags}")
+  string(SUBSTRING "${key}" 0 8 key)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+  string(REGEX REPLACE "[/.]" "_" rel "${rel}")
+  set(obj ${PROJECT_BINARY_DIR}/fuzz_objects/${rel}_${key}.o)
+  get_property(made GLOBAL PROPERTY FUZZ_OBJECTS_MADE)
+  if(NOT obj IN_LIST made)
+    set_property(GLOBAL APPEND PROPERTY FUZZ_OBJECTS_MADE ${obj})
+    file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${source})
+    add_custom_command(
+      OUTPUT ${obj}
+      COMMAND ${FUZZ_LAUNCHER} ${FUZZ_CLANGXX} ${FUZZ_FLAGS} ${compile_flags}
+              -MD -MF ${obj}.d -c ${source} -o ${obj}
+      DEPENDS ${source}
+      DEPFILE ${obj}.d
+      COMMENT "Compiling ${shown} for the fuzz targets with clang"
+      VERBATIM)
+  endif()
+  set(${out_var} ${obj} PARENT_SCOPE)
+endfunction()
+
 function(add_libfuzzer_test name)
   if(NOT FUZZING_AVAILABLE)
     return()
@@ -41,10 +71,33 @@ function(add_libfuzzer_test name)
   if(NOT ARG_SUMMARY)
     set(ARG_SUMMARY "Building the fuzz target ${name} with clang")
   endif()
+  # FLAGS: include folders and definitions go to the compiles, the rest to the link.
+  set(compile_flags)
+  set(link_flags)
+  set(next_is_compile OFF)
+  foreach(flag ${ARG_FLAGS})
+    if(next_is_compile)
+      list(APPEND compile_flags ${flag})
+      set(next_is_compile OFF)
+    elseif(flag STREQUAL "-isystem" OR flag STREQUAL "-I")
+      list(APPEND compile_flags ${flag})
+      set(next_is_compile ON)
+    elseif(flag MATCHES "^-[ID]")
+      list(APPEND compile_flags ${flag})
+    else()
+      list(APPEND link_flags ${flag})
+    endif()
+  endforeach()
+  set(objects)
+  list(REMOVE_DUPLICATES ARG_SOURCES)
+  foreach(source ${ARG_SOURCES})
+    fuzz_object(${source} "${compile_flags}" obj)
+    list(APPEND objects ${obj})
+  endforeach()
   add_custom_command(
     OUTPUT ${exe}
-    COMMAND ${FUZZ_CLANGXX} ${FUZZ_FLAGS} ${ARG_SOURCES} ${ARG_FLAGS} -o ${exe}
-    DEPENDS ${ARG_SOURCES} ${ARG_DEPENDS}
+    COMMAND ${FUZZ_CLANGXX} ${FUZZ_FLAGS} ${objects} ${link_flags} -o ${exe}
+    DEPENDS ${objects} ${ARG_DEPENDS}
     COMMENT "${ARG_SUMMARY}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${exe})

@@ -110,14 +110,14 @@ TokenSpan ScanToken(const StfTextReader& reader) {
     return span;
 }
 
-}  // namespace
-
-int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextReader& reader) {
-    FreeStfText(reader);
-    if (bytes == nullptr || size < 2) return 0;
+// Makes a text of `count` units, lets `fill` put the file's units in (it may shorten
+// the text to what there really was), finishes it and hands it to the reader. 0, the
+// reader left empty, when the text is not one or memory runs out on a huge file.
+template <class Fill>
+int TakeText(std::size_t count, const Fill& fill, StfTextReader& reader) {
     try {
-        std::u16string units(size / 2, u'\0');
-        std::memcpy(units.data(), bytes, units.size() * 2);
+        std::u16string units(count, u'\0');
+        fill(units);
         if (!FinishLoad(units)) return 0;
         reader.text = std::move(units);
     } catch (const std::bad_alloc&) {
@@ -126,6 +126,17 @@ int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextRe
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextReader& reader) {
+    FreeStfText(reader);
+    if (bytes == nullptr || size < 2) return 0;
+    return TakeText(
+        size / 2,
+        [bytes](std::u16string& units) { std::memcpy(units.data(), bytes, units.size() * 2); },
+        reader);
 }
 
 int LoadStfText(const std::filesystem::path& fileName, StfTextReader& reader) {
@@ -137,19 +148,14 @@ int LoadStfText(const std::filesystem::path& fileName, StfTextReader& reader) {
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (size < 2 || !in) return 0;
-    try {
-        std::u16string units(static_cast<std::size_t>(size) / 2, u'\0');
-        in.read(reinterpret_cast<char*>(units.data()),
-                static_cast<std::streamsize>(units.size() * 2));
-        units.resize(static_cast<std::size_t>(in.gcount()) / 2);
-        if (!FinishLoad(units)) return 0;
-        reader.text = std::move(units);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    } catch (const std::length_error&) {
-        return 0;
-    }
-    return 1;
+    return TakeText(
+        static_cast<std::size_t>(size) / 2,
+        [&in](std::u16string& units) {
+            in.read(reinterpret_cast<char*>(units.data()),
+                    static_cast<std::streamsize>(units.size() * 2));
+            units.resize(static_cast<std::size_t>(in.gcount()) / 2);
+        },
+        reader);
 }
 
 int CompareWidePrefix(std::u16string_view keyword, const StfTextReader& reader,

@@ -47,6 +47,7 @@ bool LoadRouteFile(const std::filesystem::path& routeFolder, msts::StfTextReader
 
 int CTilvaneDoc::LoadRoute() {
     ResetTileExtent();
+    routeStartRead = false;
     int& maxX = tileExtent[kExtentMaxX];
     int& maxZ = tileExtent[kExtentMaxZ];
     int& minZ = tileExtent[kExtentMinZ];
@@ -87,6 +88,7 @@ int CTilvaneDoc::LoadRoute() {
             if (x) {
                 routeStart[1] = *x;
                 startRead = true;
+                routeStartRead = true;
                 if (const std::optional<int> z = ParseTileNumber(msts::ReadStfToken(text)))
                     routeStart[0] = *z;
             }

@@ -137,6 +137,12 @@ void BuildSettingsPage(CPropertyTreeCtrl& tree, const CTilvaneAppSettings& s) {
                   {{"Feet", 1}, {"Meters", 2}, {"Miles", 3}, {"Kilometers", 4}}, s.distanceUnits);
     AddUnitsCombo(tree, general, kAngleUnits, "Angle Units", "Default Angle Units",
                   {{"Degrees", 6}, {"Deg Min Sec", 5}, {"Radians", 7}}, s.angleUnits);
+    // Alt with a drag moves or resizes the window under most window managers, so the
+    // texture drags may also start with the Super (Windows) key.
+    AddUnitsCombo(tree, general, kTextureDragKey, "Texture Drag Key",
+                  "Key held for texture drags (Alt is often taken by the window manager)",
+                  {{"Alt", kTextureDragAlt}, {"Alt or Super", kTextureDragAltOrSuper}},
+                  s.textureDragKey);
 
     CPropertyItem* view = AddCategory(tree, kView, "View Properties", s.expandView != 0);
     for (int i = 0; i < kLayerRows; ++i) {
@@ -199,6 +205,9 @@ void ApplySettingsRow(CPropertyItem& item, CTilvaneAppSettings& s, SettingsPageH
     } else if (id == kDistanceUnits || id == kAngleUnits) {
         if (const std::optional<int> data = SelectedData(static_cast<CComboPropertyItem&>(item)))
             (id == kDistanceUnits ? s.distanceUnits : s.angleUnits) = *data;
+    } else if (id == kTextureDragKey) {
+        if (const std::optional<int> data = SelectedData(static_cast<CComboPropertyItem&>(item)))
+            s.textureDragKey = *data;
     } else if (id >= kFirstLayer && id < kFirstLayer + kLayerRows) {
         const int bits = item.GetValue().AsInt();
         ViewLayerSetting& layer = s.viewLayers[std::size_t(id - kFirstLayer)];

@@ -27,6 +27,8 @@ inline constexpr int kMstsPath = 334;
 inline constexpr int kMakeacePath = 335;
 inline constexpr int kDistanceUnits = 336;
 inline constexpr int kAngleUnits = 337;
+// Our own row: the key besides Alt that starts a texture drag.
+inline constexpr int kTextureDragKey = 338;
 inline constexpr int kView = 348;
 inline constexpr int kFirstLayer = 310;  // 310 ... 320: view layers 0 ... 10
 inline constexpr int kColor = 347;

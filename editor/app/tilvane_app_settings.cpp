@@ -36,6 +36,12 @@ constexpr std::string_view kColorSection = "colorsettings";
 constexpr std::string_view kGeneralSection = "generalsettings";
 constexpr std::string_view kTreeSection = "treesettings";
 
+// The settings that are ours alone live beside the program's, so the stored values keep
+// exactly the layout other installations of the program expect.
+plat::Profile OwnProfile(const plat::Profile& profile) {
+    return plat::Profile(profile.Store(), "Tilvane", std::string(kOwnSettingsCompany));
+}
+
 std::string Numbered(std::string_view stem, int i) {
     return std::string(stem) + std::to_string(i);
 }
@@ -126,6 +132,9 @@ void CTilvaneAppSettings::Load(const plat::Profile& profile) {
 
     distanceUnits = profile.GetProfileInt(kGeneralSection, "distunits", kDefaultDistanceUnits);
     angleUnits = profile.GetProfileInt(kGeneralSection, "angleunits", kDefaultAngleUnits);
+    const int dragKey =
+        OwnProfile(profile).GetProfileInt(kMapViewSection, kTextureDragKeyEntry, kTextureDragAlt);
+    textureDragKey = dragKey == kTextureDragAltOrSuper ? kTextureDragAltOrSuper : kTextureDragAlt;
     loaded_ = true;
 }
 
@@ -150,6 +159,8 @@ bool CTilvaneAppSettings::Save(plat::Profile& profile) const {
     ok &= profile.WriteProfileString(kGeneralSection, "makeacepath", makeacePath);
     ok &= profile.WriteProfileInt(kGeneralSection, "distunits", distanceUnits);
     ok &= profile.WriteProfileInt(kGeneralSection, "angleunits", angleUnits);
+    plat::Profile own = OwnProfile(profile);
+    ok &= own.WriteProfileInt(kMapViewSection, kTextureDragKeyEntry, textureDragKey);
     return ok;
 }
 

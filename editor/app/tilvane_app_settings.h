@@ -26,6 +26,15 @@ inline constexpr std::uint32_t kDefaultScaleBits = 0x3F7F0004;  // 0.99609399f
 inline constexpr int kDefaultDistanceUnits = 2;                 // metres
 inline constexpr int kDefaultAngleUnits = 6;                    // degrees
 
+// The key that, besides Alt, starts the map view's texture drags: most window managers
+// take Alt with a drag for moving and resizing windows.
+inline constexpr int kTextureDragAlt = 0;
+inline constexpr int kTextureDragAltOrSuper = 1;
+// Where that choice is kept: a key of our own, beside the program's stored values.
+inline constexpr std::string_view kOwnSettingsCompany = "MSTS Route Tools";
+inline constexpr std::string_view kMapViewSection = "Map View";
+inline constexpr std::string_view kTextureDragKeyEntry = "texture drag key";
+
 struct ViewLayerSetting {
     int show = 0;       // 0/1: the layer is drawn
     int tab = 0;        // 0/1: the Tab key toggles it with the others so marked
@@ -59,6 +68,8 @@ public:
     int trackEditorEnabled = 0;  // not stored: from the command line
     int distanceUnits = kDefaultDistanceUnits;
     int angleUnits = kDefaultAngleUnits;
+    // kTextureDragAlt or kTextureDragAltOrSuper; stored under kOwnSettingsCompany.
+    int textureDragKey = kTextureDragAlt;
 
     // Missing values, and values of the wrong type or size, take their defaults; the
     // two paths default to what the fields hold when Load is called.

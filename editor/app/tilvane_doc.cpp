@@ -60,6 +60,8 @@ CTilvaneDoc::CTilvaneDoc(DocumentPlatform platform)
       editOps_(parts_),
       commands_(parts_, patchClipboard, *this) {
     trackEnvironment.SetRouteSections(&routeSections);
+    // Track edits from the view, the bars and the pages reach this route's network.
+    editOps_.SetTrackNetwork(&routeData.tracks);
     const CTilvaneAppSettings& settings = TheApp().settings;
     shadePalette = BuildShadePalette(settings.sunAzimuth, settings.sunAngle);
 }
@@ -84,6 +86,21 @@ void CTilvaneDoc::SetModified(bool modified) {
     SetTitle(modified ? routeName + "*" : routeName);
 }
 
+int CTilvaneDoc::AddInitialUpdateListener(std::function<void()> listener) {
+    initialUpdate_.emplace_back(++nextListener_, std::move(listener));
+    return nextListener_;
+}
+
+void CTilvaneDoc::RemoveInitialUpdateListener(int id) {
+    std::erase_if(initialUpdate_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void CTilvaneDoc::InitialUpdate() {
+    const auto listeners = initialUpdate_;
+    for (const auto& [id, listener] : listeners)
+        if (listener) listener();
+}
+
 void CTilvaneDoc::ResetTileExtent() {
     tileExtent = {kExtentEmptyMax, kExtentEmptyMax, kExtentEmptyMin, kExtentEmptyMin};
 }
@@ -102,6 +119,7 @@ bool CTilvaneDoc::OnNewDocument() {
         ResetTileExtent();
         modified_ = false;
         SetTitle(std::string(kUntitledTitle));
+        InitialUpdate();
         return true;
     }
     const std::optional<std::string> chosen =
@@ -120,6 +138,7 @@ bool CTilvaneDoc::OnNewDocument() {
     LoadRoute();
     if (busy_) busy_(false);
     UpdateAllViews(nullptr, kHintRepaintAll);
+    InitialUpdate();
     return true;
 }
 
@@ -132,6 +151,7 @@ void CTilvaneDoc::ResetRoute() {
     // that are not there.
     routeSections.Free();
     routeStart = {0, 0};
+    routeStartRead = false;
 }
 
 bool CTilvaneDoc::SaveModified() {

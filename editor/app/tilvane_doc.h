@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/app/document_commands.h"
 #include "editor/app/route_edit_ops.h"
@@ -67,6 +69,8 @@ public:
     std::array<int, 4> tileExtent{kExtentEmptyMax, kExtentEmptyMax, kExtentEmptyMin,
                                   kExtentEmptyMin};
     std::array<int, 2> routeStart{0, 0};  // tile Z, tile X
+    // The route file gave the start; without it routeStart is the middle of the tiles.
+    bool routeStartRead = false;
     std::filesystem::path routeFolder;
     std::array<int, 2> mapSize{800, 900};  // pixels at 8 metres a pixel
     CTextureRecord* currentTexture = nullptr;
@@ -110,6 +114,10 @@ public:
     const std::string& GetTitle() const { return title_; }
     // Told the new title whenever it changes (the main frame shows it).
     void SetTitleListener(std::function<void(const std::string&)> listener);
+    // Each runs after a new document or route is in place, as the views' initial
+    // update (the map view's first placement). Answers the number to remove it with.
+    int AddInitialUpdateListener(std::function<void()> listener);
+    void RemoveInitialUpdateListener(int id);
     // Runs while the route loads (true at the start, false at the end): the wait cursor.
     void SetBusyListener(std::function<void(bool)> listener) { busy_ = std::move(listener); }
 
@@ -123,12 +131,15 @@ public:
 private:
     void SetTitle(const std::string& title);
     void ResetTileExtent();
+    void InitialUpdate();
 
     DocumentPlatform platform_;
     bool modified_ = false;
     std::string title_{kUntitledTitle};
     std::function<void(const std::string&)> titleListener_;
     std::function<void(bool)> busy_;
+    std::vector<std::pair<int, std::function<void()>>> initialUpdate_;
+    int nextListener_ = 0;
     RouteEditParts parts_;
     CRouteEditOps editOps_;
     DocumentCommands commands_;

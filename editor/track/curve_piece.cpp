@@ -1,6 +1,7 @@
 #include "editor/track/curve_piece.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "editor/model/view_transform.h"
@@ -14,8 +15,6 @@
 namespace tilvane {
 namespace {
 
-constexpr double kNotFound = 200000.0;
-constexpr double kMaxPartPixels = 32000.0;
 // The continuation's ends are tested with this much slack along it.
 constexpr double kProjectionTolerance = 0.01;
 
@@ -75,13 +74,10 @@ double CCurvePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
     bool found = false;
     std::vector<Vec3> points;
     ArcPoints(points);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        LineFoot f;
-        if (NearestOnChord(Plan(points[i - 1]), Plan(points[i]), p, 0.0, f) && f.distance < best) {
-            best = f.distance;
-            foot = snapped = f.foot;  // a curve does not snap
-            found = true;
-        }
+    if (const std::optional<ChordFoot> hit = NearestChord(points, p, best)) {
+        best = hit->foot.distance;
+        foot = snapped = hit->foot.foot;  // a curve does not snap
+        found = true;
     }
     if (IsOpenEnded() && GetSelectionState() != kSelectionNone) {
         LineFoot f;
@@ -93,24 +89,15 @@ double CCurvePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
             found = true;
         }
     }
-    return found && best < threshold ? best : kNotFound;
+    return found && best < threshold ? best : kNotNear;
 }
 
 double CCurvePiece::DistanceAlong(PlanPoint p) {
     std::vector<Vec3> points;
     ArcPoints(points);
     const int n = int(points.size()) - 1;
-    double best = kNotFound, along = 0;
-    for (int i = 1; i <= n; ++i) {
-        LineFoot f;
-        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0,
-                           f) &&
-            f.distance < best) {
-            best = f.distance;
-            along = GetLength() * (i - 1 + f.t) / n;
-        }
-    }
-    return along;
+    const std::optional<ChordFoot> hit = NearestChord(points, p, kNotNear);
+    return hit ? GetLength() * (int(hit->chord) - 1 + hit->foot.t) / n : 0;
 }
 
 void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
@@ -129,22 +116,8 @@ void CCurvePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
     }
     if (!IsOpenEnded() || GetSelectionState() == kSelectionNone) return;
     ScopedPen pen(dc, plat::Pen::Dashed(colours.projectedTrack));
-    const PlanPoint a = Plan(points.back());
-    const PlanPoint b = Plan(ProjectionEnd());
-    const double parts = kProjectionLength / (view.metresPerPixel * kMaxPartPixels);
-    const int k = parts >= 2147483646.0 || !(parts >= 0) ? 1 : 1 + int(parts);
-    const double dx = b.x - a.x, dz = b.z - a.z;
-    for (int i = 0; i < k; ++i) {
-        const PlanPoint p0{a.x + dx * i / k, a.z + dz * i / k};
-        const PlanPoint p1 =
-            i + 1 == k ? b : PlanPoint{a.x + dx * (i + 1) / k, a.z + dz * (i + 1) / k};
-        DRect part;
-        DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
-        part.Normalize();
-        DRect::Inflate(part, 0.1, 0.1);
-        if (!DRect::Intersect(overlap, part, viewRect)) continue;
-        DrawPlanLine(dc, view, viewRect, p0, p1);
-    }
+    DrawPlanLineInParts(dc, view, viewRect, Plan(points.back()), Plan(ProjectionEnd()),
+                        kProjectionLength);
 }
 
 int CCurvePiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,
@@ -239,8 +212,8 @@ void CCurvePiece::SetRadius(double value) {
 }
 
 void CCurvePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    FillTypeProperty(tree, refreshOnly, "Curve");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddUnitValue(kTrackRowLength, "Length", "Curve Length", TrackQuantity::Length,
                           kDisplayUnitLength);
         tree.AddUnitValue(kTrackRowRadius, "Radius", "Curve Radius", TrackQuantity::Curvature,
@@ -249,10 +222,6 @@ void CCurvePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
                           kDisplayUnitAngle);
     }
     const bool fixed = IsCompiled() || GetMaster() != nullptr;
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "Curve");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
     if (tree.Find(kTrackRowLength)) {
         tree.SetDouble(kTrackRowLength, GetLength());
         tree.SetReadOnly(kTrackRowLength, true);

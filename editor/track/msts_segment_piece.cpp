@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "editor/model/view_transform.h"
 #include "editor/track/track_drawing.h"
@@ -14,7 +15,6 @@
 namespace tilvane {
 namespace {
 
-constexpr double kNotFound = 200000.0;
 constexpr double kDragThreshold = 50000.0;
 
 }  // namespace
@@ -82,41 +82,24 @@ DRect CMstsSegmentPiece::ComputeBounds() {
 double CMstsSegmentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
                                        PlanPoint& snapped) {
     const std::vector<PlanPoint>& points = plan_;
-    double best = threshold;
-    bool found = false;
-    PlanPoint bestFoot;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        LineFoot f;
-        if (NearestOnChord(points[i - 1], points[i], p, 0.0, f) && f.distance < best) {
-            best = f.distance;
-            bestFoot = f.foot;
-            found = true;
-        }
-    }
-    if (!found) return kNotFound;
+    const std::optional<ChordFoot> hit = NearestChord(points, p, threshold);
+    if (!hit) return kNotNear;
     // A click snaps to the nearer end; the start when the end is not strictly nearer.
     const PlanPoint a = points.front(), b = points.back();
+    const PlanPoint bestFoot = hit->foot.foot;
     foot = bestFoot;
     snapped = PlanDistance(b, bestFoot) < PlanDistance(a, bestFoot) ? b : a;
-    return best;
+    return hit->foot.distance;
 }
 
 double CMstsSegmentPiece::DistanceAlong(PlanPoint p) {
     std::vector<Vec3> points;
     Points(points);
     const int n = int(points.size()) - 1;
-    double best = kDragThreshold, along = 0;
-    for (int i = 1; i <= n; ++i) {
-        LineFoot f;
-        if (NearestOnChord(Plan(points[std::size_t(i - 1)]), Plan(points[std::size_t(i)]), p, 0.0,
-                           f) &&
-            f.distance < best) {
-            best = f.distance;
-            along = IsStraight() ? PlanDistance(Plan(start), f.foot) / std::cos(orientation.x)
-                                 : GetLength() * (i - 1 + f.t) / n;
-        }
-    }
-    return along;
+    const std::optional<ChordFoot> hit = NearestChord(points, p, kDragThreshold);
+    if (!hit) return 0;
+    return IsStraight() ? PlanDistance(Plan(start), hit->foot.foot) / std::cos(orientation.x)
+                        : GetLength() * (int(hit->chord) - 1 + hit->foot.t) / n;
 }
 
 plat::Colour CMstsSegmentPiece::PlanColour() const {
@@ -198,46 +181,12 @@ bool CMstsSegmentPiece::GetEnd(Vec3& position, Vec3& endOrientation) const {
 }
 
 void CMstsSegmentPiece::GetSectionInfo(TrackSectionInfo& info) const {
-    const TrackSection* s = Section();
-    info.length = GetLength();
-    info.radius = s != nullptr ? s->radius : 0;
-    info.angle = s != nullptr ? s->angle : 0;
-    info.lengthState = 1;
-    const int curved = s != nullptr && !(s->length > 0) ? 1 : 0;
-    info.radiusState = curved;
-    info.angleState = curved;
+    GetSectionSizeInfo(info, Section());
 }
 
 void CMstsSegmentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
-    const TrackSection* s = Section();
-    const bool curved = s != nullptr && !(s->length > 0);
-    if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
-        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
-                          kDisplayUnitLength);
-        if (curved) {
-            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
-                              TrackQuantity::Curvature, kDisplayUnitRadius);
-            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
-                              kDisplayUnitAngle);
-        }
-    }
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "MSTS Segment");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
-    if (tree.Find(kTrackRowLength)) {
-        tree.SetDouble(kTrackRowLength, GetLength());
-        tree.SetReadOnly(kTrackRowLength, true);
-    }
-    if (curved && tree.Find(kTrackRowRadius)) {
-        tree.SetDouble(kTrackRowRadius, std::fabs(s->radius));
-        tree.SetReadOnly(kTrackRowRadius, true);
-    }
-    if (curved && tree.Find(kTrackRowDelta)) {
-        tree.SetDouble(kTrackRowDelta, std::fabs(s->angle));
-        tree.SetReadOnly(kTrackRowDelta, true);
-    }
+    FillTypeProperty(tree, refreshOnly, "MSTS Segment");
+    FillSectionSizeProperties(tree, refreshOnly, Section());
     FillBaseProperties(tree, refreshOnly);
 }
 

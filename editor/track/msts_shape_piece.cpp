@@ -1,6 +1,5 @@
 #include "editor/track/msts_shape_piece.h"
 
-#include <cmath>
 #include <new>
 #include <vector>
 
@@ -11,11 +10,6 @@
 #include "editor/track/track_section.h"
 
 namespace tilvane {
-namespace {
-
-constexpr double kNotFound = 200000.0;
-
-}  // namespace
 
 CMstsShapePiece::CMstsShapePiece(const TrackEnvironment& env, CTrackPiece* masterPiece, int shape,
                                  int path, const Vec3& at, const Vec3& orient)
@@ -68,12 +62,7 @@ void CMstsShapePiece::LayChildren() {
 
 DRect CMstsShapePiece::ComputeBounds() {
     bounds = children.ComputeBounds();
-    if (children.HasElevationRange()) {
-        elevationMin = children.elevationMin;
-        elevationMax = children.elevationMax;
-    } else {
-        elevationMin = elevationMax = start.y;
-    }
+    children.GetElevationRange(start.y, elevationMin, elevationMax);
     // The group's rectangle: every member's children, stored in every member.
     const std::vector<CTrackPiece*> members = GroupMembers(*this);
     DRect group;
@@ -86,14 +75,7 @@ DRect CMstsShapePiece::ComputeBounds() {
 
 double CMstsShapePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
                                      PlanPoint& snapped) {
-    DRect query;
-    DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
-    double best = threshold;
-    PlanPoint f, s;
-    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotFound;
-    foot = f;
-    snapped = s;
-    return best;
+    return children.NearestPoint(p, threshold, foot, snapped);
 }
 
 void CMstsShapePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
@@ -104,8 +86,7 @@ void CMstsShapePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
 }
 
 int CMstsShapePiece::GetTurnDirection() const {
-    const CTrackPiece* last = children.GetLastPiece();
-    return last != nullptr ? last->GetTurnDirection() : 0;
+    return children.GetTurnDirection();
 }
 
 int CMstsShapePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,
@@ -129,14 +110,7 @@ const TrackSection* CMstsShapePiece::FirstSection() const {
 }
 
 void CMstsShapePiece::GetSectionInfo(TrackSectionInfo& info) const {
-    const TrackSection* s = FirstSection();
-    info.length = GetLength();
-    info.radius = s != nullptr ? s->radius : 0;
-    info.angle = s != nullptr ? s->angle : 0;
-    info.lengthState = 1;
-    const int curved = s != nullptr && !s->IsStraight() ? 1 : 0;
-    info.radiusState = curved;
-    info.angleState = curved;
+    GetSectionSizeInfo(info, FirstSection());
 }
 
 Vec3 CMstsShapePiece::GetOffset() const {
@@ -207,40 +181,15 @@ void CMstsShapePiece::Relay() {
 }
 
 void CMstsShapePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
-    const TrackSection* s = FirstSection();
-    const bool curved = s != nullptr && !s->IsStraight();
+    FillTypeProperty(tree, refreshOnly, "MSTS Segment");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddStatic(kTrackRowSection, "Track Section", "MSTS Track Section Shape");
-        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
-                          kDisplayUnitLength);
-        if (curved) {
-            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
-                              TrackQuantity::Curvature, kDisplayUnitRadius);
-            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
-                              kDisplayUnitAngle);
-        }
     }
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "MSTS Segment");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
+    FillSectionSizeProperties(tree, refreshOnly, FirstSection());
     if (tree.Find(kTrackRowSection)) {
         const TrackShape* shape = Shape();
         tree.SetText(kTrackRowSection, shape != nullptr && shape->fileName ? *shape->fileName : "");
         tree.SetReadOnly(kTrackRowSection, true);
-    }
-    if (tree.Find(kTrackRowLength)) {
-        tree.SetDouble(kTrackRowLength, GetLength());
-        tree.SetReadOnly(kTrackRowLength, true);
-    }
-    if (curved && tree.Find(kTrackRowRadius)) {
-        tree.SetDouble(kTrackRowRadius, std::fabs(s->radius));
-        tree.SetReadOnly(kTrackRowRadius, true);
-    }
-    if (curved && tree.Find(kTrackRowDelta)) {
-        tree.SetDouble(kTrackRowDelta, std::fabs(s->angle));
-        tree.SetReadOnly(kTrackRowDelta, true);
     }
     FillBaseProperties(tree, refreshOnly);
 }

@@ -18,7 +18,6 @@ namespace tilvane {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kNotFound = 200000.0;
 // How far ahead of a straight's start the second point of its line is taken.
 constexpr double kLineReach = 500.0;
 // A straight through the very point the incoming one starts from has no corner to
@@ -229,25 +228,13 @@ DRect CSplinePiece::ComputeBounds() {
     DRect r = children.ComputeBounds();
     for (const PlanPoint& p : controlPoints) r.Include(p.x, p.z);
     bounds = r;
-    if (children.HasElevationRange()) {
-        elevationMin = children.elevationMin;
-        elevationMax = children.elevationMax;
-    } else {
-        elevationMin = elevationMax = start.y;
-    }
+    children.GetElevationRange(start.y, elevationMin, elevationMax);
     return bounds;
 }
 
 double CSplinePiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foot,
                                   PlanPoint& snapped) {
-    DRect query;
-    DRect::Set(query, p.x - threshold, p.z - threshold, p.x + threshold, p.z + threshold);
-    double best = threshold;
-    PlanPoint f, s;
-    if (children.HitTest(p, query, best, f, s) == nullptr) return kNotFound;
-    foot = f;
-    snapped = s;
-    return best;
+    return children.NearestPoint(p, threshold, foot, snapped);
 }
 
 void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
@@ -314,8 +301,7 @@ void CSplinePiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
 }
 
 int CSplinePiece::GetTurnDirection() const {
-    const CTrackPiece* last = children.GetLastPiece();
-    return last != nullptr ? last->GetTurnDirection() : 0;
+    return children.GetTurnDirection();
 }
 
 int CSplinePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,
@@ -415,8 +401,8 @@ bool CSplinePiece::AddControlPoints() {
 }
 
 void CSplinePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    FillTypeProperty(tree, refreshOnly, "Spline Track");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddUnitValue(kTrackRowTotalLength, "Total Length", "Total Spline Length",
                           TrackQuantity::Length, kDisplayUnitLength);
         tree.AddUnitValue(kTrackRowLength, "Length", "Preceeding Tangent Length",
@@ -443,10 +429,6 @@ void CSplinePiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
                   {kTrackRowLength, length},
                   {kTrackRowRadius, radius},
                   {kTrackRowDelta, angle}};
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "Spline Track");
-        tree.SetReadOnly(kTrackRowType, true);
-    }
     for (const auto& v : values) {
         if (!tree.Find(v.id)) continue;
         tree.SetDouble(v.id, v.value);

@@ -16,17 +16,7 @@
 namespace tilvane {
 namespace {
 
-// No drawn part of a long line spans more than about this many pixels.
-constexpr double kMaxPartPixels = 32000.0;
-constexpr double kNotFound = 200000.0;
 constexpr double kDragThreshold = 50000.0;
-
-// n = int(length / (metres per pixel * 32000)) + 1, and 1 when that overflows an int.
-int PartCount(double length, double metresPerPixel) {
-    const double n = length / (metresPerPixel * kMaxPartPixels);
-    if (!(n >= 0) || n >= 2147483647.0) return 1;
-    return int(n) + 1;
-}
 
 }  // namespace
 
@@ -62,7 +52,7 @@ double CTangentPiece::NearestPoint(PlanPoint p, double threshold, PlanPoint& foo
                                    PlanPoint& snapped) {
     const Vec3 end = PlaceLocal({0, 0, GetLength()});
     const LineFoot f = NearestOnLine(Plan(start), Plan(end), p);
-    if (!(f.distance < threshold)) return kNotFound;
+    if (!(f.distance < threshold)) return kNotNear;
     // The nearest multiple of 10 m from the start, laid along the tangent.
     const double s = std::floor(0.1 * PlanDistance(Plan(start), f.foot) + 0.5) * 10;
     foot = f.foot;
@@ -83,21 +73,7 @@ void CTangentPiece::DrawPlan(const DRect& viewRect, plat::Canvas& dc,
     const plat::Colour colour = TrackSelectionColour(GetSelectionState(), Environment().Colours());
     ScopedPen pen(dc, IsOpenEnded() ? plat::Pen::Dashed(colour) : plat::Pen::Solid(colour));
     const double total = GetLength();
-    const int n = PartCount(total, view.metresPerPixel);
-    const PlanPoint a = Plan(start);
-    const Vec3 endPoint = PlaceLocal({0, 0, total});
-    const double dx = endPoint.x - a.x, dz = endPoint.z - a.z;
-    for (int i = 0; i < n; ++i) {
-        const PlanPoint p0{a.x + dx * i / n, a.z + dz * i / n};
-        const PlanPoint p1 =
-            i + 1 == n ? Plan(endPoint) : PlanPoint{a.x + dx * (i + 1) / n, a.z + dz * (i + 1) / n};
-        DRect part;
-        DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
-        part.Normalize();
-        DRect::Inflate(part, 0.1, 0.1);
-        if (!DRect::Intersect(overlap, part, viewRect)) continue;
-        DrawPlanLine(dc, view, viewRect, p0, p1);
-    }
+    DrawPlanLineInParts(dc, view, viewRect, Plan(start), Plan(PlaceLocal({0, 0, total})), total);
 }
 
 int CTangentPiece::DrawProfile(double g, const ProfileFrame& frame, plat::Canvas& dc,
@@ -184,14 +160,10 @@ void CTangentPiece::GetSectionInfo(TrackSectionInfo& info) const {
 }
 
 void CTangentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
+    FillTypeProperty(tree, refreshOnly, "Tangent");
     if (!refreshOnly) {
-        tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
         tree.AddUnitValue(kTrackRowLength, "Length", "Tangent Track Length", TrackQuantity::Length,
                           kDisplayUnitLength);
-    }
-    if (tree.Find(kTrackRowType)) {
-        tree.SetText(kTrackRowType, "Tangent");
-        tree.SetReadOnly(kTrackRowType, true);
     }
     if (tree.Find(kTrackRowLength)) {
         tree.SetDouble(kTrackRowLength, GetLength());

@@ -138,4 +138,31 @@ CTrackPiece* CTrackChain::HitTest(PlanPoint point, const DRect& query, double& b
     return hit;
 }
 
+double CTrackChain::NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
+                                 PlanPoint& snapped) {
+    DRect query;
+    DRect::Set(query, point.x - threshold, point.z - threshold, point.x + threshold,
+               point.z + threshold);
+    double best = threshold;
+    PlanPoint f, s;
+    if (HitTest(point, query, best, f, s) == nullptr) return CTrackPiece::kNotNear;
+    foot = f;
+    snapped = s;
+    return best;
+}
+
+int CTrackChain::GetTurnDirection() const {
+    const CTrackPiece* last = GetLastPiece();
+    return last != nullptr ? last->GetTurnDirection() : 0;
+}
+
+void CTrackChain::GetElevationRange(double height, double& min, double& max) const {
+    if (HasElevationRange()) {
+        min = elevationMin;
+        max = elevationMax;
+    } else {
+        min = max = height;
+    }
+}
+
 }  // namespace tilvane

@@ -72,6 +72,18 @@ public:
     // among the pieces whose rectangles meet `query`; null when none improved on it.
     CTrackPiece* HitTest(PlanPoint point, const DRect& query, double& best, PlanPoint& foot,
                          PlanPoint& snapped);
+
+    // For a piece made of this chain (an MSTS shape's segments, a spline's tangents and
+    // curves), the piece's own answers from its children's:
+    // NearestPoint: the distance to the nearest child within `threshold` of `point`,
+    // with its foot and snapped point; CTrackPiece::kNotNear (outputs untouched) when
+    // none is that near.
+    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot, PlanPoint& snapped);
+    // The last child's turn direction; 0 (straight) without children.
+    int GetTurnDirection() const;
+    // The children's elevation range into min and max, or `height` for both when no
+    // child has geometry.
+    void GetElevationRange(double height, double& min, double& max) const;
 };
 
 }  // namespace tilvane

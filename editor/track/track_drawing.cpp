@@ -10,9 +10,18 @@ namespace {
 constexpr double kDashPeriod = 24.0;
 constexpr double kMarginPixels = 2.0;
 constexpr double kPixelLimit = double(1 << 30);
+// No drawn part of a long line spans more than about this many pixels.
+constexpr double kMaxPartPixels = 32000.0;
 
 int ToPixel(double v) {
     return int(std::trunc(std::clamp(v, -kPixelLimit, kPixelLimit)));
+}
+
+// n = int(length / (metres per pixel * 32000)) + 1, and 1 when that overflows an int.
+int PartCount(double length, double metresPerPixel) {
+    const double n = length / (metresPerPixel * kMaxPartPixels);
+    if (!(n >= 0) || n >= 2147483647.0) return 1;
+    return int(n) + 1;
 }
 
 }  // namespace
@@ -90,6 +99,23 @@ bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& view
                   PlanPoint b) {
     DRect r;
     return PlanClipRect(dc, view, viewRect, r) && DrawClipped(dc, view, r, a, b);
+}
+
+void DrawPlanLineInParts(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
+                         PlanPoint a, PlanPoint b, double length) {
+    const int n = PartCount(length, view.metresPerPixel);
+    const double dx = b.x - a.x, dz = b.z - a.z;
+    for (int i = 0; i < n; ++i) {
+        const PlanPoint p0{a.x + dx * i / n, a.z + dz * i / n};
+        const PlanPoint p1 =
+            i + 1 == n ? b : PlanPoint{a.x + dx * (i + 1) / n, a.z + dz * (i + 1) / n};
+        DRect part, overlap;
+        DRect::Set(part, p0.x, p0.z, p1.x, p1.z);
+        part.Normalize();
+        DRect::Inflate(part, 0.1, 0.1);
+        if (!DRect::Intersect(overlap, part, viewRect)) continue;
+        DrawPlanLine(dc, view, viewRect, p0, p1);
+    }
 }
 
 void DrawPlanPolyline(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,

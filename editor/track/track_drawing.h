@@ -27,6 +27,13 @@ bool ClipSegment(double ax, double ay, double bx, double by, double xmin, double
 bool DrawPlanLine(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect, PlanPoint a,
                   PlanPoint b);
 
+// The world line a -> b of a piece of the given length, drawn as DrawPlanLine in parts
+// of about 32000 pixels each (one part when that count is beyond an int); a part whose
+// rectangle, grown by 0.1 m, misses `viewRect` is skipped. A straight of 100 km at the
+// closest zoom would otherwise be one line of 10^8 pixels.
+void DrawPlanLineInParts(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
+                         PlanPoint a, PlanPoint b, double length);
+
 // Lines through the points in turn, each clipped as DrawPlanLine.
 void DrawPlanPolyline(plat::Canvas& dc, const ViewTransform& view, const DRect& viewRect,
                       std::span<const PlanPoint> points);

@@ -8,6 +8,8 @@
 // north-south or east-west, whose x or z range has no width, can still be picked.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "editor/model/matrix4.h"
@@ -33,7 +35,31 @@ bool NearestOnChord(PlanPoint a, PlanPoint b, PlanPoint p, double tolerance, Lin
 inline PlanPoint Plan(const Vec3& v) {
     return {v.x, v.z};
 }
+inline PlanPoint Plan(PlanPoint p) {
+    return p;
+}
 double PlanDistance(PlanPoint a, PlanPoint b);
+
+// The chord of the polyline through `points` (PlanPoints, or Vec3s by their plan) whose
+// foot lies nearest to `p` and nearer than `limit`, the first such chord on a tie: its
+// number (1 for points[0] -> points[1]) and the foot. Nullopt when none is that near.
+struct ChordFoot {
+    std::size_t chord = 0;
+    LineFoot foot;
+};
+template <class Point>
+std::optional<ChordFoot> NearestChord(const std::vector<Point>& points, PlanPoint p, double limit) {
+    std::optional<ChordFoot> nearest;
+    double best = limit;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        LineFoot f;
+        if (NearestOnChord(Plan(points[i - 1]), Plan(points[i]), p, 0.0, f) && f.distance < best) {
+            best = f.distance;
+            nearest = ChordFoot{i, f};
+        }
+    }
+    return nearest;
+}
 
 // Samples of an arc: int(|angle| * perRadian), at least 1, and held to a bound so that
 // a nonsensical angle cannot ask for billions of points.

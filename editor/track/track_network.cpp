@@ -54,6 +54,16 @@ void LinkAtHead(T*& head, T* item) {
     head = item;
 }
 
+// The end piece, at `node`, of the chain that the node joins to `chain`; null when
+// there is no node or it joins no other chain there.
+CTrackPiece* PieceAcrossNode(const CTrackNode* node, const CTrackChain* chain) {
+    if (node == nullptr) return nullptr;
+    int direction = 0;
+    const CTrackChain* across = node->ChainAcross(chain, direction);
+    if (across == nullptr) return nullptr;
+    return direction != 0 ? across->firstPiece : across->GetLastPiece();
+}
+
 bool IsTangent(const CTrackPiece* p) {
     return p != nullptr && (p->GetKind() & kKindBitTangent) != 0;
 }
@@ -242,22 +252,14 @@ CTrackPiece* CTrackNetwork::PreviousPieceThrough(const CTrackPiece* piece) const
     if (piece == nullptr) return nullptr;
     if (piece->previous != nullptr) return piece->previous;
     const CTrackChain* chain = FindChainOfPiece(piece);
-    if (chain == nullptr || chain->startNode == nullptr) return nullptr;
-    int direction = 0;
-    const CTrackChain* across = chain->startNode->ChainAcross(chain, direction);
-    if (across == nullptr) return nullptr;
-    return direction != 0 ? across->firstPiece : across->GetLastPiece();
+    return chain != nullptr ? PieceAcrossNode(chain->startNode, chain) : nullptr;
 }
 
 CTrackPiece* CTrackNetwork::NextPieceThrough(const CTrackPiece* piece) const {
     if (piece == nullptr) return nullptr;
     if (piece->next != nullptr) return piece->next;
     const CTrackChain* chain = FindChainOfPiece(piece);
-    if (chain == nullptr || chain->endNode == nullptr) return nullptr;
-    int direction = 0;
-    const CTrackChain* across = chain->endNode->ChainAcross(chain, direction);
-    if (across == nullptr) return nullptr;
-    return direction != 0 ? across->firstPiece : across->GetLastPiece();
+    return chain != nullptr ? PieceAcrossNode(chain->endNode, chain) : nullptr;
 }
 
 int CTrackNetwork::FreeEndState(const CTrackPiece* piece) const {

@@ -1,6 +1,7 @@
 #include "editor/track/track_piece.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_property_sink.h"
+#include "editor/track/track_section.h"
 
 namespace tilvane {
 namespace {
@@ -115,6 +117,15 @@ void CTrackPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
     FillBaseProperties(tree, refreshOnly);
 }
 
+void CTrackPiece::FillTypeProperty(TrackPropertySink& tree, bool refreshOnly,
+                                   std::string_view type) {
+    if (!refreshOnly) tree.AddStatic(kTrackRowType, "Track Type", "Track Type");
+    if (tree.Find(kTrackRowType)) {
+        tree.SetText(kTrackRowType, type);
+        tree.SetReadOnly(kTrackRowType, true);
+    }
+}
+
 void CTrackPiece::FillBaseProperties(TrackPropertySink& tree, bool refreshOnly) {
     if (!refreshOnly) {
         tree.AddUnitValue(kTrackRowHeight, "Height", "Track Piece Beginpoint Elevation",
@@ -135,6 +146,43 @@ void CTrackPiece::FillBaseProperties(TrackPropertySink& tree, bool refreshOnly) 
         tree.SetText(kTrackRowCompiled, TrueFalse(IsCompiled()));
         tree.SetReadOnly(kTrackRowCompiled, true);
     }
+}
+
+void CTrackPiece::FillSectionSizeProperties(TrackPropertySink& tree, bool refreshOnly,
+                                            const TrackSection* section) {
+    const bool curved = section != nullptr && !section->IsStraight();
+    if (!refreshOnly) {
+        tree.AddUnitValue(kTrackRowLength, "Length", "MSTS Segment Length", TrackQuantity::Length,
+                          kDisplayUnitLength);
+        if (curved) {
+            tree.AddUnitValue(kTrackRowRadius, "Radius", "MSTS Segment Radius",
+                              TrackQuantity::Curvature, kDisplayUnitRadius);
+            tree.AddUnitValue(kTrackRowDelta, "Delta", "MSTS Segment Angle", TrackQuantity::Angle,
+                              kDisplayUnitAngle);
+        }
+    }
+    if (tree.Find(kTrackRowLength)) {
+        tree.SetDouble(kTrackRowLength, GetLength());
+        tree.SetReadOnly(kTrackRowLength, true);
+    }
+    if (curved && tree.Find(kTrackRowRadius)) {
+        tree.SetDouble(kTrackRowRadius, std::fabs(section->radius));
+        tree.SetReadOnly(kTrackRowRadius, true);
+    }
+    if (curved && tree.Find(kTrackRowDelta)) {
+        tree.SetDouble(kTrackRowDelta, std::fabs(section->angle));
+        tree.SetReadOnly(kTrackRowDelta, true);
+    }
+}
+
+void CTrackPiece::GetSectionSizeInfo(TrackSectionInfo& info, const TrackSection* section) const {
+    info.length = GetLength();
+    info.radius = section != nullptr ? section->radius : 0;
+    info.angle = section != nullptr ? section->angle : 0;
+    info.lengthState = 1;
+    const int curved = section != nullptr && !section->IsStraight() ? 1 : 0;
+    info.radiusState = curved;
+    info.angleState = curved;
 }
 
 void CTrackPiece::SetRoad(bool road) {

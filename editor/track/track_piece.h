@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "editor/model/drect.h"
@@ -29,6 +30,7 @@ namespace tilvane {
 class CTrackChain;
 class TrackEnvironment;
 class TrackPropertySink;
+struct TrackSection;
 struct ViewTransform;
 
 // A plan point: world x and world z.
@@ -108,8 +110,11 @@ public:
     virtual double GetLength() const = 0;
     // Stores bounds and the elevation range; returns the rectangle.
     virtual DRect ComputeBounds() = 0;
+    // What NearestPoint returns for a point not within the threshold of the piece.
+    static constexpr double kNotNear = 200000.0;
+
     // The plan distance to the piece when below threshold, with the foot and the
-    // snapped point; 200000.0 (outputs untouched) otherwise.
+    // snapped point; kNotNear (outputs untouched) otherwise.
     virtual double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
                                 PlanPoint& snapped) = 0;
     virtual double DistanceAlong(PlanPoint point) = 0;
@@ -198,8 +203,18 @@ public:
     void SetSelectionBits(int state);
 
 protected:
+    // The read-only "Track Type" row naming the piece's kind, the first row of its page.
+    void FillTypeProperty(TrackPropertySink& tree, bool refreshOnly, std::string_view type);
     // The base rows: "Height", "Grade", "Compiled".
     void FillBaseProperties(TrackPropertySink& tree, bool refreshOnly);
+    // The read-only size rows of a piece whose geometry a section record fixes: "Length",
+    // and for an arc "Radius" and "Delta" from the record. A null record (a number
+    // without one) gives the length row alone.
+    void FillSectionSizeProperties(TrackPropertySink& tree, bool refreshOnly,
+                                   const TrackSection* section);
+    // The same sizes for the track tool bar, shown but not editable; the radius and angle
+    // boxes are blank but for an arc.
+    void GetSectionSizeInfo(TrackSectionInfo& info, const TrackSection* section) const;
 
 private:
     const TrackEnvironment* environment_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/progress.h"
 #include "terrain_generator/input/datum_shift.h"
 #include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/utm.h"
@@ -215,6 +216,15 @@ void ResampleGridToZone(ElevationGrid& grid, const SourceRaster& source) {
             grid.At(c, r) = static_cast<float>(bottom + (top - bottom) * fy);
         }
     }
+}
+
+void ResampleZoneGridIntoGrid(ElevationGrid& grid, const ElevationGrid& zoneGrid, int zone,
+                              plat::Progress& progress) {
+    progress.SetText(kStatusResampling);
+    const SourceRaster source{
+        zoneGrid.samples, zoneGrid.west, zoneGrid.south, zoneGrid.columns, zoneGrid.rows,
+        grid.spacing,     zone};
+    ResampleGridToZone(grid, source);
 }
 
 }  // namespace ravok

@@ -14,6 +14,10 @@
 #include "terrain_generator/input/elevation_grid.h"
 #include "terrain_generator/input/grid_merge.h"
 
+namespace plat {
+class Progress;
+}
+
 namespace ravok {
 
 inline constexpr std::string_view kStatusResampling = "Resampling to adjacent UTM zone";
@@ -72,5 +76,11 @@ struct SourceRaster {
 // footprint are visited; the rest could not change. A source whose sizes do not agree
 // with its samples changes nothing.
 void ResampleGridToZone(ElevationGrid& grid, const SourceRaster& source);
+
+// The last step of a merge that read its file into a grid of the file's own zone
+// (`zoneGrid`, on the grid's spacing): says so in the status window and resamples that
+// grid, of UTM zone `zone`, into the grid.
+void ResampleZoneGridIntoGrid(ElevationGrid& grid, const ElevationGrid& zoneGrid, int zone,
+                              plat::Progress& progress);
 
 }  // namespace ravok

@@ -309,12 +309,7 @@ int ReadMicrodemDem(std::FILE* file, DemARecord& /*header*/, CRavok2Doc& doc,
     }
 
     const bool complete = ReadSamples(file, h, *target, prompter, progress, settings);
-    if (complete && target == &zoneGrid) {
-        progress.SetText(kStatusResampling);
-        const SourceRaster source{zoneGrid.samples, zoneGrid.west, zoneGrid.south, zoneGrid.columns,
-                                  zoneGrid.rows,    grid.spacing,  h.zone};
-        ResampleGridToZone(grid, source);
-    }
+    if (complete && target == &zoneGrid) ResampleZoneGridIntoGrid(grid, zoneGrid, h.zone, progress);
     // The range belongs to this grid also when the block ended early.
     ComputeElevationRange(grid);
     return complete ? 0 : 1;

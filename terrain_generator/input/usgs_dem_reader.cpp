@@ -269,12 +269,7 @@ int ReadUsgsAsciiDem(std::FILE* file, DemARecord& a, CRavok2Doc& doc, plat::Prog
     }
 
     const bool complete = ReadProfiles(reader, a, box, p, *target, prompter, progress, settings);
-    if (complete && target == &zoneGrid) {
-        progress.SetText(kStatusResampling);
-        const SourceRaster source{zoneGrid.samples, zoneGrid.west, zoneGrid.south, zoneGrid.columns,
-                                  zoneGrid.rows,    grid.spacing,  a.zone};
-        ResampleGridToZone(grid, source);
-    }
+    if (complete && target == &zoneGrid) ResampleZoneGridIntoGrid(grid, zoneGrid, a.zone, progress);
     // The range is the grid's own also when the read stopped part way, so the view
     // never colours this grid with the previous one's range.
     ComputeElevationRange(grid);

@@ -17,6 +17,7 @@
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/property_tree/tile_property_sheet.h"
 #include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/track/route_data.h"
 #include "editor/track/track_network.h"
 #include "editor/track/tsection_reader.h"
 #include "platform/settings_store.h"
@@ -351,6 +352,7 @@ void CMainFrame::OnTilvaneEditor() {
     aui_.Update();
     TheApp().editorMode = kEditorModeTexture;
     selectedPiece_ = nullptr;
+    if (route_) route_->selectedPiece = nullptr;
     UpdateAllViews(kHintRepaintAll, {});
 }
 
@@ -463,12 +465,12 @@ void CMainFrame::OnPropertyTreeEvent(PropertyTreeEvent& event) {
 // ---- what the settings page asks -----------------------------------------------------
 
 void CMainFrame::BuildShadePalette() {
-    // The shading palette belongs to the document, which builds it from the sun's
-    // settings when it draws; there is nothing to rebuild here without one.
+    // The shading palette belongs to the document; without one there is nothing to build.
+    if (onBuildShadePalette) onBuildShadePalette();
 }
 
 bool CMainFrame::RouteLoaded() const {
-    return false;
+    return isRouteLoaded && isRouteLoaded();
 }
 
 void CMainFrame::ShowMessage(std::string_view text) {

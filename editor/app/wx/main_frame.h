@@ -11,6 +11,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
+#include "editor/app/map_view_ports.h"
 #include "editor/app/settings_page.h"
 #include "editor/app/track_tool_bar_state.h"
 #include "editor/track/track_section.h"
@@ -30,6 +31,7 @@ class CPositionToolBar;
 class CProfileView;
 class CPropertyBar;
 class CPropertyItem;
+class CRouteData;
 class CRouteEditOps;
 class CTrackNetwork;
 class CTilvaneView;
@@ -42,7 +44,7 @@ inline constexpr char kPropertyBarTitle[] = "Properties Bar";
 inline constexpr char kTrackToolBarPane[] = "track tool bar";
 inline constexpr char kPositionToolBarPane[] = "position tool bar";
 
-class CMainFrame : public wxFrame, private SettingsPageHost {
+class CMainFrame : public wxFrame, public MapViewFrame, private SettingsPageHost {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -108,6 +110,16 @@ public:
     // goes).
     void SaveBarState();
 
+    // What the map view reports (main_frame_map_view.cpp); the route (not owned, none
+    // without a document) gives the selected piece the property page shows.
+    void SetRoute(CRouteData* route) { route_ = route; }
+    // The document's answers for the settings page; none without a document.
+    std::function<bool()> isRouteLoaded;
+    std::function<void()> onBuildShadePalette;
+    void ShowCursorReadout(const CursorReadout& readout) override;
+    void SetPosition(const ViewCentreReadout& centre) override;
+    void RefreshProperties(const TrackSectionInfo* info) override;
+
 private:
     void CreateMenus();
     void CreateStatusBarPanes();
@@ -142,6 +154,7 @@ private:
     CTrackPiece* selectedPiece_ = nullptr;
     CRouteEditOps* ops_ = nullptr;
     CTrackNetwork* network_ = nullptr;
+    CRouteData* route_ = nullptr;
     plat::Prompter* prompter_ = nullptr;
     std::unique_ptr<plat::Prompter> ownPrompter_;
     bool barStateSaved_ = false;

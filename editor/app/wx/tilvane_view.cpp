@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/utils.h>
 
+#include "editor/app/map_view_document.h"
 #include "editor/app/tilvane_app.h"
 #include "platform/wx/wx_pixels.h"
 
@@ -95,7 +96,13 @@ CTilvaneView::CTilvaneView(wxWindow* parent)
 }
 
 CTilvaneView::~CTilvaneView() {
+    documentLink_.reset();
     if (HasCapture()) ReleaseMouse();
+}
+
+void CTilvaneView::LinkDocument(CTilvaneDoc* doc) {
+    documentLink_.reset();
+    if (doc) documentLink_ = std::make_unique<MapViewDocumentLink>(*doc, *controller_);
 }
 
 void CTilvaneView::SetFrameSink(MapViewFrame* frame) {
@@ -121,6 +128,12 @@ void CTilvaneView::OnMouse(wxMouseEvent& e) {
         // framework's splitter panes).
         SetFocus();
         Activate();
+        // The drag key is chosen on the settings page; a press takes the present choice.
+        controller_->SetTextureDragKey(TheApp().settings.textureDragKey == kTextureDragAltOrSuper
+                                           ? TextureDragKey::AltOrSuper
+                                           : TextureDragKey::AltOnly);
+        // GTK reports Super as Meta only where the keyboard map says so; ask the keys.
+        m.super = m.super || wxGetKeyState(WXK_WINDOWS_LEFT) || wxGetKeyState(WXK_WINDOWS_RIGHT);
     }
     if (type == wxEVT_LEFT_DOWN)
         controller_->OnLButtonDown(m);

@@ -17,6 +17,9 @@
 
 namespace tilvane {
 
+class CTilvaneDoc;
+class MapViewDocumentLink;
+
 class CTilvaneView : public wxWindow {
 public:
     explicit CTilvaneView(wxWindow* parent);
@@ -32,6 +35,9 @@ public:
     CMapViewController& controller() { return *controller_; }
     // The frame that shows the readouts; until one is set they go nowhere.
     void SetFrameSink(MapViewFrame* frame);
+    // Shows the document and edits through it from now on; null lets go of it. The view
+    // lets go by itself when it is destroyed.
+    void LinkDocument(CTilvaneDoc* doc);
     // The buffer of the last paint (its top left at the last update box's corner).
     const plat::PixelBuffer& lastPaint() const { return buffer_; }
 
@@ -53,6 +59,7 @@ private:
     std::unique_ptr<Port> port_;
     std::unique_ptr<NullFrame> nullFrame_;
     std::unique_ptr<CMapViewController> controller_;
+    std::unique_ptr<MapViewDocumentLink> documentLink_;  // goes before the controller
     plat::PixelBuffer buffer_;
     std::unique_ptr<plat::Clipboard> clipboard_;
     std::unique_ptr<plat::Prompter> prompter_;

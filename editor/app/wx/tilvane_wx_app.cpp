@@ -6,6 +6,7 @@
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/about_dialog.h"
+#include "editor/app/wx/document_link.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/route_chooser_dialog.h"
 #include "platform/wx/wx_prompter.h"
@@ -21,6 +22,7 @@ TilvaneWxApp::TilvaneWxApp() {
 }
 
 TilvaneWxApp::~TilvaneWxApp() {
+    link_.reset();
     document_.reset();
     if (state_) SetTheApp(nullptr);
 }
@@ -36,6 +38,7 @@ int TilvaneWxApp::OnExit() {
 }
 
 CMainFrame* TilvaneWxApp::CreateMainFrame() {
+    link_.reset();
     document_.reset();
     state_ = std::make_unique<CTilvaneApp>();
     SetTheApp(state_.get());
@@ -47,6 +50,7 @@ CMainFrame* TilvaneWxApp::CreateMainFrame() {
     plat::Prompter& prompter = prompter_ ? *prompter_ : *wxPrompter_;
     chooser_ = std::make_unique<WxRouteChooser>(prompter, frame);
     document_ = std::make_unique<CTilvaneDoc>(DocumentPlatform{prompter, converter_, *chooser_});
+    link_ = std::make_unique<FrameDocumentLink>(*document_, *frame);
     documentCommands_ = plat::CommandMap();
     document_->AddTo(documentCommands_);
     frame->router().SetDocument(&documentCommands_);

@@ -19,6 +19,7 @@ namespace tilvane {
 class CMainFrame;
 class CTilvaneApp;
 class CTilvaneDoc;
+class FrameDocumentLink;
 class LinkOpener;
 class RouteChooser;
 
@@ -61,6 +62,7 @@ private:
     plat::PosixProcessRunner converter_;
     std::unique_ptr<RouteChooser> chooser_;
     std::unique_ptr<CTilvaneDoc> document_;
+    std::unique_ptr<FrameDocumentLink> link_;  // goes before the document
     plat::CommandMap documentCommands_;
 };
 

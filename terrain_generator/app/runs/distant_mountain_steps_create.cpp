@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "msts/route_folders.h"
 #include "msts/tile_name.h"
@@ -21,6 +22,16 @@ namespace ravok {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Steps the status window on after a tile and shows the counts so far; returns them for
+// the run's closing message.
+std::string ShowLoTileCounts(plat::Progress& progress, const TileRunCounters& c, int total) {
+    std::string counts = LoTileCountsText(c.updatedTileCount, c.skippedTileCount);
+    progress.Pump();
+    progress.SetPos(RunPosition(c.updatedTileCount + c.skippedTileCount, total));
+    progress.SetText(counts);
+    return counts;
+}
 
 // The temporary route's "tiles" folder, when it exists and is empty (entries whose
 // names begin with "." do not count). Otherwise the reason has been shown.
@@ -93,10 +104,7 @@ RunOutcome RunStep3(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser
             PublishCounts(app, counters);
             if (!written) return RunOutcome::Stopped;
         }
-        counts = LoTileCountsText(counters.updatedTileCount, counters.skippedTileCount);
-        progress->Pump();
-        progress->SetPos(RunPosition(counters.updatedTileCount + counters.skippedTileCount, total));
-        progress->SetText(counts);
+        counts = ShowLoTileCounts(*progress, counters, total);
     }
 
     // Every copy is tried; the first that fails is named, and none that failed is
@@ -186,10 +194,7 @@ RunOutcome CreateDistantMountainTerrainToDirectory(CRavok2App& app, CRavok2Doc& 
         const int written = GenerateTileTerrain(folder, name, document, 1, settings, counters);
         PublishCounts(app, counters);
         if (!written) return RunOutcome::Stopped;
-        counts = LoTileCountsText(counters.updatedTileCount, counters.skippedTileCount);
-        progress->Pump();
-        progress->SetPos(RunPosition(counters.updatedTileCount + counters.skippedTileCount, total));
-        progress->SetText(counts);
+        counts = ShowLoTileCounts(*progress, counters, total);
     }
     prompter.Message(std::string(kMsgCreationComplete) + counts);
     return RunOutcome::Reported;

@@ -48,7 +48,7 @@ TEST_F(Page, RowsComeInPageOrderUnderTheirCategories) {
         {349, "General Properties"}, {330, "Copy Resolution"},       {331, "Sun Azimuth"},
         {332, "Sun Angle"},          {333, "Default Texture Scale"}, {334, "MSTS path"},
         {335, "MakeACE path"},       {336, "Distance Units"},        {337, "Angle Units"},
-        {348, "View Properties"}};
+        {338, "Texture Drag Key"},   {348, "View Properties"}};
     const char* layers[] = {"1 Tile Borders",   "2 Subtile Grid", "3 Selected Tiles",
                             "4 Markers",        "5 Marker Names", "6 Nodes",
                             "7 Tracks",         "8 Roads",        "9 Terrain Textures",
@@ -107,6 +107,16 @@ TEST_F(Page, EachRowAppliesAsItSays) {
 
     // Unchecking "Tab" of layer 3 leaves its show flag as the "Show" box says.
     settings.viewLayers[3].tab = 1;
+    // The key for the texture drags: Alt until the user also allows Super.
+    auto& dragKey = Row<CComboPropertyItem>(338);
+    ASSERT_EQ(dragKey.Entries().size(), 2u);
+    EXPECT_EQ(dragKey.Entries()[0].text, "Alt");
+    EXPECT_EQ(dragKey.Entries()[1].text, "Alt or Super");
+    EXPECT_EQ(dragKey.GetValueText(), "Alt");
+    dragKey.OnEditorSelect(1);
+    ApplySettingsRow(dragKey, settings, host);
+    EXPECT_EQ(settings.textureDragKey, kTextureDragAltOrSuper);
+
     auto& layer = Row<CCheckSetPropertyItem>(313);
     layer.SetValue(PropertyValue::Int(1));
     ApplySettingsRow(layer, settings, host);

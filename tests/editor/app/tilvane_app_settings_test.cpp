@@ -107,6 +107,13 @@ TEST(TilvaneAppSettings, FirstStartGivesTheDefaultsAndStoresEveryValue) {
     std::string path = "/srv/msts";
     expectValue("generalsettings", "mstspath", RegType::String,
                 std::vector<std::uint8_t>(path.c_str(), path.c_str() + path.size() + 1));
+    // The texture drag key is ours: beside the program's values, Alt by default.
+    EXPECT_EQ(s.textureDragKey, kTextureDragAlt);
+    const std::optional<plat::RegValue> dragKey =
+        store.Get("HKCU\\Software\\MSTS Route Tools\\Tilvane\\Map View", "texture drag key");
+    ASSERT_TRUE(dragKey.has_value());
+    EXPECT_EQ(dragKey->type, RegType::Dword);
+    EXPECT_EQ(dragKey->data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
 TEST(TilvaneAppSettings, UnloadedSettingsAreNeverWritten) {
@@ -204,6 +211,7 @@ protected:
         s.makeacePath = "/data/ütils/makeace.exe";
         s.distanceUnits = 1;
         s.angleUnits = 5;
+        s.textureDragKey = kTextureDragAltOrSuper;
         s.trackEditorEnabled = 1;    // not stored
         s.tempBaseDirectory = "/x";  // not stored
     }
@@ -223,6 +231,7 @@ protected:
         EXPECT_EQ(s.makeacePath, "/data/ütils/makeace.exe");
         EXPECT_EQ(s.distanceUnits, 1);
         EXPECT_EQ(s.angleUnits, 5);
+        EXPECT_EQ(s.textureDragKey, kTextureDragAltOrSuper);
         EXPECT_EQ(s.trackEditorEnabled, 0);
         EXPECT_EQ(s.tempBaseDirectory, "/tmp/work");
     }

@@ -172,17 +172,7 @@ TEST(TangentPiece, OpenEndedTangentsAndTheirSlaves) {
     EXPECT_EQ(left->length, -1.0);
 
     // Wired into chains of their own, the group is sound.
-    CTrackChain chains[3];
-    CTrackPiece* members[3] = {&master, right, left};
-    for (int i = 0; i < 3; ++i) {
-        chains[i].InitFromPiece(members[i]);
-        if (i > 0) {
-            chains[i - 1].next = &chains[i];
-            chains[i].previous = &chains[i - 1];
-        }
-    }
-    EXPECT_TRUE(test_support::TrackNetworkIsSound(&chains[0], nullptr));
-    chains[0].firstPiece = nullptr;  // the master lives on the stack
+    EXPECT_TRUE(test_support::GroupInOwnChainsIsSound(master, right, left));
 }
 
 TEST(TangentPiece, SectionInfoAndPropertyRows) {

@@ -11,8 +11,7 @@
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 
-#include "support/section_tables.h"
-#include "support/track_network_invariants.h"
+#include "support/network_fixture.h"
 
 namespace tilvane {
 namespace {
@@ -21,27 +20,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kNorth = kPi;
 constexpr int kSwitch = 0;  // path 0 two 10 m straights, path 1 a right curve and a straight
 
-struct Editing {
-    GlobalTrackTables tables = test_support::SectionTables();
-    TrackEnvironment env{&tables, nullptr};
-    CTrackNetwork net{env};
-    std::vector<std::string> messages;
-
-    Editing() {
-        test_support::AddShapes(tables);
-        env.SetNotifier([this](std::string_view m) { messages.emplace_back(m); });
-    }
-
-    ::testing::AssertionResult Sound() const {
-        return test_support::TrackNetworkIsSound(net.chains, net.nodes);
-    }
-    int Chains() const {
-        int n = 0;
-        for (const CTrackChain* c = net.chains; c != nullptr; c = c->next) ++n;
-        return n;
-    }
-    CTrackChain* ChainOf(const CTrackPiece* p) const { return net.FindChainOfPiece(p); }
-
+struct Editing : test_support::NetworkFixture {
     // A chain of tangents and curves laid end to end north from `from`: a positive
     // entry is a tangent of that length, a pair {radius, angle} given by Curve() a curve.
     struct PieceLayout {
@@ -77,17 +56,8 @@ struct Editing {
     }
 };
 
-Vec3 EndOf(const CTrackPiece* p) {
-    Vec3 e, o;
-    p->GetEnd(e, o);
-    return e;
-}
-
-void ExpectAt(const Vec3& a, const Vec3& b, double tol = 1e-6) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using test_support::EndOf;
+using test_support::ExpectAt;
 
 bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -11,8 +11,7 @@
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 
-#include "support/section_tables.h"
-#include "support/track_network_invariants.h"
+#include "support/network_fixture.h"
 
 namespace tilvane {
 namespace {
@@ -25,36 +24,14 @@ constexpr int kSwitch = 0;
 constexpr int kWye = 6;
 constexpr int kCurvedMainRoute = 7;
 
-struct Laying {
-    GlobalTrackTables tables = test_support::SectionTables();
-    TrackEnvironment env{&tables, nullptr};
-    CTrackNetwork net{env};
-    std::vector<std::string> messages;
-
+struct Laying : test_support::NetworkFixture {
     Laying() {
-        test_support::AddShapes(tables);
         tables.trackShapes.push_back(test_support::Shape(
             "wye.s", {test_support::ShapePath({1, 1}), test_support::ShapePath({1}, {}, 0.3)}, 0));
         tables.trackShapes.push_back(test_support::Shape(
             "curvedmain.s", {test_support::ShapePath({1, 1, 1}), test_support::ShapePath({2})}, 1));
         tables.trackShapeCount = int(tables.trackShapes.size());
-        env.SetNotifier([this](std::string_view m) { messages.emplace_back(m); });
     }
-
-    ::testing::AssertionResult Sound() const {
-        return test_support::TrackNetworkIsSound(net.chains, net.nodes);
-    }
-    int Chains() const {
-        int n = 0;
-        for (const CTrackChain* c = net.chains; c != nullptr; c = c->next) ++n;
-        return n;
-    }
-    int Nodes() const {
-        int n = 0;
-        for (const CTrackNode* c = net.nodes; c != nullptr; c = c->next) ++n;
-        return n;
-    }
-    CTrackChain* ChainOf(const CTrackPiece* p) const { return net.FindChainOfPiece(p); }
 
     // A tangent of the length laid north from (0, 0, z0) with nothing selected.
     CTrackPiece* Tangent(double length, double z0 = 0) {
@@ -65,17 +42,8 @@ struct Laying {
     }
 };
 
-Vec3 EndOf(const CTrackPiece* p) {
-    Vec3 e, o;
-    p->GetEnd(e, o);
-    return e;
-}
-
-void ExpectAt(const Vec3& a, const Vec3& b, double tol = 1e-6) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using test_support::EndOf;
+using test_support::ExpectAt;
 
 int LinkSide(const CTrackNode* node, const CTrackChain* chain, int& direction) {
     return node != nullptr ? node->FindChain(chain, direction) : 0;

@@ -26,6 +26,7 @@ namespace ravok {
 namespace {
 
 using testing::GzipMember;
+using testing::InFolder;
 using testing::ReadAll;
 using testing::TempFolder;
 namespace fs = std::filesystem;
@@ -71,18 +72,6 @@ private:
         void Pump() override { to.Pump(); }
         plat::RecordingProgress& to;
     };
-};
-
-// Runs a test in `folder` as the current folder and goes back afterwards.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(saved_); }
-
-private:
-    fs::path saved_;
 };
 
 // The document as the program wires it. Every message must be scripted.

@@ -10,20 +10,9 @@
 namespace ravok {
 namespace {
 
+using testing::InFolder;
 using testing::TempFolder;
 namespace fs = std::filesystem;
-
-// Runs a test in `folder` as the current folder and goes back afterwards.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(saved_); }
-
-private:
-    fs::path saved_;
-};
 
 TEST(PrivateTempFolder, FreshPrivateFoldersInTheCurrentFolderRemovedWhole) {
     TempFolder tmp;

@@ -1,6 +1,6 @@
-// Shared by the RVK, SRTM and GeoTIFF reader tests: a temporary folder, a document
-// wired to one reader the way File Open and Merge DEM reach it, and the values GDAL
-// reported for the committed fixtures.
+// Shared by the RVK, SRTM and GeoTIFF reader tests: a temporary folder (and a way to
+// run in one as the current folder), a document wired to one reader the way File Open
+// and Merge DEM reach it, and the values GDAL reported for the committed fixtures.
 #pragma once
 
 #include <unistd.h>
@@ -30,6 +30,18 @@ namespace fs = std::filesystem;
 inline const fs::path kElevationFiles = fs::path(TEST_SOURCE_DIR) / "elevation_files";
 
 using TempFolder = test_support::TempFolder;
+
+// Runs a test in `folder` as the current folder and goes back afterwards.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~InFolder() { fs::current_path(saved_); }
+
+private:
+    fs::path saved_;
+};
 
 using Reader =
     std::function<int(const std::string&, CRavok2Doc&, plat::Progress&, const ReaderSettings&)>;

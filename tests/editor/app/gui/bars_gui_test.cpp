@@ -111,7 +111,8 @@ TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
     EXPECT_FALSE(tilvane::IsSettingsPageShown(tree))
         << "the object page replaces the settings rows";
     ASSERT_NE(tree.GetRootItem()->GetChild(), nullptr);
-    EXPECT_EQ(tree.GetRootItem()->GetChild()->GetLabelText(), "Properties");
+    // Texture editing: the page of the (empty) patch selection.
+    EXPECT_EQ(tree.GetRootItem()->GetChild()->GetLabelText(), "Tile Properties");
     guitest::YieldFor(200);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_object.png");
 

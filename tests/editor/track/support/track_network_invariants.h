@@ -168,4 +168,24 @@ inline ::testing::AssertionResult TrackNetworkIsSound(const tilvane::CTrackChain
     return result;
 }
 
+// A group of three checked in chains of its own, one member each. The master lives on
+// the caller's stack and stays the caller's; the two slaves, made with new, are taken
+// by the chains and deleted with them.
+inline ::testing::AssertionResult GroupInOwnChainsIsSound(tilvane::CTrackPiece& master,
+                                                          tilvane::CTrackPiece* slave1,
+                                                          tilvane::CTrackPiece* slave2) {
+    tilvane::CTrackChain chains[3];
+    tilvane::CTrackPiece* members[3] = {&master, slave1, slave2};
+    for (int i = 0; i < 3; ++i) {
+        chains[i].InitFromPiece(members[i]);
+        if (i > 0) {
+            chains[i - 1].next = &chains[i];
+            chains[i].previous = &chains[i - 1];
+        }
+    }
+    ::testing::AssertionResult result = TrackNetworkIsSound(&chains[0], nullptr);
+    chains[0].firstPiece = nullptr;
+    return result;
+}
+
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include "terrain_generator/input/status_windows.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
+#include "tests/terrain_generator/app/runs/run_test_doubles.h"
 
 namespace {
 
@@ -17,51 +18,7 @@ namespace fs = std::filesystem;
 namespace ids = ravok::ids;
 using plat::Answer;
 
-// A chooser that opens like the real one and then does what the script says: pick a
-// listed route by name, pick a ".trk" manually, or cancel.
-class ScriptedChooser : public ravok::RouteChooser {
-public:
-    struct Step {
-        std::string route;   // the entry to select; empty: keep the first
-        std::string manual;  // a ".trk" path picked with "Manual Select..."
-        bool ok = true;
-        static Step Pick(std::string route) { return {std::move(route), "", true}; }
-        static Step Manual(std::string trk) { return {"", std::move(trk), true}; }
-        static Step Cancel() { return {"", "", false}; }
-    };
-    ScriptedChooser(plat::Prompter& prompter, std::string mstsPath)
-        : prompter_(prompter), mstsPath_(std::move(mstsPath)) {}
-
-    ravok::RouteChoice Choose(std::string_view caption, std::string_view pattern) override {
-        captions.emplace_back(caption);
-        ravok::RouteChooserState state;
-        state.caption = std::string(caption);
-        state.searchPattern = std::string(pattern);
-        ravok::OpenRouteChooser(state, prompter_);
-        if (steps.empty()) {
-            ADD_FAILURE() << "unexpected chooser";
-            return {};
-        }
-        const Step step = steps.front();
-        steps.erase(steps.begin());
-        for (std::size_t i = 0; i < state.routes.size(); ++i)
-            if (state.routes[i] == step.route) state.selection = int(i);
-        if (!step.manual.empty()) {
-            plat::ScriptedPrompter pick;
-            pick.ExpectOpen({step.manual});
-            return ravok::ChoiceOf(state, ravok::ManualSelectRoute(state, pick, mstsPath_));
-        }
-        if (step.ok) ravok::EndRouteChooserWithOk(state);
-        return ravok::ChoiceOf(state, step.ok);
-    }
-
-    std::vector<Step> steps;
-    std::vector<std::string> captions;
-
-private:
-    plat::Prompter& prompter_;
-    std::string mstsPath_;
-};
+using run_test::ScriptedChooser;
 
 struct CommandFixture {
     route_test::TestInstallation inst;
@@ -88,7 +45,8 @@ struct CommandFixture {
 
 TEST(TerrainCommands, SelectRouteLoadsTheChosenRouteAndEveryFailurePathLeavesTheRouteAlone) {
     CommandFixture f;
-    f.chooser.steps = {ScriptedChooser::Step::Pick("Demo"), ScriptedChooser::Step::Cancel()};
+    f.chooser.Pick("Demo");
+    f.chooser.Cancel();
     ASSERT_TRUE(f.map.OnCommand(ids::kSelectRoute));
     EXPECT_EQ(f.chooser.captions.back(), "Select MSTS Route");
     EXPECT_EQ(f.app.routeFolder, f.inst.route().string());
@@ -113,7 +71,7 @@ TEST(TerrainCommands, AManualPickCountsWhenNoRouteCanBeListed) {
     // No MSTS entry: the chooser searches an invalid folder and says so.
     f.app.mstsPath.clear();
     f.prompter.ExpectMessage(Answer::Ok);
-    f.chooser.steps = {ScriptedChooser::Step::Manual((f.inst.route() / "Demo.trk").string())};
+    f.chooser.Manual((f.inst.route() / "Demo.trk").string());
     f.map.OnCommand(ids::kSelectRoute);
     EXPECT_EQ(f.Messages(), (std::vector<std::string>{"/Routes/*  Can't locate routes."}));
     EXPECT_EQ(f.app.routeFolder, f.inst.route().string());
@@ -138,7 +96,7 @@ TEST(TerrainCommands, MenuStatesFollowTheRouteTheGridAndTheDisplayMode) {
                                 {ids::kShowDistantMountainTiles, false},
                                 {ids::kCreateRouteTerrain, false},
                                 {ids::kCreateTerrainToDirectory, false}});
-    f.chooser.steps = {ScriptedChooser::Step::Pick("Demo")};
+    f.chooser.Pick("Demo");
     f.map.OnCommand(ids::kSelectRoute);
     check("a route, no grid", {{ids::kRefreshRouteTiles, true},
                                {ids::kSelectAllRouteTiles, true},
@@ -177,7 +135,7 @@ TEST(TerrainCommands, MenuStatesFollowTheRouteTheGridAndTheDisplayMode) {
 
 TEST(TerrainCommands, DuringARunCommandsAreRefusedAndAQuitWaitsForTheRunsEnd) {
     CommandFixture f;
-    f.chooser.steps = {ScriptedChooser::Step::Pick("Demo")};
+    f.chooser.Pick("Demo");
     f.map.OnCommand(ids::kSelectRoute);
     f.doc.grid() = route_test::GridInside(f.inst.made.tiles[0]);
     ravok::SilentStatusWindows silent;

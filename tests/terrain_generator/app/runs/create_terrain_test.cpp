@@ -10,6 +10,7 @@
 #include "terrain_generator/input/status_windows.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
+#include "tests/terrain_generator/app/runs/run_test_doubles.h"
 
 namespace {
 
@@ -19,26 +20,7 @@ using ravok::RunOutcome;
 using route_test::Files;
 using route_test::Snapshot;
 
-// The status window of a run, recorded for the test; it outlives the run.
-class TestWindows : public ravok::StatusWindows {
-public:
-    std::optional<std::int32_t> AskHeightScale() override { return ravok::kHeightMetres; }
-    std::unique_ptr<plat::Progress> OpenStatus(std::string_view text) override {
-        opened.emplace_back(text);
-        return std::make_unique<Forward>(progress);
-    }
-    plat::RecordingProgress progress;
-    std::vector<std::string> opened;
-
-private:
-    struct Forward : plat::Progress {
-        explicit Forward(plat::RecordingProgress& to) : to_(to) {}
-        void SetText(std::string_view t) override { to_.SetText(t); }
-        void SetPos(int p) override { to_.SetPos(p); }
-        void Pump() override { to_.Pump(); }
-        plat::RecordingProgress& to_;
-    };
-};
+using run_test::TestWindows;
 
 // A generated route of three tiles in a row, loaded, with a grid over the first tile
 // only.

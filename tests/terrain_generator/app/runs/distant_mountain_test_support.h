@@ -1,7 +1,7 @@
 // Generated routes for the route check's, the clone's and the distant-mountain steps'
 // tests: the demo's alpine route with size-2 distant-mountain tiles over its standard
-// tiles, an empty temporary route beside it, a chooser that follows a script, and a
-// status window that records what it showed.
+// tiles and an empty temporary route beside it, with the runs' scripted chooser and
+// recording status windows.
 #pragma once
 
 #include <cmath>
@@ -20,79 +20,15 @@
 #include "terrain_generator/input/status_windows.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
+#include "tests/terrain_generator/app/runs/run_test_doubles.h"
 #include "tools/fixtures/tile_names.h"
 
 namespace dm_test {
 
 namespace fs = std::filesystem;
 
-// A chooser that opens like the real one and then picks a listed route by name, picks
-// a ".trk" manually, or cancels, as the script says.
-class ScriptedChooser : public ravok::RouteChooser {
-public:
-    struct Step {
-        std::string route;   // the entry to select; empty: keep the first
-        std::string manual;  // a ".trk" path picked with "Manual Select..."
-        bool ok = true;
-    };
-    ScriptedChooser(plat::Prompter& prompter, std::string mstsPath)
-        : prompter_(prompter), mstsPath_(std::move(mstsPath)) {}
-
-    void Pick(std::string route) { steps.push_back({std::move(route), "", true}); }
-    void Manual(std::string trk) { steps.push_back({"", std::move(trk), true}); }
-    void Cancel() { steps.push_back({"", "", false}); }
-
-    ravok::RouteChoice Choose(std::string_view caption, std::string_view pattern) override {
-        captions.emplace_back(caption);
-        ravok::RouteChooserState state;
-        state.caption = std::string(caption);
-        state.searchPattern = std::string(pattern);
-        ravok::OpenRouteChooser(state, prompter_);
-        if (steps.empty()) {
-            ADD_FAILURE() << "unexpected chooser " << caption;
-            return {};
-        }
-        const Step step = steps.front();
-        steps.erase(steps.begin());
-        for (std::size_t i = 0; i < state.routes.size(); ++i)
-            if (state.routes[i] == step.route) state.selection = int(i);
-        if (!step.manual.empty()) {
-            plat::ScriptedPrompter pick;
-            pick.ExpectOpen({step.manual});
-            return ravok::ChoiceOf(state, ravok::ManualSelectRoute(state, pick, mstsPath_));
-        }
-        if (step.ok) ravok::EndRouteChooserWithOk(state);
-        return ravok::ChoiceOf(state, step.ok);
-    }
-
-    std::vector<Step> steps;
-    std::vector<std::string> captions;
-
-private:
-    plat::Prompter& prompter_;
-    std::string mstsPath_;
-};
-
-// The status windows of a run, recorded; the record outlives the window.
-class TestWindows : public ravok::StatusWindows {
-public:
-    std::optional<std::int32_t> AskHeightScale() override { return ravok::kHeightMetres; }
-    std::unique_ptr<plat::Progress> OpenStatus(std::string_view text) override {
-        opened.emplace_back(text);
-        return std::make_unique<Forward>(progress);
-    }
-    plat::RecordingProgress progress;
-    std::vector<std::string> opened;
-
-private:
-    struct Forward : plat::Progress {
-        explicit Forward(plat::RecordingProgress& to) : to_(to) {}
-        void SetText(std::string_view t) override { to_.SetText(t); }
-        void SetPos(int p) override { to_.SetPos(p); }
-        void Pump() override { to_.Pump(); }
-        plat::RecordingProgress& to_;
-    };
-};
+using run_test::ScriptedChooser;
+using run_test::TestWindows;
 
 // The demo's route, `east` x `north` standard tiles from a corner on the size-2 grid,
 // so every distant-mountain tile (size 2) holds exactly four standard tiles.

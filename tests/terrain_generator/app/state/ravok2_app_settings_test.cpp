@@ -10,18 +10,12 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "terrain_generator/app/state/ravok2_app.h"
+#include "tests/terrain_generator/app/state/ravok_settings_values.h"
 
 namespace ravok {
 namespace {
 
-const std::vector<plat::MemorySettingsStore::Entry>& RavokValues(
-    const plat::MemorySettingsStore& store) {
-    for (const auto& k : store.Keys())
-        if (k.path == kRavokKey) return k.values;
-    static const std::vector<plat::MemorySettingsStore::Entry> none;
-    ADD_FAILURE() << "no settings key";
-    return none;
-}
+using ravok_test::RavokValues;
 
 using plat::MemorySettingsStore;
 using plat::RegType;

@@ -48,6 +48,17 @@ inline void ResetAsFileOpen(ravok::ElevationGrid& g) {
     g.utmZone = -1;
 }
 
+// What every reader's target starts an input from: a fresh document that asks and
+// shows nothing, its grid as File Open leaves it.
+struct FreshDocument {
+    AgreeingPrompter prompter;
+    QuietProgress progress;
+    ravok::CRavok2Doc doc{prompter};
+    ravok::ElevationGrid& g = doc.grid();
+
+    FreshDocument() { ResetAsFileOpen(g); }
+};
+
 // An 8 x 8 grid, geographic (3 arc-seconds) or UTM zone 14 (30 m), set to merge into.
 // A merge widens the grid to take in the file, as far away as that is, and resamples a
 // file of another zone cell by cell: the targets put the grid where the file says it

@@ -16,18 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     const std::string& path = file.Write(data + 1, size - 1);
 
-    fuzz_support::AgreeingPrompter prompter;
-    fuzz_support::QuietProgress progress;
-    ravok::CRavok2Doc doc(prompter);
-    ravok::ElevationGrid& g = doc.grid();
-    fuzz_support::ResetAsFileOpen(g);
+    fuzz_support::FreshDocument run;
+    ravok::ElevationGrid& g = run.g;
     // Beside the seeds' rasters (tied near 106 W, 40 N).
     if (mode & 1)
         fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, -106 * 3600.0 - 30, 39.99 * 3600.0 - 30,
                                       1);
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
-    const int result = ravok::ReadGeoTiffDem(path, doc, progress, settings);
+    const int result = ravok::ReadGeoTiffDem(path, run.doc, run.progress, settings);
     fuzz_support::Check(result == 0 || result == 1);
     fuzz_support::CheckGrid(g, result == 1);
     temp.Check();

@@ -18,11 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     const std::string& path = file.Write(data + 1, size - 1);
 
-    fuzz_support::AgreeingPrompter prompter;
-    fuzz_support::QuietProgress progress;
-    ravok::CRavok2Doc doc(prompter);
-    ravok::ElevationGrid& g = doc.grid();
-    fuzz_support::ResetAsFileOpen(g);
+    fuzz_support::FreshDocument run;
+    ravok::ElevationGrid& g = run.g;
     if (mode & 1) {
         // Where the header says the file lies (spacing at 10, west and south at 26, 34).
         double spacing = NAN, west = NAN, south = NAN;
@@ -39,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
-    const int result = ravok::ReadRvkFile(path, doc, progress, settings);
+    const int result = ravok::ReadRvkFile(path, run.doc, run.progress, settings);
     fuzz_support::Check(result == 0 || result == 1);
     fuzz_support::CheckGrid(g, result == 1);
 
@@ -48,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static fuzz_support::ScratchFolder scratch("rvk_fuzz");
         const std::string saved = (scratch.path() / "again.rvk").string();
         fuzz_support::Check(ravok::SaveRvkFile(saved, g) == 1);
-        ravok::CRavok2Doc again(prompter);
+        ravok::CRavok2Doc again(run.prompter);
         fuzz_support::ResetAsFileOpen(again.grid());
-        fuzz_support::Check(ravok::ReadRvkFile(saved, again, progress, settings) == 1);
+        fuzz_support::Check(ravok::ReadRvkFile(saved, again, run.progress, settings) == 1);
         fuzz_support::Check(again.grid().columns == g.columns && again.grid().rows == g.rows);
         for (std::size_t i = 0; i < g.samples.size(); ++i) {
             const float a = g.samples[i], b = again.grid().samples[i];

@@ -50,11 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(bytes.data() + i, samples, std::min(given, fileSize - i));
     const std::string path = scratch.Link(name, tile.Write(bytes.data(), bytes.size())).string();
 
-    fuzz_support::AgreeingPrompter prompter;
-    fuzz_support::QuietProgress progress;
-    ravok::CRavok2Doc doc(prompter);
-    ravok::ElevationGrid& g = doc.grid();
-    fuzz_support::ResetAsFileOpen(g);
+    fuzz_support::FreshDocument run;
+    ravok::ElevationGrid& g = run.g;
     if (mode & 4) {
         if (origin && (mode & 8))
             fuzz_support::LoadSmallGridAt(g, true, origin->longitude * 3600.0,
@@ -64,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 16) != 0;
-    const int result = ravok::ReadSrtmHgt(path, doc, progress, settings);
+    const int result = ravok::ReadSrtmHgt(path, run.doc, run.progress, settings);
     fuzz_support::Check(result == 0 || result == 1);
     fuzz_support::CheckGrid(g, result == 1);
     scratch.Clear();

@@ -19,11 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     const std::string& path = file.Write(data + 1, size - 1);
 
-    fuzz_support::AgreeingPrompter prompter;
-    fuzz_support::QuietProgress progress;
-    ravok::CRavok2Doc doc(prompter);
-    ravok::ElevationGrid& g = doc.grid();
-    fuzz_support::ResetAsFileOpen(g);
+    fuzz_support::FreshDocument run;
+    ravok::ElevationGrid& g = run.g;
     if (mode & 1) {
         // Where the file's first point lies.
         const std::string head(reinterpret_cast<const char*>(data + 1),
@@ -35,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g.heightUnits = (mode >> 4) & 7;  // 0..3 and a few that mean metres
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
-    const int result = ravok::ReadXyzFile(path, doc, progress, settings);
+    const int result = ravok::ReadXyzFile(path, run.doc, run.progress, settings);
     fuzz_support::Check(result == 0 || result == 1);
     fuzz_support::CheckGrid(g, result == 1);
     temp.Check();

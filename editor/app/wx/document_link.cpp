@@ -1,0 +1,152 @@
+// The frame's windows bound to the document (see document_link.h).
+#include "editor/app/wx/document_link.h"
+
+#include <wx/weakref.h>
+
+#include "editor/app/map_view_document.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/tilvane_doc.h"
+#include "editor/app/update_hints.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/profile_view.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/track/wx/dialog_parallel.h"
+
+namespace tilvane {
+
+namespace {
+
+// The palette and profile pane as one of the document's views.
+class ProfileViewHints : public plat::HintObserver {
+public:
+    ProfileViewHints(CProfileView& view, CTilvaneDoc& doc) : view_(&view), doc_(doc) {}
+    void OnUpdate(plat::HintObserver*, int hint, const plat::HintObject& object) override {
+        CProfileView* view = view_.get();
+        if (!view) return;
+        view->SetSeason(doc_.season);
+        switch (hint) {
+        case HintForwardKeyToPalette:
+            if (const auto* key = std::get_if<plat::HintKey>(&object))
+                view->OnForwardedKey(key->virtualKey);
+            return;
+        case HintForwardKeyToMap:
+            return;
+        case HintPaletteChanged:
+            view->RecalcLayout();
+            break;
+        default:
+            break;
+        }
+        view->Refresh(false);
+    }
+
+private:
+    wxWeakRef<CProfileView> view_;
+    CTilvaneDoc& doc_;
+};
+
+// The track tool bar's sizes go through the document's edit operations.
+class TrackFieldEdits : public TrackSectionEditor {
+public:
+    explicit TrackFieldEdits(CRouteEditOps& ops) : ops_(ops) {}
+    DRect SetTrackSectionValues(CTrackPiece& piece, const TrackSectionInfo& v) override {
+        return ops_.SetTrackSectionValues(&piece, v.length, v.radius, v.angle);
+    }
+
+private:
+    CRouteEditOps& ops_;
+};
+
+}  // namespace
+
+class FrameDocumentLink::Parts {
+public:
+    Parts(CTilvaneDoc& doc, CMainFrame& frame)
+        : doc_(doc), frame_(&frame), trackFields_(doc.editOps()) {
+        doc.editOps().SetParallelDialog(MakeParallelDialogRunner(&frame));
+        frame.SetRouteEditOps(&doc.editOps());
+        frame.SetTrackNetwork(&doc.routeData.tracks);
+        frame.SetTrackSectionEditor(&trackFields_);
+        frame.SetRoute(&doc.routeData);
+        frame.isRouteLoaded = [&doc] { return doc.routeLoaded != 0; };
+        frame.onBuildShadePalette = [&doc] {
+            const CTilvaneAppSettings& s = TheApp().settings;
+            doc.shadePalette = tilvane::BuildShadePalette(s.sunAzimuth, s.sunAngle);
+        };
+        frame.onUpdateAllViews = [&doc](int hint, const plat::HintObject& object) {
+            doc.UpdateAllViews(nullptr, hint, object);
+        };
+        if (CProfileView* profile = frame.profileView()) {
+            profile->SetPalette(doc.textures, doc.currentTexture);
+            profileHints_ = std::make_unique<ProfileViewHints>(*profile, doc);
+            doc.AddObserver(profileHints_.get());
+            profile_ = profile;
+            profile->Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+        }
+        if (CTilvaneView* map = frame.mapView()) {
+            map->SetFrameSink(&frame);
+            map->LinkDocument(&doc);
+            map_ = map;
+            map->Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+        }
+        frame.Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+    }
+
+    ~Parts() {
+        DropProfileView();
+        doc_.editOps().SetParallelDialog({});
+        if (map_) {
+            map_->LinkDocument(nullptr);
+            map_->SetFrameSink(nullptr);
+            map_->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+        }
+        if (profile_) profile_->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+        if (CMainFrame* frame = frame_.get()) {
+            frame->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+            frame->onUpdateAllViews = nullptr;
+            frame->SetRoute(nullptr);
+            frame->isRouteLoaded = nullptr;
+            frame->onBuildShadePalette = nullptr;
+            frame->SetTrackSectionEditor(nullptr);
+            frame->SetTrackNetwork(nullptr);
+            frame->SetRouteEditOps(nullptr);
+        }
+    }
+
+private:
+    // A window of the frame goes: nothing may reach it through the document any more.
+    void OnDestroy(wxWindowDestroyEvent& e) {
+        e.Skip();
+        wxObject* gone = e.GetEventObject();
+        if (map_ && gone == map_.get()) {
+            // The view has let go of the document itself.
+            map_ = nullptr;
+        } else if (profile_ && gone == profile_.get()) {
+            DropProfileView();
+            profile_ = nullptr;
+        } else if (frame_ && gone == frame_.get()) {
+            // The parallel-tracks dialog would open over a window that has gone.
+            doc_.editOps().SetParallelDialog({});
+        }
+    }
+    void DropProfileView() {
+        if (!profileHints_) return;
+        doc_.RemoveObserver(profileHints_.get());
+        profileHints_.reset();
+    }
+
+    CTilvaneDoc& doc_;
+    wxWeakRef<CMainFrame> frame_;
+    TrackFieldEdits trackFields_;
+    std::unique_ptr<ProfileViewHints> profileHints_;
+    // Cleared when the window goes, should its destroy event not reach us.
+    wxWeakRef<CTilvaneView> map_;
+    wxWeakRef<CProfileView> profile_;
+};
+
+FrameDocumentLink::FrameDocumentLink(CTilvaneDoc& doc, CMainFrame& frame)
+    : parts_(std::make_unique<Parts>(doc, frame)) {}
+
+FrameDocumentLink::~FrameDocumentLink() = default;
+
+}  // namespace tilvane

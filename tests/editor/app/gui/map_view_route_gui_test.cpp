@@ -1,0 +1,269 @@
+// The editor on the demo route, with real input events: after New Edit Session the
+// map view shows the route, a texture drag on a selected patch and a drag of a track
+// piece each change what the window shows, and the status bar follows the cursor.
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include "editor/app/gui/modal_step.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/tilvane_doc.h"
+#include "editor/app/wx/editor_tool_bars.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/property_bar.h"
+#include "editor/app/wx/route_chooser_dialog.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/wx/tilvane_wx_app.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/prompts.h"
+#include "tools/fixtures/msts_installation.h"
+
+#include "support/temp_folder.h"
+#include "support/wx_gui_test.h"
+
+namespace {
+
+using namespace tilvane;
+
+// The program started afresh, with the demo route opened through Ctrl+N and the route
+// chooser.
+struct Program {
+    test_support::TempFolder dir{"tilvane_map_view_route_gui"};
+    fixtures::Installation inst;
+    plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
+    TilvaneWxApp* app = GetTilvaneWxApp();
+    wxWeakRef<CMainFrame> frame;
+
+    bool Open(std::string& error) {
+        if (!fixtures::BuildInstallation(dir / "MSTS", fixtures::DemoInstallationOptions(), inst,
+                                         error))
+            return false;
+        if (!app) return (error = "no application"), false;
+        app->UsePrompter(&prompter);
+        if (!app->OnInit()) return (error = "the program did not start"), false;
+        frame = app->mainFrame();
+        frame->SetSize(wxSize(1100, 860));
+        guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+        guitest::YieldFor(200);
+        TheApp().settings.mstsPath = inst.root.string();
+        guitest::WhileModal<CDialog_Selectroute> pick([](CDialog_Selectroute& d) {
+            wxUIActionSimulator sim;
+            guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
+        });
+        frame->Raise();
+        frame->mapView()->SetFocus();
+        if (!guitest::WaitForFocus(frame->mapView()))
+            return (error = "the map view did not get the focus"), false;
+        wxUIActionSimulator keys;
+        keys.Char('n', wxMOD_CONTROL);
+        if (!guitest::YieldUntil([&] { return frame && frame->GetTitle() == "Demo - Tilvane"; },
+                                 10000))
+            return (error = "the demo route did not open"), false;
+        guitest::YieldFor(300);
+        return true;
+    }
+    ~Program() {
+        if (frame) {
+            // The drags changed the route: leave without saving.
+            if (CTilvaneDoc* doc = app->document(); doc && doc->IsModified())
+                prompter.ExpectMessage(plat::Answer::No);
+            frame->Close();
+            guitest::YieldUntil([&] { return !frame; });
+        }
+        if (app) app->UsePrompter(nullptr);
+    }
+
+    CTilvaneView& View() { return *frame->mapView(); }
+    CTilvaneDoc& Doc() { return *app->document(); }
+    plat::Point Centre() {
+        const wxSize s = View().GetClientSize();
+        return {s.x / 2, s.y / 2};
+    }
+    wxPoint Screen(plat::Point client) { return View().ClientToScreen({client.x, client.y}); }
+    wxImage Shot(const std::string& name) {
+        View().Refresh(false);
+        View().Update();
+        guitest::YieldFor(150);
+        wxImage image = guitest::Screenshot(View());
+        guitest::SaveScreenshot(image, name);
+        return image;
+    }
+    void Click(plat::Point at) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(Screen(at));
+        guitest::YieldFor(60);
+        sim.MouseClick();
+        // Past the double-click time, so the next press is a press of its own.
+        guitest::YieldFor(700);
+    }
+    void Drag(plat::Point from, plat::Point to, int button) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(Screen(from));
+        guitest::YieldFor(60);
+        sim.MouseDown(button);
+        guitest::YieldFor(60);
+        for (int i = 1; i <= 8; ++i) {
+            sim.MouseMove(
+                Screen({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}));
+            guitest::YieldFor(40);
+        }
+        sim.MouseUp(button);
+        guitest::YieldFor(150);
+    }
+};
+
+// Pixels of the two images that differ inside the rectangle.
+int Differences(const wxImage& a, const wxImage& b, wxRect r) {
+    r.Intersect(wxRect(0, 0, a.GetWidth(), a.GetHeight()));
+    int n = 0;
+    for (int y = r.y; y <= r.GetBottom(); ++y)
+        for (int x = r.x; x <= r.GetRight(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                ++n;
+    return n;
+}
+
+TEST(MapViewOnTheDemoRoute, TheRouteIsShownAndTheStatusBarFollowsTheCursor) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    const wxImage shown = p.Shot("tilvane_demo_route_shown.png");
+    // The start tile lies in the middle of the view: terrain, not the background.
+    const plat::Point c = p.Centre();
+    EXPECT_GT(guitest::DistinctColours(shown, wxRect(c.x - 60, c.y - 60, 120, 120)), 50u);
+    wxUIActionSimulator sim;
+    sim.MouseMove(p.Screen({c.x + 3, c.y + 3}));
+    guitest::YieldUntil(
+        [&] { return p.frame->GetStatusBar()->GetStatusText(0).Contains(" Tile:"); });
+    const wxString text = p.frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(text.StartsWith("Lat:")) << text;
+    EXPECT_TRUE(text.Contains(" meters Tile:" + std::to_string(p.inst.originTileX) + " " +
+                              std::to_string(p.inst.originTileZ)))
+        << text;
+
+    // A pan puts the view centre into the position bar: the Alps near Andermatt.
+    std::int64_t sx = 0, sy = 0;
+    p.View().controller().GetScrollPosition(sx, sy);
+    p.Drag(c, {c.x + 40, c.y + 20}, wxMOUSE_BTN_LEFT);
+    std::int64_t ax = 0, ay = 0;
+    p.View().controller().GetScrollPosition(ax, ay);
+    EXPECT_EQ(ax, sx - 40);
+    EXPECT_EQ(ay, sy - 20);
+    const wxString latitude = p.frame->positionToolBar()->LatitudeField()->GetValue();
+    const wxString longitude = p.frame->positionToolBar()->LongitudeField()->GetValue();
+    EXPECT_TRUE(latitude.StartsWith("46.")) << latitude;
+    EXPECT_TRUE(longitude.StartsWith("8.")) << longitude;
+    p.Shot("tilvane_demo_route_panned.png");
+
+    // With the route loaded the settings page keeps the MSTS folder.
+    PropertyTreeWindow* tree = p.frame->propertyBar()->Tree();
+    tree->SetPrompter(&p.prompter);
+    p.frame->UsePrompter(&p.prompter);
+    p.prompter.ExpectOpen({(p.inst.root / "train.exe").string()});
+    p.prompter.ExpectMessage(plat::Answer::Ok);
+    CPropertyItem* msts = tree->Tree().FindItem(settings_row::kMstsPath);
+    ASSERT_TRUE(msts);
+    const plat::Rect& r = msts->GetValueRect();
+    guitest::ClickAt(
+        sim, tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 20, r.top + r.Height() / 2)));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !p.prompter.MessageTexts().empty(); }, 3000));
+    EXPECT_EQ(p.prompter.MessageTexts(),
+              std::vector<std::string>{
+                  "MSTS Installation Path cannot be changed while a route is loaded in Tilvane"});
+    EXPECT_EQ(TheApp().settings.mstsPath, p.inst.root.string());
+    tree->SetPrompter(nullptr);
+    p.frame->UsePrompter(nullptr);
+}
+
+TEST(MapViewOnTheDemoRoute, AnAltDragScalesTheTextureOfTheSelectedPatch) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    ASSERT_EQ(TheApp().editorMode, kEditorModeTexture);
+    // At 2 metres a pixel a patch is 64 pixels across; StartTile centres the view again.
+    p.View().controller().metresPerPixel = 2;
+    p.frame->OnStartTile();
+    const plat::Point c = p.Centre();
+    p.Click(c);
+    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches()) << "the click selected no patch";
+    const wxImage before = p.Shot("tilvane_demo_patch_selected.png");
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_ALT);
+    guitest::YieldFor(60);
+    p.Drag(c, {c.x + 60, c.y + 60}, wxMOUSE_BTN_RIGHT);
+    sim.KeyUp(WXK_ALT);
+    guitest::YieldFor(60);
+    const wxImage after = p.Shot("tilvane_demo_patch_texture_scaled.png");
+    EXPECT_EQ(p.View().controller().metresPerPixel, 2) << "the drag zoomed instead";
+    // Somewhere in the 64-pixel patch around the click the picture changed; a patch
+    // well away from it stayed as it was.
+    EXPECT_GT(Differences(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)), 500);
+    EXPECT_EQ(Differences(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
+    EXPECT_TRUE(p.Doc().IsModified());
+}
+
+TEST(MapViewOnTheDemoRoute, WithSuperChosenASuperDragMovesTheTexture) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    TheApp().settings.textureDragKey = kTextureDragAltOrSuper;
+    p.View().controller().metresPerPixel = 2;
+    p.frame->OnStartTile();
+    const plat::Point c = p.Centre();
+    p.Click(c);
+    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+    std::int64_t sx = 0, sy = 0;
+    p.View().controller().GetScrollPosition(sx, sy);
+    const wxImage before = p.Shot("tilvane_demo_patch_selected_super.png");
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_WINDOWS_LEFT);
+    guitest::YieldFor(60);
+    p.Drag(c, {c.x + 20, c.y + 10}, wxMOUSE_BTN_LEFT);
+    sim.KeyUp(WXK_WINDOWS_LEFT);
+    guitest::YieldFor(60);
+    const wxImage after = p.Shot("tilvane_demo_patch_texture_moved.png");
+    std::int64_t ax = 0, ay = 0;
+    p.View().controller().GetScrollPosition(ax, ay);
+    EXPECT_EQ(ax, sx) << "the drag panned instead";
+    EXPECT_EQ(ay, sy);
+    EXPECT_GT(Differences(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)), 500);
+    EXPECT_EQ(Differences(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
+}
+
+TEST(MapViewOnTheDemoRoute, ADragOfALaidTrackPieceMovesIt) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    p.frame->OnWayforgeEditor();
+    CTilvaneView& view = p.View();
+    const plat::Point c = p.Centre();
+    double x = 0, z = 0;
+    view.controller().SetupTransform();
+    view.controller().ScreenToWorld({c.x - 100, c.y}, x, z);
+    // A piece laid as Place Tangent lays it, then 400 metres long.
+    CRouteEditOps& ops = p.Doc().editOps();
+    CTrackPiece* piece = ops.PlaceTangent(nullptr, {x, 0, z});
+    ASSERT_NE(piece, nullptr);
+    ops.SetTrackSectionValues(piece, 400, 0, 0);
+    Vec3 end, orientation;
+    ASSERT_TRUE(piece->GetEnd(end, orientation));
+    const Vec3 start = piece->start;
+    view.controller().SetupTransform();
+    const plat::Point mid =
+        view.controller().WorldToScreen((start.x + end.x) / 2, (start.z + end.z) / 2);
+    view.Refresh(false);
+    p.Click(mid);
+    ASSERT_EQ(p.Doc().routeData.selectedPiece, piece) << "the click did not select the piece";
+    const wxImage before = p.Shot("tilvane_demo_track_selected.png");
+    p.Drag(mid, {mid.x + 60, mid.y + 30}, wxMOUSE_BTN_LEFT);
+    const wxImage after = p.Shot("tilvane_demo_track_moved.png");
+    EXPECT_NEAR(piece->start.x, start.x + 60 * 8, 8.0);
+    EXPECT_NEAR(piece->start.z, start.z - 30 * 8, 8.0);
+    // The piece left its old place and shows at the new one.
+    EXPECT_GT(Differences(before, after, wxRect(mid.x - 4, mid.y - 4, 9, 9)), 10);
+    EXPECT_GT(Differences(before, after, wxRect(mid.x + 56, mid.y + 26, 9, 9)), 10);
+}
+
+}  // namespace

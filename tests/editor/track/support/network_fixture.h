@@ -1,0 +1,60 @@
+// A track network laid over the shared section and shape tables, for the tests that
+// lay and edit track through the network: it keeps the messages the network reports,
+// and answers whether it is still sound and how many chains and nodes it has. With it,
+// where a piece ends and a check that two points agree.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor/track/track_environment.h"
+#include "editor/track/track_network.h"
+
+#include "section_tables.h"
+#include "track_network_invariants.h"
+
+namespace test_support {
+
+struct NetworkFixture {
+    tilvane::GlobalTrackTables tables = SectionTables();
+    tilvane::TrackEnvironment env{&tables, nullptr};
+    tilvane::CTrackNetwork net{env};
+    std::vector<std::string> messages;
+
+    NetworkFixture() {
+        AddShapes(tables);
+        env.SetNotifier([this](std::string_view m) { messages.emplace_back(m); });
+    }
+
+    ::testing::AssertionResult Sound() const { return TrackNetworkIsSound(net.chains, net.nodes); }
+    int Chains() const {
+        int n = 0;
+        for (const tilvane::CTrackChain* c = net.chains; c != nullptr; c = c->next) ++n;
+        return n;
+    }
+    int Nodes() const {
+        int n = 0;
+        for (const tilvane::CTrackNode* c = net.nodes; c != nullptr; c = c->next) ++n;
+        return n;
+    }
+    tilvane::CTrackChain* ChainOf(const tilvane::CTrackPiece* p) const {
+        return net.FindChainOfPiece(p);
+    }
+};
+
+inline tilvane::Vec3 EndOf(const tilvane::CTrackPiece* p) {
+    tilvane::Vec3 e, o;
+    p->GetEnd(e, o);
+    return e;
+}
+
+inline void ExpectAt(const tilvane::Vec3& a, const tilvane::Vec3& b, double tol = 1e-6) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+}  // namespace test_support
