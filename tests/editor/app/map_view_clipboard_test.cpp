@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/command_ids.h"
+#include "editor/app/map_view_document.h"
 #include "editor/app/update_hints.h"
 #include "platform/packed_dib.h"
+#include "tests/editor/app/doc_test_support.h"
 #include "tests/editor/app/map_view_command_support.h"
 
 #include "support/temp_folder.h"
@@ -330,6 +332,51 @@ TEST(MapViewBitmapPaste, NewTexturesAreNamedWithFourDigits) {
     EXPECT_EQ(BitmapPasteTextureName(0), "tilvane_0000.ace");
     EXPECT_EQ(BitmapPasteTextureName(42), "tilvane_0042.ace");
     EXPECT_EQ(BitmapPasteTextureName(9999), "tilvane_9999.ace");
+}
+
+}  // namespace
+
+namespace {
+
+// Over the real document: its Copy fills the patch clipboard the view pastes, and the
+// textures a bitmap paste makes take the route's free numbers one after the other.
+TEST(MapViewClipboardDocument, CopyPasteAndNewTextureNamesGoThroughTheDocument) {
+    test_support::TempFolder dir("map_view_clipboard_doc");
+    const fixtures::Installation inst = doc_test::BuildDemo(dir.path() / "MSTS");
+    doc_test::Doc d;
+    map_view_test::FakeWindow window;
+    map_view_test::FakeFrame frame;
+    CMapViewController view{
+        MapViewAppState{d.app().settings, d.app().editorMode, d.app().terrainSet}, window, frame};
+    MapViewDocumentLink link(d.doc, view);
+    plat::MemoryClipboard clipboard;
+    plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
+    view.SetCommandPlatform({&clipboard, &prompter, {}});
+    ASSERT_TRUE(d.Open(inst.root, "Demo"));
+    CTerrainTile& tile = d.doc.routeData.tiles.tiles.front();
+    CPatchSelection& selection = d.doc.routeData.selection;
+
+    // Copy patch 0, paste it over patches 1 and 2.
+    CTextureRecord* first = tile.PatchTexture(0);
+    ASSERT_NE(first, nullptr);
+    selection.AddPatch(&tile, 0);
+    plat::CommandMap documentCommands;
+    d.doc.AddTo(documentCommands);
+    ASSERT_TRUE(documentCommands.OnCommand(ids::kEditCopy));
+    selection.Clear();
+    selection.AddPatch(&tile, 1);
+    selection.AddPatch(&tile, 2);
+    view.OnEditPaste();
+    EXPECT_EQ(tile.PatchTexture(1), first);
+    EXPECT_EQ(tile.PatchTexture(2), first);
+
+    // Two patches sharing a texture: each gets a new one, numbered in turn.
+    d.app().settings.copyResolution = 2;
+    clipboard.PutImage(Gradient(8, 4));
+    view.OnBitmapPaste();
+    std::set<std::string> names{tile.PatchTexture(1)->name, tile.PatchTexture(2)->name};
+    EXPECT_EQ(names, (std::set<std::string>{"tilvane_0000.ace", "tilvane_0001.ace"}));
+    EXPECT_TRUE(d.doc.IsModified());
 }
 
 }  // namespace
