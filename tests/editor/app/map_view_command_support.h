@@ -115,8 +115,8 @@ inline PillowPicture ReadWithPillow(const std::filesystem::path& file) {
                              "sys.stdout.flush()\n"
                              "sys.stdout.buffer.write(im.tobytes())\n";
     PillowPicture picture;
-    const std::string command = PillowPython() + " '" + script.string() + "' '" + file.string() +
-                                "' 2>/dev/null";
+    const std::string command =
+        PillowPython() + " '" + script.string() + "' '" + file.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return picture;
     std::string out;
