@@ -200,34 +200,12 @@ constexpr char kHeader[] = "; msts-route-tools settings, in the layout of a regi
 constexpr std::uintmax_t kMaxFileSize = 16u << 20;  // far beyond any real settings file
 
 bool IsValidUtf8(const std::vector<std::uint8_t>& d, std::size_t end) {
-    std::size_t i = 0;
-    while (i < end) {
-        std::uint8_t c = d[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else
-            return false;
-        if (end - i <= n) return false;
-        for (std::size_t j = 1; j <= n; ++j) {
-            if ((d[i + j] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d[i + j] & 0x3F);
-        }
-        static const std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
+    const std::string_view text(reinterpret_cast<const char*>(d.data()), end);
+    for (std::size_t i = 0; i < end;) {
+        char32_t cp;
+        bool valid;
+        i += DecodeUtf8(text, i, cp, valid);
+        if (!valid) return false;
     }
     return true;
 }

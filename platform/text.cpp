@@ -92,47 +92,48 @@ private:
 
 }  // namespace
 
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& cp, bool& valid) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    valid = true;
+    cp = c;
+    if (c < 0x80) return 1;
+    std::size_t n;
+    if ((c & 0xE0) == 0xC0) {
+        n = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 3;
+        cp = c & 0x07;
+    } else {
+        valid = false;
+        return 1;
+    }
+    // A sequence cut short by a wrong byte or by the end is broken up to the byte that
+    // broke it, so decoding can resume there.
+    std::size_t j = 1;
+    while (j <= n && at + j < text.size() &&
+           (static_cast<unsigned char>(text[at + j]) & 0xC0) == 0x80) {
+        cp = (cp << 6) | (static_cast<unsigned char>(text[at + j]) & 0x3F);
+        ++j;
+    }
+    static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    valid = !(j <= n || cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF));
+    return j;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += char16_t(c);
-            ++i;
-            continue;
-        }
-        std::size_t n;
         char32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            out += char16_t(kReplacement);
-            ++i;
-            continue;
-        }
-        // A sequence cut short by a wrong byte or by the end yields one U+FFFD, and
-        // decoding resumes at the byte that broke it.
-        std::size_t j = 1;
-        while (j <= n && i + j < text.size() &&
-               (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
-            ++j;
-        }
-        static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (j <= n || cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            AppendUtf16(out, kReplacement);
-        else
-            AppendUtf16(out, cp);
-        i += j;
+        bool valid;
+        i += DecodeUtf8(text, i, cp, valid);
+        // Each broken sequence yields one U+FFFD.
+        AppendUtf16(out, valid ? cp : kReplacement);
     }
     return out;
 }

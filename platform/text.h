@@ -33,6 +33,11 @@ std::string AsciiUppered(std::string_view text);
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view tail);
 
+// Decodes the UTF-8 sequence starting at text[at] (at < text.size()) into `cp` and
+// answers how many bytes it took. A malformed or cut-short sequence sets `valid` false
+// and answers the bytes up to the one that broke it (at least 1).
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& cp, bool& valid);
+
 // Conversions never fail: a malformed sequence (bad UTF-8, a lone surrogate) becomes
 // U+FFFD and the conversion goes on after it.
 std::u16string Utf8ToUtf16(std::string_view text);

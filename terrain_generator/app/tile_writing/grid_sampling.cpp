@@ -1,9 +1,7 @@
 #include "terrain_generator/app/tile_writing/grid_sampling.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
-
-#include "terrain_generator/app/tile_writing/neighbour_fill.h"
 
 namespace ravok {
 namespace {
@@ -55,7 +53,11 @@ std::optional<double> SampleGrid(const ElevationGrid& grid, double x, double y,
 }
 
 GridSampler::GridSampler(const ElevationGrid& grid, const GridSamplingOptions& options)
-    : grid_(grid), options_(options), spacing_(grid.spacing) {
+    : grid_(grid),
+      options_(options),
+      plain_(!options.fillseams && !options.selectiveOffsetEnabled),
+      rows_(static_cast<std::size_t>(std::max(grid.rows, 0))),
+      spacing_(grid.spacing) {
     int exponent = 0;
     // x / 2^k and x * 2^-k are the same real number, so both round to the same double.
     if (std::isfinite(spacing_) && spacing_ > 0 && std::frexp(spacing_, &exponent) == 0.5) {
@@ -64,30 +66,12 @@ GridSampler::GridSampler(const ElevationGrid& grid, const GridSamplingOptions& o
     }
 }
 
-bool GridSampler::Axis(double d, std::int64_t& index, double& fraction) const {
-    const double t = std::trunc(Divided(d));
-    if (!(std::fabs(t) < kIndexLimit)) return false;
-    index = static_cast<std::int64_t>(t);
-    fraction = Divided(d - double(index) * spacing_);
-    return true;
-}
-
-std::optional<double> GridSampler::operator()(double x, double y) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
-    if (!haveY_ || bits != yBits_) {
-        haveY_ = true;
-        yBits_ = bits;
-        yOk_ = Axis(y - grid_.south, j_, fy_);
-    }
-    std::int64_t i = 0;
-    double fx = 0;
-    if (!Axis(x - grid_.west, i, fx) || !yOk_) return std::nullopt;
+std::optional<double> GridSampler::Corners(std::int64_t i, double fx) const {
     const std::int64_t j = j_;
-
     double corner[4];  // south-west, south-east, north-west, north-east
     if (i >= 0 && i + 1 < grid_.columns && j >= 0 && j + 1 < grid_.rows) {
-        const float* west = grid_.samples.data() + static_cast<std::size_t>(i) * grid_.rows + j;
-        const float* east = west + grid_.rows;
+        const float* west = grid_.samples.data() + static_cast<std::size_t>(i) * rows_ + j;
+        const float* east = west + rows_;
         corner[0] = west[0];
         corner[1] = east[0];
         corner[2] = west[1];

@@ -67,14 +67,15 @@ std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::in
 bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
                       const std::vector<PatchRange>& ranges) {
     auto file = plat::RandomAccessFile::Open(terrainFile, plat::RandomAccessFile::Mode::ReadWrite);
-    bool ok =
-        file && file->Size() == expectedSize && expectedSize >= kPatchRecordSize * ranges.size();
-    for (std::size_t k = 0; ok && k < ranges.size(); ++k) {
-        const std::uint64_t record = expectedSize - kPatchRecordSize * (k + 1);
-        ok = file->WriteAt(record + kMiddleOffset, plat::LittleEndianBytes(ranges[k].middle)) &&
-             file->WriteAt(record + kHalfOffset, plat::LittleEndianBytes(ranges[k].half));
-    }
-    return ok;
+    const std::uint64_t span = kPatchRecordSize * ranges.size();
+    if (!file || file->Size() != expectedSize || expectedSize < span) return false;
+    // The records are changed in memory and written back in one piece: two small writes
+    // per patch cost a system call each, more than the rest of the tile together. The
+    // bytes between the values go back as they were just read.
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(span));
+    const std::uint64_t first = expectedSize - span;
+    return file->ReadAt(first, records) && PutPatchRanges(records, ranges) &&
+           file->WriteAt(first, records);
 }
 
 bool PutPatchRanges(std::span<std::uint8_t> terrainFile, const std::vector<PatchRange>& ranges) {

@@ -1,6 +1,7 @@
 #include "terrain_generator/app/tile_writing/tile_height_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -185,18 +186,27 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     double max = 0.0, min = 1e15;
     int computed = 0;
     std::optional<UtmParallel> parallel;
+    // A row's positions are worked out in a loop of their own: no sample's depends on
+    // another's, so the processor overlaps their divisions instead of waiting for each.
+    std::array<double, kMaxTileGridCount> lons{}, lats{};
+    std::array<bool, kMaxTileGridCount> placed{};
     for (int row = 1; row <= *n; ++row) {
+        const std::int64_t r = row0 + (1 - row - d) * step + northSamples;
+        const SampleRowLatLong rowLatLong{double(r)};
+        for (int column = 1; column <= *n; ++column) {
+            const std::int64_t c = column0 + (column - 1) * step - eastSamples;
+            const std::size_t k = std::size_t(column - 1);
+            // A sample in one of the projection's gaps has no position: no height.
+            placed[k] = rowLatLong(double(c), lons[k], lats[k]) == kSampleLatLongOk;
+        }
         for (int column = 1; column <= *n; ++column) {
             double& cell = buffer.At(column, row);
             if (!(settings.ignore == 1 && cell >= kNoHeightBelow)) {
-                const std::int64_t c = column0 + (column - 1) * step - eastSamples;
-                const std::int64_t r = row0 + (1 - row - d) * step + northSamples;
+                const std::size_t k = std::size_t(column - 1);
                 std::optional<double> h;
-                double lon = 0, lat = 0;
-                // A sample in one of the projection's gaps has no position: no height.
-                if (SampleIndexToLatLong(double(r), double(c), lon, lat) == kSampleLatLongOk) {
-                    lat += settings.latoffset;
-                    lon += settings.longoffset;
+                if (placed[k]) {
+                    const double lat = lats[k] + settings.latoffset;
+                    const double lon = lons[k] + settings.longoffset;
                     if (grid.isGeographic == 1) {
                         h = sample(lon * 3600, lat * 3600);
                     } else {

@@ -8,14 +8,14 @@
 namespace ravok {
 namespace {
 
-constexpr double kTileOffsetX = 20015000.0;
+constexpr double kTileOffsetX = kSampleGridWestX;
 constexpr double kTileOffsetY = 8673000.0;
 constexpr std::int64_t kTileGridHalf = 16384;
 
-int PlaneToLatLong(double x, double y, double& longitude, double& latitude) {
+int ToDegrees(plat::GoodeStatus status, double lon, double lat, double& longitude,
+              double& latitude) {
     longitude = latitude = std::numeric_limits<double>::quiet_NaN();
-    double lon = 0, lat = 0;
-    switch (plat::GoodeInverse(x, y, lon, lat)) {
+    switch (status) {
     case plat::GoodeStatus::Ok:
         longitude = lon * kGoodeRadToDeg;
         latitude = lat * kGoodeRadToDeg;
@@ -28,6 +28,20 @@ int PlaneToLatLong(double x, double y, double& longitude, double& latitude) {
     return kSampleLatLongOutsideMap;
 }
 
+int PlaneToLatLong(double x, double y, double& longitude, double& latitude) {
+    double lon = 0, lat = 0;
+    const plat::GoodeStatus status = plat::GoodeInverse(x, y, lon, lat);
+    return ToDegrees(status, lon, lat, longitude, latitude);
+}
+
+double SampleX(double column) {
+    return (column - 1) * kSampleSpacingMetres - kTileOffsetX;
+}
+
+double SampleY(double row) {
+    return kTileOffsetY - (row - 1) * kSampleSpacingMetres;
+}
+
 }  // namespace
 
 void TileToSampleIndex(std::int32_t x, std::int32_t z, double& column, double& row) {
@@ -38,10 +52,10 @@ void TileToSampleIndex(std::int32_t x, std::int32_t z, double& column, double& r
 }
 
 int SampleIndexToLatLong(double row, double column, double& longitude, double& latitude) {
-    const double x = (column - 1) * kSampleSpacingMetres - kTileOffsetX;
-    const double y = kTileOffsetY - (row - 1) * kSampleSpacingMetres;
-    return PlaneToLatLong(x, y, longitude, latitude);
+    return PlaneToLatLong(SampleX(column), SampleY(row), longitude, latitude);
 }
+
+SampleRowLatLong::SampleRowLatLong(double row) : inverse_(SampleY(row)) {}
 
 int TileIndexToLatLong(double& longitude, double& latitude, std::int32_t x, std::int32_t z) {
     const double px = static_cast<double>(std::int64_t{x} + kTileGridHalf) * 2048.0 - kTileOffsetX;

@@ -14,11 +14,16 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+
+#include "terrain_generator/app/tile_writing/goode_row_inverse.h"
 
 namespace ravok {
 
 inline constexpr double kSampleSpacingMetres = 8.0;
 inline constexpr int kSamplesPerTile = 256;
+// The Goode plane's X of sample column 1 is minus this.
+inline constexpr double kSampleGridWestX = 20015000.0;
 // Radians to degrees as tiles were always placed: this constant, not 180 / pi.
 inline constexpr double kGoodeRadToDeg = 57.2957795131;
 
@@ -35,6 +40,32 @@ void TileToSampleIndex(std::int32_t x, std::int32_t z, double& column, double& r
 // first. Answers 1, 0 (outside the projection) or -2 (in an interruption); on 0 and -2
 // both outputs are NaN, so a caller cannot mistake a stale position for this one.
 int SampleIndexToLatLong(double row, double column, double& longitude, double& latitude);
+
+// SampleIndexToLatLong for the samples of one row, with the same results and bits: a row
+// lies on one line of the Goode plane, whose projection work is done once.
+class SampleRowLatLong {
+public:
+    explicit SampleRowLatLong(double row);
+    int operator()(double column, double& longitude, double& latitude) const {
+        double lon = 0, lat = 0;
+        switch (inverse_((column - 1) * kSampleSpacingMetres - kSampleGridWestX, lon, lat)) {
+        case plat::GoodeStatus::Ok:
+            longitude = lon * kGoodeRadToDeg;
+            latitude = lat * kGoodeRadToDeg;
+            return kSampleLatLongOk;
+        case plat::GoodeStatus::OutsideMap:
+            break;
+        case plat::GoodeStatus::InInterruption:
+            longitude = latitude = std::numeric_limits<double>::quiet_NaN();
+            return kSampleLatLongInInterruption;
+        }
+        longitude = latitude = std::numeric_limits<double>::quiet_NaN();
+        return kSampleLatLongOutsideMap;
+    }
+
+private:
+    GoodeRowInverse inverse_;
+};
 
 // Longitude and latitude in degrees of the south-west corner of tile (x, z); result and
 // outputs as for SampleIndexToLatLong.

@@ -44,10 +44,12 @@ HeightQuantisation QuantisationForRange(double min, double max) {
 
 std::uint16_t QuantiseHeight(double height, const HeightQuantisation& q) {
     if (height < kNoHeightBelow) return 0;
-    const double steps = std::trunc((height - q.floor) / double(q.scale));
-    // A height outside the tile's range (or a scale of 0) must not wrap around.
-    if (!(steps > 0)) return 0;
-    if (steps > 65535) return 65535;
+    // The stored value is trunc(steps); a height outside the tile's range (or a scale of
+    // 0) must not wrap around. trunc(steps) > 0 exactly when steps >= 1, and > 65535
+    // exactly when steps >= 65536; in between the conversion truncates by itself.
+    const double steps = (height - q.floor) / double(q.scale);
+    if (!(steps >= 1)) return 0;
+    if (steps >= 65536) return 65535;
     return static_cast<std::uint16_t>(steps);
 }
 
@@ -68,13 +70,13 @@ void FillTileSeams(TileWorkBuffer& buffer) {
 std::vector<std::uint8_t> EncodeHeightFile(const TileWorkBuffer& buffer,
                                            const HeightQuantisation& q) {
     const int n = buffer.n();
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std::size_t(n) * std::size_t(n) * 2);
+    std::vector<std::uint8_t> bytes(std::size_t(n) * std::size_t(n) * 2);
+    std::size_t k = 0;
     for (int row = n; row >= 1; --row) {
-        for (int column = 1; column <= n; ++column) {
+        for (int column = 1; column <= n; ++column, k += 2) {
             const std::uint16_t v = QuantiseHeight(buffer.At(column, row), q);
-            bytes.push_back(std::uint8_t(v & 0xFF));
-            bytes.push_back(std::uint8_t(v >> 8));
+            bytes[k] = std::uint8_t(v & 0xFF);
+            bytes[k + 1] = std::uint8_t(v >> 8);
         }
     }
     return bytes;
