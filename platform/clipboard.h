@@ -4,11 +4,22 @@
 // into the system's own formats (a device-independent bitmap, PNG) and back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/pixel_buffer.h"
 
 namespace plat {
+
+// The largest picture put on or taken from the clipboard, as 24-bit pixels: 512 MiB.
+// Beyond it a picture is refused rather than exhausting memory.
+inline constexpr std::int64_t kMaxClipboardPictureBytes = std::int64_t(512) << 20;
+
+// Whether a picture of width x height fits the cap (sizes in 64 bits, none negative).
+constexpr bool ClipboardPictureFits(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxClipboardPictureBytes &&
+           height <= kMaxClipboardPictureBytes / 3 / width;
+}
 
 enum class ClipboardStatus {
     Ok,

@@ -14,9 +14,13 @@ struct HintRect {
     bool operator==(const HintRect&) const = default;
 };
 
-// A virtual-key code passed between views.
+// A virtual-key code passed between views, with the modifiers held when it was pressed
+// (the receiver acts as if the key had been pressed there, without asking the keyboard).
 struct HintKey {
     int virtualKey = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
     bool operator==(const HintKey&) const = default;
 };
 

@@ -59,6 +59,21 @@ std::vector<std::uint8_t> PackedDibFromPixels(const PixelBuffer& pixels) {
     return dib;
 }
 
+std::vector<std::uint8_t> ClipboardDibFromPixels(const PixelBuffer& pixels) {
+    std::vector<std::uint8_t> file = BmpFileFromPixels(pixels);
+    if (file.empty()) return file;
+    return std::vector<std::uint8_t>(file.begin() + kFileHeaderSize, file.end());
+}
+
+std::vector<std::uint8_t> BmpFileFromPixels(const PixelBuffer& pixels) {
+    std::vector<std::uint8_t> file = PackedDibFromPixels(pixels);
+    if (file.empty()) return file;
+    PutU32(file.data() + 2, std::uint32_t(file.size()));
+    PutU32(file.data() + kFileHeaderSize + 20,
+           std::uint32_t(PackedDibRowBytes(pixels.Width()) * std::size_t(pixels.Height())));
+    return file;
+}
+
 bool PixelsFromPackedDib(const std::uint8_t* data, std::size_t size, PixelBuffer& out) {
     if (!data || size < kFileHeaderSize + kInfoHeaderSize) return false;
     if (data[0] != 'B' || data[1] != 'M') return false;

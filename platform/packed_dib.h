@@ -28,6 +28,14 @@ std::size_t PackedDibSize(int width, int height);
 // buffer is empty.
 std::vector<std::uint8_t> PackedDibFromPixels(const PixelBuffer& pixels);
 
+// The picture as the clipboard's device-independent bitmap: a 40-byte information
+// header (width, height, 1 plane, 24 bits, no compression, image size = padded row bytes
+// x height, every other field 0) and the rows bottom row first. Empty when the buffer
+// is empty.
+std::vector<std::uint8_t> ClipboardDibFromPixels(const PixelBuffer& pixels);
+// The same bitmap as a BMP file: the 14-byte file header in front of it.
+std::vector<std::uint8_t> BmpFileFromPixels(const PixelBuffer& pixels);
+
 // Reads a packed DIB of `size` bytes: "BM", an information header of at least 40 bytes,
 // 24 bits a pixel, no compression, rows bottom-up (a negative height is taken as
 // top-down rows). Every size and offset is checked against `size`; false (and `out`

@@ -29,6 +29,35 @@ inline constexpr int kSnow = 206;
 inline constexpr int kRouteStats = 207;
 inline constexpr int kPropertyBar = 214;
 
+// The map view's commands (its context menus, its keys and the Edit menu's bitmap
+// entries); 165 becomes the switch-shape submenu, whose items take 2024 onwards.
+inline constexpr int kPlaceTangent = 156;
+inline constexpr int kPlaceCurve = 158;
+inline constexpr int kDeletePiece = 161;
+inline constexpr int kPlaceSpline = 162;
+inline constexpr int kAddControlPoint = 163;
+inline constexpr int kPlaceAutoslideSwitch = 165;
+inline constexpr int kPlaceMstsTrack = 170;
+inline constexpr int kToggle = 171;
+inline constexpr int kPlaceParallelTrack = 173;
+inline constexpr int kReproject = 174;
+inline constexpr int kSetEndpoint = 175;
+inline constexpr int kAddAceToPalette = 187;
+inline constexpr int kAssignSelectedAce = 188;
+inline constexpr int kRotate90 = 189;
+inline constexpr int kRotate180 = 190;
+inline constexpr int kRotate270 = 191;
+inline constexpr int kMirrorHorizontal = 192;
+inline constexpr int kMirrorVertical = 193;
+inline constexpr int kResetTransformation = 194;
+inline constexpr int kAddAllAcesToPalette = 197;
+inline constexpr int kAssignKeepOrientation = 202;
+inline constexpr int kRandomize = 203;
+inline constexpr int kBitmapCopyView = 204;
+inline constexpr int kBitmapPaste = 213;
+inline constexpr int kFirstSwitchShape = 2024;
+inline constexpr int kLastSwitchShape = 3023;
+
 // Status bar panes
 inline constexpr int kIndicatorCaps = 59137;
 inline constexpr int kIndicatorNum = 59138;

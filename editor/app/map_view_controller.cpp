@@ -219,7 +219,9 @@ void CMapViewController::OnUpdate(plat::HintObserver*, int hint, const plat::Hin
         }
         return;
     case HintForwardKeyToMap:
-        // The keys are the commands' business; nothing to draw for the hint itself.
+        // A key the palette passed on acts as if pressed here.
+        if (const auto* key = std::get_if<plat::HintKey>(&object))
+            OnKeyDown(key->virtualKey, {key->shift, key->ctrl, key->alt});
         return;
     case HintBackgroundChanged:
         return;

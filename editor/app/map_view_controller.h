@@ -9,12 +9,18 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "editor/app/map_view_commands.h"
 #include "editor/app/map_view_ports.h"
 #include "editor/model/view_transform.h"
 #include "platform/document_hints.h"
 #include "platform/pixel_buffer.h"
 #include "platform/pixel_rect.h"
+
+namespace plat {
+class CommandMap;
+}
 
 namespace tilvane {
 
@@ -30,7 +36,8 @@ inline constexpr int kDefaultMapHeight = 900;
 
 // The application state the view reads for every paint and pick.
 struct MapViewAppState {
-    const CTilvaneAppSettings& settings;
+    // Not const: the keys show and hide its layers.
+    CTilvaneAppSettings& settings;
     const int& editorMode;  // kEditorModeTrack or kEditorModeTexture
     const int& terrainSet;  // kTerrainSetStandard or kTerrainSetDistantMountain
 };
@@ -47,6 +54,13 @@ struct MapMouseEvent {
     bool shift = false;
     bool alt = false;
     bool super = false;  // the Super (Windows) key
+};
+
+// The modifiers held with a key.
+struct MapKeyModifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
 };
 
 // Which key besides Alt starts a texture drag: many window managers take Alt+drag for
@@ -100,6 +114,26 @@ public:
     // The window lost the mouse: the drag under way ends as a release would end it.
     void OnCaptureLost();
 
+    // --- Keys, commands and clipboard (map_view_keys.cpp, map_view_commands.cpp,
+    // map_view_clipboard.cpp) ---
+    void OnKeyDown(int virtualKey, const MapKeyModifiers& modifiers);
+    // The view's command table: its context menus' commands, the switch shapes and the
+    // clipboard commands, each with the update handler its menu's table gives.
+    void AddCommands(plat::CommandMap& map);
+    bool RunCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    // The current editor's context menu, built afresh.
+    std::vector<MapMenuItem> ContextMenu() const;
+    std::vector<MapMenuItem> FillSwitchShapeMenu() const;
+    // The index into the shape table of the switch-shape item `command`; -1 for none.
+    int ShapeIndexForCommand(int command) const;
+    void SetCommandPlatform(MapViewCommandPlatform platform) {
+        commandPlatform_ = std::move(platform);
+    }
+    void OnEditPaste();
+    void CopyBitmapToClipboard(int mode);  // 0 the textures, 1 the view
+    void OnBitmapPaste();
+
     // The view's state (read by the commands and by tests).
     ViewTransform transform;
     int dragState = 0;
@@ -139,6 +173,20 @@ private:
     void ClickTexture(const MapMouseEvent& e, double x, double z);
     void RepaintPiece(CTrackPiece* piece);
     bool Captured() const { return captured_; }
+    // The commands' shared steps.
+    void RepaintWorldRect(const DRect& changed, int margin);
+    void RefreshAfterLayerChange();
+    void RunTextureCommand(int id);
+    void RunPlacement(int id);
+    void RunPieceCommand(int id);
+    void RunRectangleCommand(int id);
+    void RunDelete();
+    void RunPaletteCommand(int id);
+    bool TrackCommandEnabled(int id) const;
+    bool TextureCommandEnabled(int id) const;
+    bool HasFreeEnd(CTrackPiece* piece) const;
+    void Busy(bool on);
+    void Tell(std::string_view message);
 
     MapViewAppState app_;
     MapViewWindow& window_;
@@ -148,6 +196,7 @@ private:
     TextureDragKey textureDragKey_ = TextureDragKey::AltOnly;
     bool captured_ = false;
     plat::PixelBuffer tileScratch_;
+    MapViewCommandPlatform commandPlatform_;
 };
 
 }  // namespace tilvane

@@ -55,6 +55,14 @@ plat::HintSource& TilvaneDocMapView::Views() {
     return doc_;
 }
 
+CPatchSelection* TilvaneDocMapView::PatchClipboard() {
+    return &doc_.patchClipboard;
+}
+
+int TilvaneDocMapView::FindFreeTextureNumber() const {
+    return doc_.FindFreeTextureNumber();
+}
+
 DRect RouteEditTrackOps::MovePiece(CTrackPiece* piece, const Vec3& displacement) {
     return ops_.MovePiece(piece, displacement);
 }

@@ -25,6 +25,8 @@ public:
     CTextureRecord* CurrentTexture() const override;
     CRouteEditOps& TextureOps() override;
     plat::HintSource& Views() override;
+    CPatchSelection* PatchClipboard() override;
+    int FindFreeTextureNumber() const override;
 
 private:
     CTilvaneDoc& doc_;

@@ -13,6 +13,7 @@
 
 namespace tilvane {
 
+class CPatchSelection;
 class CRouteData;
 class CRouteEditOps;
 class CTextureRecord;
@@ -61,6 +62,11 @@ public:
     virtual CRouteEditOps& TextureOps() = 0;
     // The document's views (the map view among them) for update hints.
     virtual plat::HintSource& Views() = 0;
+    // What the clipboard commands use: the patch clipboard that Copy fills (null: Paste
+    // stays disabled) and the lowest free number for a texture "tilvane_nnnn.ace" (-1
+    // when none is free).
+    virtual CPatchSelection* PatchClipboard() { return nullptr; }
+    virtual int FindFreeTextureNumber() const { return -1; }
 };
 
 // The track edits a drag runs; the document's edit operations provide them. Each

@@ -1,13 +1,23 @@
 #include "platform/wx/wx_clipboard.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
 
+#include "platform/packed_dib.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace plat {
 
 namespace {
+
+const char kPngType[] = "image/png";
+const char kBmpType[] = "image/bmp";
 
 // Closes the clipboard on every way out.
 class ClipboardOpen {
@@ -22,6 +32,55 @@ private:
     bool open_;
 };
 
+std::uint32_t BigEndian32(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
+}
+std::int32_t LittleEndian32(const unsigned char* p) {
+    return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                        (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
+}
+
+// The size another program's picture says it has, read from its header before anything
+// is decoded, so that a huge or lying picture is refused before it takes the memory.
+bool PictureSize(const unsigned char* data, std::size_t size, bool png, std::int64_t& width,
+                 std::int64_t& height) {
+    if (png) {
+        static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
+            std::memcmp(data + 12, "IHDR", 4) != 0)
+            return false;
+        width = BigEndian32(data + 16);
+        height = BigEndian32(data + 20);
+        return true;
+    }
+    if (size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+    width = LittleEndian32(data + 18);
+    const std::int64_t h = LittleEndian32(data + 22);
+    height = h < 0 ? -h : h;
+    return true;
+}
+
+// The clipboard's picture in one of the formats, checked against the cap and decoded.
+ClipboardStatus ReadPicture(const char* type, PixelBuffer& out) {
+    wxCustomDataObject data{wxDataFormat(type)};
+    if (!wxTheClipboard->GetData(data)) return ClipboardStatus::Failed;
+    const auto* bytes = static_cast<const unsigned char*>(data.GetData());
+    const std::size_t size = data.GetSize();
+    const bool png = std::strcmp(type, kPngType) == 0;
+    std::int64_t width = 0, height = 0;
+    if (!bytes || !PictureSize(bytes, size, png, width, height) ||
+        !ClipboardPictureFits(width, height) || width > PixelBuffer::kMaxSide ||
+        height > PixelBuffer::kMaxSide)
+        return ClipboardStatus::Failed;
+    if (png && !wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream stream(bytes, size);
+    wxImage image;
+    if (!image.LoadFile(stream, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP))
+        return ClipboardStatus::Failed;
+    return FromWxImage(image, out) ? ClipboardStatus::Ok : ClipboardStatus::Failed;
+}
+
 }  // namespace
 
 ClipboardStatus WxClipboard::PutImage(const PixelBuffer& image) {
@@ -31,26 +90,38 @@ ClipboardStatus WxClipboard::PutImage(const PixelBuffer& image) {
     if (image.Empty()) return ClipboardStatus::Failed;
     wxBitmap bitmap(ToWxImage(image));
     if (!bitmap.IsOk()) return ClipboardStatus::Failed;
+    const std::vector<std::uint8_t> bmp = BmpFileFromPixels(image);
+    if (bmp.empty()) return ClipboardStatus::Failed;
+    // Other programs take whichever they ask for: the bitmap goes out as PNG, and the
+    // same picture as a BMP file (the device-independent bitmap with its file header).
+    auto* both = new wxDataObjectComposite;
+    both->Add(new wxBitmapDataObject(bitmap), true);
+    auto* dib = new wxCustomDataObject(wxDataFormat(kBmpType));
+    dib->SetData(bmp.size(), bmp.data());
+    both->Add(dib);
     // The clipboard takes ownership of the data object.
-    if (!wxTheClipboard->SetData(new wxBitmapDataObject(bitmap))) return ClipboardStatus::Failed;
+    if (!wxTheClipboard->SetData(both)) return ClipboardStatus::Failed;
     return ClipboardStatus::Ok;
 }
 
 ClipboardStatus WxClipboard::GetImage(PixelBuffer& out) {
     ClipboardOpen clip;
     if (!clip.ok()) return ClipboardStatus::CannotOpen;
-    if (!wxTheClipboard->IsSupported(wxDF_BITMAP)) return ClipboardStatus::NoImage;
-    wxBitmapDataObject data;
-    if (!wxTheClipboard->GetData(data)) return ClipboardStatus::Failed;
-    const wxBitmap bitmap = data.GetBitmap();
-    if (!bitmap.IsOk()) return ClipboardStatus::Failed;
-    return FromWxImage(bitmap.ConvertToImage(), out) ? ClipboardStatus::Ok
-                                                     : ClipboardStatus::Failed;
+    for (const char* type : {kPngType, kBmpType}) {
+        if (!wxTheClipboard->IsSupported(wxDataFormat(type))) continue;
+        PixelBuffer picture;
+        const ClipboardStatus status = ReadPicture(type, picture);
+        if (status != ClipboardStatus::Ok) return status;
+        out = std::move(picture);
+        return ClipboardStatus::Ok;
+    }
+    return ClipboardStatus::NoImage;
 }
 
 bool WxClipboard::HasImage() {
     ClipboardOpen clip;
-    return clip.ok() && wxTheClipboard->IsSupported(wxDF_BITMAP);
+    return clip.ok() && (wxTheClipboard->IsSupported(wxDataFormat(kPngType)) ||
+                         wxTheClipboard->IsSupported(wxDataFormat(kBmpType)));
 }
 
 }  // namespace plat

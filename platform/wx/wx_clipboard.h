@@ -1,5 +1,6 @@
-// The system clipboard through wxTheClipboard. Pictures go on it as a bitmap, which
-// wx offers to other programs as image formats (PNG, BMP) they can take.
+// The system clipboard through wxTheClipboard. Pictures go on it as PNG and as a BMP
+// file, for other programs to take the one they ask for; a picture is taken from it in
+// either, and refused when its header says it is larger than the cap.
 #pragma once
 
 #include "platform/clipboard.h"

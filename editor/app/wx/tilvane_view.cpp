@@ -54,7 +54,7 @@ public:
     void ReleaseMouse() override {
         if (view_.HasCapture()) view_.ReleaseMouse();
     }
-    void ShowContextMenu(plat::Point) override {}  // the menus come with the view's commands
+    void ShowContextMenu(plat::Point point) override { view_.ShowContextMenu(point); }
     void Beep() override { wxBell(); }
 
 private:
@@ -92,6 +92,7 @@ CTilvaneView::CTilvaneView(wxWindow* parent)
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST,
          [this](wxMouseCaptureLostEvent&) { controller_->OnCaptureLost(); });
+    InstallKeysAndMenus();
 }
 
 CTilvaneView::~CTilvaneView() {

@@ -10,8 +10,10 @@
 #include <wx/window.h>
 
 #include "editor/app/map_view_controller.h"
+#include "platform/clipboard.h"
 #include "platform/command_router.h"
 #include "platform/pixel_buffer.h"
+#include "platform/prompts.h"
 
 namespace tilvane {
 
@@ -46,6 +48,11 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
     void Activate();
+    // Keys, context menus and the commands' platform (tilvane_view_menu.cpp).
+    void InstallKeysAndMenus();
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    void ShowContextMenu(plat::Point point);
 
     plat::CommandMap commands_;
     std::function<void(plat::CommandTarget*)> onActivate_;
@@ -54,6 +61,8 @@ private:
     std::unique_ptr<CMapViewController> controller_;
     std::unique_ptr<MapViewDocumentLink> documentLink_;  // goes before the controller
     plat::PixelBuffer buffer_;
+    std::unique_ptr<plat::Clipboard> clipboard_;
+    std::unique_ptr<plat::Prompter> prompter_;
 };
 
 }  // namespace tilvane
