@@ -1,12 +1,45 @@
 // Files read or written from their start, through the C library's buffered streams.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "platform/files.h"
 
 namespace plat {
 
+namespace {
+
+std::FILE* OpenPrivate(const std::filesystem::path& file, bool append) {
+    // Non-blocking only for the open itself, so that a planted FIFO cannot hold it;
+    // truncated only once it is known to be a file of its own.
+    const int flags =
+        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : 0);
+    const int fd = ::open(file.c_str(), flags, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    // One name only: a hard link made to another file of this user is refused too.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        ::fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0 || (!append && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, append ? "ab" : "wb");
+    if (!stream) ::close(fd);
+    return stream;
+}
+
+}  // namespace
+
 std::optional<FileStream> FileStream::Open(const std::filesystem::path& file, Mode mode) {
+    if (mode == Mode::ReplacePrivate || mode == Mode::AppendPrivate) {
+        std::FILE* stream = OpenPrivate(file, mode == Mode::AppendPrivate);
+        if (!stream) return std::nullopt;
+        return FileStream(stream);
+    }
     const char* how = mode == Mode::Read ? "rb" : mode == Mode::Replace ? "wb" : "ab";
     std::FILE* stream = std::fopen(file.c_str(), how);
     if (!stream) return std::nullopt;

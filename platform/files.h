@@ -136,7 +136,12 @@ private:
 // says whether everything written reached the file.
 class FileStream {
 public:
-    enum class Mode { Read, Replace, Append };
+    // The Private modes are for a file at a fixed name in a folder that others may
+    // write to (the current folder): the file is opened only when it is a regular file
+    // of its own, never through a link planted in its place, and never a pipe or a
+    // device that would block or swallow the writes; a new file is made for this user
+    // alone (0600).
+    enum class Mode { Read, Replace, Append, ReplacePrivate, AppendPrivate };
 
     static std::optional<FileStream> Open(const std::filesystem::path& file, Mode mode);
 

@@ -1,5 +1,7 @@
 #include "editor/app/tilvane_app.h"
 
+#include "editor/track/tsection_reader.h"
+
 namespace tilvane {
 namespace {
 
@@ -9,6 +11,21 @@ CTilvaneApp*& Installed() {
 }
 
 }  // namespace
+
+int CTilvaneApp::LoadGlobalTrackSections() {
+    // No folder is no installation: the reader would look at the file system's root.
+    if (settings.mstsPath.empty()) return 0;
+    const int result = tilvane::LoadGlobalTrackSections(settings.mstsPath, globalTracks);
+    trackSectionCount = globalTracks.trackSectionCount;
+    trackShapeCount = globalTracks.trackShapeCount;
+    return result;
+}
+
+void CTilvaneApp::FreeGlobalTrackSections() {
+    globalTracks.Free();
+    trackSectionCount = 0;
+    trackShapeCount = 0;
+}
 
 CTilvaneApp& TheApp() {
     static CTilvaneApp builtIn;

@@ -4,16 +4,14 @@
 // the windowing layer owns the object and installs it with SetTheApp.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "editor/app/tilvane_app_settings.h"
+#include "editor/track/track_section.h"
 
 namespace tilvane {
 
-class CTilvaneDoc;    // the document (route loading and saving)
-struct TrackSection;  // a record of tsection.dat's track sections
-struct TrackShape;    // a record of tsection.dat's track shapes
+class CTilvaneDoc;  // the document (route loading and saving)
 
 // The profile's application name: the settings live under
 // "HKCU\Software\Local AppWizard-Generated Applications\Tilvane\<section>".
@@ -30,12 +28,12 @@ public:
     CTilvaneApp(const CTilvaneApp&) = delete;
     CTilvaneApp& operator=(const CTilvaneApp&) = delete;
 
-    // The global tables of global/tsection.dat, indexed by section id and shape
-    // number; filled by the track-section reader, empty until then.
+    // The counts of the global tables of global/tsection.dat, as their headers declare
+    // them; 0 until the tables are read.
     int trackSectionCount = 0;
     int trackShapeCount = 0;
-    std::shared_ptr<TrackSection[]> trackSections;
-    std::shared_ptr<TrackShape[]> trackShapes;
+    // The tables themselves, indexed by section id and shape number; empty until read.
+    GlobalTrackTables globalTracks;
 
     // 1 while start-up processes the command line and builds the windows; the
     // document then loads no route.
@@ -49,6 +47,13 @@ public:
     CTilvaneAppSettings settings;
     // Colour depth of the display, read at start-up.
     int screenBitsPerPixel = 0;
+
+    // Reads global/tsection.dat of the MSTS folder in the settings into globalTracks
+    // and takes its counts: 1, or 0 when it could not be read (the tables then stay
+    // as they were).
+    int LoadGlobalTrackSections();
+    // Empties the tables and their counts.
+    void FreeGlobalTrackSections();
 };
 
 // The current application state. Whoever owns the application installs it; until then

@@ -13,7 +13,9 @@ std::filesystem::path& PathSlot() {
 }
 
 // Opened and closed for every write, so the log is complete up to the last message
-// even when the program dies right after it.
+// even when the program dies right after it. The log lives in the current folder,
+// which may be one that others can write to: it is written only as a regular file of
+// its own, never through a link or into a pipe planted under its name.
 void WriteWith(plat::FileStream::Mode mode, std::string_view text) {
     const std::filesystem::path& path = PathSlot();
     if (path.empty()) return;
@@ -40,11 +42,11 @@ const std::filesystem::path& LogFilePath() {
 }
 
 void CreateLogFile() {
-    WriteWith(plat::FileStream::Mode::Replace, "Tilvane log\n");
+    WriteWith(plat::FileStream::Mode::ReplacePrivate, "Tilvane log\n");
 }
 
 void WriteLogMessage(std::string_view text) {
-    WriteWith(plat::FileStream::Mode::Append, text);
+    WriteWith(plat::FileStream::Mode::AppendPrivate, text);
 }
 
 }  // namespace tilvane

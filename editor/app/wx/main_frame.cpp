@@ -8,12 +8,15 @@
 #include "editor/app/command_ids.h"
 #include "editor/app/property_bar_state.h"
 #include "editor/app/route_edit_ops.h"
+#include "editor/app/route_stats.h"
 #include "editor/app/tile_property_page.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/track_property_page.h"
+#include "editor/app/window_placement.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/property_bar.h"
+#include "editor/app/wx/route_stat_dialog.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/property_tree/tile_property_sheet.h"
 #include "editor/property_tree/wx/property_tree_window.h"
@@ -30,8 +33,6 @@ namespace tilvane {
 namespace {
 constexpr char kProgramName[] = "Tilvane";
 constexpr char kUntitled[] = "Untitled";
-// Height of the palette pane until the stored splitter height is read.
-constexpr int kDefaultSplitterHeight = 100;
 constexpr int kDefaultTreeColumn = 100;
 // The property bar's sizes until stored ones are read, and the least it may have.
 constexpr PropertyBarSizes kDefaultBarSizes{{600, 160}, {260, 500}, {260, 450}};
@@ -51,13 +52,18 @@ struct FrameProfile {
 };
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(ViewCreation views)
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
     SetDocumentTitle(kUntitled);
+    normalRect_ = GetRect();
     aui_.SetManagedWindow(this);
     CreateMenus();
     CreateStatusBarPanes();
-    CreateClient();
+    created_ = CreateClient(views);
+    if (!created_) {
+        aui_.UnInit();
+        return;
+    }
     CreateEditorToolBars();
     CreatePropertyBar();
     RestoreBarState();
@@ -67,17 +73,36 @@ CMainFrame::CMainFrame()
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(EVT_PROPERTY_TREE, &CMainFrame::OnPropertyTreeEvent, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        OnSizeOrMove();
+        e.Skip();
+    });
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& e) {
+        OnSizeOrMove();
+        e.Skip();
+    });
 }
 
 CMainFrame::~CMainFrame() {
-    SaveBarState();
+    if (!created_) return;
+    SaveWindowLayout();
     // The views report focus changes while they go; let them go while the router that
     // hears it still exists.
     router_.SetActiveView(nullptr);
     bridge_.reset();
     aui_.UnInit();
     DestroyChildren();
-    globalTracks_.Free();
+    // The application's global track tables go with the frame.
+    TheApp().FreeGlobalTrackSections();
+}
+
+GlobalTrackTables& CMainFrame::globalTracks() {
+    return TheApp().globalTracks;
+}
+
+bool CMainFrame::Destroy() {
+    if (created_) SaveWindowLayout();
+    return wxFrame::Destroy();
 }
 
 void CMainFrame::SetDocumentTitle(const std::string& documentTitle) {
@@ -94,10 +119,17 @@ void CMainFrame::CreateMenus() {
     file->Append(plat::WxIdForCommand(ids::kSaveRouteEdits), "&Save Route Edits");
     file->AppendSeparator();
     file->Append(plat::WxIdForCommand(ids::kAppExit), "E&xit");
+    auto* view = new wxMenu;
+    view->AppendCheckItem(plat::WxIdForCommand(ids::kWayforgeEditor), "Wayforge Editor");
+    view->AppendCheckItem(plat::WxIdForCommand(ids::kTilvaneEditor), "Tilvane Editor");
+    view->AppendSeparator();
+    view->AppendCheckItem(plat::WxIdForCommand(ids::kPropertyBar), "Property Bar");
+    view->Append(plat::WxIdForCommand(ids::kRouteStats), "Route Stats");
     auto* help = new wxMenu;
     help->Append(plat::WxIdForCommand(ids::kAppAbout), "&About Tilvane...");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
+    bar->Append(view, "&View");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 }
@@ -108,15 +140,34 @@ void CMainFrame::CreateStatusBarPanes() {
     SetStatusText("Ready", 0);
 }
 
-void CMainFrame::CreateClient() {
+bool CMainFrame::CreateClient(ViewCreation views) {
+    splitterHeight_ = LoadSplitterHeight(FrameProfile().profile);
     splitter_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_3D | wxSP_LIVE_UPDATE);
     splitter_->SetMinimumPaneSize(1);
     // Dragging the bar changes only the upper pane's height; the map view takes the rest.
     splitter_->SetSashGravity(0.0);
-    profileView_ = new CProfileView(splitter_);
-    mapView_ = new CTilvaneView(splitter_);
-    splitter_->SplitHorizontally(profileView_, mapView_, kDefaultSplitterHeight);
+    try {
+        profileView_ = new CProfileView(splitter_);
+        if (views == ViewCreation::Normal) mapView_ = new CTilvaneView(splitter_);
+    } catch (const std::bad_alloc&) {
+    }
+    // Without both views every later command would work on a pane that is not there.
+    if (!profileView_ || !profileView_->GetHandle() || !mapView_ || !mapView_->GetHandle()) {
+        profileView_ = nullptr;
+        mapView_ = nullptr;
+        return false;
+    }
+    splitter_->SplitHorizontally(profileView_, mapView_, splitterHeight_);
+    // wx places the sash only once the splitter has its real size: until then the stored
+    // height would be squeezed into the first, small one.
+    splitter_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (splitterHeight_ > 0 && e.GetSize().y > splitterHeight_) {
+            splitter_->SetSashPosition(splitterHeight_);
+            splitterHeight_ = 0;
+        }
+    });
     auto activate = [this](plat::CommandTarget* view) { SetActiveView(view); };
     profileView_->SetOnActivate(activate);
     mapView_->SetOnActivate(activate);
@@ -131,6 +182,7 @@ void CMainFrame::CreateClient() {
     // pane is clicked.
     SetActiveView(&mapView_->commands());
     mapView_->SetFocus();
+    return true;
 }
 
 bool CMainFrame::CreateEditorToolBars() {
@@ -252,6 +304,8 @@ void CMainFrame::RegisterCommands() {
         ui.enabled = true;
         ui.checked = aui_.GetPane(kPropertyBarPane).IsShown();
     });
+    commands_.On(ids::kRouteStats, [this] { OnRouteStats(); });
+    commands_.OnUpdate(ids::kRouteStats, [](plat::CommandUi& ui) { ui.enabled = true; });
     commands_.On(toolbar_id::kJump, [this] { OnJump(); });
     commands_.On(toolbar_id::kStartTile, [this] { OnStartTile(); });
 }
@@ -298,16 +352,74 @@ void CMainFrame::OnFinishUserInterface() {
     category->SetInfoText("Properties");
     tree.InsertItem(std::move(category))->Expand(true);
     propertyBar_->SelectTab(kSettingsTab);
+    RestoreWindowPlacement();
     FrameProfile p;
     tree.SetColumn(p.profile.GetProfileInt(kPropertyBarProfileName, "column", kDefaultTreeColumn));
     OnRefreshProperties();
     aui_.Update();
 }
 
+// ---- window layout -------------------------------------------------------------------
+
+namespace {
+WindowRect ToWindowRect(const wxRect& r) {
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+}  // namespace
+
+void CMainFrame::OnSizeOrMove() {
+    if (IsShown() && !IsMaximized() && !IsIconized()) normalRect_ = GetRect();
+}
+
+void CMainFrame::RestoreWindowPlacement() {
+    WindowPlacement current;
+    current.showCmd = IsIconized() ? kShowMinimized : IsMaximized() ? kShowMaximized : kShowNormal;
+    current.normal = ToWindowRect(normalRect_);
+    // The primary display first: an unreachable rectangle is moved onto it.
+    std::vector<ScreenArea> displays;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect g = wxDisplay(i).GetGeometry();
+        const ScreenArea area{g.x, g.y, g.width, g.height};
+        if (wxDisplay(i).IsPrimary())
+            displays.insert(displays.begin(), area);
+        else
+            displays.push_back(area);
+    }
+    const std::optional<WindowPlacement> apply =
+        PlacementToApply(LoadWindowPlacement(FrameProfile().profile, current), displays);
+    if (!apply) return;
+    const WindowRect& r = apply->normal;
+    if (IsMaximized()) Maximize(false);
+    SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    normalRect_ = wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (apply->showCmd == kShowMaximized) Maximize(true);
+}
+
+void CMainFrame::SaveWindowLayout() {
+    if (layoutSaved_) return;
+    layoutSaved_ = true;
+    FrameProfile p;
+    WindowPlacement placement;
+    placement.showCmd = IsIconized()    ? kShowMinimized
+                        : IsMaximized() ? kShowMaximized
+                                        : kShowNormal;
+    placement.normal = ToWindowRect(normalRect_);
+    // A minimised window keeps the placement stored before.
+    SaveWindowPlacement(p.profile, placement);
+    if (splitter_ && splitter_->IsSplit())
+        SaveSplitterHeight(p.profile, splitter_->GetSashPosition());
+    SaveBarState();
+}
+
+void CMainFrame::OnRouteStats() {
+    CRouteStatDlg dialog(this, RouteStatsText(TheApp().document, TheApp().settings.distanceUnits));
+    dialog.ShowModal();
+}
+
 // ---- tool bars -----------------------------------------------------------------------
 
 void CMainFrame::FillTrackShapeCombo() {
-    trackToolBar_->SetShapeEntries(TrackShapeListEntries(globalTracks_.trackShapes));
+    trackToolBar_->SetShapeEntries(TrackShapeListEntries(TheApp().globalTracks.trackShapes));
     // A choice made in the old list would index the new table.
     TheApp().trackShapeChoice = -1;
 }
@@ -478,8 +590,8 @@ void CMainFrame::ShowMessage(std::string_view text) {
 }
 
 void CMainFrame::ReloadTrackTables() {
-    globalTracks_.Free();
-    LoadGlobalTrackSections(TheApp().settings.mstsPath, globalTracks_);
+    TheApp().FreeGlobalTrackSections();
+    TheApp().LoadGlobalTrackSections();
     FillTrackShapeCombo();
 }
 

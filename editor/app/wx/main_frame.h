@@ -46,8 +46,17 @@ inline constexpr char kPositionToolBarPane[] = "position tool bar";
 
 class CMainFrame : public wxFrame, public MapViewFrame, private SettingsPageHost {
 public:
-    CMainFrame();
+    // Tests make a frame whose views cannot be created, as a system out of resources
+    // would.
+    enum class ViewCreation { Normal, FailForTests };
+    explicit CMainFrame(ViewCreation views = ViewCreation::Normal);
     ~CMainFrame() override;
+
+    // False when the splitter or a view could not be made: the frame is then of no use
+    // and start-up fails.
+    bool Created() const { return created_; }
+    // Saves the window's layout, then lets the window go.
+    bool Destroy() override;
 
     plat::CommandRouter& router() { return router_; }
     plat::CommandMap& commands() { return commands_; }
@@ -66,7 +75,7 @@ public:
 
     // The installation's track-section and track-shape tables, owned by the frame
     // (released with it) and read again when the MSTS path changes.
-    GlobalTrackTables& globalTracks() { return globalTracks_; }
+    GlobalTrackTables& globalTracks();
     // Who gets the track fields' edits, and the selected piece (both not owned; none
     // until the document's edit operations exist).
     void SetTrackSectionEditor(TrackSectionEditor* editor) { trackEditor_ = editor; }
@@ -105,10 +114,15 @@ public:
     void OnWayforgeEditor();
     void OnTilvaneEditor();
     void OnPropertyBar();
+    // The statistics of the document's route in a modal box.
+    void OnRouteStats();
 
     // Writes the bar's sizes and layout and the tree's column (also done when the frame
     // goes).
     void SaveBarState();
+    // Writes the window's placement (unless it is minimised), the splitter's height and
+    // the bar state; once, when the frame goes.
+    void SaveWindowLayout();
 
     // What the map view reports (main_frame_map_view.cpp); the route (not owned, none
     // without a document) gives the selected piece the property page shows.
@@ -123,7 +137,9 @@ public:
 private:
     void CreateMenus();
     void CreateStatusBarPanes();
-    void CreateClient();
+    bool CreateClient(ViewCreation views);
+    void RestoreWindowPlacement();
+    void OnSizeOrMove();
     bool CreateEditorToolBars();
     void CreatePropertyBar();
     void RestoreBarState();
@@ -149,7 +165,6 @@ private:
     CTrackToolBar* trackToolBar_ = nullptr;
     CPositionToolBar* positionToolBar_ = nullptr;
     CPropertyBar* propertyBar_ = nullptr;
-    GlobalTrackTables globalTracks_;
     TrackSectionEditor* trackEditor_ = nullptr;
     CTrackPiece* selectedPiece_ = nullptr;
     CRouteEditOps* ops_ = nullptr;
@@ -158,6 +173,12 @@ private:
     plat::Prompter* prompter_ = nullptr;
     std::unique_ptr<plat::Prompter> ownPrompter_;
     bool barStateSaved_ = false;
+    bool layoutSaved_ = false;
+    bool created_ = false;
+    // The window's rectangle when last neither maximised nor minimised: what a
+    // maximised window returns to, and what is stored.
+    wxRect normalRect_;
+    int splitterHeight_ = 100;
 };
 
 }  // namespace tilvane

@@ -15,7 +15,7 @@ TEST(TilvaneApp, StartsInTheTextureEditorOnStandardTiles) {
     EXPECT_EQ(app.document, nullptr);
     EXPECT_EQ(app.trackSectionCount, 0);
     EXPECT_EQ(app.trackShapeCount, 0);
-    EXPECT_EQ(app.trackSections, nullptr);
+    EXPECT_TRUE(app.globalTracks.trackSections.empty());
     EXPECT_FALSE(app.settings.Loaded());
     EXPECT_EQ(app.settings.colors[kColorBackground], 0xFFFFFFu);
 }

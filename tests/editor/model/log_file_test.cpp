@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tilvane {
 namespace {
@@ -64,6 +65,44 @@ TEST_F(LogFileTest, AnUnwritableLogIsSilentlySkipped) {
     SetLogFilePath({});
     CreateLogFile();  // no path set: nothing happens
     WriteLogMessage("lost\n");
+}
+
+// The log sits in the current folder, which may be shared: whatever was planted under
+// its name, the log writes nowhere else and never waits.
+TEST_F(LogFileTest, SomethingPlantedUnderTheLogsNameIsLeftAlone) {
+    const fs::path victim = dir_ / "victim";
+    const fs::path log = dir_ / "tilvane.log";
+    struct Case {
+        const char* what;
+        void (*plant)(const fs::path& log, const fs::path& victim);
+    };
+    const Case cases[] = {
+        {"a link to another file",
+         [](const fs::path& l, const fs::path& v) { fs::create_symlink(v, l); }},
+        {"a link to a file not there yet",
+         [](const fs::path& l, const fs::path& v) { fs::create_symlink(v.string() + "-new", l); }},
+        {"a second name of another file",
+         [](const fs::path& l, const fs::path& v) { fs::create_hard_link(v, l); }},
+        {"a pipe",
+         [](const fs::path& l, const fs::path&) { ASSERT_EQ(::mkfifo(l.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(log);
+        fs::remove(victim.string() + "-new");
+        { std::ofstream(victim) << "the user's own file\n"; }
+        c.plant(log, victim);
+        SetLogFilePath(log);
+        CreateLogFile();
+        WriteLogMessage("Initialization complete\n");
+        EXPECT_EQ(Contents(victim), "the user's own file\n");
+        EXPECT_FALSE(fs::exists(victim.string() + "-new"));
+    }
+    fs::remove(log);
+    SetLogFilePath(log);
+    CreateLogFile();
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(LogFileTest, DefaultPathIsInTheCurrentFolder) {

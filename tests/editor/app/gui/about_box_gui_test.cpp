@@ -115,10 +115,12 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
             stillOpenAfterOk = d.IsModal();
         });
         // Help > About Tilvane... from the keyboard: F10 opens the menu bar on "File",
-        // Right moves to "Help", Down reaches its item and Return picks it.
+        // Right twice moves past "View" to "Help", Down reaches its item and Return picks it.
         wxUIActionSimulator sim;
         guitest::ClickAt(sim, guitest::CentreOf(*frame->mapView()));
         sim.Char(WXK_F10);
+        guitest::YieldFor(150);
+        sim.Char(WXK_RIGHT);
         guitest::YieldFor(150);
         sim.Char(WXK_RIGHT);
         guitest::YieldFor(150);

@@ -161,6 +161,7 @@ TEST(EditorBars, TrackAndPositionToolBars) {
 
     tilvane::CTrackToolBar* track = frame->trackToolBar();
     auto& shapes = frame->globalTracks().trackShapes;
+    shapes.clear();  // not the installation's shapes read at start-up
     shapes.resize(8);
     shapes[3].SetFileName("b_switch.s");
     shapes[5].SetFileName("road.s");

@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include <wx/menu.h>
@@ -11,7 +15,9 @@
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
+#include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
+#include "tools/fixtures/msts_installation.h"
 
 #include "support/wx_gui_test.h"
 
@@ -47,7 +53,8 @@ TEST(TilvaneShell, ShowsTheMainWindowAndFileExitClosesIt) {
     EXPECT_EQ(frame->GetTitle(), "Untitled - Tilvane");
     ASSERT_TRUE(frame->GetMenuBar());
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "File");
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "Help");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "View");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(2), "Help");
     ASSERT_TRUE(frame->GetStatusBar());
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Ready");
@@ -87,7 +94,7 @@ TEST(TilvaneShell, ClickingAPaneMakesItTheFirstToAnswerCommands) {
     constexpr int kOnlyInMapView = 33001;
     const int wxOnlyInMapView = plat::WxIdForCommand(kOnlyInMapView);
     frame->mapView()->commands().On(kOnlyInMapView, [] {});
-    wxMenu* help = frame->GetMenuBar()->GetMenu(1);
+    wxMenu* help = frame->GetMenuBar()->GetMenu(2);
     help->Append(wxOnlyInMapView, "Map view command");
     EXPECT_EQ(frame->router().activeView(), &frame->mapView()->commands());
 
@@ -175,6 +182,48 @@ TEST(TilvaneShell, CommandNumbersRoundTripThroughWxIds) {
 
 }  // namespace
 
+namespace {
+
+// Every test starts as on a first run: a settings store that holds only the entry of
+// an installation with everything start-up looks for, and a current folder of its own
+// for the log.
+class FirstRun : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        namespace fs = std::filesystem;
+        if (root_.empty()) {
+            root_ = fs::temp_directory_path() / ("tilvane-gui-" + std::to_string(::getpid()));
+            fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+            const fs::path converter = fs::path(PROJECT_BINARY_DIR) / "tools" / "makeace";
+            if (fs::exists(converter)) options.converter = converter;
+            fixtures::Installation inst;
+            std::string error;
+            if (!fixtures::BuildInstallation(root_ / "MSTS", options, inst, error))
+                ADD_FAILURE() << error;
+        }
+        const char* registry = std::getenv("MSTS_TOOLS_REGISTRY");
+        if (!registry) return;
+        std::error_code ec;
+        fs::remove(registry, ec);
+        plat::FileSettingsStore store(registry);
+        store.Set(plat::kMstsKey, plat::kMstsPathValue,
+                  plat::RegValue::FromString((root_ / "MSTS").string()));
+        fs::remove_all(root_ / "cwd", ec);
+        fs::create_directories(root_ / "cwd", ec);
+        fs::current_path(root_ / "cwd", ec);
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FirstRun);
     return guitest::RunGuiTests<tilvane::TilvaneWxApp>(argc, argv);
 }

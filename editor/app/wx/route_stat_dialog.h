@@ -1,0 +1,28 @@
+// The Route Stats box: the route's statistics in one multi-line edit that fills the
+// resizable dialog, shown modally.
+#pragma once
+
+#include <string>
+
+#include <wx/dialog.h>
+
+class wxTextCtrl;
+
+namespace tilvane {
+
+inline constexpr int kRouteStatDialogId = 208;
+inline constexpr int kRouteStatEditId = 1027;
+
+class CRouteStatDlg : public wxDialog {
+public:
+    // `text` has CR LF line ends; the edit shows plain line feeds, which GTK draws
+    // without stray marks.
+    CRouteStatDlg(wxWindow* parent, const std::string& text);
+
+    wxTextCtrl* edit() const { return edit_; }
+
+private:
+    wxTextCtrl* edit_ = nullptr;
+};
+
+}  // namespace tilvane

@@ -1,0 +1,224 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include "editor/app/command_ids.h"
+#include "editor/app/gui/modal_step.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/route_stat_dialog.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/wx/tilvane_wx_app.h"
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
+#include "platform/wx/wx_command_ids.h"
+
+#include "support/wx_gui_test.h"
+
+namespace {
+
+using tilvane::CMainFrame;
+using tilvane::TilvaneWxApp;
+
+std::string LogText() {
+    std::ifstream in(std::filesystem::current_path() / "tilvane.log", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program's start as main() runs it; the test's own command line and prompts.
+struct Start {
+    plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
+    TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
+    wxWeakRef<CMainFrame> frame;
+
+    explicit Start(std::vector<std::string> arguments = {}) {
+        app->UsePrompter(&prompter);
+        app->UseCommandLine(std::move(arguments));
+    }
+    ~Start() {
+        if (frame) frame->Destroy();
+        guitest::YieldUntil([&] { return !frame; });
+        app->UsePrompter(nullptr);
+        app->UseCommandLine({});
+        app->UseDisplayDepth({});
+        app->FailViewCreationForTests(false);
+    }
+    bool Run() {
+        const bool ok = app->OnInit();
+        frame = app->mainFrame();
+        if (ok && frame) {
+            auto painted = std::make_shared<bool>(false);
+            frame->mapView()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
+                *painted = true;
+                e.Skip();
+            });
+            guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
+            guitest::YieldFor(200);
+        }
+        return ok;
+    }
+    // The end of a run: the window closes, then the program's exit.
+    void Close() {
+        frame->Close();
+        guitest::YieldUntil([&] { return !frame; });
+        app->OnExit();
+    }
+};
+
+plat::Profile TilvaneProfile(plat::FileSettingsStore& store) {
+    return plat::Profile(store, "Tilvane");
+}
+
+TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
+    wxRect placed;
+    int sash = 0;
+    {
+        Start s;
+        ASSERT_TRUE(s.Run());
+        ASSERT_TRUE(s.frame);
+        EXPECT_TRUE(s.prompter.MessageTexts().empty());
+        const std::string log = LogText();
+        EXPECT_EQ(log.rfind("Tilvane log\nInitialization complete\nRegistry data located\n"
+                            "MSTS path:/",
+                            0),
+                  0u)
+            << log;
+        EXPECT_NE(log.find("\ntsection.dat loaded\nsectioncount:4 shapecount:3\n\n"
+                           "shell processed\nUI initialized\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.substr(log.size() - 15), "UI initialized\n");
+
+        // The user moves the window and drags the splitter's bar down with the mouse.
+        s.frame->SetSize(120, 80, 1100, 820);
+        guitest::YieldFor(300);
+        wxSplitterWindow* split = s.frame->splitter();
+        const int before = split->GetSashPosition();
+        const wxPoint grab = split->ClientToScreen(
+            wxPoint(split->GetSize().x / 2, before + split->GetSashSize() / 2));
+        wxUIActionSimulator sim;
+        sim.MouseMove(grab);
+        guitest::YieldFor(60);
+        sim.MouseDown();
+        guitest::YieldFor(60);
+        for (int dy = 10; dy <= 90; dy += 10) {
+            sim.MouseMove(grab + wxPoint(0, dy));
+            guitest::YieldFor(30);
+        }
+        sim.MouseUp();
+        guitest::YieldFor(200);
+        sash = split->GetSashPosition();
+        EXPECT_GT(sash, before + 40) << "the drag moved the bar";
+        placed = s.frame->GetRect();
+        guitest::SaveScreenshot(guitest::Screenshot(*s.frame), "tilvane_startup_first.png");
+        s.Close();
+    }
+    plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+    EXPECT_EQ(TilvaneProfile(store).GetProfileInt("mainframe", "splitter", -1), sash);
+    EXPECT_EQ(TilvaneProfile(store).GetProfileInt("mainframe", "minmax", -1), 1);
+    EXPECT_EQ(TilvaneProfile(store).GetProfileInt("generalsettings", "distunits", -1), 2)
+        << "the settings were written at the end";
+
+    Start again;
+    ASSERT_TRUE(again.Run());
+    guitest::YieldFor(300);
+    EXPECT_EQ(again.frame->GetRect(), placed);
+    EXPECT_EQ(again.frame->splitter()->GetSashPosition(), sash);
+    guitest::SaveScreenshot(guitest::Screenshot(*again.frame), "tilvane_startup_second.png");
+}
+
+TEST(TilvaneStartup, EachFailedStartEndsWithoutAWindowAndWritesOnlySettingsItRead) {
+    const std::string depth =
+        "Tilvane must be run in an unpaletted resolution of 16, 24 or 32 bits per pixel.\n"
+        "Please adjust your Control Panel display settings and restart Tilvane.";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int displayDepth;  // 0: the real one
+        bool failViews;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a route's file on the command line", {"/home/me/Routes/Demo/Demo.trk"}, 0, false, {}},
+        {"a print request", {"-p"}, 0, false, {}},
+        {"a paletted display", {}, 8, false, {depth}},
+        {"views that cannot be made", {}, 0, true, {"Failed to create empty document."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+            TilvaneProfile(store).WriteProfileInt("generalsettings", "distunits", 4);
+        }
+        Start s(c.arguments);
+        if (c.displayDepth) s.app->UseDisplayDepth([d = c.displayDepth] { return d; });
+        s.app->FailViewCreationForTests(c.failViews);
+        for (std::size_t i = 0; i < c.messages.size(); ++i)
+            s.prompter.ExpectMessage(plat::Answer::Ok);
+        EXPECT_FALSE(s.Run());
+        EXPECT_EQ(s.prompter.MessageTexts(), c.messages);
+        guitest::YieldUntil([] { return wxTopLevelWindows.empty(); });
+        EXPECT_TRUE(wxTopLevelWindows.empty()) << "no window stays";
+        plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+        EXPECT_EQ(TilvaneProfile(store).GetProfileInt("generalsettings", "distunits", -1), 4)
+            << "the user's own value survives";
+        EXPECT_EQ(TilvaneProfile(store).GetProfileInt("generalsettings", "angleunits", -1), 6)
+            << "the settings read were written back";
+    }
+}
+
+TEST(TilvaneStartup, TheSwitchMakesTheTrackEditorAvailableAndRouteStatsShowsItsBox) {
+    Start s({"/qadri"});
+    ASSERT_TRUE(s.Run());
+    EXPECT_EQ(tilvane::TheApp().settings.trackEditorEnabled, 1);
+    s.frame->DoMenuUpdates();
+    wxMenuBar* bar = s.frame->GetMenuBar();
+    EXPECT_TRUE(bar->IsEnabled(plat::WxIdForCommand(tilvane::ids::kWayforgeEditor)));
+    EXPECT_TRUE(bar->IsChecked(plat::WxIdForCommand(tilvane::ids::kTilvaneEditor)));
+    EXPECT_TRUE(bar->IsEnabled(plat::WxIdForCommand(tilvane::ids::kRouteStats)));
+
+    std::string shown;
+    wxString caption;
+    guitest::WhileModal<tilvane::CRouteStatDlg> look([&](tilvane::CRouteStatDlg& d) {
+        shown = d.edit()->GetValue().utf8_string();
+        caption = d.GetTitle();
+        guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_route_stats.png");
+        d.EndModal(wxID_OK);
+    });
+    s.frame->router().Execute(tilvane::ids::kRouteStats);
+    EXPECT_TRUE(look.ran());
+    EXPECT_EQ(caption, "Route Stats");
+    // The empty first document: no route yet.
+    EXPECT_EQ(shown,
+              "Path: \nTrack Length:: 0.00 meters\nRoad Length:: 0.00 meters\n"
+              "Standard Terrain Tiles:: 0 \nDistant Mountain Tiles:: 0 \nMarkers:: 0 \n"
+              "Textures referenced:: 0 \n\n");
+}
+
+TEST(TilvaneStartup, TheStatusBarShowsCapsLockWhileItIsOn) {
+    Start s;
+    ASSERT_TRUE(s.Run());
+    wxStatusBar* bar = s.frame->GetStatusBar();
+    ASSERT_EQ(bar->GetFieldsCount(), 4);
+    const bool wasOn = wxGetKeyState(WXK_CAPITAL);
+    wxUIActionSimulator sim;
+    auto press = [&] {
+        sim.KeyDown(WXK_CAPITAL);
+        sim.KeyUp(WXK_CAPITAL);
+    };
+    press();
+    EXPECT_TRUE(guitest::YieldUntil([&] { return bar->GetStatusText(1) == (wasOn ? "" : "CAP"); }))
+        << "\"" << bar->GetStatusText(1) << "\"";
+    guitest::SaveScreenshot(guitest::Screenshot(*s.frame), "tilvane_caps_lock.png");
+    press();
+    EXPECT_TRUE(guitest::YieldUntil([&] { return bar->GetStatusText(1) == (wasOn ? "CAP" : ""); }));
+}
+
+}  // namespace
