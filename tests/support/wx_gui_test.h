@@ -94,6 +94,19 @@ inline std::size_t DistinctColours(const wxImage& image, wxRect rect) {
     return colours.size();
 }
 
+// Number of pixels inside a rectangle (clipped to the images) where two images of one
+// size differ.
+inline int DifferingPixels(const wxImage& a, const wxImage& b, wxRect rect) {
+    rect.Intersect(wxRect(0, 0, a.GetWidth(), a.GetHeight()));
+    int n = 0;
+    for (int y = rect.y; y <= rect.GetBottom(); ++y)
+        for (int x = rect.x; x <= rect.GetRight(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                ++n;
+    return n;
+}
+
 // main() of a GUI test program: wx is started with the given application object
 // (not its OnInit; the tests drive start-up themselves), an event loop is active while
 // the tests run, and settings go to a throw-away file.

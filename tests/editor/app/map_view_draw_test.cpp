@@ -228,15 +228,7 @@ TEST(MapViewPaint, NoTerrainWithItsLayerOff) {
     std::string error;
     ASSERT_TRUE(source.Build(error, 2, 2, 32)) << error;
     PaintRig rig;
-    int minX = 0, minZ = 0, maxX = 0, maxZ = 0;
-    minX = minZ = 1 << 30;
-    maxX = maxZ = -(1 << 30);
-    ASSERT_EQ(rig.doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX,
-                                       maxZ, rig.doc.textures),
-              1);
-    rig.doc.extent = {minX, minZ, maxX, maxZ};
-    rig.doc.folder = source.installation.routeFolder;
-    rig.doc.shading = &source.palette;
+    ASSERT_EQ(rig.doc.LoadRouteTiles(source.installation.routeFolder, &source.palette), 1);
     for (int layer : {kLayerTileBorders, kLayerSubtileGrid, kLayerTerrainRelief, kLayerWater})
         rig.Show(layer);
     EXPECT_TRUE(AllPixels(rig.Paint(), kBackground));

@@ -103,6 +103,18 @@ struct FakeDocument : MapViewDocument {
     CTextureRecord* CurrentTexture() const override { return current; }
     CRouteEditOps& TextureOps() override { return ops; }
     plat::HintSource& Views() override { return views; }
+
+    // Shows a fixture route's tiles as a loaded route does: the tiles, their extent, the
+    // route folder and the shading. Answers the tile list's own answer (1 when loaded).
+    int LoadRouteTiles(const std::filesystem::path& routeFolder, const ShadePalette* palette) {
+        int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
+        const int loaded =
+            route.tiles.Load(routeFolder / "tiles", minX, minZ, maxX, maxZ, textures);
+        extent = {minX, minZ, maxX, maxZ};
+        folder = routeFolder;
+        shading = palette;
+        return loaded;
+    }
 };
 
 // Records each track edit with its arguments and answers a fixed rectangle.

@@ -24,12 +24,7 @@ struct BenchRig : map_view_test::Rig {
             std::fprintf(stderr, "route: %s\n", error.c_str());
             std::exit(1);
         }
-        int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
-        doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX, maxZ,
-                             doc.textures);
-        doc.extent = {minX, minZ, maxX, maxZ};
-        doc.folder = source.installation.routeFolder;
-        doc.shading = &source.palette;
+        doc.LoadRouteTiles(source.installation.routeFolder, &source.palette);
         window.client = {1280, 1024};
         // The editor's default layers.
         for (int i = 0; i < kViewLayerCount; ++i)

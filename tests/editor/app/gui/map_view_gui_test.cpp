@@ -44,12 +44,7 @@ struct Window {
 
     bool Open(std::string& error) {
         if (!source.Build(error, 2, 2, 32)) return false;
-        int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
-        doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX, maxZ,
-                             doc.textures);
-        doc.extent = {minX, minZ, maxX, maxZ};
-        doc.folder = source.installation.routeFolder;
-        doc.shading = &source.palette;
+        doc.LoadRouteTiles(source.installation.routeFolder, &source.palette);
         ops.network = &doc.route.tracks;
         for (auto& layer : TheApp().settings.viewLayers) layer.show = 0;
         for (int layer : {kLayerTerrainTextures, kLayerTracks, kLayerSelectedTiles})
@@ -103,17 +98,6 @@ struct Window {
     }
 };
 
-// Pixels of the two images that differ inside the rectangle.
-int Differences(const wxImage& a, const wxImage& b, wxRect r) {
-    int n = 0;
-    for (int y = r.y; y < r.GetBottom(); ++y)
-        for (int x = r.x; x < r.GetRight(); ++x)
-            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                a.GetBlue(x, y) != b.GetBlue(x, y))
-                ++n;
-    return n;
-}
-
 TEST(MapViewGui, AnAltDragScalesTheSelectedPatchsTexture) {
     Window w;
     std::string error;
@@ -136,9 +120,10 @@ TEST(MapViewGui, AnAltDragScalesTheSelectedPatchsTexture) {
     guitest::YieldFor(50);
     const wxImage after = w.Shot();
     guitest::SaveScreenshot(after, "tilvane_map_view_texture_dragged.png");
-    EXPECT_GT(Differences(before, after, wxRect(66, 66, 60, 60)), 1000)
+    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(66, 66, 60, 60)), 1000)
         << "the patch looks the same";
-    EXPECT_EQ(Differences(before, after, wxRect(200, 200, 100, 100)), 0) << "other patches changed";
+    EXPECT_EQ(guitest::DifferingPixels(before, after, wxRect(200, 200, 100, 100)), 0)
+        << "other patches changed";
     EXPECT_EQ(w.view->controller().metresPerPixel, 2) << "the drag zoomed instead";
 }
 
@@ -163,8 +148,8 @@ TEST(MapViewGui, ADragOfTheSelectedTrackPieceMovesIt) {
     EXPECT_EQ(w.ops.calls.size() > 0, true) << "no move reached the track edits";
     EXPECT_NEAR(piece->start.x, x0 + 60 * 8, 8.0);
     // The old place shows terrain again and the new one the track.
-    EXPECT_GT(Differences(before, after, wxRect(mid.x - 2, mid.y - 40, 5, 80)), 40);
-    EXPECT_GT(Differences(before, after, wxRect(mid.x + 58, mid.y - 40, 5, 80)), 40);
+    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(mid.x - 2, mid.y - 40, 5, 80)), 40);
+    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(mid.x + 58, mid.y - 40, 5, 80)), 40);
 }
 
 }  // namespace

@@ -46,12 +46,7 @@ struct Window {
 
     bool Open(std::string& error) {
         if (!source.Build(error, 2, 2, 32)) return false;
-        int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
-        doc.route.tiles.Load(source.installation.routeFolder / "tiles", minX, minZ, maxX, maxZ,
-                             doc.textures);
-        doc.extent = {minX, minZ, maxX, maxZ};
-        doc.folder = source.installation.routeFolder;
-        doc.shading = &source.palette;
+        doc.LoadRouteTiles(source.installation.routeFolder, &source.palette);
         doc.ops.SetTrackNetwork(&doc.route.tracks);
         TheApp().editorMode = kEditorModeTexture;
         for (auto& layer : TheApp().settings.viewLayers) layer.show = 0;
@@ -94,16 +89,6 @@ struct Window {
         return doc.route.tiles.tiles.front();
     }
 };
-
-int Differences(const wxImage& a, const wxImage& b, wxRect r) {
-    int n = 0;
-    for (int y = r.y; y < r.GetBottom(); ++y)
-        for (int x = r.x; x < r.GetRight(); ++x)
-            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                a.GetBlue(x, y) != b.GetBlue(x, y))
-                ++n;
-    return n;
-}
 
 // An outside program, its output into a file; the event loop runs while it does, since
 // the clipboard's owner (this program, for a copy) must answer it.
@@ -197,8 +182,9 @@ TEST(MapViewKeysGui, KeysTurnTheSelectedPatchAndHideTheTerrain) {
     guitest::YieldFor(200);
     const wxImage turned = w.Shot();
     guitest::SaveScreenshot(turned, "tilvane_map_view_key_turned.png");
-    EXPECT_GT(Differences(before, turned, wxRect(66, 66, 60, 60)), 500) << "the patch is as it was";
-    EXPECT_EQ(Differences(before, turned, wxRect(200, 200, 100, 100)), 0);
+    EXPECT_GT(guitest::DifferingPixels(before, turned, wxRect(66, 66, 60, 60)), 500)
+        << "the patch is as it was";
+    EXPECT_EQ(guitest::DifferingPixels(before, turned, wxRect(200, 200, 100, 100)), 0);
     // '9' is layer 8, the terrain's textures: the view shows its background only.
     sim.Char('9');
     guitest::YieldFor(200);
@@ -208,7 +194,8 @@ TEST(MapViewKeysGui, KeysTurnTheSelectedPatchAndHideTheTerrain) {
     EXPECT_LE(guitest::DistinctColours(hidden, wxRect(140, 140, 200, 200)), 1u);
     sim.Char('9');
     guitest::YieldFor(200);
-    EXPECT_EQ(Differences(turned, w.Shot(), wxRect(0, 0, 400, 400)), 0) << "not shown again";
+    EXPECT_EQ(guitest::DifferingPixels(turned, w.Shot(), wxRect(0, 0, 400, 400)), 0)
+        << "not shown again";
 }
 
 TEST(MapViewKeysGui, TheRightButtonsMenuShowsTheTextureCommandsAndRunsTheChosenOne) {

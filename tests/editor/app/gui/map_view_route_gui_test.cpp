@@ -113,18 +113,6 @@ struct Program {
     }
 };
 
-// Pixels of the two images that differ inside the rectangle.
-int Differences(const wxImage& a, const wxImage& b, wxRect r) {
-    r.Intersect(wxRect(0, 0, a.GetWidth(), a.GetHeight()));
-    int n = 0;
-    for (int y = r.y; y <= r.GetBottom(); ++y)
-        for (int x = r.x; x <= r.GetRight(); ++x)
-            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                a.GetBlue(x, y) != b.GetBlue(x, y))
-                ++n;
-    return n;
-}
-
 TEST(MapViewOnTheDemoRoute, TheRouteIsShownAndTheStatusBarFollowsTheCursor) {
     Program p;
     std::string error;
@@ -199,8 +187,8 @@ TEST(MapViewOnTheDemoRoute, AnAltDragScalesTheTextureOfTheSelectedPatch) {
     EXPECT_EQ(p.View().controller().metresPerPixel, 2) << "the drag zoomed instead";
     // Somewhere in the 64-pixel patch around the click the picture changed; a patch
     // well away from it stayed as it was.
-    EXPECT_GT(Differences(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)), 500);
-    EXPECT_EQ(Differences(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
+    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)), 500);
+    EXPECT_EQ(guitest::DifferingPixels(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
     EXPECT_TRUE(p.Doc().IsModified());
 }
 
@@ -228,8 +216,8 @@ TEST(MapViewOnTheDemoRoute, WithSuperChosenASuperDragMovesTheTexture) {
     p.View().controller().GetScrollPosition(ax, ay);
     EXPECT_EQ(ax, sx) << "the drag panned instead";
     EXPECT_EQ(ay, sy);
-    EXPECT_GT(Differences(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)), 500);
-    EXPECT_EQ(Differences(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
+    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)), 500);
+    EXPECT_EQ(guitest::DifferingPixels(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
 }
 
 TEST(MapViewOnTheDemoRoute, ADragOfALaidTrackPieceMovesIt) {
@@ -262,8 +250,8 @@ TEST(MapViewOnTheDemoRoute, ADragOfALaidTrackPieceMovesIt) {
     EXPECT_NEAR(piece->start.x, start.x + 60 * 8, 8.0);
     EXPECT_NEAR(piece->start.z, start.z - 30 * 8, 8.0);
     // The piece left its old place and shows at the new one.
-    EXPECT_GT(Differences(before, after, wxRect(mid.x - 4, mid.y - 4, 9, 9)), 10);
-    EXPECT_GT(Differences(before, after, wxRect(mid.x + 56, mid.y + 26, 9, 9)), 10);
+    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(mid.x - 4, mid.y - 4, 9, 9)), 10);
+    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(mid.x + 56, mid.y + 26, 9, 9)), 10);
 }
 
 }  // namespace
