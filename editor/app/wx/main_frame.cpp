@@ -173,8 +173,8 @@ bool CMainFrame::CreateClient(ViewCreation views) {
     mapView_->SetOnActivate(activate);
     // The palette passes the keys that edit patches on to the map view (hint 14) and
     // has the page rebuilt after a rename.
-    profileView_->onForwardKey = [this](int key) {
-        UpdateAllViews(HintForwardKeyToMap, plat::HintKey{key});
+    profileView_->onForwardKey = [this](const plat::HintKey& key) {
+        UpdateAllViews(HintForwardKeyToMap, key);
     };
     profileView_->onRefreshProperties = [this] { OnRefreshProperties(); };
     aui_.AddPane(splitter_, wxAuiPaneInfo().Name("views").CenterPane());

@@ -203,9 +203,11 @@ void CProfileView::OnKeyDown(wxKeyEvent& event) {
     default:
         break;
     }
-    if (vk != 0 && TextureEditing())
+    if (vk != 0 && TextureEditing()) {
+        keyModifiers_ = {0, event.ShiftDown(), event.ControlDown(), event.AltDown()};
         OnKeyDownVk(vk);
-    else
+        keyModifiers_ = {};
+    } else
         event.Skip();
 }
 
@@ -279,7 +281,10 @@ void CProfileView::RepaintCell(const plat::Rect& cell) {
 }
 
 void CProfileView::ForwardKeyToMap(int virtualKey) {
-    if (onForwardKey) onForwardKey(virtualKey);
+    if (!onForwardKey) return;
+    plat::HintKey key = keyModifiers_;
+    key.virtualKey = virtualKey;
+    onForwardKey(key);
 }
 
 void CProfileView::SetScrollSizes(const PaletteScrollSize& size) {

@@ -15,6 +15,7 @@
 #include "editor/app/route_edit_ops.h"
 #include "editor/app/track_profile_state.h"
 #include "platform/command_router.h"
+#include "platform/document_hints.h"
 
 class wxPopupWindow;
 class wxStaticText;
@@ -50,8 +51,9 @@ public:
     void SetTrackNetwork(CTrackNetwork* network, std::function<const CTrackPiece*()> selectedPiece);
     const TrackProfileState& TrackProfile() const { return trackProfile_; }
 
-    // Update hint 14 with a key for the map view.
-    std::function<void(int virtualKey)> onForwardKey;
+    // Update hint 14 with a key for the map view, with the modifiers held when it was
+    // pressed here (Shift turns a rotation into a mirror there).
+    std::function<void(const plat::HintKey& key)> onForwardKey;
     // The texture takes the new name: the document's rename operation, which also
     // renames the shader slots, or refuses the name with a message. After a rename the
     // frame rebuilds the property page.
@@ -97,6 +99,8 @@ private:
     int networkListener_ = 0;
     std::function<const CTrackPiece*()> selectedPiece_;
     TrackProfileState trackProfile_;
+    // The modifiers of the key being handled, for the keys passed on to the map view.
+    plat::HintKey keyModifiers_;
     wxPopupWindow* tooltip_ = nullptr;
     wxStaticText* tooltipText_ = nullptr;
 };

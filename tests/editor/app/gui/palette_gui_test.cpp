@@ -126,7 +126,17 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
         << "'.' did not go to the map view";
     if (!hints.empty()) {
         EXPECT_EQ(hints.back().first, 14);
-        EXPECT_EQ(std::get<plat::HintKey>(hints.back().second).virtualKey, tilvane::kVkPeriod);
+        EXPECT_EQ(std::get<plat::HintKey>(hints.back().second),
+                  (plat::HintKey{tilvane::kVkPeriod, false, false, false}));
+    }
+    // With Shift the map view mirrors instead of turning: the Shift goes with the key.
+    hints.clear();
+    sim.Char('.', wxMOD_SHIFT);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000))
+        << "Shift+'.' did not go to the map view";
+    if (!hints.empty()) {
+        EXPECT_EQ(std::get<plat::HintKey>(hints.back().second),
+                  (plat::HintKey{tilvane::kVkPeriod, true, false, false}));
     }
 
     // Keys the map view passes on (hint 32) move the palette's selection too.
