@@ -16,6 +16,8 @@
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
+#include "editor/track/tangent_piece.h"
+#include "editor/track/track_environment.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
@@ -194,9 +196,12 @@ TEST(EditorBars, TrackAndPositionToolBars) {
 
     // Typing a length and leaving the field reaches the edit operation.
     FakeEditor editor;
-    alignas(16) static unsigned char pieceStorage[16];
+    // A real piece, outside any network: the profile view paints the selected piece's
+    // path while the field is edited.
+    static const tilvane::TrackEnvironment environment;
+    static tilvane::CTangentPiece piece(environment, 100, {0, 0, 0}, {0, 0, 0});
     frame->SetTrackSectionEditor(&editor);
-    frame->SetSelectedPiece(reinterpret_cast<tilvane::CTrackPiece*>(pieceStorage));
+    frame->SetSelectedPiece(&piece);
     wxUIActionSimulator sim;
     ClickAt(sim, track->LengthField()->GetScreenPosition() +
                      wxPoint(20, track->LengthField()->GetSize().y / 2));
