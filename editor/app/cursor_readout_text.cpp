@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "editor/property_tree/unit_value.h"
 #include "platform/text.h"
 
 namespace tilvane {
@@ -10,8 +11,6 @@ namespace tilvane {
 namespace {
 
 constexpr double kNoElevationAtOrBelow = -20000.0;
-constexpr double kFeetPerMetre = 3.280839895013123;
-constexpr double kMilesPerMetre = 0.0006213711922373339;
 
 struct Dms {
     int degrees = 0, minutes = 0, seconds = 0;
@@ -52,15 +51,16 @@ std::string Coordinates(const CursorReadout& r, int angleUnits) {
 
 std::string Elevation(double metres, int distanceUnits) {
     if (metres <= kNoElevationAtOrBelow) return "Elevation: no data";
+    const double shown = MetresInLengthUnit(metres, distanceUnits);
     switch (distanceUnits) {
-    case 1:
-        return plat::FormatC("%1.1f feet", metres * kFeetPerMetre);
-    case 2:
-        return plat::FormatC("%1.1f meters", metres);
-    case 3:
-        return plat::FormatC("%1.3f miles", metres * kMilesPerMetre);
-    case 4:
-        return plat::FormatC("%1.3f km", metres * 0.001);
+    case kUnitFeet:
+        return plat::FormatC("%1.1f feet", shown);
+    case kUnitMetres:
+        return plat::FormatC("%1.1f meters", shown);
+    case kUnitMiles:
+        return plat::FormatC("%1.3f miles", shown);
+    case kUnitKilometres:
+        return plat::FormatC("%1.3f km", shown);
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "editor/app/route_stats.h"
 
 #include "editor/app/tilvane_doc.h"
+#include "editor/property_tree/unit_value.h"
 #include "editor/track/track_chain.h"
 #include "platform/text.h"
 
@@ -13,21 +14,16 @@ double NetworkLength(const CTrackNetwork& network) {
     return length;
 }
 
-struct LengthUnit {
-    double factor;
-    const char* text;
-};
-
-LengthUnit UnitOf(int distanceUnits) {
+const char* UnitText(int distanceUnits) {
     switch (distanceUnits) {
-    case 1:
-        return {3.280839895013123, " feet\r\n"};
-    case 3:
-        return {0.0006213711922373339, " miles\r\n"};
-    case 4:
-        return {0.001, " km\r\n"};
+    case kUnitFeet:
+        return " feet\r\n";
+    case kUnitMiles:
+        return " miles\r\n";
+    case kUnitKilometres:
+        return " km\r\n";
     default:
-        return {1.0, " meters\r\n"};
+        return " meters\r\n";
     }
 }
 
@@ -35,13 +31,14 @@ LengthUnit UnitOf(int distanceUnits) {
 
 std::string RouteStatsText(const CTilvaneDoc* doc, int distanceUnits) {
     if (!doc) return {};
-    const LengthUnit unit = UnitOf(distanceUnits);
+    const char* unit = UnitText(distanceUnits);
+    auto length = [&](const CTrackNetwork& network) {
+        return MetresInLengthUnit(NetworkLength(network), distanceUnits);
+    };
     const CRouteData& route = doc->routeData;
     std::string text = "Path: " + doc->routeFolder.string() + "\r\n";
-    text += plat::FormatC("Track Length:: %.2f", NetworkLength(route.tracks) * unit.factor);
-    text += unit.text;
-    text += plat::FormatC("Road Length:: %.2f", NetworkLength(route.roads) * unit.factor);
-    text += unit.text;
+    text += plat::FormatC("Track Length:: %.2f", length(route.tracks)) + unit;
+    text += plat::FormatC("Road Length:: %.2f", length(route.roads)) + unit;
     text += plat::FormatC("Standard Terrain Tiles:: %d \r\n", int(route.tiles.Count()));
     text += plat::FormatC("Distant Mountain Tiles:: %d \r\n", int(route.loTiles.Count()));
     text += plat::FormatC("Markers:: %d \r\n", route.markers.Count());

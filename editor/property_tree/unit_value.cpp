@@ -34,6 +34,23 @@ bool Showable(double shown) {
     return std::isfinite(shown) && std::fabs(shown) < kLargestShown;
 }
 
+}  // namespace
+
+double MetresInLengthUnit(double metres, int unit) {
+    switch (unit) {
+    case kUnitFeet:
+        return metres * 3.280839895013123;
+    case kUnitMiles:
+        return metres * 0.0006213711922373339;
+    case kUnitKilometres:
+        return metres * 0.001;
+    default:
+        return metres;
+    }
+}
+
+namespace {
+
 // "%.3f <unit>" of a shown number, or empty when it cannot be shown.
 std::string Decimal(double shown, const char* suffix) {
     if (!Showable(shown)) return {};
@@ -43,13 +60,13 @@ std::string Decimal(double shown, const char* suffix) {
 std::string LengthText(double metres, int unit) {
     switch (unit) {
     case kUnitFeet:
-        return Decimal(metres * 3.280839895013123, "ft");
+        return Decimal(MetresInLengthUnit(metres, unit), "ft");
     case kUnitMetres:
         return Decimal(metres, "m");
     case kUnitMiles:
-        return Decimal(metres * 0.0006213711922373339, "mi");
+        return Decimal(MetresInLengthUnit(metres, unit), "mi");
     case kUnitKilometres:
-        return Decimal(metres * 0.001, "km");
+        return Decimal(MetresInLengthUnit(metres, unit), "km");
     default:
         return {};
     }

@@ -38,6 +38,10 @@ enum UnitCode : int {
 std::span<const int> UnitsOfKind(int kind);
 bool KindOffersUnit(int kind, int unit);
 
+// A length in metres in a distance unit (kUnitFeet, kUnitMiles, kUnitKilometres); any
+// other unit leaves it in metres. The one place of the program's conversion factors.
+double MetresInLengthUnit(double metres, int unit);
+
 // The text of value v (internal units) in unit u. Empty for a unit the kind does not
 // offer, for values below -50000 (the mixed value -200000 among them), and for values
 // that are not finite or too large to show as a number.
