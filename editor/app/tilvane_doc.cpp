@@ -62,6 +62,10 @@ CTilvaneDoc::CTilvaneDoc(DocumentPlatform platform)
     trackEnvironment.SetRouteSections(&routeSections);
     // Track edits from the view, the bars and the pages reach this route's network.
     editOps_.SetTrackNetwork(&routeData.tracks);
+    RebuildShadePalette();
+}
+
+void CTilvaneDoc::RebuildShadePalette() {
     const CTilvaneAppSettings& settings = TheApp().settings;
     shadePalette = BuildShadePalette(settings.sunAzimuth, settings.sunAngle);
 }

@@ -66,6 +66,8 @@ public:
     // The route's own track sections (count, first section number and records).
     RouteTrackSections routeSections;
     ShadePalette shadePalette;
+    // Builds the shading again from the settings' sun azimuth and angle.
+    void RebuildShadePalette();
     std::array<int, 4> tileExtent{kExtentEmptyMax, kExtentEmptyMax, kExtentEmptyMin,
                                   kExtentEmptyMin};
     std::array<int, 2> routeStart{0, 0};  // tile Z, tile X

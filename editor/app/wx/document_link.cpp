@@ -4,7 +4,6 @@
 #include <wx/weakref.h>
 
 #include "editor/app/map_view_document.h"
-#include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/update_hints.h"
 #include "editor/app/wx/main_frame.h"
@@ -69,10 +68,7 @@ public:
         frame.SetTrackSectionEditor(&trackFields_);
         frame.SetRoute(&doc.routeData);
         frame.isRouteLoaded = [&doc] { return doc.routeLoaded != 0; };
-        frame.onBuildShadePalette = [&doc] {
-            const CTilvaneAppSettings& s = TheApp().settings;
-            doc.shadePalette = tilvane::BuildShadePalette(s.sunAzimuth, s.sunAngle);
-        };
+        frame.onBuildShadePalette = [&doc] { doc.RebuildShadePalette(); };
         frame.onUpdateAllViews = [&doc](int hint, const plat::HintObject& object) {
             doc.UpdateAllViews(nullptr, hint, object);
         };
