@@ -2,12 +2,15 @@
 // frame offers by a menu text, a button or a key is there, and a real key press or
 // click runs it. The selected track piece is read from the route each time: a piece
 // that Delete or New Edit Session freed is never shown, measured or edited again.
+#include <dlfcn.h>
+
 #include <cmath>
 #include <fstream>
 
 #include <wx/clipbrd.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/splitter.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -52,34 +55,75 @@ void Press(int key, int modifiers = wxMOD_NONE) {
     guitest::YieldFor(150);
 }
 
-// F10 opens the menu bar on "File"; Right moves to the next menu, Down to the next item
-// that can be chosen.
-void OpenMenu(int rights, int downs) {
+// F10 opens the menu bar on "File"; Right opens the next menu. Whether its first item
+// is chosen at once depends on the moment the items were enabled, so the keys go on
+// with Down until the item the frame reports as highlighted is the wanted one.
+void OpenMenu(int rights) {
     Press(WXK_F10);
     for (int i = 0; i < rights; ++i) Press(WXK_RIGHT);
-    for (int i = 0; i < downs; ++i) Press(WXK_DOWN);
 }
-void PickFromMenu(int rights, int downs) {
-    OpenMenu(rights, downs);
+bool PickFromMenu(wxFrame& frame, int rights, int command) {
+    int highlighted = wxID_NONE;
+    auto track = [&](wxMenuEvent& e) {
+        highlighted = e.GetMenuId();
+        e.Skip();
+    };
+    frame.Bind(wxEVT_MENU_HIGHLIGHT, track);
+    OpenMenu(rights);
+    const int wanted = plat::WxIdForCommand(command);
+    for (int i = 0; i < 14 && highlighted != wanted; ++i) Press(WXK_DOWN);
+    frame.Unbind(wxEVT_MENU_HIGHLIGHT, track);
+    if (highlighted != wanted) {
+        Press(WXK_ESCAPE);
+        Press(WXK_ESCAPE);
+        return false;
+    }
     Press(WXK_RETURN);
     guitest::YieldFor(150);
+    return true;
 }
 void CloseMenu() {
     Press(WXK_ESCAPE);
     Press(WXK_ESCAPE);
 }
 
-// The centre of the bar's button at position `pos`. The bar answers, for a point, the
-// place a dropped button would take: that changes from a button's place to the next at
-// the button's middle.
+// The centre of the bar's button at position `pos` on the screen. wx does not tell
+// where GTK placed a button; GTK does, for the bar's items in the order wx added them
+// (GTK is loaded with wx, so its functions are looked up rather than linked).
 std::optional<wxPoint> ToolCentre(wxToolBar* bar, int pos) {
-    const int y = bar->GetClientSize().y / 2;
-    for (int x = 0; x < bar->GetClientSize().x; ++x) {
-        const wxToolBarToolBase* t = bar->FindToolForPosition(x, y);
-        const int at = t ? bar->GetToolPos(t->GetId()) : int(bar->GetToolsCount());
-        if (at > pos) return bar->ClientToScreen(wxPoint(x, y));
-    }
-    return std::nullopt;
+    struct Allocation {
+        int x, y, width, height;
+    };
+    using NthItem = void* (*)(void*, int);
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto nthItem =
+        reinterpret_cast<NthItem>(::dlsym(RTLD_DEFAULT, "gtk_toolbar_get_nth_item"));
+    static const auto allocation =
+        reinterpret_cast<GetAllocation>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    using GetType = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using BinChild = void* (*)(void*);
+    static const auto toolbarType =
+        reinterpret_cast<GetType>(::dlsym(RTLD_DEFAULT, "gtk_toolbar_get_type"));
+    static const auto binType =
+        reinterpret_cast<GetType>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_type"));
+    static const auto isA =
+        reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto binChild =
+        reinterpret_cast<BinChild>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    if (!nthItem || !allocation || !toolbarType || !binType || !isA || !binChild) return {};
+    // wx may keep the GTK bar inside a box of its own.
+    void* toolbar = bar->GetHandle();
+    while (toolbar && !isA(toolbar, toolbarType()))
+        toolbar = isA(toolbar, binType()) ? binChild(toolbar) : nullptr;
+    if (!toolbar) return std::nullopt;
+    void* item = nthItem(toolbar, pos);
+    if (!item) return std::nullopt;
+    Allocation whole{}, button{};
+    allocation(toolbar, &whole);
+    allocation(item, &button);
+    return bar->GetScreenPosition() +
+           wxPoint(button.x - whole.x + button.width / 2, button.y - whole.y + button.height / 2);
 }
 
 std::optional<wxPoint> MainToolCentre(CMainFrame& frame, int command) {
@@ -234,7 +278,7 @@ bool FrameHas(CMainFrame& frame, int command, Reach how) {
         for (const wxAcceleratorEntry& a : frame.Accelerators())
             if (a.GetCommand() == id) return true;
         const wxMenuItem* item = frame.GetMenuBar()->FindItem(id);
-        return item && item->GetAccel();
+        return item && std::unique_ptr<wxAcceleratorEntry>(item->GetAccel());
     }
     case Reach::PaletteMenu: {
         const std::unique_ptr<wxMenu> menu = frame.profileView()->BuildContextMenu();
@@ -342,6 +386,8 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
     EXPECT_EQ(pane.dock_direction, wxAUI_DOCK_TOP);
     EXPECT_TRUE(pane.IsFloatable());
     EXPECT_LT(tools->GetScreenPosition().y, frame.positionToolBar()->GetScreenPosition().y);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tools->IsEnabled(); }, 1000))
+        << "the bar itself is disabled";
     // Its buttons follow the menu items' update handlers: nothing to save or copy yet,
     // texture editing and the standard set checked.
     auto settled = [&](int command, bool enabled, std::optional<bool> checked = {}) {
@@ -366,10 +412,10 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
 
     // The menus, open on the screen.
     p.FocusMap();
-    OpenMenu(1, 0);
+    OpenMenu(1);
     p.FrameShot("tilvane_menu_edit.png");
     CloseMenu();
-    OpenMenu(2, 0);
+    OpenMenu(2);
     p.FrameShot("tilvane_menu_view.png");
     CloseMenu();
 
@@ -392,18 +438,19 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
         hints.emplace_back(hint, o);
         documentViews(hint, o);
     };
+    // Jump goes to the position in the fields; none was typed or reported yet.
+    wxWindow* jump =
+        wxWindow::FindWindowById(plat::WxIdForCommand(toolbar_id::kJump), frame.positionToolBar());
+    ASSERT_TRUE(jump);
+    ClickAt(guitest::CentreOf(*jump));
+    if (!hints.empty() && hints.back().first == HintJumpTo) ran.insert(toolbar_id::kJump);
+    hints.clear();
     p.View().controller().metresPerPixel = 2;
     wxWindow* startTile = wxWindow::FindWindowById(plat::WxIdForCommand(toolbar_id::kStartTile),
                                                    frame.positionToolBar());
     ASSERT_TRUE(startTile);
     ClickAt(guitest::CentreOf(*startTile));
     if (!hints.empty() && hints.back().first == HintJumpTo) ran.insert(toolbar_id::kStartTile);
-    hints.clear();
-    wxWindow* jump =
-        wxWindow::FindWindowById(plat::WxIdForCommand(toolbar_id::kJump), frame.positionToolBar());
-    ASSERT_TRUE(jump);
-    ClickAt(guitest::CentreOf(*jump));
-    if (!hints.empty() && hints.back().first == HintJumpTo) ran.insert(toolbar_id::kJump);
     frame.onUpdateAllViews = documentViews;
 
     // Copy: a click selects the patch in the middle; Ctrl+C, Ctrl+Insert and the button
@@ -449,13 +496,13 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
         << "the Paste button pasted nothing";
     if (pastes == 2 && doc.IsModified()) ran.insert(ids::kEditPaste);
 
-    // The Edit menu's bitmap entries, from the keyboard: Copy, Paste, then the three.
+    // The Edit menu's bitmap entries, from the keyboard.
     p.FocusMap();
     ClearClipboard();
-    PickFromMenu(1, 3);
+    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapCopyTextures));
     if (guitest::YieldUntil(ClipboardHasBitmap, 3000)) ran.insert(ids::kBitmapCopyTextures);
     ClearClipboard();
-    PickFromMenu(1, 4);
+    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapCopyView));
     if (guitest::YieldUntil(ClipboardHasBitmap, 3000)) ran.insert(ids::kBitmapCopyView);
     // Bitmap Paste paints the picture into the patch's texture; the patch's texture is
     // shared, so it gets a new one of its own.
@@ -464,7 +511,7 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
     doc.routeData.selection.First(tile, patch);
     ASSERT_NE(tile, nullptr);
     const std::string before = tile->PatchTexture(patch)->name;
-    PickFromMenu(1, 5);
+    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapPaste));
     if (guitest::YieldUntil([&] { return tile->PatchTexture(patch)->name != before; }, 3000))
         ran.insert(ids::kBitmapPaste);
     EXPECT_EQ(tile->PatchTexture(patch)->name.rfind("tilvane_", 0), 0u)
@@ -476,22 +523,22 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
     if (guitest::YieldUntil([&] { return !doc.IsModified(); }, 30000))
         ran.insert(ids::kSaveRouteEdits);
 
-    // View menu (track editor on): Wayforge, Tilvane, Standard, Distant, Summer, Snow,
-    // Property Bar, Route Stats. Snow shows the snow textures: the terrain turns white.
+    // The View menu's seasons: Snow shows the snow textures, the terrain turns white.
     doc.routeData.selection.Clear();
     const wxRect middle(p.View().GetClientSize().x / 2 - 150, p.View().GetClientSize().y / 2 - 150,
                         300, 300);
     const wxImage summer = p.ViewShot("tilvane_reach_summer.png");
-    PickFromMenu(2, 6);
+    p.FocusMap();
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kSnow));
     EXPECT_TRUE(guitest::YieldUntil([&] { return doc.season == 1; }, 2000));
     const wxImage snow = p.ViewShot("tilvane_reach_snow.png");
     EXPECT_GT(MeanBrightness(snow, middle), MeanBrightness(summer, middle) + 20)
         << "the snow textures are not shown";
     if (doc.season == 1) ran.insert(ids::kSnow);
-    OpenMenu(2, 0);
+    OpenMenu(2);
     p.FrameShot("tilvane_menu_view_snow_checked.png");
     CloseMenu();
-    PickFromMenu(2, 5);
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kSummer));
     if (guitest::YieldUntil([&] { return doc.season == 0; }, 2000)) ran.insert(ids::kSummer);
     EXPECT_EQ(guitest::DifferingPixels(summer, p.ViewShot(), middle), 0);
 
@@ -519,14 +566,14 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
 
     // Property Bar hides the bar and shows it again; Route Stats shows its box.
     p.FocusMap();
-    PickFromMenu(2, 7);
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kPropertyBar));
     const bool hidden = !frame.dockManager().GetPane(kPropertyBarPane).IsShown();
-    PickFromMenu(2, 7);
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kPropertyBar));
     if (hidden && frame.dockManager().GetPane(kPropertyBarPane).IsShown())
         ran.insert(ids::kPropertyBar);
     {
         guitest::WhileModal<CRouteStatDlg> stats([](CRouteStatDlg& d) { d.EndModal(wxID_OK); });
-        PickFromMenu(2, 8);
+        EXPECT_TRUE(PickFromMenu(frame, 2, ids::kRouteStats));
         if (guitest::YieldUntil([&] { return stats.ran(); }, 5000)) ran.insert(ids::kRouteStats);
     }
 
@@ -540,7 +587,7 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
         return true;
     });
     p.prompter.ExpectMessage(plat::Answer::Ok);
-    PickFromMenu(3, 1);
+    EXPECT_TRUE(PickFromMenu(frame, 3, ids::kHelpTopics));
     if (guitest::YieldUntil([&] { return !p.prompter.MessageTexts().empty(); }, 3000))
         ran.insert(ids::kHelpTopics);
     EXPECT_EQ(p.prompter.MessageTexts(),
