@@ -130,8 +130,8 @@ CTrackToolBar::CTrackToolBar(wxWindow* parent)
                          "179d 59' 59\"", *font_);
     AddControl(radius_);
     AddControl(SlotStatic(this, toolbar_id::kDeltaStatic, "  Delta:", 45, *font_));
-    delta_ = TrackField(this, toolbar_id::kDeltaField, &fields_.delta.model, 100,
-                        "-359.999 deg", *font_);
+    delta_ = TrackField(this, toolbar_id::kDeltaField, &fields_.delta.model, 100, "-359.999 deg",
+                        *font_);
     AddControl(delta_);
     AddSeparator();
     for (int i = 0; i < 3; ++i) AddTool(WxId(toolbar_id::kNoHandler), wxString(), TrackPicture(i));
