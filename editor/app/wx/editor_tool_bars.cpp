@@ -1,11 +1,14 @@
 #include "editor/app/wx/editor_tool_bars.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/control.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 
 #include "editor/property_tree/wx/unit_value_combo.h"
@@ -24,13 +27,29 @@ std::unique_ptr<wxFont> BarFont() {
     return std::make_unique<wxFont>(wxFontInfo(wxSize(0, 12)).Family(wxFONTFAMILY_SWISS));
 }
 
-// A static of the slot's width, 3 pixels below the slot's top.
+// A static of the slot's width, 3 pixels below the slot's top. The widths were chosen
+// for another system's font: a text this one draws wider gets the room it needs.
 wxControl* SlotStatic(wxToolBar* bar, int id, const char* text, int width, const wxFont& font) {
     auto* holder =
         new wxControl(bar, wxID_ANY, wxDefaultPosition, wxSize(width, 22), wxBORDER_NONE);
     auto* label = new wxStaticText(holder, WxId(id), text, wxPoint(0, 3), wxSize(width, -1));
     label->SetFont(font);
+    label->SetSize(std::max(width, label->GetTextExtent(text).x), -1);
+    holder->SetSize(label->GetSize().x, 22);
     return holder;
+}
+
+// A track field in the bar's font, as wide as its slot or as its longest text needs here
+// (the field's button and frame included).
+CTilvaneeditcontrol* TrackField(wxToolBar* bar, int id, UnitValueEdit* model, int width,
+                                const char* longest, const wxFont& font) {
+    auto* field =
+        new CTilvaneeditcontrol(bar, WxId(id), model, wxDefaultPosition, wxSize(width, -1));
+    field->SetFont(font);
+    const int needed = field->GetSizeFromTextSize(field->GetTextExtent(longest).x).x;
+    field->SetMinSize(wxSize(std::max(width, needed), -1));
+    field->SetSize(std::max(width, needed), -1);
+    return field;
 }
 
 // Three small pictures for the buttons that no command handles: a straight, a curve
@@ -49,6 +68,15 @@ wxBitmap TrackPicture(int which) {
     }
     dc.SelectObject(wxNullBitmap);
     return bmp;
+}
+
+// The position bar's last button has no picture: a clear one of the buttons' size.
+wxBitmap NoPicture() {
+    wxImage image(16, 15);
+    image.InitAlpha();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) image.SetAlpha(x, y, 0);
+    return wxBitmap(image);
 }
 
 // The bar asks for the state of every slot, controls included, and of itself. Only its
@@ -92,26 +120,35 @@ CTrackToolBar::CTrackToolBar(wxWindow* parent)
     AddControl(shapeCombo_);
     AddSeparator();
     AddControl(SlotStatic(this, toolbar_id::kLengthStatic, "Length:", 45, *font_));
-    length_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kLengthField), &fields_.length.model,
-                                      wxDefaultPosition, wxSize(90, -1));
+    // The longest texts the fields show: a length of up to 50 km in feet, a degree of
+    // curve in degrees, minutes and seconds, an angle of a full turn.
+    length_ = TrackField(this, toolbar_id::kLengthField, &fields_.length.model, 90,
+                         "-164041.995 ft", *font_);
     AddControl(length_);
     AddControl(SlotStatic(this, toolbar_id::kRadiusStatic, "  Radius:", 50, *font_));
-    radius_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kRadiusField), &fields_.radius.model,
-                                      wxDefaultPosition, wxSize(100, -1));
+    radius_ = TrackField(this, toolbar_id::kRadiusField, &fields_.radius.model, 100,
+                         "179d 59' 59\"", *font_);
     AddControl(radius_);
     AddControl(SlotStatic(this, toolbar_id::kDeltaStatic, "  Delta:", 45, *font_));
-    delta_ = new CTilvaneeditcontrol(this, WxId(toolbar_id::kDeltaField), &fields_.delta.model,
-                                     wxDefaultPosition, wxSize(100, -1));
+    delta_ = TrackField(this, toolbar_id::kDeltaField, &fields_.delta.model, 100, "-359.999 deg",
+                        *font_);
     AddControl(delta_);
     AddSeparator();
     for (int i = 0; i < 3; ++i) AddTool(WxId(toolbar_id::kNoHandler), wxString(), TrackPicture(i));
     for (CTilvaneeditcontrol* c : {length_, radius_, delta_}) {
-        c->SetFont(*font_);
         c->ShowValue();
         c->onDone = [this] {
             if (onValueDone) onValueDone();
         };
     }
+    // No command handles the three buttons. They share one number, and the bar's update
+    // of a number reaches only the first button that has it: the others are disabled
+    // here, once and for good.
+    noHandlerButtons_.clear();
+    for (size_t i = 0; i < GetToolsCount(); ++i)
+        if (wxToolBarToolBase* tool = const_cast<wxToolBarToolBase*>(GetToolByPos(int(i)));
+            tool && !tool->IsControl() && tool->GetId() == WxId(toolbar_id::kNoHandler))
+            noHandlerButtons_.push_back(tool);
     shapeCombo_->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent& e) {
         if (onShapeCloseUp) onShapeCloseUp(shapeCombo_->GetSelection());
         e.Skip();
@@ -122,6 +159,10 @@ CTrackToolBar::CTrackToolBar(wxWindow* parent)
         e.Skip();
     });
     Realize();
+    for (wxToolBarToolBase* tool : noHandlerButtons_) {
+        tool->Enable(false);
+        DoEnableTool(tool, false);
+    }
 }
 
 CTrackToolBar::~CTrackToolBar() = default;
@@ -162,6 +203,8 @@ CPositionToolBar::CPositionToolBar(wxWindow* parent)
     start->SetFont(*font_);
     holder->SetSize(wxSize(85, start->GetSize().y));
     AddControl(holder);
+    // A button no command handles: the router shows it disabled.
+    AddTool(WxId(toolbar_id::kNoHandler), wxString(), NoPicture());
     for (CTilvaneeditcontrol* c : {latitude_, longitude_}) {
         c->SetFont(*font_);
         c->ShowValue();

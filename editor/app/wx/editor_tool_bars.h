@@ -29,6 +29,8 @@ public:
     CTilvaneeditcontrol* LengthField() const { return length_; }
     CTilvaneeditcontrol* RadiusField() const { return radius_; }
     CTilvaneeditcontrol* DeltaField() const { return delta_; }
+    // The three buttons after the fields, which no command handles.
+    const std::vector<wxToolBarToolBase*>& NoHandlerButtons() const { return noHandlerButtons_; }
 
     // Empties the shape list and fills it with these entries, in their order.
     void SetShapeEntries(std::vector<ShapeListEntry> entries);
@@ -49,6 +51,7 @@ private:
     CTilvaneeditcontrol* length_ = nullptr;
     CTilvaneeditcontrol* radius_ = nullptr;
     CTilvaneeditcontrol* delta_ = nullptr;
+    std::vector<wxToolBarToolBase*> noHandlerButtons_;
 };
 
 class CPositionToolBar : public wxToolBar {

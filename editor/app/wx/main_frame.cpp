@@ -1,9 +1,12 @@
 #include "editor/app/wx/main_frame.h"
 
+#include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "editor/app/command_ids.h"
 #include "editor/app/property_bar_state.h"
@@ -14,6 +17,7 @@
 #include "editor/app/track_property_page.h"
 #include "editor/app/window_placement.h"
 #include "editor/app/wx/editor_tool_bars.h"
+#include "editor/app/wx/main_tool_bar.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/route_stat_dialog.h"
@@ -58,17 +62,24 @@ CMainFrame::CMainFrame(ViewCreation views)
     normalRect_ = GetRect();
     aui_.SetManagedWindow(this);
     CreateMenus();
+    CreateAccelerators();
     CreateStatusBarPanes();
     created_ = CreateClient(views);
     if (!created_) {
         aui_.UnInit();
         return;
     }
+    CreateMainToolBar();
     CreateEditorToolBars();
     CreatePropertyBar();
     RestoreBarState();
     aui_.Update();
     router_.SetFrame(&commands_);
+    helpFile_ = HelpFileFor(
+        std::filesystem::path(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
+    helpOpener_ = [](const std::string& file) {
+        return wxLaunchDefaultApplication(wxString::FromUTF8(file));
+    };
     RegisterCommands();
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
@@ -114,24 +125,68 @@ void CMainFrame::SetActiveView(plat::CommandTarget* view) {
 }
 
 void CMainFrame::CreateMenus() {
+    auto id = [](int command) { return plat::WxIdForCommand(command); };
     auto* file = new wxMenu;
-    file->Append(plat::WxIdForCommand(ids::kFileNew), "&New Edit Session\tCtrl+N");
-    file->Append(plat::WxIdForCommand(ids::kSaveRouteEdits), "&Save Route Edits");
+    file->Append(id(ids::kFileNew), "&New Edit Session\tCtrl+N");
+    file->Append(id(ids::kSaveRouteEdits), "&Save Route Edits");
     file->AppendSeparator();
-    file->Append(plat::WxIdForCommand(ids::kAppExit), "E&xit");
+    file->Append(id(ids::kAppExit), "E&xit");
+    auto* edit = new wxMenu;
+    edit->Append(id(ids::kEditCopy), "&Copy\tCtrl+C");
+    edit->Append(id(ids::kEditPaste), "&Paste\tCtrl+V");
+    edit->AppendSeparator();
+    edit->Append(id(ids::kBitmapCopyTextures), "Bitmap Copy-Textures");
+    edit->Append(id(ids::kBitmapCopyView), "Bitmap Copy-View");
+    edit->Append(id(ids::kBitmapPaste), "Bitmap Paste");
     auto* view = new wxMenu;
-    view->AppendCheckItem(plat::WxIdForCommand(ids::kWayforgeEditor), "Wayforge Editor");
-    view->AppendCheckItem(plat::WxIdForCommand(ids::kTilvaneEditor), "Tilvane Editor");
+    view->AppendCheckItem(id(ids::kWayforgeEditor), "Wayforge Editor");
+    view->AppendCheckItem(id(ids::kTilvaneEditor), "Tilvane Editor");
     view->AppendSeparator();
-    view->AppendCheckItem(plat::WxIdForCommand(ids::kPropertyBar), "Property Bar");
-    view->Append(plat::WxIdForCommand(ids::kRouteStats), "Route Stats");
+    view->AppendCheckItem(id(ids::kStandardTerrain), "Standard Terrain");
+    view->AppendCheckItem(id(ids::kDistantMountainTerrain), "Distant Mountain Terrain");
+    view->AppendSeparator();
+    view->AppendCheckItem(id(ids::kSummer), "Summer");
+    view->AppendCheckItem(id(ids::kSnow), "Snow");
+    view->AppendSeparator();
+    view->AppendCheckItem(id(ids::kPropertyBar), "Property Bar");
+    view->Append(id(ids::kRouteStats), "Route Stats");
     auto* help = new wxMenu;
-    help->Append(plat::WxIdForCommand(ids::kAppAbout), "&About Tilvane...");
+    help->Append(id(ids::kHelpTopics), "&Help Topics");
+    help->AppendSeparator();
+    help->Append(id(ids::kAppAbout), "&About Tilvane...");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
     bar->Append(view, "&View");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
+}
+
+// The framework's standard keys beside the menu's own: Ctrl+Insert copies and
+// Shift+Insert pastes as Ctrl+C and Ctrl+V do; F1 is Help and Shift+F1 context help.
+void CMainFrame::CreateAccelerators() {
+    accelerators_ = {
+        {wxACCEL_CTRL, WXK_INSERT, plat::WxIdForCommand(ids::kEditCopy)},
+        {wxACCEL_SHIFT, WXK_INSERT, plat::WxIdForCommand(ids::kEditPaste)},
+        {wxACCEL_NORMAL, WXK_F1, plat::WxIdForCommand(ids::kHelp)},
+        {wxACCEL_SHIFT, WXK_F1, plat::WxIdForCommand(ids::kContextHelp)},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(int(accelerators_.size()), accelerators_.data()));
+}
+
+void CMainFrame::CreateMainToolBar() {
+    mainToolBar_ = new CMainToolBar(this);
+    aui_.AddPane(mainToolBar_, wxAuiPaneInfo()
+                                   .Name(kMainToolBarPane)
+                                   .Caption("Standard")
+                                   .ToolbarPane()
+                                   .Top()
+                                   .Row(0)
+                                   .LeftDockable(false)
+                                   .RightDockable(false)
+                                   .Gripper(true)
+                                   .BestSize(mainToolBar_->GetBestSize())
+                                   .MinSize(mainToolBar_->GetBestSize()));
 }
 
 void CMainFrame::CreateStatusBarPanes() {
@@ -308,6 +363,15 @@ void CMainFrame::RegisterCommands() {
     commands_.OnUpdate(ids::kRouteStats, [](plat::CommandUi& ui) { ui.enabled = true; });
     commands_.On(toolbar_id::kJump, [this] { OnJump(); });
     commands_.On(toolbar_id::kStartTile, [this] { OnStartTile(); });
+    AddHelpCommands(commands_, [this] { OnHelpTopics(); });
+}
+
+void CMainFrame::OnHelpTopics() {
+    OpenHelpFile(helpFile_, helpOpener_, Prompts());
+}
+
+CTrackPiece* CMainFrame::SelectedPiece() const {
+    return route_ ? route_->selectedPiece : nullptr;
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
@@ -341,6 +405,7 @@ void CMainFrame::UpdateAllViews(int hint, const plat::HintObject& object) {
 // ---- start-up ------------------------------------------------------------------------
 
 void CMainFrame::OnFinishUserInterface() {
+    uiFinished_ = true;
     if (TheApp().editorMode == kEditorModeTexture) aui_.GetPane(kTrackToolBarPane).Hide();
     FillTrackShapeCombo();
     trackToolBar_->Fields().DisableAll();
@@ -396,7 +461,9 @@ void CMainFrame::RestoreWindowPlacement() {
 }
 
 void CMainFrame::SaveWindowLayout() {
-    if (layoutSaved_) return;
+    // A start that failed before the window was finished shows no layout of the user's:
+    // the stored one stays for the next start.
+    if (layoutSaved_ || !uiFinished_) return;
     layoutSaved_ = true;
     FrameProfile p;
     WindowPlacement placement;
@@ -432,7 +499,7 @@ void CMainFrame::OnTrackValueKillFocus() {
     static struct : TrackSectionEditor {
         DRect SetTrackSectionValues(CTrackPiece&, const TrackSectionInfo&) override { return {}; }
     } none;
-    if (trackToolBar_->Fields().OnTrackValueKillFocus(selectedPiece_,
+    if (trackToolBar_->Fields().OnTrackValueKillFocus(SelectedPiece(),
                                                       trackEditor_ ? *trackEditor_ : none))
         UpdateAllViews(kHintRepaintAll, {});
 }
@@ -463,7 +530,8 @@ void CMainFrame::OnTilvaneEditor() {
     aui_.GetPane(kTrackToolBarPane).Hide();
     aui_.Update();
     TheApp().editorMode = kEditorModeTexture;
-    selectedPiece_ = nullptr;
+    // The piece is no longer drawn as selected either.
+    if (CTrackPiece* piece = SelectedPiece()) piece->SetSelectionState(kSelectionNone);
     if (route_) route_->selectedPiece = nullptr;
     UpdateAllViews(kHintRepaintAll, {});
 }
@@ -499,9 +567,10 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
             tree.Refresh();
             return;
         }
-        if (app.editorMode == kEditorModeTrack && network_ && selectedPiece_) {
+        if (CTrackPiece* piece = SelectedPiece();
+            app.editorMode == kEditorModeTrack && network_ && piece) {
             TreeTrackPropertySink sink(tree);
-            network_->FillProperties(selectedPiece_, sink);
+            network_->FillProperties(piece, sink);
             tree.RefreshItems();
             tree.Refresh();
             return;
@@ -530,7 +599,7 @@ void CMainFrame::SetRouteEditOps(CRouteEditOps* ops) {
 void CMainFrame::SetTrackNetwork(CTrackNetwork* network) {
     network_ = network;
     profileView_->SetTrackNetwork(network,
-                                  [this]() -> const CTrackPiece* { return selectedPiece_; });
+                                  [this]() -> const CTrackPiece* { return SelectedPiece(); });
 }
 
 void CMainFrame::OnPropertyTabChange() {
@@ -550,8 +619,27 @@ int CMainFrame::OnPropertyChanged(CPropertyItem* item) {
                 UpdateAllViews(kHintRepaintAll, {});
             });
         }
+    } else if (TheApp().editorMode == kEditorModeTrack && ops_) {
+        if (CTrackPiece* piece = SelectedPiece()) {
+            const PropertyValue value = item->GetValue();
+            const double number = value.AsDouble();
+            ops_->SetTrackProperty(piece, item->GetID(),
+                                   value.kind() == PropertyValue::Kind::Double ? &number : nullptr);
+            // The rows and the track fields show what the piece now holds (a row the
+            // piece does not take shows its value again), once the tree has finished
+            // with the row. The piece is asked for again then.
+            CallAfter([this] {
+                if (CTrackPiece* now = SelectedPiece()) {
+                    TrackSectionInfo info;
+                    now->GetSectionInfo(info);
+                    OnRefreshProperties(&info);
+                } else {
+                    OnRefreshProperties();
+                }
+                UpdateAllViews(kHintRepaintAll, {});
+            });
+        }
     }
-    // The track piece's rows reach the edit operations once the track network has them.
     return 0;
 }
 

@@ -1,16 +1,20 @@
-// The editor's main window: menu bar, status bar, the track and position tool bars,
-// the dockable property bar with its settings and object pages, and a splitter with
+// The editor's main window: menu bar, status bar, the main, track and position tool
+// bars, the dockable property bar with its settings and object pages, and a splitter with
 // the palette and profile view above the map view. Commands from its menus and bars go
 // through its router: active view, document, frame, application.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <wx/accel.h>
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
+#include "editor/app/help_commands.h"
 #include "editor/app/map_view_ports.h"
 #include "editor/app/settings_page.h"
 #include "editor/app/track_tool_bar_state.h"
@@ -27,6 +31,7 @@ class Prompter;
 
 namespace tilvane {
 
+class CMainToolBar;
 class CPositionToolBar;
 class CProfileView;
 class CPropertyBar;
@@ -63,10 +68,13 @@ public:
     CTilvaneView* mapView() const { return mapView_; }
     CProfileView* profileView() const { return profileView_; }
     wxSplitterWindow* splitter() const { return splitter_; }
+    CMainToolBar* mainToolBar() const { return mainToolBar_; }
     CTrackToolBar* trackToolBar() const { return trackToolBar_; }
     CPositionToolBar* positionToolBar() const { return positionToolBar_; }
     CPropertyBar* propertyBar() const { return propertyBar_; }
     wxAuiManager& dockManager() { return aui_; }
+    // The frame's keys beside those its menu items name.
+    const std::vector<wxAcceleratorEntry>& Accelerators() const { return accelerators_; }
 
     // The title is the document's title followed by the program's name.
     void SetDocumentTitle(const std::string& documentTitle);
@@ -76,10 +84,9 @@ public:
     // The installation's track-section and track-shape tables, owned by the frame
     // (released with it) and read again when the MSTS path changes.
     GlobalTrackTables& globalTracks();
-    // Who gets the track fields' edits, and the selected piece (both not owned; none
-    // until the document's edit operations exist).
+    // Who gets the track fields' edits (not owned; none until the document's edit
+    // operations exist). The piece they change is the route's selected one.
     void SetTrackSectionEditor(TrackSectionEditor* editor) { trackEditor_ = editor; }
-    void SetSelectedPiece(CTrackPiece* piece) { selectedPiece_ = piece; }
     // The document's edit operations (not owned; none until a document exists): the
     // object page of texture editing shows and edits their patch selection, and the
     // palette's rename goes through them.
@@ -89,6 +96,12 @@ public:
     void SetTrackNetwork(CTrackNetwork* network);
     // Where messages go; null for wx's message boxes.
     void UsePrompter(plat::Prompter* prompter) { prompter_ = prompter; }
+    // The help file the help commands open (named after the program, beside it, unless
+    // set) and who opens it (the desktop's opener unless set).
+    void SetHelpFile(std::filesystem::path file) { helpFile_ = std::move(file); }
+    const std::filesystem::path& HelpFile() const { return helpFile_; }
+    void SetHelpOpener(HelpOpener opener) { helpOpener_ = std::move(opener); }
+    void OnHelpTopics();
     // Update hints to all views (the document's, until it exists); onUpdateAllViews,
     // when set, takes them instead.
     void UpdateAllViews(int hint, const plat::HintObject& object);
@@ -125,7 +138,8 @@ public:
     void SaveWindowLayout();
 
     // What the map view reports (main_frame_map_view.cpp); the route (not owned, none
-    // without a document) gives the selected piece the property page shows.
+    // without a document) gives the selected piece the property page, the track fields
+    // and the profile show. It is asked each time: the piece may have been freed since.
     void SetRoute(CRouteData* route) { route_ = route; }
     // The document's answers for the settings page; none without a document.
     std::function<bool()> isRouteLoaded;
@@ -136,6 +150,8 @@ public:
 
 private:
     void CreateMenus();
+    void CreateAccelerators();
+    void CreateMainToolBar();
     void CreateStatusBarPanes();
     bool CreateClient(ViewCreation views);
     void RestoreWindowPlacement();
@@ -147,6 +163,7 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnPropertyTreeEvent(PropertyTreeEvent& event);
     plat::Prompter& Prompts();
+    CTrackPiece* SelectedPiece() const;
 
     // SettingsPageHost
     void UpdateAllViews(int hint) override { UpdateAllViews(hint, {}); }
@@ -162,18 +179,22 @@ private:
     wxSplitterWindow* splitter_ = nullptr;
     CProfileView* profileView_ = nullptr;
     CTilvaneView* mapView_ = nullptr;
+    CMainToolBar* mainToolBar_ = nullptr;
     CTrackToolBar* trackToolBar_ = nullptr;
     CPositionToolBar* positionToolBar_ = nullptr;
     CPropertyBar* propertyBar_ = nullptr;
     TrackSectionEditor* trackEditor_ = nullptr;
-    CTrackPiece* selectedPiece_ = nullptr;
     CRouteEditOps* ops_ = nullptr;
     CTrackNetwork* network_ = nullptr;
     CRouteData* route_ = nullptr;
     plat::Prompter* prompter_ = nullptr;
     std::unique_ptr<plat::Prompter> ownPrompter_;
+    std::vector<wxAcceleratorEntry> accelerators_;
+    std::filesystem::path helpFile_;
+    HelpOpener helpOpener_;
     bool barStateSaved_ = false;
     bool layoutSaved_ = false;
+    bool uiFinished_ = false;
     bool created_ = false;
     // The window's rectangle when last neither maximised nor minimised: what a
     // maximised window returns to, and what is stored.

@@ -5,7 +5,6 @@
 #include "editor/app/cursor_readout_text.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/track/route_data.h"
 
 namespace tilvane {
 
@@ -21,8 +20,6 @@ void CMainFrame::SetPosition(const ViewCentreReadout& centre) {
 }
 
 void CMainFrame::RefreshProperties(const TrackSectionInfo* info) {
-    // A click may have chosen another piece: the page shows the route's selection.
-    if (route_) selectedPiece_ = route_->selectedPiece;
     OnRefreshProperties(info);
 }
 

@@ -115,17 +115,20 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
             stillOpenAfterOk = d.IsModal();
         });
         // Help > About Tilvane... from the keyboard: F10 opens the menu bar on "File",
-        // Right twice moves past "View" to "Help", Down reaches its item and Return picks it.
+        // Right three times moves past "Edit" and "View" to "Help", Down twice passes
+        // "Help Topics" to the About item and Return picks it.
         wxUIActionSimulator sim;
         guitest::ClickAt(sim, guitest::CentreOf(*frame->mapView()));
         sim.Char(WXK_F10);
         guitest::YieldFor(150);
-        sim.Char(WXK_RIGHT);
-        guitest::YieldFor(150);
-        sim.Char(WXK_RIGHT);
-        guitest::YieldFor(150);
-        sim.Char(WXK_DOWN);
-        guitest::YieldFor(150);
+        for (int i = 0; i < 3; ++i) {
+            sim.Char(WXK_RIGHT);
+            guitest::YieldFor(150);
+        }
+        for (int i = 0; i < 2; ++i) {
+            sim.Char(WXK_DOWN);
+            guitest::YieldFor(150);
+        }
         sim.Char(WXK_RETURN);
         EXPECT_TRUE(guitest::YieldUntil([&] { return look.ran(); }, 5000))
             << "Help > About showed no About box";

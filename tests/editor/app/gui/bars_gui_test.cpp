@@ -8,6 +8,7 @@
 #include "editor/app/command_ids.h"
 #include "editor/app/settings_page.h"
 #include "editor/app/tilvane_app.h"
+#include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/property_bar.h"
@@ -16,6 +17,7 @@
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
+#include "editor/track/route_data.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_environment.h"
 #include "platform/prompts.h"
@@ -201,7 +203,8 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     static const tilvane::TrackEnvironment environment;
     static tilvane::CTangentPiece piece(environment, 100, {0, 0, 0}, {0, 0, 0});
     frame->SetTrackSectionEditor(&editor);
-    frame->SetSelectedPiece(&piece);
+    tilvane::CRouteData& route = tilvane::GetTilvaneWxApp()->document()->routeData;
+    route.selectedPiece = &piece;
     wxUIActionSimulator sim;
     ClickAt(sim, track->LengthField()->GetScreenPosition() +
                      wxPoint(20, track->LengthField()->GetSize().y / 2));
@@ -217,9 +220,26 @@ TEST(EditorBars, TrackAndPositionToolBars) {
         EXPECT_NEAR(editor.calls[0].length, 50, 1e-9);
     }
 
-    // The buttons nobody handles are disabled by the router.
+    // The buttons nobody handles are disabled by the router: all three of the track
+    // bar's, which share one number, and the position bar's last one, which has no
+    // picture.
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_FALSE(track->GetToolEnabled(plat::WxIdForCommand(tilvane::toolbar_id::kNoHandler)));
+    ASSERT_EQ(track->NoHandlerButtons().size(), 3u);
+    for (const wxToolBarToolBase* tool : track->NoHandlerButtons())
+        EXPECT_FALSE(tool->IsEnabled()) << track->GetToolPos(tool->GetId());
+    EXPECT_EQ(track->GetToolsCount(), 12u);
+    tilvane::CPositionToolBar* positions = frame->positionToolBar();
+    ASSERT_EQ(positions->GetToolsCount(), 7u);
+    const wxToolBarToolBase* slot6 = positions->GetToolByPos(6);
+    EXPECT_TRUE(slot6->IsButton());
+    EXPECT_EQ(slot6->GetId(), plat::WxIdForCommand(tilvane::toolbar_id::kNoHandler));
+    EXPECT_FALSE(slot6->IsEnabled());
+    // Over the last of the three a hover frame would show an enabled button.
+    sim.MouseMove(track->ClientToScreen(
+        wxPoint(track->GetClientSize().x - 12, track->GetClientSize().y / 2)));
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_track_tool_bar_buttons.png");
 
     // Position bar: the centre is shown, Jump sends the typed position with hint 16.
     std::vector<std::pair<int, plat::HintObject>> hints;
@@ -249,7 +269,7 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_position_tool_bar.png");
     frame->onUpdateAllViews = nullptr;
     frame->SetTrackSectionEditor(nullptr);
-    frame->SetSelectedPiece(nullptr);
+    route.selectedPiece = nullptr;
     ResetApp();
     CloseAndWait(frame);
 }

@@ -8,6 +8,7 @@
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/palette.h"
 #include "editor/app/tilvane_app.h"
+#include "editor/app/tilvane_doc.h"
 #include "editor/app/update_hints.h"
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/app/wx/main_frame.h"
@@ -17,6 +18,7 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/model/texture_record.h"
 #include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/track/route_data.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
@@ -249,7 +251,8 @@ TEST(ProfileViewGui, ShowsTheSelectedPiecesPathInTrackEditing) {
     tilvane::TheApp().editorMode = tilvane::kEditorModeTrack;
     frame->splitter()->SetSashPosition(250);
     tilvane::CProfileView* view = frame->profileView();
-    frame->SetSelectedPiece(first);
+    tilvane::CRouteData& route = tilvane::GetTilvaneWxApp()->document()->routeData;
+    route.selectedPiece = first;
     frame->SetTrackNetwork(&network);
     ASSERT_TRUE(guitest::YieldUntil([&] { return view->TrackProfile().Piece() == first; }, 2000));
     guitest::YieldFor(300);
@@ -276,7 +279,7 @@ TEST(ProfileViewGui, ShowsTheSelectedPiecesPathInTrackEditing) {
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_track_object_page.png");
 
     // Deleting the track forgets the remembered piece.
-    frame->SetSelectedPiece(nullptr);
+    route.selectedPiece = nullptr;
     network.Clear();
     EXPECT_EQ(view->TrackProfile().Piece(), nullptr);
     EXPECT_EQ(network.propertyPiece, nullptr);

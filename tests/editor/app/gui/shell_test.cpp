@@ -53,8 +53,9 @@ TEST(TilvaneShell, ShowsTheMainWindowAndFileExitClosesIt) {
     EXPECT_EQ(frame->GetTitle(), "Untitled - Tilvane");
     ASSERT_TRUE(frame->GetMenuBar());
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "File");
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "View");
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(2), "Help");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "Edit");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(2), "View");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(3), "Help");
     ASSERT_TRUE(frame->GetStatusBar());
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Ready");
@@ -94,7 +95,7 @@ TEST(TilvaneShell, ClickingAPaneMakesItTheFirstToAnswerCommands) {
     constexpr int kOnlyInMapView = 33001;
     const int wxOnlyInMapView = plat::WxIdForCommand(kOnlyInMapView);
     frame->mapView()->commands().On(kOnlyInMapView, [] {});
-    wxMenu* help = frame->GetMenuBar()->GetMenu(2);
+    wxMenu* help = frame->GetMenuBar()->GetMenu(3);
     help->Append(wxOnlyInMapView, "Map view command");
     EXPECT_EQ(frame->router().activeView(), &frame->mapView()->commands());
 

@@ -153,9 +153,14 @@ TEST(TilvaneStartup, EachFailedStartEndsWithoutAWindowAndWritesOnlySettingsItRea
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The window's place from an earlier run.
+        const std::pair<const char*, int> placement[] = {
+            {"top", 111}, {"bottom", 722}, {"left", 122}, {"right", 911}};
         {
             plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
             TilvaneProfile(store).WriteProfileInt("generalsettings", "distunits", 4);
+            for (const auto& [name, value] : placement)
+                TilvaneProfile(store).WriteProfileInt("mainframe", name, value);
         }
         Start s(c.arguments);
         if (c.displayDepth) s.app->UseDisplayDepth([d = c.displayDepth] { return d; });
@@ -171,6 +176,9 @@ TEST(TilvaneStartup, EachFailedStartEndsWithoutAWindowAndWritesOnlySettingsItRea
             << "the user's own value survives";
         EXPECT_EQ(TilvaneProfile(store).GetProfileInt("generalsettings", "angleunits", -1), 6)
             << "the settings read were written back";
+        for (const auto& [name, value] : placement)
+            EXPECT_EQ(TilvaneProfile(store).GetProfileInt("mainframe", name, -1), value)
+                << "the stored placement survives: " << name;
     }
 }
 

@@ -1,0 +1,794 @@
+// The editor's commands as a person reaches them on the demo route: every command the
+// frame offers by a menu text, a button or a key is there, and a real key press or
+// click runs it. The selected track piece is read from the route each time: a piece
+// that Delete or New Edit Session freed is never shown, measured or edited again.
+#include <dlfcn.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/splitter.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include "editor/app/command_ids.h"
+#include "editor/app/gui/modal_step.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/tilvane_doc.h"
+#include "editor/app/update_hints.h"
+#include "editor/app/wx/about_dialog.h"
+#include "editor/app/wx/editor_tool_bars.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/main_tool_bar.h"
+#include "editor/app/wx/profile_view.h"
+#include "editor/app/wx/property_bar.h"
+#include "editor/app/wx/route_chooser_dialog.h"
+#include "editor/app/wx/route_stat_dialog.h"
+#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/wx/tilvane_wx_app.h"
+#include "editor/model/terrain_tile.h"
+#include "editor/model/texture_record.h"
+#include "editor/property_tree/property_items.h"
+#include "editor/property_tree/wx/property_tree_window.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
+#include "editor/track/track_piece.h"
+#include "editor/track/track_property_sink.h"
+#include "platform/prompts.h"
+#include "platform/wx/wx_command_ids.h"
+#include "tools/fixtures/msts_installation.h"
+
+#include "support/temp_folder.h"
+#include "support/wx_gui_test.h"
+
+namespace {
+
+using namespace tilvane;
+namespace fs = std::filesystem;
+
+void Press(int key, int modifiers = wxMOD_NONE) {
+    wxUIActionSimulator sim;
+    sim.Char(key, modifiers);
+    guitest::YieldFor(150);
+}
+
+// F10 opens the menu bar on "File"; Right opens the next menu. Whether its first item
+// is chosen at once depends on the moment the items were enabled, so the keys go on
+// with Down until the item the frame reports as highlighted is the wanted one.
+void OpenMenu(int rights) {
+    Press(WXK_F10);
+    for (int i = 0; i < rights; ++i) Press(WXK_RIGHT);
+}
+bool PickFromMenu(wxFrame& frame, int rights, int command) {
+    int highlighted = wxID_NONE;
+    auto track = [&](wxMenuEvent& e) {
+        highlighted = e.GetMenuId();
+        e.Skip();
+    };
+    frame.Bind(wxEVT_MENU_HIGHLIGHT, track);
+    OpenMenu(rights);
+    const int wanted = plat::WxIdForCommand(command);
+    for (int i = 0; i < 14 && highlighted != wanted; ++i) Press(WXK_DOWN);
+    frame.Unbind(wxEVT_MENU_HIGHLIGHT, track);
+    if (highlighted != wanted) {
+        Press(WXK_ESCAPE);
+        Press(WXK_ESCAPE);
+        return false;
+    }
+    Press(WXK_RETURN);
+    guitest::YieldFor(150);
+    return true;
+}
+void CloseMenu() {
+    Press(WXK_ESCAPE);
+    Press(WXK_ESCAPE);
+}
+
+// The centre of the bar's button at position `pos` on the screen. wx does not tell
+// where GTK placed a button; GTK does, for the bar's items in the order wx added them
+// (GTK is loaded with wx, so its functions are looked up rather than linked).
+std::optional<wxPoint> ToolCentre(wxToolBar* bar, int pos) {
+    struct Allocation {
+        int x, y, width, height;
+    };
+    using NthItem = void* (*)(void*, int);
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto nthItem =
+        reinterpret_cast<NthItem>(::dlsym(RTLD_DEFAULT, "gtk_toolbar_get_nth_item"));
+    static const auto allocation =
+        reinterpret_cast<GetAllocation>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    using GetType = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using BinChild = void* (*)(void*);
+    static const auto toolbarType =
+        reinterpret_cast<GetType>(::dlsym(RTLD_DEFAULT, "gtk_toolbar_get_type"));
+    static const auto binType =
+        reinterpret_cast<GetType>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_type"));
+    static const auto isA =
+        reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto binChild =
+        reinterpret_cast<BinChild>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    if (!nthItem || !allocation || !toolbarType || !binType || !isA || !binChild) return {};
+    // wx may keep the GTK bar inside a box of its own.
+    void* toolbar = bar->GetHandle();
+    while (toolbar && !isA(toolbar, toolbarType()))
+        toolbar = isA(toolbar, binType()) ? binChild(toolbar) : nullptr;
+    if (!toolbar) return std::nullopt;
+    void* item = nthItem(toolbar, pos);
+    if (!item) return std::nullopt;
+    Allocation whole{}, button{};
+    allocation(toolbar, &whole);
+    allocation(item, &button);
+    return bar->GetScreenPosition() +
+           wxPoint(button.x - whole.x + button.width / 2, button.y - whole.y + button.height / 2);
+}
+
+std::optional<wxPoint> MainToolCentre(CMainFrame& frame, int command) {
+    CMainToolBar* bar = frame.mainToolBar();
+    return ToolCentre(bar, bar->GetToolPos(plat::WxIdForCommand(command)));
+}
+
+void ClickAt(wxPoint screen) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    guitest::YieldFor(80);
+    sim.MouseClick();
+    // Past the double-click time, so the next press is one of its own.
+    guitest::YieldFor(650);
+}
+
+std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
+    for (int x = 2; x < tabs->GetSize().x; x += 4)
+        for (int y = 4; y < tabs->GetSize().y; y += 4)
+            if (tabs->HitTest(wxPoint(x, y)) == page)
+                return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
+    return std::nullopt;
+}
+
+double MeanBrightness(const wxImage& image, const wxRect& r) {
+    double sum = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            sum += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y);
+    return sum / (3.0 * r.width * r.height);
+}
+
+bool ClipboardHasBitmap() {
+    if (!wxTheClipboard->Open()) return false;
+    const bool has = wxTheClipboard->IsSupported(wxDF_BITMAP);
+    wxTheClipboard->Close();
+    return has;
+}
+void ClearClipboard() {
+    if (!wxTheClipboard->Open()) return;
+    wxTheClipboard->Clear();
+    wxTheClipboard->Close();
+}
+
+// The program started afresh on the demo route (opened with Ctrl+N and the chooser),
+// with the track editor's switch on and the converter installed for Save.
+struct Program {
+    test_support::TempFolder dir{"tilvane_reach_gui"};
+    fixtures::Installation inst;
+    plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
+    TilvaneWxApp* app = GetTilvaneWxApp();
+    wxWeakRef<CMainFrame> frame;
+
+    bool Open(std::string& error) {
+        fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+        const fs::path converter = fs::path(PROJECT_BINARY_DIR) / "tools" / "makeace";
+        if (fs::exists(converter)) options.converter = converter;
+        if (!fixtures::BuildInstallation(dir / "MSTS", options, inst, error)) return false;
+        if (!app) return (error = "no application"), false;
+        TheApp().editorMode = kEditorModeTexture;
+        app->UsePrompter(&prompter);
+        app->UseCommandLine({"/qadri"});
+        if (!app->OnInit()) return (error = "the program did not start"), false;
+        frame = app->mainFrame();
+        frame->SetSize(wxSize(1200, 900));
+        frame->UsePrompter(&prompter);
+        guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
+        guitest::YieldFor(200);
+        TheApp().settings.mstsPath = inst.root.string();
+        guitest::WhileModal<CDialog_Selectroute> pick([](CDialog_Selectroute& d) {
+            wxUIActionSimulator sim;
+            guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
+        });
+        frame->Raise();
+        frame->mapView()->SetFocus();
+        if (!guitest::WaitForFocus(frame->mapView()))
+            return (error = "the map view did not get the focus"), false;
+        Press('n', wxMOD_CONTROL);
+        if (!guitest::YieldUntil([&] { return frame && frame->GetTitle() == "Demo - Tilvane"; },
+                                 10000))
+            return (error = "the demo route did not open"), false;
+        guitest::YieldFor(300);
+        return true;
+    }
+    ~Program() {
+        if (frame) {
+            frame->UsePrompter(nullptr);
+            if (CTilvaneDoc* doc = app->document(); doc && doc->IsModified())
+                prompter.ExpectMessage(plat::Answer::No);
+            frame->Close();
+            guitest::YieldUntil([&] { return !frame; });
+        }
+        if (app) {
+            app->UsePrompter(nullptr);
+            app->UseCommandLine({});
+        }
+        TheApp().editorMode = kEditorModeTexture;
+        TheApp().terrainSet = kTerrainSetStandard;
+    }
+
+    CTilvaneView& View() { return *frame->mapView(); }
+    CTilvaneDoc& Doc() { return *app->document(); }
+    wxPoint ViewPoint(int x, int y) { return View().ClientToScreen(wxPoint(x, y)); }
+    wxPoint ViewCentre() {
+        const wxSize s = View().GetClientSize();
+        return ViewPoint(s.x / 2, s.y / 2);
+    }
+    wxImage ViewShot(const std::string& name = {}) {
+        View().Refresh(false);
+        View().Update();
+        guitest::YieldFor(150);
+        wxImage image = guitest::Screenshot(View());
+        if (!name.empty()) guitest::SaveScreenshot(image, name);
+        return image;
+    }
+    // The frame as the screen shows it, open menus included.
+    wxImage FrameShot(const std::string& name) {
+        guitest::YieldFor(250);
+        wxImage image = guitest::Screenshot(*frame);
+        guitest::SaveScreenshot(image, name);
+        return image;
+    }
+    bool ClickTool(int command) {
+        const std::optional<wxPoint> at = MainToolCentre(*frame, command);
+        if (!at) return false;
+        ClickAt(*at);
+        return true;
+    }
+    // Focus back to the map view, as after a click into it, without a click's edit.
+    void FocusMap() {
+        frame->Raise();
+        View().SetFocus();
+        guitest::WaitForFocus(&View());
+    }
+};
+
+// Where a person finds a command: its menu item, its tool bar button, a key the frame
+// binds, or the palette's context menu.
+enum class Reach { Menu, Button, Key, PaletteMenu };
+
+bool FrameHas(CMainFrame& frame, int command, Reach how) {
+    const int id = plat::WxIdForCommand(command);
+    switch (how) {
+    case Reach::Menu:
+        return frame.GetMenuBar()->FindItem(id) != nullptr;
+    case Reach::Button:
+        for (wxToolBar* bar : std::initializer_list<wxToolBar*>{
+                 frame.mainToolBar(), frame.trackToolBar(), frame.positionToolBar()})
+            if (bar->FindById(id) || wxWindow::FindWindowById(id, bar)) return true;
+        return false;
+    case Reach::Key: {
+        for (const wxAcceleratorEntry& a : frame.Accelerators())
+            if (a.GetCommand() == id) return true;
+        const wxMenuItem* item = frame.GetMenuBar()->FindItem(id);
+        return item && std::unique_ptr<wxAcceleratorEntry>(item->GetAccel());
+    }
+    case Reach::PaletteMenu: {
+        const std::unique_ptr<wxMenu> menu = frame.profileView()->BuildContextMenu();
+        return menu->FindItem(id) != nullptr;
+    }
+    }
+    return false;
+}
+
+TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    CMainFrame& frame = *p.frame;
+    CTilvaneDoc& doc = p.Doc();
+    ASSERT_GT(doc.routeData.loTiles.Count(), 0) << "the demo route has distant-mountain tiles";
+
+    // Every command with a menu text, a button or a key, where it is found.
+    struct Entry {
+        int command;
+        Reach how;
+        const char* what;
+    };
+    const Entry table[] = {
+        {ids::kFileNew, Reach::Menu, "New Edit Session"},
+        {ids::kFileNew, Reach::Button, "New Edit Session"},
+        {ids::kFileNew, Reach::Key, "Ctrl+N"},
+        {ids::kSaveRouteEdits, Reach::Menu, "Save Route Edits"},
+        {ids::kSaveRouteEdits, Reach::Button, "Save Route Edits"},
+        {ids::kInsertAceTexture, Reach::PaletteMenu, "Insert ACE Texture"},
+        {ids::kEditCopy, Reach::Menu, "&Copy\tCtrl+C"},
+        {ids::kEditCopy, Reach::Button, "Copy"},
+        {ids::kEditCopy, Reach::Key, "Ctrl+C, Ctrl+Insert"},
+        {ids::kEditPaste, Reach::Menu, "&Paste\tCtrl+V"},
+        {ids::kEditPaste, Reach::Button, "Paste"},
+        {ids::kEditPaste, Reach::Key, "Ctrl+V, Shift+Insert"},
+        {ids::kBitmapCopyTextures, Reach::Menu, "Bitmap Copy-Textures"},
+        {ids::kBitmapCopyView, Reach::Menu, "Bitmap Copy-View"},
+        {ids::kBitmapPaste, Reach::Menu, "Bitmap Paste"},
+        {ids::kWayforgeEditor, Reach::Menu, "Wayforge Editor"},
+        {ids::kWayforgeEditor, Reach::Button, "Wayforge Editor"},
+        {ids::kTilvaneEditor, Reach::Menu, "Tilvane Editor"},
+        {ids::kTilvaneEditor, Reach::Button, "Tilvane Editor"},
+        {ids::kStandardTerrain, Reach::Menu, "Standard Terrain"},
+        {ids::kStandardTerrain, Reach::Button, "Standard Terrain"},
+        {ids::kDistantMountainTerrain, Reach::Menu, "Distant Mountain Terrain"},
+        {ids::kDistantMountainTerrain, Reach::Button, "Distant Mountain Terrain"},
+        {ids::kSummer, Reach::Menu, "Summer"},
+        {ids::kSnow, Reach::Menu, "Snow"},
+        {ids::kPropertyBar, Reach::Menu, "Property Bar"},
+        {ids::kRouteStats, Reach::Menu, "Route Stats"},
+        {toolbar_id::kJump, Reach::Button, "Jump"},
+        {toolbar_id::kStartTile, Reach::Button, "StartTile"},
+        {ids::kHelpTopics, Reach::Menu, "Help Topics"},
+        {ids::kHelp, Reach::Key, "F1"},
+        {ids::kContextHelp, Reach::Key, "Shift+F1"},
+        {ids::kAppAbout, Reach::Menu, "About Tilvane..."},
+        {ids::kAppAbout, Reach::Button, "About"},
+    };
+    for (const Entry& e : table)
+        EXPECT_TRUE(FrameHas(frame, e.command, e.how)) << e.what << " (" << e.command << ")";
+    // The menu items' texts as the user reads them.
+    wxMenuBar* bar = frame.GetMenuBar();
+    EXPECT_EQ(bar->GetLabel(plat::WxIdForCommand(ids::kEditCopy)), "&Copy\tCtrl+C");
+    EXPECT_EQ(bar->GetLabel(plat::WxIdForCommand(ids::kEditPaste)), "&Paste\tCtrl+V");
+    // The main tool bar: nine buttons in four groups, with tooltips, docked at the top.
+    CMainToolBar* tools = frame.mainToolBar();
+    const int order[] = {ids::kFileNew,
+                         ids::kSaveRouteEdits,
+                         0,
+                         ids::kWayforgeEditor,
+                         ids::kTilvaneEditor,
+                         0,
+                         ids::kStandardTerrain,
+                         ids::kDistantMountainTerrain,
+                         0,
+                         ids::kEditCopy,
+                         ids::kEditPaste,
+                         ids::kAppAbout};
+    ASSERT_EQ(tools->GetToolsCount(), std::size(order));
+    const char* tips[] = {"New Edit Session",
+                          "Save Route Edits",
+                          "",
+                          "Wayforge Editor",
+                          "Tilvane Editor",
+                          "",
+                          "Standard Terrain",
+                          "Distant Mountain Terrain",
+                          "",
+                          "Copy",
+                          "Paste",
+                          "About"};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        const wxToolBarToolBase* t = tools->GetToolByPos(int(i));
+        if (order[i] == 0) {
+            EXPECT_TRUE(t->IsSeparator()) << i;
+            continue;
+        }
+        EXPECT_EQ(plat::CommandForWxId(t->GetId()), order[i]) << i;
+        EXPECT_EQ(t->GetShortHelp(), tips[i]) << i;
+    }
+    const wxAuiPaneInfo& pane = frame.dockManager().GetPane(kMainToolBarPane);
+    ASSERT_TRUE(pane.IsOk());
+    EXPECT_TRUE(pane.IsToolbar());
+    EXPECT_EQ(pane.dock_direction, wxAUI_DOCK_TOP);
+    EXPECT_TRUE(pane.IsFloatable());
+    EXPECT_LT(tools->GetScreenPosition().y, frame.positionToolBar()->GetScreenPosition().y);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tools->IsEnabled(); }, 1000))
+        << "the bar itself is disabled";
+    // Its buttons follow the menu items' update handlers: nothing to save or copy yet,
+    // texture editing and the standard set checked.
+    auto settled = [&](int command, bool enabled, std::optional<bool> checked = {}) {
+        const int id = plat::WxIdForCommand(command);
+        return guitest::YieldUntil(
+            [&] {
+                return tools->GetToolEnabled(id) == enabled &&
+                       (!checked || tools->GetToolState(id) == *checked);
+            },
+            2000);
+    };
+    EXPECT_TRUE(settled(ids::kSaveRouteEdits, false));
+    EXPECT_TRUE(settled(ids::kEditCopy, false));
+    EXPECT_TRUE(settled(ids::kEditPaste, false));
+    EXPECT_TRUE(settled(ids::kTilvaneEditor, true, true));
+    EXPECT_TRUE(settled(ids::kWayforgeEditor, true, false));
+    EXPECT_TRUE(settled(ids::kStandardTerrain, true, true));
+    EXPECT_TRUE(settled(ids::kDistantMountainTerrain, true, false));
+    p.FrameShot("tilvane_main_tool_bar.png");
+
+    std::set<int> ran;  // the commands a real key or click ran below
+
+    // The menus, open on the screen.
+    p.FocusMap();
+    OpenMenu(1);
+    p.FrameShot("tilvane_menu_edit.png");
+    CloseMenu();
+    OpenMenu(2);
+    p.FrameShot("tilvane_menu_view.png");
+    CloseMenu();
+
+    // New Edit Session from its button: the route chooser, cancelled.
+    {
+        guitest::WhileModal<CDialog_Selectroute> cancel([](CDialog_Selectroute& d) {
+            wxUIActionSimulator sim;
+            guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_CANCEL)));
+        });
+        ASSERT_TRUE(p.ClickTool(ids::kFileNew));
+        EXPECT_TRUE(guitest::YieldUntil([&] { return cancel.ran(); }, 5000));
+        if (cancel.ran()) ran.insert(ids::kFileNew);
+    }
+    EXPECT_EQ(frame.GetTitle(), "Demo - Tilvane");
+
+    // StartTile centres the route's start tile at 2 metres a pixel, a patch 64 pixels.
+    std::vector<std::pair<int, plat::HintObject>> hints;
+    auto documentViews = frame.onUpdateAllViews;
+    frame.onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
+        hints.emplace_back(hint, o);
+        documentViews(hint, o);
+    };
+    // Jump goes to the position in the fields; none was typed or reported yet.
+    wxWindow* jump =
+        wxWindow::FindWindowById(plat::WxIdForCommand(toolbar_id::kJump), frame.positionToolBar());
+    ASSERT_TRUE(jump);
+    ClickAt(guitest::CentreOf(*jump));
+    if (!hints.empty() && hints.back().first == HintJumpTo) ran.insert(toolbar_id::kJump);
+    hints.clear();
+    p.View().controller().metresPerPixel = 2;
+    wxWindow* startTile = wxWindow::FindWindowById(plat::WxIdForCommand(toolbar_id::kStartTile),
+                                                   frame.positionToolBar());
+    ASSERT_TRUE(startTile);
+    ClickAt(guitest::CentreOf(*startTile));
+    if (!hints.empty() && hints.back().first == HintJumpTo) ran.insert(toolbar_id::kStartTile);
+    frame.onUpdateAllViews = documentViews;
+
+    // Copy: a click selects the patch in the middle; Ctrl+C, Ctrl+Insert and the button
+    // each fill the patch clipboard.
+    const wxPoint centre = p.ViewCentre();
+    ClickAt(centre);
+    ASSERT_TRUE(doc.routeData.selection.HasPatches()) << "the click selected no patch";
+    ASSERT_TRUE(guitest::WaitForFocus(&p.View()));
+    EXPECT_TRUE(settled(ids::kEditCopy, true));
+    struct KeyCase {
+        int key, modifiers;
+        const char* what;
+    };
+    for (const KeyCase& k : {KeyCase{'c', wxMOD_CONTROL, "Ctrl+C"},
+                             KeyCase{WXK_INSERT, wxMOD_CONTROL, "Ctrl+Insert"}}) {
+        doc.patchClipboard.Clear();
+        Press(k.key, k.modifiers);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return doc.patchClipboard.HasPatches(); }, 2000))
+            << k.what << " did not fill the patch clipboard";
+    }
+    doc.patchClipboard.Clear();
+    ASSERT_TRUE(p.ClickTool(ids::kEditCopy));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return doc.patchClipboard.HasPatches(); }, 2000))
+        << "the Copy button did not fill the patch clipboard";
+    if (doc.patchClipboard.HasPatches()) ran.insert(ids::kEditCopy);
+
+    // Paste into the patch east of it: Ctrl+V, Shift+Insert and the button each paste.
+    ClickAt(centre + wxPoint(64, 0));
+    ASSERT_TRUE(guitest::WaitForFocus(&p.View()));
+    EXPECT_TRUE(settled(ids::kEditPaste, true));
+    int pastes = 0;
+    for (const KeyCase& k : {KeyCase{'v', wxMOD_CONTROL, "Ctrl+V"},
+                             KeyCase{WXK_INSERT, wxMOD_SHIFT, "Shift+Insert"}}) {
+        doc.SetModified(false);
+        Press(k.key, k.modifiers);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return doc.IsModified(); }, 2000))
+            << k.what << " pasted nothing";
+        pastes += doc.IsModified();
+    }
+    doc.SetModified(false);
+    ASSERT_TRUE(p.ClickTool(ids::kEditPaste));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return doc.IsModified(); }, 2000))
+        << "the Paste button pasted nothing";
+    if (pastes == 2 && doc.IsModified()) ran.insert(ids::kEditPaste);
+
+    // The Edit menu's bitmap entries, from the keyboard.
+    p.FocusMap();
+    ClearClipboard();
+    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapCopyTextures));
+    if (guitest::YieldUntil(ClipboardHasBitmap, 3000)) ran.insert(ids::kBitmapCopyTextures);
+    ClearClipboard();
+    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapCopyView));
+    if (guitest::YieldUntil(ClipboardHasBitmap, 3000)) ran.insert(ids::kBitmapCopyView);
+    // Bitmap Paste paints the picture into the patch's texture; the patch's texture is
+    // shared, so it gets a new one of its own.
+    CTerrainTile* tile = nullptr;
+    int patch = 0;
+    doc.routeData.selection.First(tile, patch);
+    ASSERT_NE(tile, nullptr);
+    const std::string before = tile->PatchTexture(patch)->name;
+    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapPaste));
+    if (guitest::YieldUntil([&] { return tile->PatchTexture(patch)->name != before; }, 3000))
+        ran.insert(ids::kBitmapPaste);
+    EXPECT_EQ(tile->PatchTexture(patch)->name.rfind("tilvane_", 0), 0u)
+        << tile->PatchTexture(patch)->name;
+
+    // Save Route Edits from its button.
+    ASSERT_TRUE(doc.IsModified());
+    ASSERT_TRUE(p.ClickTool(ids::kSaveRouteEdits));
+    if (guitest::YieldUntil([&] { return !doc.IsModified(); }, 30000))
+        ran.insert(ids::kSaveRouteEdits);
+
+    // The View menu's seasons: Snow shows the snow textures, the terrain turns white.
+    doc.routeData.selection.Clear();
+    const wxRect middle(p.View().GetClientSize().x / 2 - 150, p.View().GetClientSize().y / 2 - 150,
+                        300, 300);
+    const wxImage summer = p.ViewShot("tilvane_reach_summer.png");
+    p.FocusMap();
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kSnow));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return doc.season == 1; }, 2000));
+    const wxImage snow = p.ViewShot("tilvane_reach_snow.png");
+    EXPECT_GT(MeanBrightness(snow, middle), MeanBrightness(summer, middle) + 20)
+        << "the snow textures are not shown";
+    if (doc.season == 1) ran.insert(ids::kSnow);
+    OpenMenu(2);
+    p.FrameShot("tilvane_menu_view_snow_checked.png");
+    CloseMenu();
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kSummer));
+    if (guitest::YieldUntil([&] { return doc.season == 0; }, 2000)) ran.insert(ids::kSummer);
+    EXPECT_EQ(guitest::DifferingPixels(summer, p.ViewShot(), middle), 0);
+
+    // The Distant Mountain Terrain button shows the other set, Standard Terrain returns.
+    ASSERT_TRUE(p.ClickTool(ids::kDistantMountainTerrain));
+    if (guitest::YieldUntil([] { return TheApp().terrainSet == kTerrainSetDistantMountain; }))
+        ran.insert(ids::kDistantMountainTerrain);
+    const wxImage distant = p.ViewShot("tilvane_reach_distant_mountains.png");
+    EXPECT_GT(guitest::DifferingPixels(summer, distant, middle), 1000);
+    EXPECT_TRUE(settled(ids::kDistantMountainTerrain, true, true));
+    EXPECT_TRUE(settled(ids::kStandardTerrain, true, false));
+    p.FrameShot("tilvane_main_tool_bar_distant.png");
+    ASSERT_TRUE(p.ClickTool(ids::kStandardTerrain));
+    if (guitest::YieldUntil([] { return TheApp().terrainSet == kTerrainSetStandard; }))
+        ran.insert(ids::kStandardTerrain);
+
+    // The two editors from their buttons.
+    ASSERT_TRUE(p.ClickTool(ids::kWayforgeEditor));
+    if (guitest::YieldUntil([] { return TheApp().editorMode == kEditorModeTrack; }))
+        ran.insert(ids::kWayforgeEditor);
+    EXPECT_TRUE(frame.dockManager().GetPane(kTrackToolBarPane).IsShown());
+    ASSERT_TRUE(p.ClickTool(ids::kTilvaneEditor));
+    if (guitest::YieldUntil([] { return TheApp().editorMode == kEditorModeTexture; }))
+        ran.insert(ids::kTilvaneEditor);
+
+    // Property Bar hides the bar and shows it again; Route Stats shows its box.
+    p.FocusMap();
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kPropertyBar));
+    const bool hidden = !frame.dockManager().GetPane(kPropertyBarPane).IsShown();
+    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kPropertyBar));
+    if (hidden && frame.dockManager().GetPane(kPropertyBarPane).IsShown())
+        ran.insert(ids::kPropertyBar);
+    {
+        guitest::WhileModal<CRouteStatDlg> stats([](CRouteStatDlg& d) { d.EndModal(wxID_OK); });
+        EXPECT_TRUE(PickFromMenu(frame, 2, ids::kRouteStats));
+        if (guitest::YieldUntil([&] { return stats.ran(); }, 5000)) ran.insert(ids::kRouteStats);
+    }
+
+    // Help: without the help file the framework's message; with it, the desktop's opener.
+    p.FocusMap();
+    const fs::path help = p.dir / "tilvane.chm";
+    frame.SetHelpFile(help);
+    std::vector<std::string> opened;
+    frame.SetHelpOpener([&](const std::string& file) {
+        opened.push_back(file);
+        return true;
+    });
+    p.prompter.ExpectMessage(plat::Answer::Ok);
+    EXPECT_TRUE(PickFromMenu(frame, 3, ids::kHelpTopics));
+    if (guitest::YieldUntil([&] { return !p.prompter.MessageTexts().empty(); }, 3000))
+        ran.insert(ids::kHelpTopics);
+    EXPECT_EQ(p.prompter.MessageTexts(),
+              std::vector<std::string>{"Cannot find the help file \"" + help.string() + "\"."});
+    std::ofstream(help) << "help";
+    p.FocusMap();
+    Press(WXK_F1);
+    if (guitest::YieldUntil([&] { return opened.size() == 1; }, 2000)) ran.insert(ids::kHelp);
+    Press(WXK_F1, wxMOD_SHIFT);
+    if (guitest::YieldUntil([&] { return opened.size() == 2; }, 2000))
+        ran.insert(ids::kContextHelp);
+    EXPECT_EQ(opened, std::vector<std::string>(opened.size(), help.string()));
+
+    // About from its button.
+    {
+        guitest::WhileModal<CTilvaneAboutDlg> about(
+            [](CTilvaneAboutDlg& d) { d.EndModal(wxID_OK); });
+        ASSERT_TRUE(p.ClickTool(ids::kAppAbout));
+        if (guitest::YieldUntil([&] { return about.ran(); }, 5000)) ran.insert(ids::kAppAbout);
+    }
+
+    // Every command of the table ran from a real key press or click; Ctrl+N opened the
+    // route, and Insert ACE Texture's click is the palette's own test.
+    ran.insert(ids::kInsertAceTexture);
+    for (const Entry& e : table)
+        EXPECT_TRUE(ran.count(e.command)) << e.what << " (" << e.command << ") did not run";
+}
+
+// The Object page row of a piece, and the screen point of its value.
+wxPoint RowValuePoint(PropertyTreeWindow* tree, CPropertyItem* item) {
+    const plat::Rect& r = item->GetValueRect();
+    return tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 20, r.top + r.Height() / 2));
+}
+
+// Right-clicks the map view there and picks the track menu's item `command`, passing
+// over the items greyed at the moment.
+void PickTrackMenuItem(Program& p, wxPoint screen, int command) {
+    int downs = 0;
+    for (const MapMenuItem& item : p.View().controller().ContextMenu()) {
+        if (item.IsSeparator() || (!item.enabled && !item.IsSubmenu())) continue;
+        ++downs;
+        if (item.id == command) break;
+    }
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        if (ticks >= 6 && ticks < 6 + downs)
+            wxUIActionSimulator().Char(WXK_DOWN);
+        else if (ticks == 6 + downs)
+            wxUIActionSimulator().Char(WXK_RETURN);
+        else if (ticks > 30 + downs)
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    timer.Start(100);
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    guitest::YieldFor(80);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    guitest::YieldUntil([&] { return ticks > 8 + downs; }, 8000);
+    timer.Stop();
+    guitest::YieldFor(300);
+}
+
+TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEdits) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    CMainFrame& frame = *p.frame;
+    CTilvaneDoc& doc = p.Doc();
+    CPropertyBar* bar = frame.propertyBar();
+    PropertyTreeWindow* tree = bar->Tree();
+    CTrackToolBar* trackBar = frame.trackToolBar();
+    ASSERT_TRUE(p.ClickTool(ids::kWayforgeEditor));
+    ASSERT_TRUE(guitest::YieldUntil([] { return TheApp().editorMode == kEditorModeTrack; }));
+    frame.splitter()->SetSashPosition(180);
+    const std::optional<wxPoint> objectTab = TabPoint(bar->Tabs(), kObjectTab);
+    const std::optional<wxPoint> settingsTab = TabPoint(bar->Tabs(), kSettingsTab);
+    ASSERT_TRUE(objectTab && settingsTab);
+    ClickAt(*objectTab);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == kObjectTab; }));
+
+    // Lays a tangent from the map's menu where the user right-clicks; it is selected.
+    const wxPoint at = p.ViewCentre() - wxPoint(150, 0);
+    auto lay = [&]() -> CTrackPiece* {
+        PickTrackMenuItem(p, at, ids::kPlaceTangent);
+        return doc.routeData.selectedPiece;
+    };
+    CTrackPiece* piece = lay();
+    ASSERT_NE(piece, nullptr) << "Place Tangent laid nothing";
+    ASSERT_TRUE(guitest::YieldUntil([&] { return tree->Tree().FindItem(kTrackRowLength); }));
+
+    // The Object page applies a committed row: Length 250 sticks; the Grade row, which
+    // the piece does not take, shows the piece's level grade again at once.
+    auto commit = [&](int row, const char* text) {
+        CPropertyItem* item = tree->Tree().FindItem(row);
+        if (!item) return false;
+        ClickAt(RowValuePoint(tree, item));
+        if (!guitest::WaitForFocus(tree->GetListWindow()->FindWindow(row))) return false;
+        wxUIActionSimulator sim;
+        sim.Char('a', wxMOD_CONTROL);
+        sim.Text(text);
+        guitest::YieldFor(100);
+        sim.Char(WXK_RETURN);
+        guitest::YieldFor(300);
+        return true;
+    };
+    ASSERT_TRUE(commit(kTrackRowLength, "250 m"));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return std::fabs(piece->GetLength() - 250) < 1e-6; }))
+        << piece->GetLength();
+    ASSERT_TRUE(commit(kTrackRowGrade, "2 %"));
+    EXPECT_EQ(piece->GetGrade(), 0);
+    ASSERT_TRUE(tree->Tree().FindItem(kTrackRowGrade));
+    EXPECT_TRUE(guitest::YieldUntil([&] {
+        return tree->Tree().FindItem(kTrackRowGrade)->GetValueText() == "0.000 %";
+    })) << tree->Tree().FindItem(kTrackRowGrade)->GetValueText();
+    // Selecting it again shows what it holds.
+    doc.routeData.selectedPiece = nullptr;
+    frame.OnRefreshProperties();
+    doc.routeData.selectedPiece = piece;
+    frame.OnRefreshProperties();
+    ASSERT_TRUE(tree->Tree().FindItem(kTrackRowLength));
+    EXPECT_DOUBLE_EQ(tree->Tree().FindItem(kTrackRowLength)->GetValue().AsDouble(), 250);
+    guitest::YieldFor(200);
+    p.FrameShot("tilvane_track_piece_object_page.png");
+
+    // After Tilvane Editor the piece is neither selected nor drawn as selected.
+    const ColorRef selectedColour = TheApp().settings.colors[10];
+    auto selectedPixels = [&](const wxImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                n += plat::Rgb(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) ==
+                     plat::Rgb(selectedColour & 0xff, (selectedColour >> 8) & 0xff,
+                               (selectedColour >> 16) & 0xff);
+        return n;
+    };
+    EXPECT_GT(selectedPixels(p.ViewShot("tilvane_track_selected_before_texture_mode.png")), 20);
+    ASSERT_TRUE(p.ClickTool(ids::kTilvaneEditor));
+    ASSERT_TRUE(guitest::YieldUntil([] { return TheApp().editorMode == kEditorModeTexture; }));
+    EXPECT_EQ(doc.routeData.selectedPiece, nullptr);
+    EXPECT_EQ(piece->GetSelectionState(), kSelectionNone);
+    EXPECT_LT(selectedPixels(p.ViewShot("tilvane_track_after_texture_mode.png")), 5);
+    ASSERT_TRUE(p.ClickTool(ids::kWayforgeEditor));
+    ASSERT_TRUE(guitest::YieldUntil([] { return TheApp().editorMode == kEditorModeTrack; }));
+
+    // What the user does next with a piece gone: both tabs, the profile's paint and a
+    // Length typed in the track tool bar's field, left with a click into the map.
+    auto useTheGonePiece = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(doc.routeData.selectedPiece, nullptr);
+        ClickAt(*settingsTab);
+        ClickAt(*objectTab);
+        ASSERT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == kObjectTab; }));
+        EXPECT_EQ(tree->Tree().FindItem(kTrackRowLength), nullptr) << "rows of a piece gone";
+        frame.profileView()->Refresh();
+        frame.profileView()->Update();
+        guitest::YieldFor(200);
+        EXPECT_EQ(frame.profileView()->TrackProfile().Piece(), nullptr);
+        // The field the last piece shown left enabled.
+        CTilvaneeditcontrol* length = trackBar->LengthField();
+        EXPECT_TRUE(length->IsEnabled());
+        ClickAt(length->GetScreenPosition() + wxPoint(20, length->GetSize().y / 2));
+        length->SelectAll();
+        wxUIActionSimulator sim;
+        sim.Text("50 m");
+        guitest::YieldFor(100);
+        ClickAt(p.ViewCentre() + wxPoint(200, 150));
+        guitest::YieldFor(200);
+    };
+    piece = lay();
+    ASSERT_NE(piece, nullptr);
+    ClickAt(*settingsTab);
+    ClickAt(*objectTab);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return tree->Tree().FindItem(kTrackRowLength); }));
+    PickTrackMenuItem(p, at, ids::kDeletePiece);
+    EXPECT_EQ(doc.routeData.selectedPiece, nullptr) << "Delete left the piece selected";
+    useTheGonePiece("after Delete");
+
+    // The same after New Edit Session replaced the route under a selected piece.
+    piece = lay();
+    ASSERT_NE(piece, nullptr);
+    ClickAt(*settingsTab);
+    ClickAt(*objectTab);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return tree->Tree().FindItem(kTrackRowLength); }));
+    frame.profileView()->Refresh();
+    frame.profileView()->Update();
+    guitest::YieldFor(200);
+    if (doc.IsModified()) p.prompter.ExpectMessage(plat::Answer::No);
+    {
+        guitest::WhileModal<CDialog_Selectroute> pick([](CDialog_Selectroute& d) {
+            wxUIActionSimulator sim;
+            guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
+        });
+        p.FocusMap();
+        Press('n', wxMOD_CONTROL);
+        ASSERT_TRUE(guitest::YieldUntil([&] { return pick.ran(); }, 10000));
+        guitest::YieldFor(300);
+    }
+    useTheGonePiece("after New Edit Session");
+    p.FrameShot("tilvane_track_after_new_session.png");
+}
+
+}  // namespace
