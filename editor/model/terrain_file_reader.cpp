@@ -447,6 +447,11 @@ bool Parser::Patches(const Record& r) {
     KeepTileLabel(r);
     const std::size_t expected =
         std::size_t(declaredPatchesPerSide_) * std::size_t(declaredPatchesPerSide_);
+    // The whole grid at once: grown patch by patch, the array is copied again at every
+    // doubling, and a route's first load spends most of its time touching that memory.
+    // Reserved only when the record is long enough to hold that many patches.
+    if (r.BodySize() / (msts::kRecordHeadSize + 1 + 60) >= expected)
+        tile_.patches.reserve(expected);
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::Patch)) return Keep(c, TileExtras(r.id));
         if (tile_.patches.size() >= expected)

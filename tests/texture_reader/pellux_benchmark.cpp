@@ -20,6 +20,8 @@
 #include "texture_reader/pellux.h"
 #include "tools/fixtures/ace_writer.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,4 +209,4 @@ BENCHMARK_CAPTURE(HostileHeader, Compressed, false, true)->Unit(benchmark::kMicr
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("pellux-benchmark")

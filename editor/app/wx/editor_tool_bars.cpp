@@ -4,7 +4,6 @@
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/combobox.h>
 #include <wx/control.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
@@ -114,8 +113,7 @@ CTrackToolBar::CTrackToolBar(wxWindow* parent)
         if (id == WxId(toolbar_id::kDeltaField)) return fields_.delta.enabled;
         return true;
     });
-    shapeCombo_ = new wxComboBox(this, WxId(toolbar_id::kShapeCombo), wxString(), wxDefaultPosition,
-                                 wxSize(200, -1), 0, nullptr, wxCB_DROPDOWN | wxCB_READONLY);
+    shapeCombo_ = new ShapeListCombo(this, WxId(toolbar_id::kShapeCombo), wxSize(200, -1));
     shapeCombo_->SetFont(*font_);
     AddControl(shapeCombo_);
     AddSeparator();
@@ -169,8 +167,7 @@ CTrackToolBar::~CTrackToolBar() = default;
 
 void CTrackToolBar::SetShapeEntries(std::vector<ShapeListEntry> entries) {
     entries_ = std::move(entries);
-    shapeCombo_->Clear();
-    for (const ShapeListEntry& e : entries_) shapeCombo_->Append(wxString::FromUTF8(e.name));
+    shapeCombo_->SetEntries(entries_);
 }
 
 void CTrackToolBar::ShowFields() {

@@ -11,8 +11,8 @@
 #include <wx/toolbar.h>
 
 #include "editor/app/track_tool_bar_state.h"
+#include "editor/app/wx/shape_list_combo.h"
 
-class wxComboBox;
 class wxFont;
 
 namespace tilvane {
@@ -25,7 +25,7 @@ public:
     ~CTrackToolBar() override;
 
     TrackToolBarFields& Fields() { return fields_; }
-    wxComboBox* ShapeCombo() const { return shapeCombo_; }
+    ShapeListCombo* ShapeCombo() const { return shapeCombo_; }
     CTilvaneeditcontrol* LengthField() const { return length_; }
     CTilvaneeditcontrol* RadiusField() const { return radius_; }
     CTilvaneeditcontrol* DeltaField() const { return delta_; }
@@ -47,7 +47,7 @@ private:
     TrackToolBarFields fields_;
     std::vector<ShapeListEntry> entries_;
     std::unique_ptr<wxFont> font_;
-    wxComboBox* shapeCombo_ = nullptr;
+    ShapeListCombo* shapeCombo_ = nullptr;
     CTilvaneeditcontrol* length_ = nullptr;
     CTilvaneeditcontrol* radius_ = nullptr;
     CTilvaneeditcontrol* delta_ = nullptr;

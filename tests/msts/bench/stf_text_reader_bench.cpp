@@ -11,6 +11,8 @@
 
 #include "msts/stf_text_reader.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,4 +54,4 @@ BENCHMARK(BM_LoadStfText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("stf-text-reader-bench")

@@ -17,6 +17,8 @@
 #include "terrain_generator/input/usgs_dem_reader.h"
 #include "tools/fixtures/dem_fixtures.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 constexpr int kSize = 1201;
@@ -78,4 +80,4 @@ BENCHMARK(MicrodemOneDegree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("dem-reader-benchmark")

@@ -17,6 +17,8 @@
 #include "terrain_generator/input/grid_datum_shift.h"
 #include "tests/benchmark_reference_tool.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 ravok::ElevationGrid UtmGrid(double west, double south, int columns, int rows) {
@@ -98,18 +100,16 @@ void GdalWarpNextZone(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (bench_reference::HaveTool("gdalwarp"))
-        benchmark::RegisterBenchmark("GdalWarpNextZone", GdalWarpNextZone)
-            ->Arg(0)
-            ->Arg(1)
-            ->ArgName("exact")
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(2);
-    else
-        std::fprintf(stderr, "gdalwarp is not installed: no reference for ResampleNextZone\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::Main(argc, argv, "resample-benchmark", [] {
+        if (bench_reference::HaveTool("gdalwarp"))
+            benchmark::RegisterBenchmark("GdalWarpNextZone", GdalWarpNextZone)
+                ->Arg(0)
+                ->Arg(1)
+                ->ArgName("exact")
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(bench_support::Iterations(2));
+        else
+            std::fprintf(stderr, "gdalwarp is not installed: no reference for ResampleNextZone\n");
+    });
 }

@@ -1,5 +1,6 @@
 // How fast the map view repaints through its controller: a 1280 × 1024 paint of a
-// 5 × 5-tile route at 8 m/pixel with warm caches (the paint of every pan step), one
+// 5 × 5-tile route at 8 m/pixel with warm caches (the paint of every pan step) and as
+// the first paint after the route was loaded (samples read, textures decoded), one
 // live texture-drag step (the edit and the repaint of its rectangle), and the memory the
 // scaled-texture caches hold when patches are 1280 pixels across.
 // Run: build/tests/map_view_bench
@@ -11,6 +12,8 @@
 
 #include "tests/editor/app/map_view_test_support.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
+
+#include "support/bench_support.h"
 
 namespace {
 
@@ -34,7 +37,11 @@ struct BenchRig : map_view_test::Rig {
 };
 
 BenchRig& Rig() {
-    static BenchRig* rig = new BenchRig;
+    static BenchRig* rig = [] {
+        auto* made = new BenchRig;
+        bench_support::AtEnd([made] { delete made; });
+        return made;
+    }();
     return *rig;
 }
 
@@ -113,6 +120,25 @@ void BM_ScaledCacheMemoryAt1280PixelPatches(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaledCacheMemoryAt1280PixelPatches)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The paint after New Edit Session: tiles and texture records as the load leaves them.
+void BM_FirstPaintAfterRouteLoad(benchmark::State& state) {
+    BenchRig& rig = Rig();
+    rig.view.metresPerPixel = 8;
+    rig.view.scrollX = rig.view.scrollY = 0;
+    plat::PixelBuffer buffer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.doc.route.selection.Clear();
+        rig.doc.route.tiles.Free();
+        rig.doc.textures.FreeAll();
+        rig.doc.LoadRouteTiles(rig.source.installation.routeFolder, &rig.source.palette);
+        state.ResumeTiming();
+        rig.view.OnDraw(buffer, {0, 0, 1280, 1024});
+        benchmark::DoNotOptimize(buffer.Data());
+    }
+}
+BENCHMARK(BM_FirstPaintAfterRouteLoad)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("map-view-bench")

@@ -13,6 +13,8 @@
 #include "tests/editor/app/map_view_test_support.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 using namespace tilvane;
@@ -36,7 +38,11 @@ struct BenchRig : map_view_test::Rig {
 };
 
 BenchRig& Rig() {
-    static BenchRig* rig = new BenchRig;
+    static BenchRig* rig = [] {
+        auto* made = new BenchRig;
+        bench_support::AtEnd([made] { delete made; });
+        return made;
+    }();
     return *rig;
 }
 
@@ -70,4 +76,4 @@ BENCHMARK(BM_CopyTextures16x16PatchesAutomatic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("map-view-clipboard-bench")

@@ -1,9 +1,13 @@
 // The editor's start-up, as the user waits for it: from the start of the program's own
 // start-up steps (settings, installation checks, the global tsection.dat, the window
-// with its views and bars) to the first painted map view, without a route. Runs on an X
+// with its views and bars, the shape list) to the first painted map view, without a
+// route. Twice: with the demo installation's small tsection.dat, and with one of a real
+// installation's size (15,000 shapes with names as MSTS and the add-on track sets give
+// them, 7,500 sections); the ratio of the two is printed at the end. Runs on an X
 // display (xvfb-run -a -s "-screen 0 1600x1200x24" build/tests/startup_bench).
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,18 +23,24 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "tools/fixtures/ace_writer.h"
 #include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/real_size_tsection.h"
+
+#include "support/bench_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool YieldUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+bool YieldUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -41,25 +51,33 @@ bool YieldUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
 }
 
 fs::path g_registry;
-fs::path g_msts;
+// The demo installation, and the same with a global tsection.dat of real size.
+std::array<fs::path, 2> g_msts;
+constexpr std::array<const char*, 2> kInstallationNames = {"demo", "real_size_tsection"};
+// Mean start-up time of each, milliseconds, for the ratio.
+std::array<double, 2> g_meanMs{};
 
-void ResetSettings() {
+void ResetSettings(const fs::path& msts) {
     std::error_code ec;
     fs::remove(g_registry, ec);
     plat::FileSettingsStore store(g_registry);
-    store.Set(plat::kMstsKey, plat::kMstsPathValue, plat::RegValue::FromString(g_msts.string()));
+    store.Set(plat::kMstsKey, plat::kMstsPathValue, plat::RegValue::FromString(msts.string()));
 }
 
 void BM_StartupToFirstPaint(benchmark::State& state) {
+    const std::size_t which = std::size_t(state.range(0));
     auto* app = tilvane::GetTilvaneWxApp();
     plat::ScriptedPrompter prompter(
         [](const std::string& m) { std::fprintf(stderr, "unexpected message: %s\n", m.c_str()); });
     app->UsePrompter(&prompter);
     app->UseCommandLine({});
+    double totalMs = 0;
+    unsigned listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetSettings();  // a first run each time: no stored layout
+        ResetSettings(g_msts[which]);  // a first run each time: no stored layout
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         if (!app->OnInit()) {
             state.SkipWithError("start-up failed");
             break;
@@ -74,59 +92,93 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
             state.SkipWithError("the map view never painted");
             break;
         }
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         state.PauseTiming();
+        listed = frame->trackToolBar()->ShapeCombo()->GetCount();
         frame->Destroy();
         YieldUntil([&] { return !frame; });
         app->OnExit();
         state.ResumeTiming();
     }
     app->UsePrompter(nullptr);
+    state.counters["shapes_listed"] = listed;
+    if (state.iterations() > 0) g_meanMs[which] = totalMs / double(state.iterations());
 }
-BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+bool BuildInstallations(const fs::path& home, std::string& error) {
+    fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+    const fs::path converter = fs::path(PROJECT_BINARY_DIR) / "tools" / "makeace";
+    if (fs::exists(converter)) options.converter = converter;
+    for (std::size_t i = 0; i < g_msts.size(); ++i) {
+        g_msts[i] = home / kInstallationNames[i] / "MSTS";
+        fixtures::Installation inst;
+        if (!fixtures::BuildInstallation(g_msts[i], options, inst, error)) return false;
+    }
+    // The real-size table replaces the demo's in the second installation.
+    return fixtures::WriteFileBytes(
+        g_msts[1] / "global" / "tsection.dat",
+        fixtures::MstsUnicodeText(fixtures::RealSizeGlobalTsectionText()));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    const fs::path home =
-        fs::temp_directory_path() / ("startup-bench-" + std::to_string(::getpid()));
-    fs::create_directories(home);
-    g_registry = home / "registry.reg";
-    g_msts = home / "MSTS";
-    ::setenv("MSTS_TOOLS_REGISTRY", g_registry.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
-    const fs::path converter = fs::path(PROJECT_BINARY_DIR) / "tools" / "makeace";
-    if (fs::exists(converter)) options.converter = converter;
-    fixtures::Installation inst;
-    std::string error;
-    if (!fixtures::BuildInstallation(g_msts, options, inst, error)) {
-        std::fprintf(stderr, "cannot build the installation: %s\n", error.c_str());
-        return 1;
-    }
-    // The log goes into the benchmark's own folder.
-    fs::current_path(home);
-
-    // The toolkit's own start comes before the program's steps and happens once a
-    // process: timed once and printed beside the benchmark.
-    const auto toolkitStart = std::chrono::steady_clock::now();
-    wxApp::SetInstance(new tilvane::TilvaneWxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start wx (is there an X display?)\n");
-        return 1;
-    }
-    std::printf(
-        "wx and GTK start, once: %.1f ms\n",
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - toolkitStart)
-            .count());
+    bench_support::TakeQuickFlag(argc, argv);
+    bool clean = false;
+    const fs::path startFolder = fs::current_path();
     {
-        wxEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        benchmark::RunSpecifiedBenchmarks();
+        bench_support::RunTempFolder folder("startup-bench");
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        const fs::path home = folder.path() / "home";
+        fs::create_directories(home);
+        bench_support::AtEnd([home] { fs::remove_all(home); });
+        g_registry = home / "registry.reg";
+        ::setenv("MSTS_TOOLS_REGISTRY", g_registry.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        std::string error;
+        if (!BuildInstallations(home, error)) {
+            std::fprintf(stderr, "cannot build the installations: %s\n", error.c_str());
+            return 1;
+        }
+        // The log goes into the benchmark's own folder.
+        fs::current_path(home);
+
+        // The toolkit's own start comes before the program's steps and happens once a
+        // process: timed once and printed beside the benchmark.
+        const auto toolkitStart = std::chrono::steady_clock::now();
+        wxApp::SetInstance(new tilvane::TilvaneWxApp);
+        if (!wxEntryStart(argc, argv)) {
+            std::fprintf(stderr, "cannot start wx (is there an X display?)\n");
+            return 1;
+        }
+        std::printf("wx and GTK start, once: %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              toolkitStart)
+                        .count());
+        benchmark::RegisterBenchmark("BM_StartupToFirstPaint", BM_StartupToFirstPaint)
+            ->ArgName("real_size_tsection")
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(bench_support::Iterations(10));
+        {
+            wxEventLoop loop;
+            wxEventLoopActivator active(&loop);
+            benchmark::RunSpecifiedBenchmarks();
+        }
+        wxEntryCleanup();
+        benchmark::Shutdown();
+        if (g_meanMs[0] > 0 && g_meanMs[1] > 0)
+            std::printf(
+                "start-up to first paint: demo %.1f ms, real-size tsection.dat %.1f ms, "
+                "%.2f times the demo's\n",
+                g_meanMs[0], g_meanMs[1], g_meanMs[1] / g_meanMs[0]);
+        fs::current_path(startFolder);
+        clean = bench_support::FinishRun(folder);
     }
-    wxEntryCleanup();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    return 0;
+    return clean ? 0 : 1;
 }

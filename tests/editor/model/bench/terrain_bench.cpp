@@ -20,6 +20,8 @@
 #include "tools/fixtures/terrain_file_writer.h"
 #include "tools/fixtures/tile_names.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,7 +44,8 @@ void WriteFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// A route folder with 2,000 tiles (terrain, height and shading files), made once.
+// A route folder with 2,000 tiles (terrain, height and shading files), made once and
+// removed when the benchmarks are done.
 const fs::path& RouteTiles() {
     static const fs::path folder = [] {
         const fs::path tiles = fs::temp_directory_path() /
@@ -58,7 +61,7 @@ const fs::path& RouteTiles() {
                 WriteFile(tiles / (name + "_y.raw"), heights);
                 WriteFile(tiles / (name + "_n.raw"), normals);
             }
-        std::atexit([] { fs::remove_all(RouteTiles().parent_path()); });
+        bench_support::AtEnd([tiles] { fs::remove_all(tiles.parent_path()); });
         return tiles;
     }();
     return folder;
@@ -132,4 +135,4 @@ BENCHMARK(BM_LoadTileSamples)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("terrain-bench")

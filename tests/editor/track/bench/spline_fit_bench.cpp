@@ -9,6 +9,8 @@
 #include "editor/track/spline_piece.h"
 #include "editor/track/track_environment.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -45,4 +47,4 @@ BENCHMARK(BM_FitTenSetsWide)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("spline-fit-bench")

@@ -17,6 +17,8 @@
 #include "platform/canvas.h"
 #include "platform/pixel_buffer.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -98,4 +100,4 @@ BENCHMARK(BM_HundredThousandSegmentsScattered)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("track-drawing-bench")

@@ -14,6 +14,8 @@
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 using namespace tilvane;
@@ -74,4 +76,4 @@ BENCHMARK(BM_MoveStep)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("track-edit-bench")

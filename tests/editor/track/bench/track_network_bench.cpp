@@ -16,6 +16,7 @@
 #include "editor/track/track_network.h"
 #include "tools/fixtures/msts_text.h"
 
+#include "support/bench_support.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -148,4 +149,4 @@ BENCHMARK(BM_MemoryPerSegment)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("track-network-bench")

@@ -1,6 +1,7 @@
 // How fast the global tsection.dat reader takes a file of real size: 5,000 sections and
 // 3,000 shapes of one to three paths, with comments and fields the reader skips,
-// in UTF-16 (about 2 MB).
+// in UTF-16 (about 2 MB); and the size of an installation with the common add-on track
+// sets, 7,500 sections and 15,000 shapes.
 // Run: build/tests/editor/track/bench/tsection_reader_bench
 #include <filesystem>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "editor/track/tsection_reader.h"
 #include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/real_size_tsection.h"
 
+#include "support/bench_support.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -44,23 +47,33 @@ std::string SyntheticGlobalTsection() {
     return t;
 }
 
-void BM_LoadGlobalTrackSections(benchmark::State& state) {
+void Load(benchmark::State& state, const std::string& text, int lastShape, int lastSection) {
     test_support::TempFolder msts("tsection-bench");
     std::filesystem::create_directories(msts / "global");
-    const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(SyntheticGlobalTsection());
+    const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(text);
     msts.Write("global/tsection.dat", std::string(bytes.begin(), bytes.end()));
     for (auto _ : state) {
         tilvane::GlobalTrackTables tables;
         if (tilvane::LoadGlobalTrackSections(msts.path(), tables) != 1 ||
-            tables.FindShape(2999) == nullptr || tables.FindSection(5000) == nullptr)
+            tables.FindShape(lastShape) == nullptr || tables.FindSection(lastSection) == nullptr)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(tables.trackShapes.data());
     }
     state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
+
+void BM_LoadGlobalTrackSections(benchmark::State& state) {
+    Load(state, SyntheticGlobalTsection(), 2999, 5000);
+}
 BENCHMARK(BM_LoadGlobalTrackSections)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRealSizeGlobalTrackSections(benchmark::State& state) {
+    const fixtures::RealSizeTsection size;
+    Load(state, fixtures::RealSizeGlobalTsectionText(size), size.shapes - 1, size.sections);
+}
+BENCHMARK(BM_LoadRealSizeGlobalTrackSections)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("tsection-reader-bench")

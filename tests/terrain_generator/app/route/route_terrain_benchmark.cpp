@@ -10,6 +10,8 @@
 #include "tests/terrain_generator/app/route/route_test_support.h"
 #include "tools/fixtures/tile_names.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,4 +90,4 @@ BENCHMARK(CreateTerrainFor100Tiles)->Unit(benchmark::kMillisecond)->Iterations(3
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("route-terrain-benchmark")

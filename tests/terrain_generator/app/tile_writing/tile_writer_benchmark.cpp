@@ -1,9 +1,12 @@
 // Cost of writing one standard tile (65,536 samples) from a 3601 x 3601 grid of one
-// arc-second (an SRTM cell), geographic and in UTM, files included. Not a test: speed is
-// shown by running it, never asserted. Where GDAL is installed, the reference is gdalwarp
-// resampling the same grid bilinearly (approximate transform) onto the Goode plane at
-// 8 m, 100 tiles' worth of samples at once: its CPU time per tile's worth is the
-// counter cpu_ms_each.
+// arc-second (an SRTM cell), geographic and in UTM, files included: the wall time a
+// tile takes, which is what the user waits for. Not a test: speed is shown by running
+// it, never asserted. Where GDAL is installed, the reference is gdalwarp resampling the
+// same grid bilinearly (approximate transform) onto the Goode plane at 8 m, 20 x 20
+// tiles' worth of samples around the benchmark's tile at once, as a route's run of 400
+// tiles would: its wall time per tile's worth is the counter wall_ms_each (its fixed
+// start-up spread over the 400), and the two are printed side by side at the end.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,7 +20,12 @@
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
+#include "support/bench_support.h"
+
 namespace {
+
+constexpr int kReferenceTilesASide = 20;  // 400 tiles
+double g_ourGeographicMs = 0, g_gdalMs = 0;
 
 void WriteStandardTile(benchmark::State& state) {
     const bool geographic = state.range(0) == 0;
@@ -39,17 +47,26 @@ void WriteStandardTile(benchmark::State& state) {
                                                writer_test::FlatHeightFile(256, 100));
     plat::ScriptedPrompter prompter;
     ravok::TileRunCounters counters;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::string name = f.fileName;
         benchmark::DoNotOptimize(
             ravok::GenerateTileTerrain(dir.path(), name, grid, prompter, 0, {}, counters));
     }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["updated"] = counters.updatedTileCount;
+    if (geographic) g_ourGeographicMs = ms / double(state.iterations());
 }
-BENCHMARK(WriteStandardTile)->Arg(0)->Arg(1)->ArgName("utm")->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteStandardTile)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("utm")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// The geographic grid above as a GeoTIFF (north-west sample tied, point raster), and a
-// 10 x 10 tiles' worth of 8 m samples around the benchmark's tile.
+// The geographic grid above as a GeoTIFF (north-west sample tied, point raster), and
+// 20 x 20 tiles' worth of 8 m samples around the benchmark's tile.
 void GdalWarpTilesWorth(benchmark::State& state) {
     terrain_test::TempFolder dir("bench_gdal");
     fixtures::GeoTiffFixture spec;
@@ -69,28 +86,33 @@ void GdalWarpTilesWorth(benchmark::State& state) {
     }
     double x = 0, y = 0;
     plat::GoodeForward(8.6 * 0.017453292519943295, 46.6 * 0.017453292519943295, x, y);
-    constexpr double kHalf = 5 * 2048.0;
-    bench_reference::TimeTool(
+    constexpr double kHalf = kReferenceTilesASide / 2 * 2048.0;
+    const std::string pixels = std::to_string(kReferenceTilesASide * 256);
+    bench_reference::TimeToolWall(
         state,
         {"gdalwarp", "-q", "-overwrite", "-r", "bilinear", "-t_srs",
          "+proj=igh +R=6370997 +units=m", "-te", std::to_string(x - kHalf),
          std::to_string(y - kHalf), std::to_string(x + kHalf), std::to_string(y + kHalf), "-ts",
-         "2560", "2560", "-of", "ENVI", tif.string(), (dir.path() / "warped.envi").string()},
-        100.0);
+         pixels, pixels, "-of", "ENVI", tif.string(), (dir.path() / "warped.envi").string()},
+        double(kReferenceTilesASide * kReferenceTilesASide), &g_gdalMs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (bench_reference::HaveTool("gdalwarp"))
-        benchmark::RegisterBenchmark("GdalWarpTilesWorth", GdalWarpTilesWorth)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(3);
-    else
-        std::fprintf(stderr, "gdalwarp is not installed: no reference for WriteStandardTile\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::Main(argc, argv, "tile-writer-benchmark", [] {
+        if (bench_reference::HaveTool("gdalwarp"))
+            benchmark::RegisterBenchmark("GdalWarpTilesWorth", GdalWarpTilesWorth)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(bench_support::Iterations(3));
+        else
+            std::fprintf(stderr, "gdalwarp is not installed: no reference for WriteStandardTile\n");
+        bench_support::AtEnd([] {
+            if (g_ourGeographicMs > 0 && g_gdalMs > 0)
+                std::printf("wall time per tile: %.2f ms, gdalwarp's %.2f ms over %d tiles\n",
+                            g_ourGeographicMs, g_gdalMs,
+                            kReferenceTilesASide * kReferenceTilesASide);
+        });
+    });
 }

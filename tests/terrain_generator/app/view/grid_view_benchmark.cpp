@@ -10,6 +10,8 @@
 #include "terrain_generator/app/view/grid_view_renderer.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
 
+#include "support/bench_support.h"
+
 namespace {
 
 void RepaintFullView(benchmark::State& state) {
@@ -42,4 +44,4 @@ BENCHMARK(RepaintFullView)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("grid-view-benchmark")

@@ -1,0 +1,158 @@
+// What the benchmark programs share: a temporary folder of the run's own, checked to be
+// empty when the benchmarks are done, and the quick mode in which the test run starts
+// them.
+//
+// While a program runs, TMPDIR names its own folder under the system's temporary
+// folder, so every file a fixture makes lands there. Fixtures made once for several
+// benchmarks register their clean-up with AtEnd; it runs when the benchmarks are done.
+// Anything still in the folder then was left by a fixture that does not clean up after
+// itself: the program names it and fails. The folder itself is removed either way, so
+// the system's temporary folder is left as the program found it.
+//
+// With --quick each benchmark runs a single iteration after its fixture is made: the
+// test run does that to see that every figure can still be had, and that nothing is
+// left behind. The figures themselves come from a full run.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace bench_support {
+
+namespace fs = std::filesystem;
+
+inline bool& QuickFlag() {
+    static bool quick = false;
+    return quick;
+}
+// True when the program was started with --quick.
+inline bool Quick() {
+    return QuickFlag();
+}
+// The iterations of a benchmark that fixes its count: one in the quick mode.
+inline int Iterations(int full) {
+    return Quick() ? 1 : full;
+}
+
+inline std::vector<std::function<void()>>& EndActions() {
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+// Runs `action` when the benchmarks are done, before the temporary folder is checked;
+// the last registered runs first.
+inline void AtEnd(std::function<void()> action) {
+    EndActions().push_back(std::move(action));
+}
+inline void RunEndActions() {
+    std::vector<std::function<void()>>& actions = EndActions();
+    while (!actions.empty()) {
+        std::function<void()> action = std::move(actions.back());
+        actions.pop_back();
+        action();
+    }
+}
+
+class RunTempFolder {
+public:
+    explicit RunTempFolder(const std::string& name) {
+        const char* old = std::getenv("TMPDIR");
+        if (old) oldTmpdir_ = old;
+        path_ = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(std::random_device{}()));
+        fs::create_directories(path_);
+        ::setenv("TMPDIR", path_.c_str(), 1);
+    }
+    ~RunTempFolder() {
+        if (oldTmpdir_)
+            ::setenv("TMPDIR", oldTmpdir_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    RunTempFolder(const RunTempFolder&) = delete;
+    RunTempFolder& operator=(const RunTempFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+    // What is in the folder now.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(path_, ec))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+    std::optional<std::string> oldTmpdir_;
+};
+
+// Takes --quick out of the arguments (the benchmark library refuses arguments it does
+// not know) and, when it was there, asks the library for one iteration of each
+// benchmark that does not fix its own count.
+inline void TakeQuickFlag(int& argc, char**& argv) {
+    static std::vector<char*> args;
+    static char minTime[] = "--benchmark_min_time=0.000001";
+    args.clear();
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            QuickFlag() = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (Quick()) args.insert(args.begin() + (args.empty() ? 0 : 1), minTime);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+}
+
+// Runs the end actions and reports what they left in the folder; false when something
+// is left.
+inline bool FinishRun(const RunTempFolder& folder) {
+    RunEndActions();
+    const std::vector<std::string> left = folder.Leftovers();
+    for (const std::string& name : left)
+        std::fprintf(stderr, "left in the temporary folder: %s\n", name.c_str());
+    return left.empty();
+}
+
+// main() of a benchmark program: `registerMore` may register benchmarks that depend on
+// the quick mode or on what is installed.
+inline int Main(int argc, char** argv, const std::string& name,
+                const std::function<void()>& registerMore = {}) {
+    TakeQuickFlag(argc, argv);
+    bool clean = false;
+    {
+        RunTempFolder folder(name);
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+        if (registerMore) registerMore();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        clean = FinishRun(folder);
+    }
+    return clean ? 0 : 1;
+}
+
+}  // namespace bench_support
+
+// In place of BENCHMARK_MAIN().
+#define BENCH_SUPPORT_MAIN(name)                      \
+    int main(int argc, char** argv) {                 \
+        return bench_support::Main(argc, argv, name); \
+    }
