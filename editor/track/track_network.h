@@ -256,6 +256,10 @@ private:
     void MergeNodeInto(CTrackNode* from, CTrackNode* into, CTrackChain* anchor);
     // After a piece's size changed: its group members' chains recompute their lengths.
     void RecomputeGroupChains(CTrackPiece* piece);
+    // After a piece's size changed, which changes its parallel tracks' sizes with it:
+    // what follows the piece is re-laid, and so is what follows every other member of
+    // its group in that member's own chain, with the chain's end node.
+    DRect RelayGroupFrom(CTrackPiece* piece);
     // Drops the chain record of a chain whose pieces now belong to another (they are
     // not deleted), with its start node when no other link is left there.
     void DropChainRecord(CTrackChain* chain);

@@ -341,13 +341,15 @@ TEST(TrackEditing, TangentsMergeOnlyWhenTheyRunEndToEndThroughTheDeletedPiece) {
     EXPECT_EQ(back->GetLength(), 25);
     EXPECT_EQ(run[1]->GetLength(), 40);
     ExpectAt(run[1]->start, {0, 0, 30});
-    // Three tangents end to end: the middle one's deletion leaves one of their sum.
+    // Three tangents end to end: the middle one was laid, not inserted, and simply
+    // goes; only a switch between two tangents leaves one of their sum.
     Editing f;
     auto three = f.Run({Editing::T(30), Editing::T(40), Editing::T(50)});
     EXPECT_TRUE(f.net.DeletePiece(three[1]));
     EXPECT_TRUE(f.Sound());
-    EXPECT_EQ(f.Chains(), 1);
-    EXPECT_NEAR(three[0]->GetLength(), 120, 1e-9);
+    EXPECT_EQ(f.Chains(), 2);
+    EXPECT_EQ(three[0]->GetLength(), 30);
+    EXPECT_EQ(three[2]->GetLength(), 50);
 }
 
 TEST(TrackEditing, DeletingAMasterFreesItsParallelTracks) {

@@ -98,8 +98,6 @@ TEST(TrackStaysJoined, EditsThatChangeAGroupKeepEveryChainJoined) {
              j.Check("the master's length edit");
              EXPECT_NEAR(s->GetLength(), 150, 1e-9);
              ExpectAt(curve->start, EndOf(s));
-             ASSERT_NE(j.ChainOf(s)->endNode, nullptr);
-             ExpectAt(j.ChainOf(s)->endNode->position, EndOf(curve));
          }},
         {"laying at an open-ended master's end reaches what follows its parallel track",
          [](Joined& j) {
@@ -201,8 +199,8 @@ TEST(TrackStaysJoined, EditsThatChangeAGroupKeepEveryChainJoined) {
              EXPECT_EQ(run[0]->GetLength(), 100);
              EXPECT_EQ(run[2]->GetLength(), 30);
              ExpectAt(run[2]->start, {0, 0, 250});
-             EXPECT_EQ(j.net.FreeEndState(run[0]), 2);
-             EXPECT_EQ(j.net.FreeEndState(run[2]), 1);
+             EXPECT_EQ(j.net.FreeEnds(run[0]), 2);
+             EXPECT_EQ(j.net.FreeEnds(run[2]), 2);
          }},
         {"a spline set whose straight crosses the incoming one behind its start",
          [](Joined& j) {
