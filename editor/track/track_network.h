@@ -228,10 +228,10 @@ public:
     DRect SetCurveRadius(CTrackPiece* curve, double radius);
     DRect SetCurveAngle(CTrackPiece* curve, double angle);
     // Deletes the piece (a switch's other path: the whole switch), splitting its chain;
-    // the tangents on both sides of a straight piece between them merge. False when a
-    // node could not be allocated (the deletion still happened).
+    // the tangents on both sides of a straight switch between them merge again. False
+    // when a node could not be allocated (the deletion still happened).
     bool DeletePiece(CTrackPiece* piece);
-    // A curve changes hand; a switch is turned end for end.
+    // A curve changes hand; a switch is turned end for end about its main route.
     DRect Toggle(CTrackPiece* piece);
     // Lays parallel tracks beside a tangent or curve that is not a slave (and, for
     // "All Tracks", beside the tangents and curves that follow it), as its slaves.

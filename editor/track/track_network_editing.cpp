@@ -480,10 +480,10 @@ bool CTrackNetwork::DeletePiece(CTrackPiece* x) {
         }
     }
 
-    // An autoslide undone: the two tangents on both sides of a deleted straight switch
-    // become one again (a plain tangent between two tangents was laid there, not
-    // inserted, and simply goes). Only a tangent after it without parallel tracks
-    // merges: its parallel tracks would be left without their master.
+    // An autoslide undone: a straight switch deleted from between two tangents leaves
+    // one tangent as long as the three were. A tangent between two tangents was laid
+    // there, not inserted: it simply goes. The tangent after the switch merges only
+    // without parallel tracks, which would be left without their master.
     if (IsShape(x) && x->IsStraight() && IsTangent(prev) && IsTangent(next) && prev != next &&
         prevEndsAtX && nextStartsAtX && next->GetMaster() == nullptr && next->GetSlaves().empty() &&
         prev->GetMaster() == nullptr) {
