@@ -92,7 +92,10 @@ int CMstsShapePiece::GetTurnDirection() const {
 int CMstsShapePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,
                                  int previousTurn, int direction) const {
     if (!ProfileSpanVisible(frame, distance, GetLength(), direction)) return 0;
-    return children.DrawProfile(distance, frame, dc, previousTurn, direction);
+    // Run backwards the piece spans the length before `distance`; the children's chain
+    // is handed the near end of that span and draws from its far end itself.
+    const double from = direction < 0 ? distance - GetLength() : distance;
+    return children.DrawProfile(from, frame, dc, previousTurn, direction);
 }
 
 DRect CMstsShapePiece::Recompute() {

@@ -58,8 +58,8 @@ struct Fillet {
 };
 
 // The fillet between the line from s through ahead and the line p1 -> p2 whose arc
-// comes nearest p0. False when the lines are parallel, the second passes through s,
-// or the construction has no finite point.
+// comes nearest p0. False when the lines are parallel, the second passes through s or
+// crosses the first behind s, or the construction has no finite point.
 bool FitFillet(const Vec3& s, const Vec3& ahead, const Vec3& p0, const Vec3& p1, const Vec3& p2,
                Fillet& out) {
     double a1, b1, c1, a2, b2, c2;
@@ -71,6 +71,9 @@ bool FitFillet(const Vec3& s, const Vec3& ahead, const Vec3& p0, const Vec3& p1,
     const double d = GetPointDistance(s, corner);
     if (!(d >= kCornerTolerance)) return false;
     const Vec3 u = UnitPlan(s, corner);
+    // A corner behind the start cannot be rounded ahead of it: the fillet would turn the
+    // wrong way and end far off the straight. Such a set is skipped like a parallel one.
+    if (u.Dot(UnitPlan(s, ahead)) <= 0) return false;
 
     // The largest fillet touches the incoming line at s and the outgoing one at q, as
     // far from the corner; every smaller one has its centre between g and the corner.
@@ -307,7 +310,10 @@ int CSplinePiece::GetTurnDirection() const {
 int CSplinePiece::DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc,
                               int previousTurn, int direction) const {
     if (!ProfileSpanVisible(frame, distance, GetLength(), direction)) return 0;
-    return children.DrawProfile(distance, frame, dc, previousTurn, direction);
+    // Run backwards the piece spans the length before `distance`; the children's chain
+    // is handed the near end of that span and draws from its far end itself.
+    const double from = direction < 0 ? distance - GetLength() : distance;
+    return children.DrawProfile(from, frame, dc, previousTurn, direction);
 }
 
 DRect CSplinePiece::Recompute() {

@@ -154,7 +154,8 @@ void CTangentPiece::GetSectionInfo(TrackSectionInfo& info) const {
     info.length = GetLength();
     info.radius = 0;
     info.angle = 0;
-    info.lengthState = IsCompiled() ? 1 : 2;
+    // A parallel track's length is its master's: editing it would tear the master route.
+    info.lengthState = IsCompiled() || GetMaster() != nullptr ? 1 : 2;
     info.radiusState = 0;
     info.angleState = 0;
 }
@@ -167,7 +168,7 @@ void CTangentPiece::FillProperties(TrackPropertySink& tree, bool refreshOnly) {
     }
     if (tree.Find(kTrackRowLength)) {
         tree.SetDouble(kTrackRowLength, GetLength());
-        tree.SetReadOnly(kTrackRowLength, IsCompiled());
+        tree.SetReadOnly(kTrackRowLength, IsCompiled() || GetMaster() != nullptr);
     }
     FillGroupProperties(tree, refreshOnly);
     FillBaseProperties(tree, refreshOnly);

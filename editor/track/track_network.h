@@ -228,10 +228,10 @@ public:
     DRect SetCurveRadius(CTrackPiece* curve, double radius);
     DRect SetCurveAngle(CTrackPiece* curve, double angle);
     // Deletes the piece (a switch's other path: the whole switch), splitting its chain;
-    // the tangents on both sides of a straight piece between them merge. False when a
-    // node could not be allocated (the deletion still happened).
+    // the tangents on both sides of a straight switch between them merge again. False
+    // when a node could not be allocated (the deletion still happened).
     bool DeletePiece(CTrackPiece* piece);
-    // A curve changes hand; a switch is turned end for end.
+    // A curve changes hand; a switch is turned end for end about its main route.
     DRect Toggle(CTrackPiece* piece);
     // Lays parallel tracks beside a tangent or curve that is not a slave (and, for
     // "All Tracks", beside the tangents and curves that follow it), as its slaves.
@@ -256,6 +256,10 @@ private:
     void MergeNodeInto(CTrackNode* from, CTrackNode* into, CTrackChain* anchor);
     // After a piece's size changed: its group members' chains recompute their lengths.
     void RecomputeGroupChains(CTrackPiece* piece);
+    // After a piece's size changed, which changes its parallel tracks' sizes with it:
+    // what follows the piece is re-laid, and so is what follows every other member of
+    // its group in that member's own chain, with the chain's end node.
+    DRect RelayGroupFrom(CTrackPiece* piece);
     // Drops the chain record of a chain whose pieces now belong to another (they are
     // not deleted), with its start node when no other link is left there.
     void DropChainRecord(CTrackChain* chain);

@@ -154,9 +154,8 @@ void CTrackNetwork::ForgetPiece(CTrackPiece* piece) {
 DRect CTrackNetwork::AfterResize(CTrackPiece* piece, const DRect& before) {
     OperationScope scope(relayDepth_, relayed_);
     piece->Recompute();
-    RecomputeGroupChains(piece);
     DRect result = UnionOf(before, piece->GetBounds());
-    return UnionOf(result, RelayFrom(piece));
+    return UnionOf(result, RelayGroupFrom(piece));
 }
 
 DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
@@ -241,9 +240,8 @@ DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
         c->SetAngle(angle < 0 ? angle + da : angle - da);
     }
     c->Recompute();
-    RecomputeGroupChains(c);
     if (n != nullptr) RecomputeGroupChains(n);
-    return UnionOf(result, RelayFrom(c));
+    return UnionOf(result, RelayGroupFrom(c));
 }
 
 DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned dragFlags) {
@@ -257,6 +255,7 @@ DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned d
     before->DragEndTo(point, dragFlags);
     before->Recompute();
     RecomputeGroupChains(before);
+    std::vector<CTrackPiece*> others;
     for (CTrackPiece* member : GroupMembers(*p)) {
         if (member == p) continue;
         CTrackPiece* other = member->previous;
@@ -264,8 +263,11 @@ DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned d
         other->DragEndTo(point, dragFlags);
         other->Recompute();
         RecomputeGroupChains(other);
+        others.push_back(other);
     }
-    return UnionOf(result, RelayFrom(before));
+    result = UnionOf(result, RelayGroupFrom(before));
+    for (CTrackPiece* other : others) result = UnionOf(result, RelayGroupFrom(other));
+    return result;
 }
 
 DRect CTrackNetwork::MoveControlPoint(CTrackPiece* spline, const Vec3& displacement, int index) {
@@ -324,7 +326,9 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
     RecomputeGroupChains(a);
     b->SetLength(b->GetLength() > kOpenEndedLimit ? -1.0 : std::max(total - a->GetLength(), 0.0));
     RecomputeGroupChains(b);
-    return RelayFrom(a);
+    // The switch and b follow a; the parallel tracks of both took their new lengths.
+    DRect result = RelayGroupFrom(a);
+    return UnionOf(result, RelayGroupFrom(b));
 }
 
 DRect CTrackNetwork::Reproject(CTrackPiece* piece) {
@@ -352,6 +356,8 @@ DRect CTrackNetwork::SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& si
     if (piece == nullptr) return EmptyRect();
     const DRect before = piece->GetBounds();
     if (IsTangent(piece)) {
+        // A parallel tangent takes its length from its master.
+        if (piece->GetMaster() != nullptr) return EmptyRect();
         if (!TypedValueUsable(size.length, kMaxTypedLength)) return EmptyRect();
         piece->SetSize(size);
     } else if (IsCurve(piece)) {
@@ -375,6 +381,8 @@ DRect CTrackNetwork::SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& si
 
 DRect CTrackNetwork::SetPieceLength(CTrackPiece* piece, double length) {
     if (piece == nullptr || !TypedValueUsable(length, kMaxTypedLength)) return EmptyRect();
+    // A parallel tangent takes its length from its master.
+    if (IsTangent(piece) && piece->GetMaster() != nullptr) return EmptyRect();
     const DRect before = piece->GetBounds();
     piece->SetLength(length);
     return AfterResize(piece, before);
@@ -472,10 +480,12 @@ bool CTrackNetwork::DeletePiece(CTrackPiece* x) {
         }
     }
 
-    // An autoslide undone: the two tangents become one again. Only plain tangents
-    // merge; a tangent with parallel tracks would leave them without their master.
-    if (x->IsStraight() && IsTangent(prev) && IsTangent(next) && prev != next && prevEndsAtX &&
-        nextStartsAtX && next->GetMaster() == nullptr && next->GetSlaves().empty() &&
+    // An autoslide undone: a straight switch deleted from between two tangents leaves
+    // one tangent as long as the three were. A tangent between two tangents was laid
+    // there, not inserted: it simply goes. The tangent after the switch merges only
+    // without parallel tracks, which would be left without their master.
+    if (IsShape(x) && x->IsStraight() && IsTangent(prev) && IsTangent(next) && prev != next &&
+        prevEndsAtX && nextStartsAtX && next->GetMaster() == nullptr && next->GetSlaves().empty() &&
         prev->GetMaster() == nullptr) {
         CTrackChain* pc = FindChainOfPiece(prev);
         CTrackChain* nc = FindChainOfPiece(next);
@@ -503,7 +513,8 @@ bool CTrackNetwork::DeletePiece(CTrackPiece* x) {
             nc->Recompute();
             RemoveChain(nc);  // frees next
             pc->Recompute();
-            RelayFrom(prev);
+            // prev's parallel tracks lengthened with it.
+            RelayGroupFrom(prev);
         }
     }
 
@@ -572,12 +583,21 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
                chain->endNode->ChainAcross(chain, direction) != nullptr;
     };
 
-    // 1. The anchor: the member by which the switch hangs on the track.
+    // 1. The anchor: the member by which the switch hangs on the track. That is its
+    // main route when the main route is joined: anchored on a diverging leg that has
+    // track of its own, the switch would pivot off its line. Otherwise the last member
+    // joined at both ends, or the first joined at its start.
     CTrackPiece* e = x;
+    bool onMainRoute = false;
     if (links > 0) {
         e = nullptr;
+        if (CTrackPiece* route = g->GetPathPiece();
+            route != nullptr && (joinedAtStart(route) || joinedAtEnd(route))) {
+            e = route;
+            onMainRoute = true;
+        }
         for (CTrackPiece* m : members)
-            if (joinedAtStart(m) && joinedAtEnd(m)) e = m;
+            if (!onMainRoute && joinedAtStart(m) && joinedAtEnd(m)) e = m;
         if (e == nullptr) {
             CTrackPiece* m = x;
             for (std::size_t i = 0; i < members.size() && e == nullptr; ++i, m = m->NextInGroup()) {
@@ -650,7 +670,8 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
     const Vec3 savedStart = e->start;
     const Vec3 savedOrientation = e->orientation;
     if (e->IsReversed()) {
-        if (G == nullptr && e->NextInGroup() != nullptr) e = e->NextInGroup();
+        // The main route keeps its place whatever follows it.
+        if (!onMainRoute && G == nullptr && e->NextInGroup() != nullptr) e = e->NextInGroup();
         e->SetReversed(false);
     } else {
         e->SetReversed(true);
@@ -715,6 +736,10 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
         }
         if (b->previous == nullptr) JoinFreeEnds(h, b);
     }
+    // Joining can fix an open-ended piece's length and leaves what follows where it lay:
+    // the switch is laid on from what it hangs on, and what follows it from its end.
+    if (h != nullptr) result = UnionOf(result, RelayFrom(h));
+    result = UnionOf(result, RelayFrom(e));
     for (CTrackPiece* w : members)
         if (CTrackChain* cw = FindChainOfPiece(w)) {
             cw->Recompute();

@@ -85,6 +85,16 @@ void CTrackNetwork::RecomputeGroupChains(CTrackPiece* piece) {
         if (CTrackChain* chain = FindChainOfPiece(member)) chain->Recompute();
 }
 
+DRect CTrackNetwork::RelayGroupFrom(CTrackPiece* piece) {
+    RelayScope scope(*this);
+    RecomputeGroupChains(piece);
+    DRect result = RelayFrom(piece);
+    if (!IsGrouped(piece)) return result;
+    for (CTrackPiece* member : GroupMembers(*piece))
+        if (member != piece) result = UnionOf(result, RelayFrom(member));
+    return result;
+}
+
 DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
     RelayScope scope(*this);
     DRect result = piece->GetBounds();
@@ -122,9 +132,13 @@ DRect CTrackNetwork::PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec
             CTrackChain* chain = FindChainOfPiece(member);
             if (chain == nullptr) continue;
             chain->Recompute();
-            if (chain->firstPiece != member || AlreadyRelaid(chain)) continue;
+            if (AlreadyRelaid(chain)) continue;
+            // What follows the member in its own chain moves with it, whether or not the
+            // member heads that chain (a parallel track continued beyond its master, a
+            // freed piece left behind a slave).
+            const bool heads = chain->firstPiece == member;
             result = UnionOf(result, RelayFrom(member));
-            if (chain->startNode != nullptr)
+            if (heads && chain->startNode != nullptr)
                 result = UnionOf(result, MoveNode(chain->startNode, chain, member->start,
                                                   CTrackPiece::TurnedAbout(member->orientation)));
         }
@@ -374,12 +388,8 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
                 s->GetLength() > kOpenEndedLimit)
                 s->SetEndAtPoint(p);
             s->MakeFinite();
-            RecomputeGroupChains(s);
-            if (CTrackChain* chain = FindChainOfPiece(s);
-                chain != nullptr && chain->endNode != nullptr) {
-                Vec3 at, o;
-                if (chain->GetEnd(at, o)) chain->endNode->position = at;
-            }
+            // Its parallel tracks took its new length: what follows them moves on.
+            RelayGroupFrom(s);
             if (!s->GetEnd(start, orientation)) {
                 start = s->start;
                 orientation = s->orientation;

@@ -12,7 +12,7 @@
 namespace tilvane {
 
 // The quantity a unit-value row edits; the display unit codes are the unit-value
-// control's (1 metres, 5 radius, 6 degrees, 8 percent grade).
+// control's (1 feet, 5 radius, 6 degrees, 8 percent grade).
 enum class TrackQuantity { Length, Curvature, Angle, Grade };
 
 // Row ids of the track property page.

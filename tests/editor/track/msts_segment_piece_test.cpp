@@ -82,9 +82,11 @@ TEST(MstsSegmentPiece, WithoutARecordItHasNoGeometry) {
     TrackSectionInfo info;
     s.GetSectionInfo(info);
     EXPECT_EQ(info.radiusState, 0);
-    // In a chain it adds neither a rectangle nor an elevation.
+    // In a chain it adds neither a rectangle nor an elevation. Such a section comes from
+    // a track database, where each section lies where the file puts it.
     CTrackChain chain;
     chain.InitFromPiece(new CMstsSegmentPiece(t.env, 1, {0, 50, 0}, {0, kPi, 0}));
+    chain.fromDatabase = 1;
     chain.AppendPiece(new CMstsSegmentPiece(t.env, 77, {0, -9999, 10}, {0, kPi, 0}));
     chain.Recompute();
     EXPECT_EQ(chain.elevationMin, 50);

@@ -17,14 +17,18 @@ namespace {
 using test_support::TrackNetworkFaults;
 using test_support::TrackNetworkIsSound;
 
-// Two chains meeting at a node, each with an open end: the smallest sound network.
+// Two chains meeting at a node, each with an open end: the smallest sound network. The
+// first runs north from the origin over 20 m, the second on from there over 5 m.
 struct SmallNetwork {
     TrackEnvironment env;
     std::unique_ptr<CTrackChain> west = test_support::StraightChain(env, {10, 10});
-    std::unique_ptr<CTrackChain> east = test_support::StraightChain(env, {5});
+    std::unique_ptr<CTrackChain> east = test_support::StraightChain(env, {5}, {0, 0, 20});
     CTrackNode start, middle, end;
 
     SmallNetwork() {
+        start.position = {0, 0, 0};
+        middle.position = {0, 0, 20};
+        end.position = {0, 0, 25};
         west->next = east.get();
         east->previous = west.get();
         start.next = &middle;
@@ -68,6 +72,17 @@ TEST(TrackNetworkInvariants, EachBrokenInvariantIsReported) {
          "the chain list runs in a cycle"},
         {"chain names a node that does not name it",
          [](SmallNetwork& n) { n.east->endNode = &n.start; }, "end node holds no link back"},
+        {"a gap inside a chain",
+         [](SmallNetwork& n) { n.west->firstPiece->next->start.z += 0.002; },
+         "0.002 m from where the piece before it ends"},
+        {"a node beside the chain it starts", [](SmallNetwork& n) { n.start.position.x = 0.0015; },
+         "node 0 at (0.0015, 0, 0) lies 0.0015 m from the start (0, 0, 0) of a chain it links"},
+        {"a chain that does not start at its node",
+         [](SmallNetwork& n) { n.east->firstPiece->start.z = 20.5; },
+         "node 1 at (0, 0, 20) lies 0.5 m from the start (0, 0, 20.5) of a chain it links"},
+        {"a node beside the chain that ends there",
+         [](SmallNetwork& n) { n.west->firstPiece->next->start.z = 10.5; },
+         "node 1 at (0, 0, 20) lies 0.5 m from the end"},
         {"open group ring",
          [](SmallNetwork& n) {
              n.west->firstPiece->SetMaster(n.east->firstPiece);  // not listed by it

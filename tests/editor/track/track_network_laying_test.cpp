@@ -365,10 +365,25 @@ TEST(TrackLaying, APieceJoinsAFreeEndCloserThanFiveCentimetres) {
         CTrackPiece* n = l.net.PlaceTangent(nullptr, c.offset);
         ASSERT_TRUE(l.Sound());
         l.net.JoinFreeEnds(base, n);
-        EXPECT_TRUE(l.Sound());
+        // A join takes a gap of under 5 cm on each axis as it finds it: the links are
+        // sound, and the pieces meet within that.
+        EXPECT_TRUE(test_support::TrackNetworkIsSound(l.net.chains, l.net.nodes,
+                                                      test_support::Joins::Unchecked));
+        if (c.joins) {
+            EXPECT_LT(std::fabs(EndOf(base).x - n->start.x), 0.05);
+            EXPECT_LT(std::fabs(EndOf(base).y - n->start.y), 0.05);
+            EXPECT_LT(std::fabs(EndOf(base).z - n->start.z), 0.05);
+        }
         EXPECT_EQ(base->next == n, c.joins);
         EXPECT_EQ(l.Chains(), c.joins ? 1 : 2);
     }
+}
+
+// Two straight tangents joined end to end in a loop cannot both meet each other's ends:
+// the loop tests ask that relaying ends and the links stay sound.
+::testing::AssertionResult LinksSound(const Laying& l) {
+    return test_support::TrackNetworkIsSound(l.net.chains, l.net.nodes,
+                                             test_support::Joins::Unchecked);
 }
 
 TEST(TrackLaying, RelayingTrackJoinedInALoopEnds) {
@@ -384,15 +399,15 @@ TEST(TrackLaying, RelayingTrackJoinedInALoopEnds) {
     CTrackNode* ba = l.net.AddEndNode(bc);
     l.net.RemoveNode(ac->startNode);
     ba->AddPin(ac, 1);
-    ASSERT_TRUE(l.Sound());
+    ASSERT_TRUE(LinksSound(l));
 
     a->SetLength(120);
     l.net.RelayFrom(a);
-    EXPECT_TRUE(l.Sound());
+    EXPECT_TRUE(LinksSound(l));
     ExpectAt(b->start, EndOf(a));
     l.net.PlacePiece(b, {7, 0, 7}, {0, kPi / 2, 0});
     l.net.MoveNode(ab, ac, {1, 0, 1}, {0, kPi, 0});
-    EXPECT_TRUE(l.Sound());
+    EXPECT_TRUE(LinksSound(l));
 }
 
 TEST(TrackLaying, RelayingALoopThroughAParallelTrackEnds) {
@@ -413,14 +428,14 @@ TEST(TrackLaying, RelayingALoopThroughAParallelTrackEnds) {
     CTrackNode* toA = l.net.AddEndNode(bc);
     l.net.RemoveNode(ac->startNode);
     toA->AddPin(ac, 1);
-    ASSERT_TRUE(l.Sound());
+    ASSERT_TRUE(LinksSound(l));
 
     l.net.PlacePiece(a, {10, 0, 10}, {0, kPi, 0});
-    EXPECT_TRUE(l.Sound());
+    EXPECT_TRUE(LinksSound(l));
     ExpectAt(slave->start, a->PlaceLocal({5, 0, 0}));
     l.net.RelayFrom(b);
     l.net.RelayFrom(slave);
-    EXPECT_TRUE(l.Sound());
+    EXPECT_TRUE(LinksSound(l));
 }
 
 }  // namespace

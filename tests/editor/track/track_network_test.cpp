@@ -66,16 +66,41 @@ struct Builder {
         c->Recompute();
         return c;
     }
+    // Moves the chain's pieces so that it starts (or, with `end`, ends) at the point:
+    // joined chains meet where their node lies.
+    static void Shift(CTrackChain* chain, const Vec3& at, bool end = false) {
+        if (chain->firstPiece == nullptr) return;
+        Vec3 from = chain->firstPiece->start;
+        Vec3 o;
+        if (end) chain->GetEnd(from, o);
+        for (CTrackPiece* p = chain->firstPiece; p != nullptr; p = p->next) {
+            p->start = {p->start.x + at.x - from.x, p->start.y + at.y - from.y,
+                        p->start.z + at.z - from.z};
+            p->Recompute();
+        }
+        chain->Recompute();
+    }
     // A node where `ending` ends (in side) and `starting` starts (out side).
     CTrackNode* Join(CTrackChain* ending, CTrackChain* starting) {
         CTrackNode* n = net.AddEndNode(ending);
+        Shift(starting, n->position);
         n->AddOutPin(starting, 1);
         return n;
     }
+    // The chain ends at the node, on its in side.
+    void EndsAt(CTrackNode* n, CTrackChain* chain) {
+        Shift(chain, n->position, true);
+        n->AddInPin(chain, 0);
+    }
     // A junction: the trunk ends here, the branches start here.
-    CTrackNode* Junction(CTrackChain* trunk, std::vector<CTrackChain*> branches, int selected = 0) {
+    // `place` false leaves the branches where they lie.
+    CTrackNode* Junction(CTrackChain* trunk, std::vector<CTrackChain*> branches, int selected = 0,
+                         bool place = true) {
         CTrackNode* n = net.AddEndNode(trunk);
-        for (CTrackChain* b : branches) n->AddOutPin(b, 1);
+        for (CTrackChain* b : branches) {
+            if (place) Shift(b, n->position);
+            n->AddOutPin(b, 1);
+        }
         n->flags = (n->flags & ~kNodeKindMask) | kNodeKindJunction;
         n->selectedBranch = selected;
         return n;
@@ -253,7 +278,7 @@ TEST(TrackNetworkStructure, RemovingANodeLeavesNoChainPointingAtIt) {
     CTrackChain* right = b.Chain(10);
     // A shared-start switch: both branches start at one node with the trunk's end.
     CTrackNode* shared = b.Junction(trunk, {left, right});
-    CTrackNode* q = b.net.AddEndNode(b.Chain(5));
+    CTrackNode* q = b.net.AddEndNode(b.Chain(10));  // where the junction lies
     ASSERT_TRUE(Sound(b.net));
 
     // Merged into q: every chain now names q, and q holds their links.
@@ -308,6 +333,7 @@ TEST(TrackNetworkStructure, PiecesThroughNodes) {
     b.Join(a, forward);
     // backward ends where forward ends
     CTrackNode* n = b.net.AddEndNode(forward);
+    Builder::Shift(backward, n->position, true);
     n->AddOutPin(backward, 0);
     ASSERT_TRUE(Sound(b.net));
     CTrackPiece* a1 = a->firstPiece;
@@ -332,10 +358,10 @@ TEST(TrackNetworkQueries, FreeEndStateAndFreeEnds) {
     CTrackChain* joinedB = b.Chain(5);
     CTrackChain* openStart = b.Chain(6);
     b.Join(joinedA, joinedB);
-    b.net.AddEndNode(joinedB)->AddOutPin(b.Chain(1), 1);
-    b.net.AddStartNode(joinedA)->AddInPin(b.Chain(1), 0);
+    b.Join(joinedB, b.Chain(1));
+    b.EndsAt(b.net.AddStartNode(joinedA), b.Chain(1));
     b.net.AddStartNode(openStart);  // a node with only this chain: open
-    b.net.AddEndNode(openStart)->AddOutPin(b.Chain(1), 1);
+    b.Join(openStart, b.Chain(1));
     ASSERT_TRUE(Sound(b.net));
     struct Case {
         const char* what;
@@ -382,7 +408,7 @@ TEST(TrackNetworkQueries, IsStartConnected) {
     b.net.AddStartNode(c2);
     EXPECT_FALSE(b.net.IsStartConnected(slave1));
     // A chain on the other side of a slave's start node connects the whole group.
-    c2->startNode->AddInPin(b.Chain(3), 0);
+    b.EndsAt(c2->startNode, b.Chain(3));
     EXPECT_TRUE(b.net.IsStartConnected(master));
     EXPECT_TRUE(b.net.IsStartConnected(slave1));
     EXPECT_TRUE(Sound(b.net));
@@ -523,7 +549,7 @@ struct OvalScene {
         a->Recompute();
         bb = b.Chain(200, 5);
         s = b.Chain(210, 40);
-        b.Junction(a, {bb, s}, 1);
+        b.Junction(a, {bb, s}, 1, false);
         CTrackNode* j2 = b.net.AddStartNode(a);
         j2->outPins.clear();
         j2->inPins.push_back({a, 1});
@@ -537,7 +563,10 @@ struct OvalScene {
 
 TEST(TrackNetworkPaths, MeasurePathEndsOnALoopAndCountsEachChainOnce) {
     OvalScene o;
-    ASSERT_TRUE(Sound(o.b.net));
+    // The oval is drawn by its links, lengths and heights alone (straights all laid
+    // north cannot close it): its links are sound.
+    ASSERT_TRUE(test_support::TrackNetworkIsSound(o.b.net.chains, o.b.net.nodes,
+                                                  test_support::Joins::Unchecked));
     PathMeasure m;
     const double s = o.b.net.MeasurePath(o.a->firstPiece->next, m);
     EXPECT_DOUBLE_EQ(m.zero, 0);

@@ -12,6 +12,12 @@
 // - the pieces of a chain form a proper list, and every piece lies in exactly one
 //   chain (the children of compound pieces are checked the same way, in their own
 //   chains);
+// - each piece of a chain starts where the piece before it ends, within 1 mm (a chain
+//   read from a track database excepted: each of its sections lies where the file puts
+//   it, and a section without a record has no geometry at all);
+// - each node lies at the start of every chain it links with direction 1 and at the
+//   end of every chain it links with direction 0, within 1 mm (again but for chains
+//   read from a track database, whose nodes lie where the file puts them);
 // - every group ring closes: a master's slaves name it as their master, each slave is
 //   listed once, and walking NextInGroup from any member comes back to it.
 #pragma once
@@ -29,6 +35,20 @@
 namespace test_support {
 
 namespace network_invariants_detail {
+
+// How far apart two points may lie and still count as one: joined track meets within it.
+inline constexpr double kJoinSlack = 0.001;
+
+inline double Apart(const tilvane::Vec3& a, const tilvane::Vec3& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                     (a.z - b.z) * (a.z - b.z));
+}
+
+inline std::string Where(const tilvane::Vec3& v) {
+    std::ostringstream s;
+    s << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+    return s.str();
+}
 
 template <class T>
 bool CollectList(const T* head, std::vector<const T*>& out, const char* what,
@@ -50,11 +70,12 @@ bool CollectList(const T* head, std::vector<const T*>& out, const char* what,
 
 inline void CheckPieces(const tilvane::CTrackChain& chain, const std::string& name,
                         std::set<const tilvane::CTrackPiece*>& seen,
-                        std::vector<std::string>& faults, int depth) {
+                        std::vector<std::string>& faults, int depth, bool joins) {
     double sum = 0;
     const tilvane::CTrackPiece* before = nullptr;
     std::set<const tilvane::CTrackPiece*> own;
-    for (const tilvane::CTrackPiece* p = chain.firstPiece; p != nullptr; p = p->next) {
+    int index = 0;
+    for (const tilvane::CTrackPiece* p = chain.firstPiece; p != nullptr; p = p->next, ++index) {
         if (!own.insert(p).second) {
             faults.push_back(name + ": its pieces run in a cycle");
             return;
@@ -63,11 +84,19 @@ inline void CheckPieces(const tilvane::CTrackChain& chain, const std::string& na
             faults.push_back(name + ": a piece lies in more than one chain");
         if (p->previous != before)
             faults.push_back(name + ": a piece's previous is not the piece before it");
+        tilvane::Vec3 end, endOrientation;
+        if (joins && chain.fromDatabase == 0 && before != nullptr &&
+            before->GetEnd(end, endOrientation) && !(Apart(end, p->start) <= kJoinSlack)) {
+            std::ostringstream s;
+            s << name << ": piece " << index << " starts at " << Where(p->start) << ", "
+              << Apart(end, p->start) << " m from where the piece before it ends " << Where(end);
+            faults.push_back(s.str());
+        }
         sum += p->GetLength();
         before = p;
         if (depth < 4)
             if (const tilvane::CTrackChain* children = p->GetChain())
-                CheckPieces(*children, name + " (children)", seen, faults, depth + 1);
+                CheckPieces(*children, name + " (children)", seen, faults, depth + 1, joins);
     }
     if (std::fabs(sum - chain.totalLength) > 1e-9 * std::max(1.0, std::fabs(sum))) {
         std::ostringstream s;
@@ -102,9 +131,14 @@ inline void CheckRing(tilvane::CTrackPiece& piece, std::vector<std::string>& fau
 
 }  // namespace network_invariants_detail
 
+// Whether the faults looked for include where track meets: pieces end to end within a
+// chain, nodes at the chain ends they link.
+enum class Joins { Checked, Unchecked };
+
 // The faults found, in words; empty for a sound network.
 inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* chains,
-                                                   const tilvane::CTrackNode* nodes) {
+                                                   const tilvane::CTrackNode* nodes,
+                                                   Joins joins = Joins::Checked) {
     using namespace network_invariants_detail;
     std::vector<std::string> faults;
     std::vector<const tilvane::CTrackChain*> chainList;
@@ -137,7 +171,7 @@ inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* c
                                  " node holds no link back to it with direction " +
                                  std::to_string(wanted));
         }
-        CheckPieces(c, name, pieces, faults, 0);
+        CheckPieces(c, name, pieces, faults, 0, joins == Joins::Checked);
     }
     for (std::size_t i = 0; i < nodeList.size(); ++i) {
         const tilvane::CTrackNode& n = *nodeList[i];
@@ -152,6 +186,18 @@ inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* c
                     l.direction != 0 ? l.chain->startNode : l.chain->endNode;
                 if (back != &n)
                     faults.push_back(name + ": a linked chain does not name the node back");
+                tilvane::Vec3 at, orientation;
+                const bool placed = l.chain->fromDatabase == 0 &&
+                                    (l.direction != 0 ? l.chain->firstPiece != nullptr
+                                                      : l.chain->GetEnd(at, orientation));
+                if (l.direction != 0 && placed) at = l.chain->firstPiece->start;
+                if (joins == Joins::Checked && placed && !(Apart(at, n.position) <= kJoinSlack)) {
+                    std::ostringstream s;
+                    s << name << " at " << Where(n.position) << " lies " << Apart(at, n.position)
+                      << " m from the " << (l.direction != 0 ? "start " : "end ") << Where(at)
+                      << " of a chain it links";
+                    faults.push_back(s.str());
+                }
             }
     }
     for (const tilvane::CTrackPiece* p : pieces)
@@ -160,8 +206,9 @@ inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* c
 }
 
 inline ::testing::AssertionResult TrackNetworkIsSound(const tilvane::CTrackChain* chains,
-                                                      const tilvane::CTrackNode* nodes) {
-    const std::vector<std::string> faults = TrackNetworkFaults(chains, nodes);
+                                                      const tilvane::CTrackNode* nodes,
+                                                      Joins joins = Joins::Checked) {
+    const std::vector<std::string> faults = TrackNetworkFaults(chains, nodes, joins);
     if (faults.empty()) return ::testing::AssertionSuccess();
     ::testing::AssertionResult result = ::testing::AssertionFailure();
     for (const std::string& f : faults) result << "\n  " << f;
