@@ -40,15 +40,25 @@ endif()
 # the same compile flags (most targets share the platform layer and the grid files), so a
 # source is not compiled again for every target; ccache, when present, keeps the objects
 # across builds. Header dependencies come from the compiler (a depfile).
-function(fuzz_object source compile_flags out_var)
+#
+# The objects' folder is made here: Ninja creates the folders of a rule's outputs, the
+# Makefile generators do not. Each object also gets a target of its own that the fuzz
+# targets wait for. Ninja keeps one rule per output whoever lists it, but the Makefile
+# generators copy the rule into every target that lists the output, and targets built in
+# parallel would then compile the same object at once; with the object's target built
+# first, every copy finds the object up to date.
+set(FUZZ_OBJECT_DIR ${PROJECT_BINARY_DIR}/fuzz_objects)
+if(FUZZING_AVAILABLE)
+  file(MAKE_DIRECTORY ${FUZZ_OBJECT_DIR})
+endif()
+function(fuzz_object source compile_flags out_obj out_target)
   string(MD5 key "${compile_flags}")
   string(SUBSTRING "${key}" 0 8 key)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
   string(REGEX REPLACE "[/.]" "_" rel "${rel}")
-  set(obj ${PROJECT_BINARY_DIR}/fuzz_objects/${rel}_${key}.o)
-  get_property(made GLOBAL PROPERTY FUZZ_OBJECTS_MADE)
-  if(NOT obj IN_LIST made)
-    set_property(GLOBAL APPEND PROPERTY FUZZ_OBJECTS_MADE ${obj})
+  set(obj ${FUZZ_OBJECT_DIR}/${rel}_${key}.o)
+  set(target fuzz_object_${rel}_${key})
+  if(NOT TARGET ${target})
     file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${source})
     add_custom_command(
       OUTPUT ${obj}
@@ -58,8 +68,10 @@ function(fuzz_object source compile_flags out_var)
       DEPFILE ${obj}.d
       COMMENT "Compiling ${shown} for the fuzz targets with clang"
       VERBATIM)
+    add_custom_target(${target} DEPENDS ${obj})
   endif()
-  set(${out_var} ${obj} PARENT_SCOPE)
+  set(${out_obj} ${obj} PARENT_SCOPE)
+  set(${out_target} ${target} PARENT_SCOPE)
 endfunction()
 
 function(add_libfuzzer_test name)
@@ -89,10 +101,12 @@ function(add_libfuzzer_test name)
     endif()
   endforeach()
   set(objects)
+  set(object_targets)
   list(REMOVE_DUPLICATES ARG_SOURCES)
   foreach(source ${ARG_SOURCES})
-    fuzz_object(${source} "${compile_flags}" obj)
+    fuzz_object(${source} "${compile_flags}" obj obj_target)
     list(APPEND objects ${obj})
+    list(APPEND object_targets ${obj_target})
   endforeach()
   add_custom_command(
     OUTPUT ${exe}
@@ -101,6 +115,7 @@ function(add_libfuzzer_test name)
     COMMENT "${ARG_SUMMARY}"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${exe})
+  add_dependencies(${name} ${object_targets})
 
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})

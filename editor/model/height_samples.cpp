@@ -4,7 +4,9 @@
 #include <cmath>
 #include <fstream>
 #include <new>
+#include <system_error>
 
+#include "editor/model/derived_normals.h"
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
 #include "platform/byte_reader.h"
@@ -37,6 +39,13 @@ std::filesystem::path ShadingFileOf(const std::filesystem::path& heightFile) {
     return plat::ResolvePath(heightFile.parent_path(), name + "_n.raw");
 }
 
+// Nothing of that name at all: a file that exists but cannot be read is a failure.
+bool IsMissing(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+    return status.type() == std::filesystem::file_type::not_found;
+}
+
 bool LoadGrids(CTerrainTile& tile) {
     const std::size_t count = std::size_t(tile.gridCount) * std::size_t(tile.gridCount);
     std::vector<std::uint8_t> raw;
@@ -53,8 +62,15 @@ bool LoadGrids(CTerrainTile& tile) {
     if (!ReadExactly(tile.heightFile, raw.size(), raw.data(), tile.sampleProblem)) return false;
     plat::ByteReader samples(raw);
     for (std::uint16_t& height : heights) samples.ReadInteger(height);
-    if (!ReadExactly(ShadingFileOf(tile.heightFile), count, normals.data(), tile.sampleProblem))
+    const std::filesystem::path shadingFile = ShadingFileOf(tile.heightFile);
+    if (IsMissing(shadingFile)) {
+        // Gone after new heights were written, for MSTS to rebuild: the tile is shaded from
+        // its heights instead of being left undrawn.
+        DeriveNormalIndices(heights, tile.gridCount, tile.size * 2048.0 / tile.gridCount,
+                            double(tile.scale), normals);
+    } else if (!ReadExactly(shadingFile, count, normals.data(), tile.sampleProblem)) {
         return false;
+    }
     tile.heights = std::move(heights);
     tile.normals = std::move(normals);
     return true;

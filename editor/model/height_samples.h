@@ -23,7 +23,8 @@ inline constexpr double kNoTileSample = -22000.0;  // no loaded tile covers the 
 inline constexpr double kNoElevation = -21000.0;   // a sample of the four is missing
 
 // Loads the tile's heights and shading indices (both files complete, else nothing is
-// kept and the answer is false with tile.sampleProblem set) and, for the season (0
+// kept and the answer is false with tile.sampleProblem set; a tile without any shading
+// file is shaded from its heights, see derived_normals.h) and, for the season (0
 // summer, 1 snow), the textures its slots use from the route's "terrtex" or
 // "terrtex/snow" folder; every slot's record gains one use. An unreadable tile does not
 // load. A tile already loaded answers true and counts nothing again.

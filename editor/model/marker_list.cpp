@@ -21,6 +21,16 @@ std::string ShortName(std::u16string_view token) {
     return plat::Utf16ToUtf8(token.substr(0, n));
 }
 
+// The name as the map shows it. A name written in quotes keeps them in the marker (the
+// file's own token), but the quote marks only say where the name begins and ends: the
+// map shows the name itself. The whole token may have been cut before its closing
+// quote, so each end is looked at alone.
+std::string_view ShownName(std::string_view name) {
+    if (!name.empty() && name.front() == '"') name.remove_prefix(1);
+    if (!name.empty() && name.back() == '"') name.remove_suffix(1);
+    return name;
+}
+
 }  // namespace
 
 bool MakeMapMarker(double longitude, double latitude, std::u16string_view nameToken,
@@ -54,11 +64,12 @@ void MapMarker::Draw(const DRect& visible, plat::Canvas& dc, const ViewTransform
     if (!DRect::PtIn(visible, x, z)) return;
     const plat::Point p = WorldPointToScreen(x, z, view);
     dc.Ellipse({p.x - 3, p.y - 3, p.x + 3, p.y + 3});
-    if (!settings.Shows(kLayerMarkerNames) || name.empty()) return;
+    const std::string_view shown = ShownName(name);
+    if (!settings.Shows(kLayerMarkerNames) || shown.empty()) return;
     const plat::Colour text = dc.SetTextColour(settings.Color(kColorMarkerTextShadows));
-    dc.TextOut({p.x + 4, p.y - 4}, name);
+    dc.TextOut({p.x + 4, p.y - 4}, shown);
     dc.SetTextColour(settings.Color(kColorMarkerText));
-    dc.TextOut({p.x + 3, p.y - 3}, name);
+    dc.TextOut({p.x + 3, p.y - 3}, shown);
     dc.SetTextColour(text);
 }
 

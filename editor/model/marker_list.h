@@ -20,11 +20,12 @@ struct MapMarker {
     double latitude = 0;
     double x = 0;  // world metres: the Goode projection of the position, in tiles, × 2048
     double z = 0;
-    std::string name;  // UTF-8 of the name token's first 19 characters
+    std::string name;  // UTF-8 of the name token's first 19 characters, quotes included
 
     // A circle of radius 3 pixels (the marker-edge pen, the canvas's brush) and, with
-    // the names shown, the name beside it with its shadow; nothing when the point lies
-    // outside `visible` (edges count as inside).
+    // the names shown, the name beside it with its shadow, without the quote marks it
+    // may be written in; nothing when the point lies outside `visible` (edges count as
+    // inside).
     void Draw(const DRect& visible, plat::Canvas& dc, const ViewTransform& view,
               const MapDrawSettings& settings) const;
 };

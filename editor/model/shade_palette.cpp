@@ -25,15 +25,46 @@ ShadePalette BuildShadePalette(double sunAzimuth, double sunAngle) {
              std::cos(sunAngle) * std::cos(sunAzimuth)};
     sun.Normalize();
     ShadePalette palette;
-    palette.brightness[0] = Brightness(Vec3{0, 1, 0}, sun);
-    for (int i = 1; i < 256; ++i) {
-        const double e = kRingElevation[(i - 1) / 30] * kDegree;
-        const double azimuth = ((i - 1) % 30) * 12 * kDegree;
-        Vec3 normal{std::cos(e) * std::sin(azimuth), std::sin(e), std::cos(e) * std::cos(azimuth)};
-        normal.Normalize();
-        palette.brightness[std::size_t(i)] = Brightness(normal, sun);
-    }
+    for (int i = 0; i < 256; ++i)
+        palette.brightness[std::size_t(i)] = Brightness(ShadePaletteNormal(i), sun);
     return palette;
+}
+
+Vec3 ShadePaletteNormal(int index) {
+    if (index <= 0 || index > 255) return Vec3{0, 1, 0};
+    const double e = kRingElevation[(index - 1) / 30] * kDegree;
+    const double azimuth = ((index - 1) % 30) * 12 * kDegree;
+    Vec3 normal{std::cos(e) * std::sin(azimuth), std::sin(e), std::cos(e) * std::cos(azimuth)};
+    normal.Normalize();
+    return normal;
+}
+
+// On one ring the entry nearest a direction is the one nearest its azimuth, so each
+// ring is asked only for the two entries either side of it; the last ring holds only
+// 15 entries (0° to 168°) and is asked whole. Every candidate is measured by the angle
+// itself, so the answer is the nearest of all 256 entries.
+int NearestShadeIndex(const Vec3& normal) {
+    Vec3 n = normal;
+    n.Normalize();
+    double azimuth = std::atan2(n.x, n.z) / kDegree;
+    if (!std::isfinite(azimuth) || !std::isfinite(n.y)) return 0;
+    if (azimuth < 0) azimuth += 360;
+    int best = 0;
+    double bestDot = n.Dot(ShadePaletteNormal(0));
+    const auto consider = [&](int index) {
+        const double dot = n.Dot(ShadePaletteNormal(index));
+        if (dot > bestDot || (dot == bestDot && index < best)) {
+            best = index;
+            bestDot = dot;
+        }
+    };
+    const int below = int(azimuth / 12) % 30;
+    for (int ring = 0; ring < 8; ++ring) {
+        consider(1 + ring * 30 + below);
+        consider(1 + ring * 30 + (below + 1) % 30);
+    }
+    for (int index = 241; index < 256; ++index) consider(index);
+    return best;
 }
 
 }  // namespace tilvane

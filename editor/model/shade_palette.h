@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/model/vec3.h"
 #include "platform/pixel_buffer.h"
 
 namespace tilvane {
@@ -24,5 +25,12 @@ struct ShadePalette {
 // The sun at altitude `sunAngle` above the horizon and azimuth `sunAzimuth` (radians, 0
 // north, turning east).
 ShadePalette BuildShadePalette(double sunAzimuth, double sunAngle);
+
+// The surface normal an index stands for: unit length, x east, y up, z north.
+Vec3 ShadePaletteNormal(int index);
+
+// The index whose normal makes the smallest angle with `normal` (any length, not zero);
+// of equally near entries the lowest index.
+int NearestShadeIndex(const Vec3& normal);
 
 }  // namespace tilvane

@@ -1,5 +1,6 @@
 #include "terrain_generator/app/markers/marker_tools_offset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -40,6 +41,33 @@ bool WriteNewFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) 
     return out->Close();
 }
 
+// Larger than any marker file.
+constexpr std::uintmax_t kMaxMarkerFileBytes = std::uintmax_t(64) << 20;
+
+struct MarkerName {
+    std::u16string text;
+    bool quoted = false;
+};
+
+// The next token as the source spells it. The reader lower-cases the text outside
+// quotes, so a bare name ("Piz_Demo") would be written back as another name; lowering
+// keeps every code unit in its place, so the same span of the file's own units holds
+// the name as written.
+MarkerName ReadMarkerName(msts::StfTextReader& reader, const std::u16string& spelled) {
+    const std::size_t from = reader.cursor;
+    MarkerName name{msts::ReadStfTokenWide(reader)};
+    const std::size_t to = std::min(reader.cursor, reader.text.size());
+    std::size_t begin = std::min(from, to);
+    while (begin < to && (reader.text[begin] == u' ' || reader.text[begin] == u'\t' ||
+                          reader.text[begin] == u'\r' || reader.text[begin] == u'\n'))
+        ++begin;
+    // A bare token spans exactly its text; a quoted one its quote marks as well.
+    name.quoted = to - begin > name.text.size();
+    if (!name.quoted && spelled.size() == reader.text.size())
+        name.text = spelled.substr(begin, name.text.size());
+    return name;
+}
+
 bool Exists(const fs::path& file) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(file, ec));
@@ -65,8 +93,13 @@ int MarkerDatumRow(int listIndex) {
 OffsetMarkersResult OffsetMarkerFile(const fs::path& source, const fs::path& destination,
                                      const MarkerShift& shift) {
     OffsetMarkersResult result;
+    const plat::FileBytes file = plat::ReadWholeFile(source, kMaxMarkerFileBytes);
     msts::StfTextReader reader;
-    if (!msts::LoadStfText(source, reader)) return result;
+    if (file.status != plat::ReadStatus::Ok ||
+        !msts::LoadStfTextFromMemory(file.bytes.data(), file.bytes.size(), reader))
+        return result;
+    const std::u16string spelled =
+        plat::DecodeUtf16Le(file.bytes.data(), file.bytes.size() & ~std::size_t(1), false);
 
     std::vector<std::uint8_t> bytes = MarkerFileHeader();
     while (msts::FindStfKeyword(u"marker", reader)) {
@@ -74,13 +107,13 @@ OffsetMarkersResult OffsetMarkerFile(const fs::path& source, const fs::path& des
         double latitude = RealFromText(msts::ReadStfToken(reader));
         // Names are kept as code units: narrowing them would corrupt any name outside
         // Latin-1 in the file written back.
-        const std::u16string name = msts::ReadStfTokenWide(reader);
+        const MarkerName name = ReadMarkerName(reader, spelled);
         const std::u16string fourth = msts::ReadStfTokenWide(reader);
         double height = 0.0;
         ShiftPointToWgs84(latitude, longitude, 0.0, latitude, longitude, height, shift.datum);
         longitude -= shift.east;
         latitude -= shift.north;
-        AppendUtf16Le(bytes, OffsetMarkerLine(longitude, latitude, name, fourth));
+        AppendUtf16Le(bytes, OffsetMarkerLine(longitude, latitude, name.text, name.quoted, fourth));
         ++result.count;
         // An unterminated last block ends the file.
         if (!msts::LeaveStfBlock(reader)) break;

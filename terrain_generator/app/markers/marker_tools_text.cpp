@@ -24,6 +24,16 @@ std::u16string WithoutQuotes(std::u16string_view text) {
     return out;
 }
 
+void AppendValue(std::u16string& line, std::u16string_view value, bool quoted) {
+    if (quoted || NeedsQuotes(value)) {
+        line += u'"';
+        line += WithoutQuotes(value);
+        line += u'"';
+    } else {
+        line += value;
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> MarkerFileHeader() {
@@ -34,21 +44,16 @@ std::vector<std::uint8_t> MarkerFileHeader() {
 }
 
 std::u16string OffsetMarkerLine(double longitude, double latitude, std::u16string_view name,
-                                std::u16string_view fourth) {
+                                bool nameQuoted, std::u16string_view fourth) {
     std::u16string line = u"Marker ( ";
     line += Number(longitude);
     line += u' ';
     line += Number(latitude);
-    line += u" \"";
-    line += WithoutQuotes(name);
-    line += u"\" ";
-    if (NeedsQuotes(fourth)) {
-        line += u'"';
-        line += WithoutQuotes(fourth);
-        line += u'"';
-    } else {
-        line += fourth;
-    }
+    line += u' ';
+    // An empty name still needs its quotes to hold its place.
+    AppendValue(line, name, nameQuoted || name.empty());
+    line += u' ';
+    AppendValue(line, fourth, false);
     line += u"  )\r\n";
     return line;
 }

@@ -18,11 +18,12 @@ std::vector<std::uint8_t> MarkerFileHeader();
 
 // A marker moved by Offset Markers:
 //   Marker ( <lon> <lat> "<name>" <fourth>  )  CR LF
-// with two blanks before the closing parenthesis. A double quote inside the name becomes
-// "'" and a fourth value that holds blanks, quotes or parentheses is quoted, so that no
-// value can open or close a block of the file it is written to.
+// with two blanks before the closing parenthesis. The name is written as the source
+// wrote it: in quotes when it was quoted there (`nameQuoted`), else bare. A double quote
+// inside a value becomes "'" and a value that holds blanks, quotes or parentheses is
+// quoted, so that no value can open or close a block of the file it is written to.
 std::u16string OffsetMarkerLine(double longitude, double latitude, std::u16string_view name,
-                                std::u16string_view fourth);
+                                bool nameQuoted, std::u16string_view fourth);
 
 // A marker made from a waypoint (the name is unquoted and must already be safe, see
 // WaypointMarkerName):

@@ -188,5 +188,38 @@ TEST(MarkerList, DrawsMarkersInsideTheVisibleRectangleOnly) {
     EXPECT_EQ(buffer, plat::PixelBuffer(64, 64));
 }
 
+// A quoted name keeps its quotes in the marker, as the file wrote it; the map shows the
+// name alone: the same pixels as the bare name, and not those of the quote marks.
+TEST(MarkerList, DrawsQuotedNamesWithoutTheirQuoteMarks) {
+    const auto draw = [](const std::string& name) {
+        CMarkerList list;
+        list.markers.push_back({0, 0, 20, 44, name});
+        DRect visible;
+        DRect::Set(visible, 0, 0, 64, 64);
+        plat::PixelBuffer buffer(64, 64);
+        buffer.Fill(plat::Rgb(0, 128, 0));
+        plat::Canvas dc(buffer);
+        list.Draw(visible, dc, UnitView(), MarkerSettings(true));
+        return buffer;
+    };
+    const plat::PixelBuffer bare = draw("Piz_Demo");
+    EXPECT_NE(bare, draw("'Piz_Demo")) << "a mark before the name draws pixels of its own";
+    struct Case {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"\"Piz_Demo\"", "Piz_Demo"},
+        {"\"Piz_Demo", "Piz_Demo"},  // a name cut before its closing quote, or split at a blank
+        {"Piz_Demo\"", "Piz_Demo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(draw(c.name), draw(c.shown));
+    }
+    EXPECT_NE(draw("Piz\"Demo"), draw("PizDemo")) << "a quote inside the name is part of it";
+    // A name of nothing but quotes shows no text at all.
+    EXPECT_EQ(draw("\"\""), draw(""));
+}
+
 }  // namespace
 }  // namespace tilvane

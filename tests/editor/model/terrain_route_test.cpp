@@ -230,7 +230,7 @@ TEST(TerrainRouteFiles, ShortOrMissingSampleFilesFailTheLoad) {
         {"longer files", 2 * full + 7, full + 3, true},
         {"short heights", 2 * full - 1, full, false},
         {"short shading", 2 * full, full - 1, false},
-        {"no shading file", 2 * full, SIZE_MAX, false},
+        {"no shading file: shaded from the heights", 2 * full, SIZE_MAX, true},
         {"no height file", SIZE_MAX, full, false},
     };
     for (const Case& c : cases) {

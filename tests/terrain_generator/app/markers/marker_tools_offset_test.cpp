@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/model/marker_list.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "terrain_generator/app/markers/marker_tools.h"
@@ -91,7 +92,7 @@ TEST(OffsetMarkers, AsksInOrderAndRewritesEveryMarkerKeepingTheOldFileAsBackup) 
 
     const Bytes expected =
         NewMarkerFile() + Le(u"Marker ( -105.250000 40.500000 \"Big Rock\" 2  )\r\n"
-                             u"Marker ( -1.500000 52.250000 \"depot\" 1  )\r\n");
+                             u"Marker ( -1.500000 52.250000 Depot 1  )\r\n");
     const Bytes written = ReadBytes(destination);
     EXPECT_EQ(written, expected) << Show(written);
     // The encoding itself, spelt out once: BOM, 'S', the lone LF, CR LF at the end.
@@ -128,10 +129,10 @@ TEST(OffsetMarkers, WritesTheShiftedMarkersOfEachSource) {
          {},
          u"",
          0},
-        {"keywords in any case; bare names come lower-cased as MSTS reads them",
+        {"keywords in any case; each name keeps its case and its quoting",
          "MARKER ( 1 2 Depot 1 )\r\nmarker(3 4 \"Yard\" 7)\r\n",
          {},
-         u"Marker ( 1.000000 2.000000 \"depot\" 1  )\r\n"
+         u"Marker ( 1.000000 2.000000 Depot 1  )\r\n"
          u"Marker ( 3.000000 4.000000 \"Yard\" 7  )\r\n",
          2},
         {"names outside Latin-1 are written back unchanged",
@@ -173,6 +174,44 @@ TEST(OffsetMarkers, WritesTheShiftedMarkersOfEachSource) {
         EXPECT_EQ(written, NewMarkerFile() + Le(c.lines)) << Show(written);
         ExpectOnly(folder, {"in.mkr", "out.MKR"});
     }
+}
+
+// A marker file as a route builder writes one: bare names in their own case, quoted
+// names with blanks and capitals. Moved by nothing, every name comes back as it was, and
+// the file written is one the tool itself and the editor read as they read the original.
+TEST(OffsetMarkers, ZeroOffsetsKeepEveryNameAsItWasWritten) {
+    Folder folder("names");
+    const fs::path source = folder / "in.mkr";
+    WriteBytes(source, MstsText("SIMISA@@@@@@@@@@JINX0I0t______\r\n\r\n"
+                                "Marker ( 8.59 46.63 Piz_Demo 2 )\r\n"
+                                "Marker\t(8.6 46.64 \"Alp Gr\xC3\xBCm\" 2)\r\n"
+                                "Marker ( 8.61 46.65 \"ANDERMATT\" 2 )\r\n"
+                                "Marker ( 8.62 46.66 Hospental_\xC3\x84ussere 2 )\r\n"
+                                "Marker ( 8.63 46.67 \"\" 2 )\r\n"));
+    const Bytes expected =
+        NewMarkerFile() + Le(u"Marker ( 8.590000 46.630000 Piz_Demo 2  )\r\n"
+                             u"Marker ( 8.600000 46.640000 \"Alp Grüm\" 2  )\r\n"
+                             u"Marker ( 8.610000 46.650000 \"ANDERMATT\" 2  )\r\n"
+                             u"Marker ( 8.620000 46.660000 Hospental_Äussere 2  )\r\n"
+                             u"Marker ( 8.630000 46.670000 \"\" 2  )\r\n");
+    ASSERT_EQ(OffsetMarkerFile(source, folder / "once.mkr", MarkerShift{}).count, 5);
+    const Bytes once = ReadBytes(folder / "once.mkr");
+    EXPECT_EQ(once, expected) << Show(once);
+
+    // Read back by the tool itself: nothing changes any more.
+    ASSERT_EQ(OffsetMarkerFile(folder / "once.mkr", folder / "twice.mkr", MarkerShift{}).count, 5);
+    EXPECT_EQ(ReadBytes(folder / "twice.mkr"), once);
+
+    // The editor finds the same names in the original and in the file written.
+    tilvane::CMarkerList original, written;
+    ASSERT_EQ(original.Load(source), 1);
+    ASSERT_EQ(written.Load(folder / "once.mkr"), 1);
+    std::vector<std::string> names, writtenNames;
+    for (const tilvane::MapMarker& m : original.markers) names.push_back(m.name);
+    for (const tilvane::MapMarker& m : written.markers) writtenNames.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Piz_Demo", "\"Alp", "\"ANDERMATT\"",
+                                               "Hospental_\xC3\x84ussere", "\"\""}));
+    EXPECT_EQ(writtenNames, names);
 }
 
 TEST(OffsetMarkers, ReplacesTheSourceItselfAndAnyEarlierBackup) {
