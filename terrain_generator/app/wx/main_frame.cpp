@@ -81,6 +81,7 @@ CMainFrame::CMainFrame()
 
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     view_->SetFocus();
 }
@@ -325,10 +326,24 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     event.Skip();
 }
 
+void CMainFrame::OnActivate(wxActivateEvent& event) {
+    if (event.GetActive()) FocusViewIfKeyboardLost();
+    event.Skip();
+}
+
+void CMainFrame::FocusViewIfKeyboardLost() {
+    // The frame's keys (Ctrl+N) are looked up from the window that has the keyboard. At
+    // the start, and after a run's status window, which takes the keyboard with it, no
+    // window of the program has it; as the framework hands a frame's focus to its view,
+    // the view takes it then. A window that has it (a dialog, a field) keeps it.
+    if (view_ && IsEnabled() && !FindFocus()) view_->SetFocus();
+}
+
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     // Whatever the run was (a load, a merge, a terrain run), a close asked for during it
     // happens once nothing runs any more.
     CloseIfAskedDuringRun();
+    if (IsActive()) FocusViewIfKeyboardLost();
     if (wxStatusBar* bar = GetStatusBar()) plat::UpdateLockKeyPanes(*bar);
     event.Skip();
 }

@@ -67,6 +67,8 @@ private:
     void CreateMenus();
     void CreateBars();
     void OnIdle(wxIdleEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void FocusViewIfKeyboardLost();
     void OnClose(wxCloseEvent& event);
     void ToggleToolBar();
     void ToggleStatusBar();

@@ -299,11 +299,14 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
     EXPECT_EQ(aboutTitle, "About RAVOK");
     EXPECT_EQ(aboutText, "RAVOK Version 1.0");
 
-    // Keys: Ctrl+Q is no key of this program; Ctrl+N empties the grid, Ctrl+O opens.
+    // Keys, right after a grid is opened from the bar (the status window of its load
+    // has come and gone), without a click in the window: Ctrl+Q is no key of this
+    // program; Ctrl+N empties the grid, Ctrl+O opens. Without a window manager the
+    // keyboard follows the pointer.
+    prompter.ExpectOpen({f.gridFile.string()});
+    ClickTool(sim, bar, ids::kFileOpen);
+    ASSERT_EQ(prompter.remaining(), 0u);
     MoveTo(sim, view->GetScreenPosition() + wxPoint(100, 100));
-    sim.MouseClick();
-    view->SetFocus();
-    guitest::WaitForFocus(view);
     sim.Char('q', wxMOD_CONTROL);
     guitest::YieldFor(300);
     ASSERT_TRUE(frame) << "Ctrl+Q closed the program";
