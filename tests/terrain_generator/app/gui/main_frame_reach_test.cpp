@@ -17,6 +17,7 @@
 
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
+#include "platform/wx/wx_progress_dialog.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/state/command_ids.h"
@@ -46,8 +47,9 @@ struct Fixture {
     fs::path gridFile, eastFile;
     int columns = 0;
 
-    explicit Fixture(const fs::path& dir) : root(dir) {
+    explicit Fixture(const fs::path& dir, int tilesASide = 2) : root(dir) {
         fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
+        options.tilesEast = options.tilesNorth = tilesASide;
         options.textures = false;
         options.globalTsection = false;
         std::string error;
@@ -338,6 +340,108 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
 
     EXPECT_EQ(prompter.remaining(), 0u);
     Finish(app, frame);
+}
+
+// What the screen showed while a terrain run went on.
+struct RunSight {
+    std::vector<int> stacking;  // the main window's place, then the status window's
+    wxRect status;              // the status window, in the screenshot's coordinates
+    wxImage shot;               // the main window's part of the screen
+    std::string text;
+};
+
+// Create Route Terrain from the menu; once its status window is up, a click on the main
+// window (which a window manager answers by raising it), then a look at the screen.
+std::optional<RunSight> WatchRouteRun(ravok::CMainFrame& frame, plat::ScriptedPrompter& prompter,
+                                      const std::string& screenshot) {
+    std::optional<RunSight> sight;
+    wxUIActionSimulator sim;
+    int shownTicks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        plat::WxProgressDialog* status = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<plat::WxProgressDialog*>(w); d && d->IsShownOnScreen())
+                status = d;
+        if (!status || sight) return;
+        ++shownTicks;
+        if (shownTicks == 2) {
+            // The main window's title bar, where a window manager has put one.
+            sim.MouseMove(frame.GetScreenPosition() + wxPoint(frame.GetSize().x - 200, -8));
+            sim.MouseClick();
+        }
+        if (shownTicks < 12) return;
+        RunSight s;
+        s.stacking =
+            guitest::StackingPositions({guitest::XWindowOf(frame), guitest::XWindowOf(*status)});
+        s.shot = guitest::Screenshot(frame);
+        s.status =
+            wxRect(status->GetScreenPosition() - frame.GetScreenPosition(), status->GetSize());
+        s.text = status->text();
+        guitest::SaveScreenshot(s.shot, screenshot);
+        sight = s;
+    });
+    timer.Start(20);
+    prompter.ExpectMessage(plat::Answer::Ok);  // the report
+    MenuCommand(frame, ids::kCreateRouteTerrain);
+    timer.Stop();
+    return sight;
+}
+
+// The status window of a run is the main window's own: it stays above it while the run
+// goes on, also when the user clicks the main window, with a window manager or none.
+TEST(Ravok2Reach, StatusWindowStaysAboveTheMainWindowDuringARun) {
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        std::optional<guitest::WindowManager> wm;
+        if (managed) {
+            wm.emplace();
+            ASSERT_TRUE(wm->started()) << "no window manager (openbox) to run";
+        }
+        test_support::TempFolder dir("ravok2_status_stack");
+        Fixture f(dir.path(), 4);
+        plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
+        ravok::Ravok2WxApp* app = nullptr;
+        wxWeakRef<ravok::CMainFrame> frame(Start(app, f, prompter));
+        ASSERT_TRUE(frame);
+        if (managed) {
+            ASSERT_TRUE(wm->Manages(*frame)) << "the window manager did not take the window";
+        }
+        prompter.ExpectOpen({f.gridFile.string()});
+        MenuCommand(*frame, ids::kFileOpen);
+        ASSERT_TRUE(app->document().grid().IsLoaded());
+        {
+            ChooseRouteWhenShown choose("Demo");
+            MenuCommand(*frame, ids::kSelectRoute);
+        }
+        ASSERT_EQ(app->state().routeTileCount(), 16);
+
+        const std::optional<RunSight> sight = WatchRouteRun(
+            *frame, prompter,
+            managed ? "ravok2_status_over_frame_wm.png" : "ravok2_status_over_frame.png");
+        EXPECT_EQ(prompter.MessageTexts(),
+                  std::vector<std::string>{"16 tiles updated, 0 tiles skipped"});
+        ASSERT_TRUE(sight) << "the run ended before its status window was seen";
+        ASSERT_EQ(sight->stacking.size(), 2u);
+        EXPECT_GE(sight->stacking[0], 0);
+        EXPECT_GT(sight->stacking[1], sight->stacking[0])
+            << "the status window is stacked below the main window";
+        EXPECT_TRUE(wxRect(wxPoint(0, 0), frame->GetSize()).Contains(sight->status))
+            << "the status window is not over the main window";
+        // What a person sees there: the status window's face, not the blue of the view.
+        const wxRect inside = wxRect(sight->status).Deflate(8);
+        int blue = 0;
+        for (int y = inside.y; y < inside.GetBottom(); ++y)
+            for (int x = inside.x; x < inside.GetRight(); ++x)
+                if (x >= 0 && y >= 0 && x < sight->shot.GetWidth() && y < sight->shot.GetHeight() &&
+                    sight->shot.GetBlue(x, y) == 255 && sight->shot.GetRed(x, y) == 0)
+                    ++blue;
+        EXPECT_LT(blue, inside.width * inside.height / 20)
+            << "the view shows through where the status window is";
+        Finish(app, frame);
+        if (wm) wm->Stop();
+        guitest::YieldFor(200);
+    }
 }
 
 }  // namespace
