@@ -33,6 +33,16 @@ void WxCommandBridge::OnUpdateUi(wxUpdateUIEvent& event) {
         event.Skip();
         return;
     }
+    // A tool bar also asks for its own state (under its own id) and for the controls it
+    // holds; neither is a command, and answering them would disable the whole bar or the
+    // control for want of a handler.
+    if (tools) {
+        const wxToolBarToolBase* tool = tools->FindById(event.GetId());
+        if (event.GetId() == tools->GetId() || !tool || tool->IsControl()) {
+            event.Skip();
+            return;
+        }
+    }
     const CommandUi ui = router_.Update(CommandForWxId(event.GetId()));
     event.Enable(ui.enabled);
     // wx refuses a check mark on a plain item; one handler serves menu and button alike,
@@ -41,8 +51,8 @@ void WxCommandBridge::OnUpdateUi(wxUpdateUIEvent& event) {
     if (menu) {
         const wxMenuItem* item = menu->FindItem(event.GetId());
         checkable = item && item->IsCheckable();
-    } else if (const wxToolBarToolBase* tool = tools->FindById(event.GetId())) {
-        checkable = tool->CanBeToggled();
+    } else {
+        checkable = tools->FindById(event.GetId())->CanBeToggled();
     }
     if (ui.checked && checkable) event.Check(*ui.checked);
     if (ui.text) event.SetText(wxString::FromUTF8(*ui.text));

@@ -78,14 +78,13 @@ wxBitmap NoPicture() {
     return wxBitmap(image);
 }
 
-// The bar asks for the state of every slot, controls included, and of itself. Only its
-// buttons are commands; the rest is answered here, so that it never reaches the frame's
-// command bridge, which would find no handler and disable it. `enabled` says whether a
-// control's slot is enabled.
+// The bar asks for the state of every slot, controls included. Only its buttons are
+// commands, which the frame's command bridge answers; a control's slot is enabled as
+// `enabled` says.
 void AnswerControlUpdates(wxToolBar* bar, std::function<bool(int wxId)> enabled) {
     bar->Bind(wxEVT_UPDATE_UI, [bar, enabled](wxUpdateUIEvent& e) {
         const wxToolBarToolBase* tool = bar->FindById(e.GetId());
-        if (e.GetId() == bar->GetId() || (tool && tool->IsControl())) {
+        if (tool && tool->IsControl()) {
             e.Enable(enabled(e.GetId()));
             return;
         }

@@ -16,6 +16,8 @@ namespace ravok {
 class CRavok2App;
 
 inline constexpr std::string_view kHelpPageName = "ravok.htm";
+inline constexpr std::string_view kMsgHelpNotOpened =
+    "The help file ravok.htm could not be opened.";
 
 // Show DEM: the view draws nothing at all while it is off. Toggles "showdem" and
 // stores it at once; the caller repaints.

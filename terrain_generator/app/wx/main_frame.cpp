@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
+#include <wx/stockitem.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -37,6 +38,7 @@ namespace {
 
 constexpr char kProgramName[] = "RAVOK";
 constexpr char kUntitled[] = "Untitled";
+constexpr char kIdlePrompt[] = "Ready";
 
 // The prompt's two parts: the status-bar text and, after "\n", the tool tip.
 void SplitPrompt(int command, wxString& help, wxString& tip) {
@@ -79,6 +81,7 @@ CMainFrame::CMainFrame()
 
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     view_->SetFocus();
 }
@@ -110,9 +113,18 @@ void CMainFrame::CreateMenus() {
         }
         wxString help, tip;
         SplitPrompt(item.command, help, tip);
+        const int id = plat::WxIdForCommand(item.command);
+        // GTK gives a stock item such as Exit its stock key (Ctrl+Q) when the text names
+        // none; the program's Exit has no key. The item is made under a plain id, so GTK
+        // binds nothing, and then takes the command's own.
+        const bool stock = wxIsStockID(id) && item.kind == ItemKind::Normal;
         wxMenuItem* added =
-            menu->Append(plat::WxIdForCommand(item.command), wxString::FromUTF8(item.text), help,
+            menu->Append(stock ? wxWindow::NewControlId() : id, wxString::FromUTF8(item.text), help,
                          item.kind == ItemKind::Check ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (stock) {
+            wxWindow::UnreserveControlId(added->GetId());
+            added->SetId(id);
+        }
         if (item.checked) added->Check(true);
     }
     SetMenuBar(bar);
@@ -141,7 +153,7 @@ void CMainFrame::CreateBars() {
 
     wxStatusBar* status = CreateStatusBar(4);
     plat::SetUpLockKeyPanes(*status);
-    SetStatusText("Ready", 0);
+    SetStatusText(kIdlePrompt, 0);
 }
 
 void CMainFrame::ToggleToolBar() {
@@ -270,13 +282,23 @@ void CMainFrame::OnCursorReadout(const GridCursorReadout& readout) {
     status->Update();
 }
 
+void CMainFrame::DoGiveHelp(const wxString& text, bool show) {
+    wxStatusBar* status = GetStatusBar();
+    if (!status) return;
+    status->SetStatusText(show ? text : wxString(kIdlePrompt), 0);
+}
+
 void CMainFrame::OnHelpTopics() {
     const std::filesystem::path programFolder =
         std::filesystem::path(std::string(wxStandardPaths::Get().GetExecutablePath().utf8_str()))
             .parent_path();
     const std::filesystem::path page = FindHelpPage(TheApp().startFolder, programFolder);
-    // As before, a page that cannot be found or opened is not reported.
-    if (!page.empty() && helpOpener_) helpOpener_(page.string());
+    // Without a page, or without a desktop program to show it, the user would otherwise
+    // see nothing happen at all.
+    if (!page.empty() && helpOpener_ && helpOpener_(page.string())) return;
+    if (Ravok2WxApp* app = GetRavok2WxApp())
+        app->prompter().Message(kMsgHelpNotOpened, plat::MessageButtons::Ok,
+                                plat::MessageIcon::Warning);
 }
 
 void CMainFrame::OnOptions() {
@@ -304,10 +326,24 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     event.Skip();
 }
 
+void CMainFrame::OnActivate(wxActivateEvent& event) {
+    if (event.GetActive()) FocusViewIfKeyboardLost();
+    event.Skip();
+}
+
+void CMainFrame::FocusViewIfKeyboardLost() {
+    // The frame's keys (Ctrl+N) are looked up from the window that has the keyboard. At
+    // the start, and after a run's status window, which takes the keyboard with it, no
+    // window of the program has it; as the framework hands a frame's focus to its view,
+    // the view takes it then. A window that has it (a dialog, a field) keeps it.
+    if (view_ && IsEnabled() && !FindFocus()) view_->SetFocus();
+}
+
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     // Whatever the run was (a load, a merge, a terrain run), a close asked for during it
     // happens once nothing runs any more.
     CloseIfAskedDuringRun();
+    if (IsActive()) FocusViewIfKeyboardLost();
     if (wxStatusBar* bar = GetStatusBar()) plat::UpdateLockKeyPanes(*bar);
     event.Skip();
 }

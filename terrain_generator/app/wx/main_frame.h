@@ -54,6 +54,10 @@ public:
     void SetHelpOpener(HelpOpener opener) { helpOpener_ = std::move(opener); }
     void OnHelpTopics();
 
+    // The command prompt of the menu item or tool-bar button under the pointer in the
+    // status bar, and the idle prompt "Ready" once the pointer leaves it.
+    void DoGiveHelp(const wxString& text, bool show) override;
+
 protected:
     // While a long command runs, menu and tool-bar commands are refused (their windows
     // are disabled too, but a command may already be queued).
@@ -63,6 +67,8 @@ private:
     void CreateMenus();
     void CreateBars();
     void OnIdle(wxIdleEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void FocusViewIfKeyboardLost();
     void OnClose(wxCloseEvent& event);
     void ToggleToolBar();
     void ToggleStatusBar();

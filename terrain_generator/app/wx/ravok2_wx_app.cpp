@@ -4,11 +4,10 @@
 #include <new>
 #include <system_error>
 
-#include <wx/msgdlg.h>
-
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
+#include "terrain_generator/app/wx/about_dialog.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/input/elevation_dispatch.h"
@@ -190,8 +189,8 @@ void Ravok2WxApp::ShowRecentFiles() {
 }
 
 void Ravok2WxApp::OnAppAbout() {
-    wxMessageBox("RAVOK\nTerrain generator for MSTS routes", "About RAVOK",
-                 wxOK | wxICON_INFORMATION, GetTopWindow());
+    CRavokAboutDlg dialog(GetTopWindow());
+    dialog.ShowModal();
 }
 
 void Ravok2WxApp::OnAppExit() {

@@ -1,5 +1,6 @@
 #include "terrain_generator/app/wx/status_dialog.h"
 
+#include <wx/app.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
@@ -16,7 +17,11 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(50);
 
 CStatusDlg::CStatusDlg(CRavok2App& app, std::string_view text)
     : running_(app),
-      dialog_(new plat::WxProgressDialog(nullptr, std::string(kStatusCaption), std::string(text))),
+      // The main window is its parent, so it is centred over it and stays above it (a
+      // window manager keeps it there while the run goes on) instead of going under it
+      // as soon as the main window is brought forward.
+      dialog_(new plat::WxProgressDialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                                         std::string(kStatusCaption), std::string(text))),
       guard_(std::make_unique<plat::BusyGuard>(dialog_)),
       lastPump_(std::chrono::steady_clock::now()) {
     // The bar and the text keep the ids the program's dialog gave them.

@@ -2,7 +2,7 @@
 // the run it stands for. While a CStatusDlg lives, the application counts as busy, every
 // other window is disabled and the window's close box does nothing, so that nothing
 // can free the grid or the route lists under the running command. The window itself is
-// a modeless top-level window owned here and destroyed with this object.
+// a modeless window of the main window, owned here and destroyed with this object.
 #pragma once
 
 #include <chrono>

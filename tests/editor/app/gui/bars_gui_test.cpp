@@ -267,6 +267,24 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     EXPECT_NEAR(point->x, 47.5 * M_PI / 180, 1e-9);
     EXPECT_NEAR(point->y, -121 * M_PI / 180, 1e-9);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_position_tool_bar.png");
+
+    // StartTile, clicked as well, jumps to the route's start tile (hint 16, no point).
+    wxWindow* startTile =
+        wxWindow::FindWindowById(plat::WxIdForCommand(tilvane::toolbar_id::kStartTile), position);
+    ASSERT_TRUE(startTile);
+    hints.clear();
+    ClickAt(sim, Centre(startTile));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 2000))
+        << "StartTile did nothing";
+    if (!hints.empty()) {
+        EXPECT_EQ(hints.back().first, 16);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(hints.back().second));
+    }
+    // The bars answer the frame's updates as a whole too: neither is disabled by them.
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(position->IsEnabled());
+    EXPECT_TRUE(track->IsEnabled());
+    EXPECT_TRUE(startTile->IsEnabled());
     frame->onUpdateAllViews = nullptr;
     frame->SetTrackSectionEditor(nullptr);
     route.selectedPiece = nullptr;

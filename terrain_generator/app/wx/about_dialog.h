@@ -1,0 +1,18 @@
+// The About box: the program's icon, its name and version, and OK.
+#pragma once
+
+#include <string_view>
+
+#include <wx/dialog.h>
+
+namespace ravok {
+
+inline constexpr std::string_view kAboutCaption = "About RAVOK";
+inline constexpr std::string_view kAboutVersionText = "RAVOK Version 1.0";
+
+class CRavokAboutDlg : public wxDialog {
+public:
+    explicit CRavokAboutDlg(wxWindow* parent);
+};
+
+}  // namespace ravok

@@ -1,0 +1,182 @@
+// What GUI tests read from GTK and the X server that wx does not tell: where a tool-bar
+// button is on the screen, the stacking order of top-level windows, and a window
+// manager to run for a while. GTK and Xlib are looked up at run time (the programs link
+// them only through wx), so the tests need no GTK headers.
+#pragma once
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <wx/toolbar.h>
+#include <wx/window.h>
+
+#include "support/wx_gui_test.h"
+
+namespace guitest {
+
+namespace x11 {
+
+inline void* Sym(const char* name) {
+    return dlsym(RTLD_DEFAULT, name);
+}
+
+struct GtkAllocation {
+    int x, y, width, height;
+};
+
+// The X connection GTK draws through, so that a query sees what GTK has sent.
+inline void* XDisplay() {
+    auto defaultDisplay = reinterpret_cast<void* (*)()>(Sym("gdk_display_get_default"));
+    auto xdisplay = reinterpret_cast<void* (*)(void*)>(Sym("gdk_x11_display_get_xdisplay"));
+    if (!defaultDisplay || !xdisplay) return nullptr;
+    void* gdk = defaultDisplay();
+    return gdk ? xdisplay(gdk) : nullptr;
+}
+
+}  // namespace x11
+
+// The screen rectangle of the bar's button at `index` (separators count, as in the
+// bar's own order), or nothing when GTK does not say.
+inline std::optional<wxRect> ToolScreenRect(wxToolBar& bar, int index) {
+    using namespace x11;
+    auto nthItem = reinterpret_cast<void* (*)(void*, int)>(Sym("gtk_toolbar_get_nth_item"));
+    auto allocation =
+        reinterpret_cast<void (*)(void*, GtkAllocation*)>(Sym("gtk_widget_get_allocation"));
+    auto widgetWindow = reinterpret_cast<void* (*)(void*)>(Sym("gtk_widget_get_window"));
+    auto origin = reinterpret_cast<int (*)(void*, int*, int*)>(Sym("gdk_window_get_origin"));
+    if (!nthItem || !allocation || !widgetWindow || !origin) return std::nullopt;
+    void* item = nthItem(bar.GTKGetToolbar(), index);
+    if (!item) return std::nullopt;
+    GtkAllocation a{};
+    allocation(item, &a);
+    void* window = widgetWindow(item);
+    if (!window || a.width <= 1) return std::nullopt;
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    return wxRect(x + a.x, y + a.y, a.width, a.height);
+}
+
+// The X window of a wx top-level window (0 before it is realised).
+inline unsigned long XWindowOf(wxWindow& window) {
+    using namespace x11;
+    auto widgetWindow = reinterpret_cast<void* (*)(void*)>(Sym("gtk_widget_get_window"));
+    auto xid = reinterpret_cast<unsigned long (*)(void*)>(Sym("gdk_x11_window_get_xid"));
+    if (!widgetWindow || !xid || !window.GetHandle()) return 0;
+    void* gdk = widgetWindow(window.GetHandle());
+    return gdk ? xid(gdk) : 0;
+}
+
+// The children of the root window, bottom first, as the X server stacks them; each
+// given window is reported as the root child that holds it (a window manager's frame
+// around it, or itself). -1 where a window is not on the root's list.
+inline std::vector<int> StackingPositions(const std::vector<unsigned long>& windows) {
+    using namespace x11;
+    using Window = unsigned long;
+    auto query = reinterpret_cast<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>(
+        Sym("XQueryTree"));
+    auto xfree = reinterpret_cast<int (*)(void*)>(Sym("XFree"));
+    auto defaultRoot = reinterpret_cast<Window (*)(void*)>(Sym("XDefaultRootWindow"));
+    std::vector<int> positions(windows.size(), -1);
+    void* display = XDisplay();
+    if (!query || !xfree || !defaultRoot || !display) return positions;
+    const Window root = defaultRoot(display);
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> stack;
+    if (query(display, root, &rootReturn, &parent, &children, &count)) {
+        stack.assign(children, children + count);
+        if (children) xfree(children);
+    }
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        Window w = windows[i];
+        // Up to the root's child that holds it.
+        for (int depth = 0; w && depth < 16; ++depth) {
+            children = nullptr;
+            if (!query(display, w, &rootReturn, &parent, &children, &count)) break;
+            if (children) xfree(children);
+            if (parent == root) break;
+            w = parent;
+        }
+        for (std::size_t k = 0; k < stack.size(); ++k)
+            if (stack[k] == w) positions[i] = static_cast<int>(k);
+    }
+    return positions;
+}
+
+// A window manager (openbox) on the test's display for the life of this object; it
+// ends with the test program if the program dies first.
+class WindowManager {
+public:
+    WindowManager() {
+        const char* candidates[] = {"/usr/bin/openbox", "/usr/local/bin/openbox"};
+        std::string program;
+        for (const char* c : candidates)
+            if (std::filesystem::exists(c)) program = c;
+        if (program.empty()) return;
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+            ::execl(program.c_str(), program.c_str(), "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~WindowManager() { Stop(); }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // True once the manager has put a frame around `window`.
+    bool Manages(wxWindow& window, int timeoutMs = 5000) {
+        return YieldUntil(
+            [&] {
+                const std::vector<int> at = StackingPositions({XWindowOf(window)});
+                return at[0] >= 0 && !IsRootChild(XWindowOf(window));
+            },
+            timeoutMs);
+    }
+
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    static bool IsRootChild(unsigned long window) {
+        using namespace x11;
+        using Window = unsigned long;
+        auto query =
+            reinterpret_cast<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>(
+                Sym("XQueryTree"));
+        auto xfree = reinterpret_cast<int (*)(void*)>(Sym("XFree"));
+        auto defaultRoot = reinterpret_cast<Window (*)(void*)>(Sym("XDefaultRootWindow"));
+        void* display = XDisplay();
+        if (!query || !xfree || !defaultRoot || !display) return true;
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool rootChild = true;
+        if (query(display, window, &rootReturn, &parent, &children, &count)) {
+            rootChild = parent == defaultRoot(display);
+            if (children) xfree(children);
+        }
+        return rootChild;
+    }
+
+    pid_t pid_ = -1;
+};
+
+}  // namespace guitest
