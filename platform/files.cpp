@@ -112,13 +112,20 @@ int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path&
     return -1;
 }
 
+bool SyncNoted(int fd) {
+    NoteWriteStep();
+    return ::fsync(fd) == 0;
+}
+
+bool CloseNoted(int fd) {
+    NoteWriteStep();
+    return ::close(fd) == 0;
+}
+
 // Flushes, then closes a descriptor that was written; false when either fails.
 bool SyncAndClose(int fd) {
-    NoteWriteStep();
-    bool ok = ::fsync(fd) == 0;
-    NoteWriteStep();
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+    const bool synced = SyncNoted(fd);
+    return CloseNoted(fd) && synced;
 }
 
 bool RenameNoted(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -166,8 +173,8 @@ std::optional<TempFile> WriteTempBeside(const std::filesystem::path& file, Fill 
         ::fchmod(t.fd, old.st_mode & 07777);
     }
     if (!fill(t.fd)) {
-        ::close(t.fd);
         UnlinkNoted(t.temp);
+        ::close(t.fd);
         return std::nullopt;
     }
     return t;
@@ -178,12 +185,15 @@ template <class Fill>
 bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t newFileMode = 0666) {
     std::optional<TempFile> t = WriteTempBeside(file, fill, newFileMode);
     if (!t) return false;
-    const bool ok = SyncAndClose(t->fd);
-    if (ok && RenameNoted(t->temp, t->target)) {
+    // The temporary file stays open (and locked) until it has the target's name or is
+    // gone, so that no other save takes it for one a killed save left.
+    if (SyncNoted(t->fd) && RenameNoted(t->temp, t->target)) {
+        const bool closed = CloseNoted(t->fd);
         SyncFolder(t->target.parent_path());
-        return true;
+        return closed;
     }
     UnlinkNoted(t->temp);
+    CloseNoted(t->fd);
     return false;
 }
 
@@ -433,8 +443,8 @@ bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* da
 
 void FileReplacementBatch::DiscardLast() {
     if (staged_.empty()) return;
-    ::close(staged_.back().fd);
     UnlinkNoted(staged_.back().temp);
+    ::close(staged_.back().fd);
     staged_.pop_back();
 }
 
@@ -444,14 +454,13 @@ void FileReplacementBatch::AddRemoval(const std::filesystem::path& file) {
 
 bool FileReplacementBatch::Commit() {
     bool flushed = true;
-    for (Staged& s : staged_) {
-        flushed = SyncAndClose(s.fd) && flushed;
-        s.fd = -1;
-    }
+    for (Staged& s : staged_) flushed = SyncNoted(s.fd) && flushed;
     if (!flushed) {
         Drop();
         return false;
     }
+    // Each temporary file is closed (its lock let go) only once it has its target's name
+    // or is gone.
     bool ok = true;
     std::set<std::filesystem::path> folders;
     for (Staged& s : staged_) {
@@ -461,6 +470,8 @@ bool FileReplacementBatch::Commit() {
             UnlinkNoted(s.temp);
             ok = false;
         }
+        ok = CloseNoted(s.fd) && ok;
+        s.fd = -1;
     }
     staged_.clear();
     for (const std::filesystem::path& folder : folders) SyncFolder(folder);
@@ -471,8 +482,8 @@ bool FileReplacementBatch::Commit() {
 
 void FileReplacementBatch::Drop() {
     for (Staged& s : staged_) {
-        if (s.fd >= 0) ::close(s.fd);
         UnlinkNoted(s.temp);
+        if (s.fd >= 0) ::close(s.fd);
     }
     staged_.clear();
     removals_.clear();

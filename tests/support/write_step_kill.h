@@ -40,8 +40,7 @@ inline void CountDown() {
 }
 }  // namespace write_step_kill_detail
 
-// Runs `save` in a child process that is killed just before its write step `k` (from 1;
-// 0 never comes).
+// Runs `save` in a child process that is killed just before its write step `k` (from 1).
 inline ChildEnd RunKilledAtStep(int k, const std::function<bool()>& save) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
@@ -56,11 +55,6 @@ inline ChildEnd RunKilledAtStep(int k, const std::function<bool()>& save) {
     if (::waitpid(child, &status, 0) != child) return ChildEnd::Failed;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return ChildEnd::Killed;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::Finished : ChildEnd::Failed;
-}
-
-// Runs `save` in a child process that is not killed.
-inline ChildEnd RunToTheEnd(const std::function<bool()>& save) {
-    return RunKilledAtStep(0, save);
 }
 
 // Runs RunKilledAtStep for k = 1, 2, ... (each time after `prepare`, which puts the old

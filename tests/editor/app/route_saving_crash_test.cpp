@@ -45,10 +45,11 @@ TEST(SaveRouteEditsCrash, EveryChangedTileIsOldOrNewWhereverTheSaveIsKilled) {
                 EXPECT_TRUE(now == oldTiles[i] || now == newTiles[i])
                     << tiles[i].terrainFile << " holds " << now.size() << " bytes";
             }
-            // The next save of the same files (in a child too, so that the tiles stay
-            // marked changed here) removes what the killed one left.
-            EXPECT_EQ(test_support::RunToTheEnd([&] { return d.doc.SaveRouteEdits(); }),
-                      test_support::ChildEnd::Finished);
+            // The next save of the same files removes what the killed one left. (The tiles
+            // are marked changed again after it, for the next run to kill.)
+            EXPECT_TRUE(d.doc.SaveRouteEdits());
+            for (int i = 0; i < 2; ++i) tiles[i].modified = true;
+            d.doc.SetModified(true);
             std::set<std::string> expected;
             for (const auto& f : oldFiles) expected.insert(f.first);
             EXPECT_EQ(test_support::NamesIn(folder), expected);

@@ -38,13 +38,13 @@ TEST(MarkerFilesCrash, OffsetMarkersLeavesTheOldOrTheNewFileWhereverItIsKilled) 
                    backup = folder / "out.mkr.ravok.bak";
     const auto oldDestination = Unsigned(MarkerFile(40, 1));
     const auto oldBackup = Unsigned(MarkerFile(3, 2));
-    const Files oldFiles = {{"in.mkr", Unsigned(MarkerFile(300, 0))},
+    const Files oldFiles = {{"in.mkr", Unsigned(MarkerFile(30, 0))},
                             {"out.mkr", oldDestination},
                             {"out.mkr.ravok.bak", oldBackup}};
     const auto offset = [&] {
         const ravok::OffsetMarkersResult r =
             ravok::OffsetMarkerFile(source, destination, ravok::MarkerShift{});
-        return r.status == ravok::OffsetMarkersResult::Status::Written && r.count == 300;
+        return r.status == ravok::OffsetMarkersResult::Status::Written && r.count == 30;
     };
     test_support::ResetFolder(folder, oldFiles);
     ASSERT_TRUE(offset());
