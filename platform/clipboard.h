@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "platform/pixel_buffer.h"
@@ -26,6 +27,18 @@ enum class ClipboardStatus {
     CannotOpen,  // the clipboard could not be opened (or taken) at all
     NoImage,     // opened, but no picture on it (GetImage only)
     Failed,      // opened, but the picture could not be put or read
+    TooLarge,    // GetImage: its header says it is larger than the caller can use
+    Damaged,     // GetImage: its header or its data cannot be read as a picture
+};
+
+// What a caller of GetImage can use: a picture wider or taller is refused from its
+// header, before it is decoded. Width and height are then the picture's own, as its
+// header gives them (also for a picture that was taken).
+struct PictureRequest {
+    std::int64_t maxWidth = std::numeric_limits<std::int64_t>::max();
+    std::int64_t maxHeight = std::numeric_limits<std::int64_t>::max();
+    std::int64_t width = 0;
+    std::int64_t height = 0;
 };
 
 class Clipboard {
@@ -34,8 +47,13 @@ public:
 
     // Empties the clipboard and puts the picture on it. An empty picture fails.
     virtual ClipboardStatus PutImage(const PixelBuffer& image) = 0;
-    // The picture on the clipboard; `out` is left unchanged unless the answer is Ok.
-    virtual ClipboardStatus GetImage(PixelBuffer& out) = 0;
+    // The picture on the clipboard; `out` is left unchanged unless the answer is Ok. A
+    // picture beyond the request (or the cap) is TooLarge before anything is decoded.
+    virtual ClipboardStatus GetImage(PixelBuffer& out, PictureRequest& request) = 0;
+    ClipboardStatus GetImage(PixelBuffer& out) {
+        PictureRequest any;
+        return GetImage(out, any);
+    }
     virtual bool HasImage() = 0;
 };
 
@@ -50,9 +68,15 @@ public:
         image_ = image;
         return ClipboardStatus::Ok;
     }
-    ClipboardStatus GetImage(PixelBuffer& out) override {
+    using Clipboard::GetImage;
+    ClipboardStatus GetImage(PixelBuffer& out, PictureRequest& request) override {
         if (failOpen) return ClipboardStatus::CannotOpen;
         if (!image_) return ClipboardStatus::NoImage;
+        request.width = image_->Width();
+        request.height = image_->Height();
+        if (damaged) return ClipboardStatus::Damaged;
+        if (request.width > request.maxWidth || request.height > request.maxHeight)
+            return ClipboardStatus::TooLarge;
         out = *image_;
         return ClipboardStatus::Ok;
     }
@@ -63,6 +87,7 @@ public:
 
     bool failOpen = false;
     bool failPut = false;
+    bool damaged = false;  // the picture's data cannot be read (its size can)
 
 private:
     std::optional<PixelBuffer> image_;

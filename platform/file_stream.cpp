@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "platform/write_steps.h"
 
 namespace plat {
 
@@ -18,6 +19,7 @@ std::FILE* OpenPrivate(const std::filesystem::path& file, bool append) {
     // truncated only once it is known to be a file of its own.
     const int flags =
         O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : 0);
+    NoteWriteStep();
     const int fd = ::open(file.c_str(), flags, 0600);
     if (fd < 0) return nullptr;
     struct stat st {};
@@ -41,6 +43,7 @@ std::optional<FileStream> FileStream::Open(const std::filesystem::path& file, Mo
         return FileStream(stream);
     }
     const char* how = mode == Mode::Read ? "rb" : mode == Mode::Replace ? "wb" : "ab";
+    if (mode != Mode::Read) NoteWriteStep();
     std::FILE* stream = std::fopen(file.c_str(), how);
     if (!stream) return std::nullopt;
     return FileStream(stream);
@@ -68,18 +71,21 @@ std::size_t FileStream::Read(void* into, std::size_t size) {
 
 bool FileStream::Write(const void* data, std::size_t size) {
     if (!stream_ || failed_) return false;
+    NoteWriteStep();
     if (size > 0 && std::fwrite(data, 1, size, stream_) != size) failed_ = true;
     return !failed_;
 }
 
 bool FileStream::Flush() {
     if (!stream_ || failed_) return false;
+    NoteWriteStep();
     if (std::fflush(stream_) != 0) failed_ = true;
     return !failed_;
 }
 
 bool FileStream::Close() {
     if (!stream_) return false;
+    NoteWriteStep();
     const bool flushed = std::fflush(stream_) == 0;
     const bool closed = std::fclose(std::exchange(stream_, nullptr)) == 0;
     return !failed_ && flushed && closed;

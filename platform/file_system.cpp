@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "platform/write_steps.h"
 
 namespace plat {
 
@@ -57,6 +58,7 @@ bool WriteAllTo(int fd, std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     std::size_t size = bytes.size();
     while (size > 0) {
+        NoteWriteStep();
         const ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;

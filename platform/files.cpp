@@ -12,9 +12,11 @@
 #include <set>
 #include <string>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "platform/text.h"
+#include "platform/write_steps.h"
 
 namespace plat {
 
@@ -65,24 +67,82 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) {
     return WriteAllTo(fd, {p, size});
 }
 
+// An exclusive new file, locked for as long as it is open: the lock tells a later save
+// that the file is still being written, not left behind by a process that was killed.
+int CreateLocked(const std::filesystem::path& file, mode_t mode) {
+    NoteWriteStep();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+// Removes `file` when nobody holds its lock: the process that wrote it ended before it
+// could rename or remove it (a crash or a kill). Its lock went with it.
+void RemoveIfAbandoned(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        NoteWriteStep();
+        ::unlink(file.c_str());
+    }
+    ::close(fd);
+}
+
 // A new, exclusive temporary file beside `target`; the name is returned in `tempPath`.
+// Each target has one usual name for it, so the next save of the same file finds what a
+// killed save left there and removes it; a name that is in use (another save of the same
+// file under way) makes way for a name of this process's own.
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath,
                      mode_t mode) {
     static std::atomic<unsigned> counter{0};
+    const std::string stem = "." + target.filename().string() + ".tmp";
+    tempPath = target.parent_path() / stem;
+    int fd = CreateLocked(tempPath, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    RemoveIfAbandoned(tempPath);
+    fd = CreateLocked(tempPath, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                           "-" + std::to_string(counter++);
-        tempPath = target.parent_path() / name;
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        tempPath = target.parent_path() /
+                   (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fd = CreateLocked(tempPath, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+bool SyncNoted(int fd) {
+    NoteWriteStep();
+    return ::fsync(fd) == 0;
+}
+
+bool CloseNoted(int fd) {
+    NoteWriteStep();
+    return ::close(fd) == 0;
+}
+
+// Flushes, then closes a descriptor that was written; false when either fails.
+bool SyncAndClose(int fd) {
+    const bool synced = SyncNoted(fd);
+    return CloseNoted(fd) && synced;
+}
+
+bool RenameNoted(const std::filesystem::path& from, const std::filesystem::path& to) {
+    NoteWriteStep();
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void UnlinkNoted(const std::filesystem::path& file) {
+    NoteWriteStep();
+    ::unlink(file.c_str());
 }
 
 // Flushes a folder so that a rename inside it survives a crash.
 void SyncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
+        NoteWriteStep();
         ::fsync(fd);
         ::close(fd);
     }
@@ -108,11 +168,13 @@ std::optional<TempFile> WriteTempBeside(const std::filesystem::path& file, Fill 
     t.fd = CreateTempBeside(t.target, t.temp, newFileMode);
     if (t.fd < 0) return std::nullopt;
     struct stat old;
-    if (::stat(t.target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::stat(t.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        NoteWriteStep();
         ::fchmod(t.fd, old.st_mode & 07777);
+    }
     if (!fill(t.fd)) {
+        UnlinkNoted(t.temp);
         ::close(t.fd);
-        ::unlink(t.temp.c_str());
         return std::nullopt;
     }
     return t;
@@ -123,13 +185,15 @@ template <class Fill>
 bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t newFileMode = 0666) {
     std::optional<TempFile> t = WriteTempBeside(file, fill, newFileMode);
     if (!t) return false;
-    bool ok = ::fsync(t->fd) == 0;
-    ok = (::close(t->fd) == 0) && ok;
-    if (ok && ::rename(t->temp.c_str(), t->target.c_str()) == 0) {
+    // The temporary file stays open (and locked) until it has the target's name or is
+    // gone, so that no other save takes it for one a killed save left.
+    if (SyncNoted(t->fd) && RenameNoted(t->temp, t->target)) {
+        const bool closed = CloseNoted(t->fd);
         SyncFolder(t->target.parent_path());
-        return true;
+        return closed;
     }
-    ::unlink(t->temp.c_str());
+    UnlinkNoted(t->temp);
+    CloseNoted(t->fd);
     return false;
 }
 
@@ -259,22 +323,30 @@ bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 bool DeleteFile(const std::filesystem::path& file) {
+    NoteWriteStep();
     return ::unlink(file.c_str()) == 0 || errno == ENOENT;
 }
 
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 bool replaceExisting) {
-    if (replaceExisting) return ::rename(from.c_str(), to.c_str()) == 0;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the no-replace rename: check first (not atomic, but no
-    // worse than the platform this stands in for).
-    if (Exists(to)) return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    // The folder is flushed after the rename, so that the new name survives a crash.
+    NoteWriteStep();
+    bool renamed = false;
+    if (replaceExisting) {
+        renamed = ::rename(from.c_str(), to.c_str()) == 0;
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        renamed = true;
+    } else if ((errno == EINVAL || errno == ENOSYS) && !Exists(to)) {
+        // File systems without the no-replace rename: check first (not atomic, but no
+        // worse than the platform this stands in for).
+        renamed = ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    if (renamed) SyncFolder(to.parent_path());
+    return renamed;
 }
 
 bool MakeFolder(const std::filesystem::path& folder) {
+    NoteWriteStep();
     if (::mkdir(folder.c_str(), 0777) == 0) return true;
     if (errno != EEXIST) return false;
     struct stat st;
@@ -331,6 +403,19 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
     return result;
 }
 
+bool WriteFileDurably(const std::filesystem::path& file, const void* data, std::size_t size) {
+    NoteWriteStep();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size);
+    return SyncAndClose(fd) && written;
+}
+
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      unsigned newFileMode) {
     return ReplaceThroughTemp(
@@ -358,8 +443,8 @@ bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* da
 
 void FileReplacementBatch::DiscardLast() {
     if (staged_.empty()) return;
+    UnlinkNoted(staged_.back().temp);
     ::close(staged_.back().fd);
-    ::unlink(staged_.back().temp.c_str());
     staged_.pop_back();
 }
 
@@ -369,24 +454,24 @@ void FileReplacementBatch::AddRemoval(const std::filesystem::path& file) {
 
 bool FileReplacementBatch::Commit() {
     bool flushed = true;
-    for (Staged& s : staged_) {
-        flushed = ::fsync(s.fd) == 0 && flushed;
-        flushed = ::close(s.fd) == 0 && flushed;
-        s.fd = -1;
-    }
+    for (Staged& s : staged_) flushed = SyncNoted(s.fd) && flushed;
     if (!flushed) {
         Drop();
         return false;
     }
+    // Each temporary file is closed (its lock let go) only once it has its target's name
+    // or is gone.
     bool ok = true;
     std::set<std::filesystem::path> folders;
     for (Staged& s : staged_) {
-        if (::rename(s.temp.c_str(), s.target.c_str()) == 0) {
+        if (RenameNoted(s.temp, s.target)) {
             folders.insert(s.target.parent_path());
         } else {
-            ::unlink(s.temp.c_str());
+            UnlinkNoted(s.temp);
             ok = false;
         }
+        ok = CloseNoted(s.fd) && ok;
+        s.fd = -1;
     }
     staged_.clear();
     for (const std::filesystem::path& folder : folders) SyncFolder(folder);
@@ -397,8 +482,8 @@ bool FileReplacementBatch::Commit() {
 
 void FileReplacementBatch::Drop() {
     for (Staged& s : staged_) {
+        UnlinkNoted(s.temp);
         if (s.fd >= 0) ::close(s.fd);
-        ::unlink(s.temp.c_str());
     }
     staged_.clear();
     removals_.clear();

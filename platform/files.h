@@ -61,7 +61,7 @@ bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
 bool DeleteFile(const std::filesystem::path& file);
 
 // Renames `from` to `to`. With `replaceExisting` false an existing `to` makes it fail,
-// as on Windows; with true it is replaced atomically.
+// as on Windows; with true it is replaced atomically. The folder is flushed after it.
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 bool replaceExisting);
 
@@ -85,9 +85,16 @@ FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSiz
 // Replaces `file` with `size` bytes: written to a temporary file in the same folder,
 // flushed to disk and renamed over it, so a crash leaves the old or the new file and
 // never a mix. An existing file keeps its permissions; `newFileMode` (less the umask)
-// applies to a file that does not exist yet.
+// applies to a file that does not exist yet. The temporary file has one usual hidden
+// name per target (".<name>.tmp"): what a killed save left under it is removed by the
+// next save of the same file.
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      unsigned newFileMode = 0666);
+
+// Creates or truncates `file` under the caller's own name, writes `size` bytes and
+// flushes them to disk before closing: for a file that RenameFile then puts in place, so
+// that the rename never publishes data a crash could still lose. False on any failure.
+bool WriteFileDurably(const std::filesystem::path& file, const void* data, std::size_t size);
 
 // A regular file read and written in place at offsets, for changing a few values of a
 // large file without rewriting it. Closed when it goes.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "platform/write_steps.h"
 
 namespace plat {
 
@@ -65,6 +66,7 @@ bool RandomAccessFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_
     const std::uint8_t* from = bytes.data();
     std::size_t count = bytes.size();
     while (count > 0) {
+        NoteWriteStep();
         const ssize_t put = ::pwrite(fd_, from, count, static_cast<off_t>(offset));
         if (put <= 0) return false;
         from += put;

@@ -12,6 +12,20 @@ bool ExpansionAllowed(std::uint64_t declaredLength, std::uint64_t streamBytes) {
     return declaredLength <= kFreeExpansion || declaredLength / kMaxExpansionRatio <= streamBytes;
 }
 
+std::size_t ExpandZlibPrefix(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return 0;
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(stream.size(), 1u << 20));
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    int status = Z_OK;
+    while (status == Z_OK && z.avail_out > 0 && z.avail_in > 0) status = inflate(&z, Z_NO_FLUSH);
+    const std::size_t got = out.size() - z.avail_out;
+    inflateEnd(&z);
+    return got;
+}
+
 bool ExpandZlib(std::span<const std::uint8_t> stream, std::uint64_t declaredLength,
                 std::size_t start, ByteBuffer& out) {
     out.Resize(start, true);

@@ -63,7 +63,7 @@ bool ReadAceLayout(AceSource& source, AceLayout& layout) {
     }
     const auto width = static_cast<std::int32_t>(source.Le32(24));
     const auto height = static_cast<std::int32_t>(source.Le32(28));
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (!PictureSizeAllowed(width, height)) return false;
     layout.width = width;
     layout.height = height;
     layout.kind = ChooseKind(source.Le32(32), source.Le32(36));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "texture_reader/ace_limits.h"
 #include "texture_reader/ace_source.h"
 
 namespace pellux {
@@ -18,8 +19,6 @@ enum class AceKind : int {
     kPlanar24Mask = 5,  // format 0x10, 4 channels
 };
 
-// Sides above this are refused before anything is allocated.
-inline constexpr int kMaxSide = 16384;
 inline constexpr int kPlaceholderSide = 32;
 
 // A file must hold at least a quarter of its level 0's bytes (what is missing decodes as
@@ -39,8 +38,9 @@ struct AceLayout {
     std::uint64_t level0Bytes = 0;  // from level0 to the last byte the decoder reads
 };
 
-// Reads the header of source. False when width or height is out of range, or when the
-// file holds far too little of the level-0 data its header asks for.
+// Reads the header of source. False when the picture is beyond the library's limits
+// (ace_limits.h), or when the file holds far too little of the level-0 data its header
+// asks for.
 bool ReadAceLayout(AceSource& source, AceLayout& layout);
 
 // "ACE : 256x256 - DXT1 Opaque" and the like; " (Compressed)" for an expanded file.

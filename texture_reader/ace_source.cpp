@@ -6,6 +6,7 @@
 
 #include "platform/byte_reader.h"
 #include "texture_reader/ace_expand.h"
+#include "texture_reader/ace_limits.h"
 
 namespace pellux {
 namespace {
@@ -50,6 +51,18 @@ AceOpenResult AceSource::Open(const std::string& path) {
     const std::uint64_t stream = size_ > kCompressedHeader ? size_ - kCompressedHeader : 0;
     if (size_ > kMaxExpandedLength || !ExpansionAllowed(declared, stream))
         return AceOpenResult::kRefused;
+    // The picture's sides lie in the stream's first bytes (file bytes 24-31 once
+    // expanded): a picture beyond the limits is refused before the stream is expanded.
+    {
+        std::uint8_t packed[4096];
+        const std::size_t got = ReadAt(kCompressedHeader, sizeof packed, packed);
+        std::uint8_t head[16];
+        if (ExpandZlibPrefix({packed, got}, head) == sizeof head) {
+            const auto width = static_cast<std::int32_t>(plat::ReadU32At(head, 8).value_or(0));
+            const auto height = static_cast<std::int32_t>(plat::ReadU32At(head, 12).value_or(0));
+            if (!PictureSizeAllowed(width, height)) return AceOpenResult::kRefused;
+        }
+    }
 
     ExpandedFile& last = lastExpanded;
     if (!(last.valid && last.path == path && last.fileSize == size_ && last.modified == modified)) {

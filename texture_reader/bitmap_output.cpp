@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "platform/files.h"
 #include "platform/packed_dib.h"
+#include "texture_reader/ace_limits.h"
 #include "texture_reader/output_file.h"
 
 namespace pellux {
@@ -47,27 +48,29 @@ void PutBgrRow(const AceImage& image, int fileRow, std::uint8_t* out) {
     std::memset(out + 3 * w, 0, BmpStride(image.width, 3) - 3 * w);
 }
 
-// Reads exactly the header and pixel rows that the header promises.
+// Reads exactly the header and pixel rows that the header promises, once the file is
+// known to hold them: a header alone never makes room for the picture it claims.
 bool ReadBmp(const std::string& path, int bits, std::uint32_t pixelOffset,
              std::vector<std::uint8_t>& bytes, int& width, int& height) {
-    std::ifstream in(path, std::ios::binary);
+    const auto in = plat::RandomAccessFile::Open(path, plat::RandomAccessFile::Mode::Read);
     if (!in) return false;
     std::uint8_t head[kBmpHeaderBytes];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    if (!in->ReadAt(0, head)) return false;
     const auto w = static_cast<std::int32_t>(*plat::ReadU32At(head, 18));
     const auto h = static_cast<std::int32_t>(*plat::ReadU32At(head, 22));
     const unsigned depth = *plat::ReadU16At(head, 28);
     if (head[0] != 'B' || head[1] != 'M' || *plat::ReadU32At(head, 10) != pixelOffset ||
         *plat::ReadU32At(head, 14) != 40 || *plat::ReadU32At(head, 30) != 0 ||
-        depth != static_cast<unsigned>(bits) || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        depth != static_cast<unsigned>(bits) || !PictureSizeAllowed(w, h)) {
         return false;
     }
+    const std::uint64_t needed =
+        pixelOffset + BmpStride(w, bits / 8) * static_cast<std::uint64_t>(h);
+    if (in->Size() < needed) return false;
     width = w;
     height = h;
-    bytes.resize(pixelOffset + BmpStride(w, bits / 8) * static_cast<std::size_t>(h));
-    std::memcpy(bytes.data(), head, sizeof head);
-    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data() + sizeof head),
-                                     static_cast<std::streamsize>(bytes.size() - sizeof head)));
+    bytes.resize(static_cast<std::size_t>(needed));
+    return in->ReadAt(0, bytes);
 }
 
 }  // namespace

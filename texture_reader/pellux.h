@@ -17,7 +17,11 @@
  * 256 KiB that any file may lack; what a file cut short lacks decodes as 0xFF bytes. A
  * file holding less (a 32-byte file that declares 16384 × 16384) is refused by every
  * export at once, as is a compressed file declaring more than 32 MiB expanded and more
- * than 64 times its compressed size.
+ * than 64 times its compressed size, or more than 64 MiB at all.
+ *
+ * The largest picture accepted holds 2048 × 2048 pixels (the largest MSTS textures),
+ * each side at most 16384; a file claiming more is refused before anything of that size
+ * is allocated, a compressed one before its data is expanded.
  */
 #ifndef PELLUX_H
 #define PELLUX_H
@@ -30,7 +34,7 @@ extern "C" {
 
 /* Byte size of the packed bitmap that _AceLoadBitmap will deliver for this path:
  * 54 + ((3 × width + 3) rounded down to a multiple of 4) × height. 0 when the file cannot
- * be opened or is refused (each side must be 1 to 16384, and see above). A compressed
+ * be opened or is refused (see above for the sizes accepted). A compressed
  * file stays expanded in memory, so that _AceLoadBitmap for the same unchanged file (same
  * size and modification time) does not expand it again. */
 PELLUX_API int _AceInitLoad(const char* acePath);
@@ -53,12 +57,14 @@ PELLUX_API int _AceToBmps(const char* acePath, const char* colourBmpPath, const 
 PELLUX_API int _AceToTga(const char* acePath, const char* tgaPath);
 
 /* As _AceToTga on a white square canvas whose side is the smallest power of two from 64
- * up that holds the picture; the picture sits at its top left. */
+ * up that holds the picture; the picture sits at its top left. 0 for a picture wider or
+ * taller than 2048, the largest canvas. */
 PELLUX_API int _AceToTgaSquare(const char* acePath, const char* tgaPath);
 
 /* Turn a pair of BMP files as _AceToBmps writes them (24-bit colour, 8-bit grey of the
  * same size) into a TGA. The bit depth is that of the last decoded texture when it had
- * the same size, else 32. */
+ * the same size, else 32. Files that do not hold the rows their headers promise, or
+ * pictures beyond the sizes above, are refused before anything is allocated for them. */
 PELLUX_API int _BmpsToTga(const char* colourBmpPath, const char* alphaBmpPath, const char* tgaPath);
 PELLUX_API int _BmpsToTgaSquare(const char* colourBmpPath, const char* alphaBmpPath,
                                 const char* tgaPath);

@@ -82,7 +82,7 @@ int _AceInitLoad(const char* acePath) {
         const std::size_t size = pellux::PackedDibSize(layout.width, layout.height);
         if (announcedSizes.size() >= kMaxAnnounced) announcedSizes.clear();
         announcedSizes[acePath] = size;
-        return static_cast<int>(size);  // at most 54 + 49152 × 16384
+        return static_cast<int>(size);  // at most about 12 MiB (ace_limits.h)
     } catch (...) {
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "texture_reader/ace_limits.h"
 #include "texture_reader/output_file.h"
 
 namespace pellux {
@@ -17,6 +18,9 @@ int SquareCanvasSide(int width, int height) {
 
 bool WriteTga(const AceImage& image, int bits, bool square, const std::string& path) {
     const int w = image.width, h = image.height;
+    // A picture wider or taller than the largest canvas is refused, not put on a canvas
+    // of gigabytes.
+    if (square && SquareCanvasSide(w, h) > kMaxSquareSide) return false;
     const int outW = square ? SquareCanvasSide(w, h) : w;
     const int outH = square ? outW : h;
     const std::size_t bytesPerPixel = bits == 32 ? 4 : 3;

@@ -321,29 +321,46 @@ void CMapViewController::OnBitmapPaste() {
         OnUpdate(this, kHintRepaintAll, {});
         document_->Views().UpdateAllViews(this, kHintRepaintAll);
     };
+    // The largest picture the paste can use, asked for before the picture is decoded:
+    // with automatic resolution one of at most 1024 pixels a patch (anything larger
+    // gives more than 1024 or no whole number), with a fixed one the selection at that
+    // resolution with a patch to spare each way. A larger picture is refused from its
+    // header with the message its size calls for, never decoded.
+    const int setting = app_.settings.copyResolution;
+    const bool fixed = IsFixedResolution(setting);
+    const std::int64_t most = fixed ? FixedResolution(setting) : kLargestPastedResolution;
+    plat::PictureRequest request;
+    if (columns > 0 && rows > 0) {
+        request.maxWidth = fixed ? (columns + 1) * most : columns * (most + 1) - 1;
+        request.maxHeight = fixed ? (rows + 1) * most : rows * (most + 1) - 1;
+    } else {
+        request.maxWidth = request.maxHeight = 0;
+    }
     plat::PixelBuffer picture;
     const plat::ClipboardStatus got = commandPlatform_.clipboard
-                                          ? commandPlatform_.clipboard->GetImage(picture)
+                                          ? commandPlatform_.clipboard->GetImage(picture, request)
                                           : plat::ClipboardStatus::CannotOpen;
     if (got == plat::ClipboardStatus::CannotOpen) {
         Busy(false);
         Tell(kMsgNoClipboard);
         return;
     }
-    if (got != plat::ClipboardStatus::Ok || columns <= 0 || rows <= 0 ||
-        !plat::ClipboardPictureFits(picture.Width(), picture.Height())) {
-        // No picture to paste (or one this program refuses to hold): nothing changes.
+    if (got == plat::ClipboardStatus::NoImage || columns <= 0 || rows <= 0) {
         finish();
+        return;
+    }
+    if (got == plat::ClipboardStatus::Damaged || got == plat::ClipboardStatus::Failed) {
+        Busy(false);
+        Tell(kMsgPasteUnreadable);
         return;
     }
 
     std::int64_t n = 0;
-    const int setting = app_.settings.copyResolution;
-    if (IsFixedResolution(setting)) {
+    if (fixed) {
         n = FixedResolution(setting);
     } else {
-        n = picture.Height() / rows;
-        if (n != picture.Width() / columns) {
+        n = request.height / rows;
+        if (n != request.width / columns) {
             Busy(false);
             Tell(kMsgPasteMismatch);
             return;
@@ -353,6 +370,17 @@ void CMapViewController::OnBitmapPaste() {
             Tell(kMsgPasteNotPowerOfTwo);
             return;
         }
+    }
+    if (got == plat::ClipboardStatus::TooLarge && fixed) {
+        Busy(false);
+        Tell(kMsgPasteMismatch);
+        return;
+    }
+    if (got != plat::ClipboardStatus::Ok ||
+        !plat::ClipboardPictureFits(picture.Width(), picture.Height())) {
+        // A picture this program refuses to hold: nothing changes.
+        finish();
+        return;
     }
 
     CRouteEditOps& ops = document_->TextureOps();

@@ -18,6 +18,8 @@ inline constexpr std::string_view kMsgPasteMismatch =
     "Pasted image resolution does not match selected subtiles.";
 inline constexpr std::string_view kMsgPasteNotPowerOfTwo = "texture resolution not multiple of 2.";
 inline constexpr std::string_view kMsgNoUniqueAce = "Unable to create unique ACE file.";
+inline constexpr std::string_view kMsgPasteUnreadable =
+    "Unable to read the picture on the clipboard.";
 
 // The copy resolution setting that sizes the picture by the textures themselves.
 inline constexpr int kCopyResolutionAutomatic = 11;

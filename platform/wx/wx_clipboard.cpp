@@ -7,6 +7,7 @@
 #include <wx/dataobj.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "platform/packed_dib.h"
@@ -61,23 +62,35 @@ bool PictureSize(const unsigned char* data, std::size_t size, bool png, std::int
     return true;
 }
 
-// The clipboard's picture in one of the formats, checked against the cap and decoded.
-ClipboardStatus ReadPicture(const char* type, PixelBuffer& out) {
+// The clipboard's picture in one of the formats, checked against the request and the cap
+// from its header, and only then decoded.
+ClipboardStatus ReadPicture(const char* type, PixelBuffer& out, PictureRequest& request) {
     wxCustomDataObject data{wxDataFormat(type)};
     if (!wxTheClipboard->GetData(data)) return ClipboardStatus::Failed;
     const auto* bytes = static_cast<const unsigned char*>(data.GetData());
     const std::size_t size = data.GetSize();
     const bool png = std::strcmp(type, kPngType) == 0;
     std::int64_t width = 0, height = 0;
-    if (!bytes || !PictureSize(bytes, size, png, width, height) ||
+    if (!bytes || !PictureSize(bytes, size, png, width, height) || width <= 0 || height <= 0)
+        return ClipboardStatus::Damaged;
+    request.width = width;
+    request.height = height;
+    if (width > request.maxWidth || height > request.maxHeight ||
         !ClipboardPictureFits(width, height) || width > PixelBuffer::kMaxSide ||
         height > PixelBuffer::kMaxSide)
-        return ClipboardStatus::Failed;
+        return ClipboardStatus::TooLarge;
     if (png && !wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     wxMemoryInputStream stream(bytes, size);
     wxImage image;
-    if (!image.LoadFile(stream, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP))
-        return ClipboardStatus::Failed;
+    {
+        // The toolkit would show its own error box for a damaged picture; the caller
+        // says what went wrong in the program's words instead.
+        wxLogNull quiet;
+        if (!image.LoadFile(stream, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP))
+            return ClipboardStatus::Damaged;
+    }
+    // A decoder that read another size than the header gave is not trusted either.
+    if (image.GetWidth() != width || image.GetHeight() != height) return ClipboardStatus::Damaged;
     return FromWxImage(image, out) ? ClipboardStatus::Ok : ClipboardStatus::Failed;
 }
 
@@ -104,13 +117,13 @@ ClipboardStatus WxClipboard::PutImage(const PixelBuffer& image) {
     return ClipboardStatus::Ok;
 }
 
-ClipboardStatus WxClipboard::GetImage(PixelBuffer& out) {
+ClipboardStatus WxClipboard::GetImage(PixelBuffer& out, PictureRequest& request) {
     ClipboardOpen clip;
     if (!clip.ok()) return ClipboardStatus::CannotOpen;
     for (const char* type : {kPngType, kBmpType}) {
         if (!wxTheClipboard->IsSupported(wxDataFormat(type))) continue;
         PixelBuffer picture;
-        const ClipboardStatus status = ReadPicture(type, picture);
+        const ClipboardStatus status = ReadPicture(type, picture, request);
         if (status != ClipboardStatus::Ok) return status;
         out = std::move(picture);
         return ClipboardStatus::Ok;

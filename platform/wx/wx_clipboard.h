@@ -1,6 +1,7 @@
 // The system clipboard through wxTheClipboard. Pictures go on it as PNG and as a BMP
 // file, for other programs to take the one they ask for; a picture is taken from it in
-// either, and refused when its header says it is larger than the cap.
+// either, and refused when its header says it is larger than the caller can use or than
+// the cap. A picture that does not decode is Damaged, without the toolkit's own error box.
 #pragma once
 
 #include "platform/clipboard.h"
@@ -10,7 +11,8 @@ namespace plat {
 class WxClipboard : public Clipboard {
 public:
     ClipboardStatus PutImage(const PixelBuffer& image) override;
-    ClipboardStatus GetImage(PixelBuffer& out) override;
+    using Clipboard::GetImage;
+    ClipboardStatus GetImage(PixelBuffer& out, PictureRequest& request) override;
     bool HasImage() override;
 };
 

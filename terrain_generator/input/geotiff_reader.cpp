@@ -121,6 +121,37 @@ std::optional<RasterLayout> ReadLayout(TIFF* tif, GTIF* gtif) {
     return r;
 }
 
+// No compression a TIFF raster of elevations comes with packs more than this many bytes
+// of samples into one byte of the file: Deflate reaches about 1000, LZW about 1400 (on a
+// raster of one value), PackBits 64.
+constexpr std::uint64_t kMaxCompressionRatio = 4096;
+
+// True when the file can hold the raster its header claims: every strip (or tile) lies
+// inside the file, and together they hold enough bytes for the samples, uncompressed or
+// at the best ratio any compression reaches. A small file claiming a huge raster is then
+// refused before the raster's memory is asked for, instead of failing at its first
+// missing scan line.
+bool FileCanHoldRaster(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize) {
+    const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0) return false;
+    std::uint64_t held = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+        if (failed) return false;
+        const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &failed);
+        if (failed || bytes == 0 || offset > fileSize || bytes > fileSize - offset) return false;
+        held += bytes;
+    }
+    // Pieces may share their bytes; the file holds no more than its size.
+    held = std::min(held, fileSize);
+    std::uint16_t compression = COMPRESSION_NONE;
+    GetDefaulted(tif, TIFFTAG_COMPRESSION, compression);
+    const std::uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxCompressionRatio;
+    const std::uint64_t rasterBytes = std::uint64_t{4} * layout.width * layout.length;
+    return rasterBytes / ratio <= held;
+}
+
 // Delivers the raster in bands of whole scan lines from north to south, each read
 // checked. A stripped file is decoded a strip at a time straight into the caller's
 // buffer (no copy beyond the decoder's own); a strip too large to hold is read a scan
@@ -230,7 +261,7 @@ bool InRange(std::int64_t v, std::int32_t count) {
 
 enum class Outcome { Ok, Failed };
 
-Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
+Outcome LoadNew(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, ElevationGrid& grid,
                 plat::Prompter& prompter, plat::Progress& progress) {
     progress.SetText(kStatusLoading);
     // The scan-line buffers and cell tables follow the file's own size, which may be
@@ -244,7 +275,7 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
         AxisSampleCount(layout.East() - layout.west, spacing);
     const std::optional<std::int32_t> rows =
         AxisSampleCount(layout.North() - layout.south, spacing);
-    if (!columns || !rows) return Outcome::Failed;
+    if (!columns || !rows || !FileCanHoldRaster(tif, layout, fileSize)) return Outcome::Failed;
     BandSource source(tif, layout);
     if (!source.Open()) return Outcome::Failed;
     std::vector<float> band;
@@ -311,14 +342,16 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid,
     return Outcome::Ok;
 }
 
-Outcome Merge(TIFF* tif, const RasterLayout& layout, ElevationGrid& grid, plat::Prompter& prompter,
-              plat::Progress& progress, const ReaderSettings& settings) {
+Outcome Merge(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, ElevationGrid& grid,
+              plat::Prompter& prompter, plat::Progress& progress, const ReaderSettings& settings) {
     progress.SetText(kStatusAllocatingMerge);
     if (grid.isGeographic != 1) {
         prompter.Message(kMsgGeographicOnUtm);
         return Outcome::Failed;
     }
-    if (!CheckMergeSpacing(grid, layout.Spacing(), prompter)) return Outcome::Failed;
+    if (!CheckMergeSpacing(grid, layout.Spacing(), prompter) ||
+        !FileCanHoldRaster(tif, layout, fileSize))
+        return Outcome::Failed;
 
     // The raster is read whole before the grid is widened, so an unreadable scan line
     // leaves the grid as it was instead of half merged.
@@ -385,10 +418,13 @@ int ReadGeoTiffDem(const std::string& path, CRavok2Doc& doc, plat::Progress& pro
     if (!gtif) return fail();
     const std::optional<RasterLayout> layout = ReadLayout(tif.get(), gtif.get());
     if (!layout) return fail();
+    const std::optional<std::uintmax_t> fileSize = plat::FileSize(path);
+    if (!fileSize) return fail();
 
-    const Outcome outcome = grid.mergeMode == 1
-                                ? Merge(tif.get(), *layout, grid, prompter, progress, settings)
-                                : LoadNew(tif.get(), *layout, grid, prompter, progress);
+    const Outcome outcome =
+        grid.mergeMode == 1
+            ? Merge(tif.get(), *layout, *fileSize, grid, prompter, progress, settings)
+            : LoadNew(tif.get(), *layout, *fileSize, grid, prompter, progress);
     if (outcome != Outcome::Ok) return fail();
     ComputeElevationRange(grid);
     return 1;

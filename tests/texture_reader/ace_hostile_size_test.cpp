@@ -109,6 +109,93 @@ TEST(AceHostileSize, HugeDeclaredPictureRefusedWithoutAllocatingIt) {
     }
 }
 
+// A colour BMP and its grey twin of this size, as headers alone.
+std::vector<std::uint8_t> BmpHeader(std::uint32_t side, bool grey) {
+    std::vector<std::uint8_t> b(grey ? 1078 : 54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe32(b, 10, grey ? 1078 : 54);
+    PutLe32(b, 14, 40);
+    PutLe32(b, 18, side);
+    PutLe32(b, 22, side);
+    b[26] = 1;
+    b[28] = grey ? 8 : 24;
+    return b;
+}
+
+// Files far below a megabyte that claim pictures of gigabytes, through every export that
+// reads them: each is refused (nothing written) or read, asking for no more than the
+// largest picture the library accepts (2048 × 2048) would.
+TEST(AceHostileSize, SmallFilesClaimingHugePicturesCostLittle) {
+    // 32 MiB of zeros behind a DXT1 header of 16384 × 16384 compress to some 32 KB; once
+    // expanded they hold a quarter of the level 0 that the header claims.
+    std::vector<std::uint8_t> plain = HeaderOnly(16384, true);
+    plain.resize(std::size_t(32) << 20, 0);
+    const auto compressed = fixtures::CompressAce(plain);
+    plain = {};
+    ASSERT_LT(compressed.size(), std::size_t(64) << 10);
+    // A DXT1 header of 16384 × 4 with no data: a square canvas of 16384² would be 1 GiB.
+    auto thin = HeaderOnly(16384, true);
+    PutLe32(thin, 28, 4);
+    thin.resize(300, 0);
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> ace;
+        std::vector<std::uint8_t> colour, grey;  // for the BMP pair exports
+        int decodes;                             // what the decoding exports answer
+    };
+    const Case cases[] = {
+        {"a 32 KB compressed texture declaring 16384 x 16384", compressed, {}, {}, 0},
+        {"a 300-byte texture of 16384 x 4", thin, {}, {}, 1},
+        {"54- and 1078-byte BMP headers of 13000 x 13000",
+         {},
+         BmpHeader(13000, false),
+         BmpHeader(13000, true),
+         0},
+        {"BMP headers of 2048 x 2048 with no rows",
+         {},
+         BmpHeader(2048, false),
+         BmpHeader(2048, true),
+         0},
+    };
+    TempDir dir;
+    const std::string out = (dir / "o.bmp").string(), grey = (dir / "g.bmp").string(),
+                      tga = (dir / "o.tga").string(), square = (dir / "s.tga").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "in.ace", colourIn = dir / "c.bmp", greyIn = dir / "a.bmp";
+        std::vector<std::uint8_t> buffer(std::size_t(1) << 20);
+        largestRequest = 0;
+        if (!c.ace.empty()) {
+            ASSERT_TRUE(fixtures::WriteFileBytes(file, c.ace));
+            const int size = _AceInitLoad(file.c_str());
+            EXPECT_EQ(size != 0, c.decodes == 1);
+            EXPECT_LE(size, int(buffer.size()));
+            EXPECT_EQ(_AceLoadBitmap(file.c_str(), buffer.data()), c.decodes);
+            EXPECT_EQ(_AceToBmp(file.c_str(), out.c_str()), c.decodes);
+            EXPECT_EQ(_AceToBmps(file.c_str(), out.c_str(), grey.c_str()), c.decodes);
+            EXPECT_EQ(_AceToTga(file.c_str(), tga.c_str()), c.decodes);
+            EXPECT_EQ(_CheckAce(file.c_str(), buffer.data()), c.decodes);
+            // No square canvas grows past 2048: this picture has none.
+            EXPECT_EQ(_AceToTgaSquare(file.c_str(), square.c_str()), 0);
+        } else {
+            ASSERT_TRUE(fixtures::WriteFileBytes(colourIn, c.colour));
+            ASSERT_TRUE(fixtures::WriteFileBytes(greyIn, c.grey));
+            EXPECT_EQ(_BmpsToTga(colourIn.c_str(), greyIn.c_str(), tga.c_str()), 0);
+            EXPECT_EQ(_BmpsToTgaSquare(colourIn.c_str(), greyIn.c_str(), square.c_str()), 0);
+            EXPECT_FALSE(fs::exists(tga));
+        }
+        EXPECT_FALSE(fs::exists(square));
+        // The DXT1 picture of 16384 x 4 decodes in under 1 MiB, the packed bitmap
+        // included; nothing else gets that far.
+        EXPECT_LT(largestRequest.load(), std::size_t(1) << 20);
+        fs::remove(out);
+        fs::remove(grey);
+        fs::remove(tga);
+    }
+}
+
 // Where the line lies: a file must hold a quarter of level 0 (beyond 256 KiB that any
 // file may lack). What a readable file lacks decodes as 0xFF bytes: white planar rows,
 // and DXT1 blocks of 0xFF, whose colour is the transparent key (black).

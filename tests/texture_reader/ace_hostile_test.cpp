@@ -27,6 +27,7 @@ struct HostileCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> make;
     Answer answer;
+    bool fitsSquareCanvas = true;  // false: wider than the largest square canvas
 };
 
 const HostileCase kHostile[] = {
@@ -172,7 +173,7 @@ const HostileCase kHostile[] = {
          PutLe32(b, 28, 4);
          return b;
      },
-     Answer::kDecoded},
+     Answer::kDecoded, false},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -202,7 +203,7 @@ TEST_P(AceHostile, AnswersCleanly) {
         EXPECT_EQ(size, 3126);
     }
     EXPECT_EQ(_AceToBmps(file.c_str(), bmp.c_str(), grey.c_str()), expected);
-    EXPECT_EQ(_AceToTgaSquare(file.c_str(), tga.c_str()), expected);
+    EXPECT_EQ(_AceToTgaSquare(file.c_str(), tga.c_str()), c.fitsSquareCanvas ? expected : 0);
     unsigned char info[1024];
     EXPECT_EQ(_CheckAce(file.c_str(), info), expected);
     if (c.answer == Answer::kPlaceholder) {

@@ -33,14 +33,6 @@ fs::path TempFileFor(const fs::path& source, const fs::path& destination) {
     return temp;
 }
 
-// Creates or truncates `file` and writes `bytes`; false when any step fails.
-bool WriteNewFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    auto out = plat::FileStream::Open(file, plat::FileStream::Mode::Replace);
-    if (!out) return false;
-    out->Write(bytes.data(), bytes.size());
-    return out->Close();
-}
-
 // Larger than any marker file.
 constexpr std::uintmax_t kMaxMarkerFileBytes = std::uintmax_t(64) << 20;
 
@@ -122,20 +114,14 @@ OffsetMarkersResult OffsetMarkerFile(const fs::path& source, const fs::path& des
 
     result.status = OffsetMarkersResult::Status::WriteFailed;
     result.tempFile = TempFileFor(source, destination);
-    if (!WriteNewFile(result.tempFile, bytes)) return result;
+    if (!plat::WriteFileDurably(result.tempFile, bytes.data(), bytes.size())) return result;
 
-    // The destination is replaced only once its old content is safe in the backup:
-    // rename() would otherwise put the new file over it with no backup at all.
+    // The old destination is copied to the backup, not moved there, and the new markers
+    // then replace it in one rename: the destination's name holds the old file or the new
+    // one at every moment, whenever the program stops.
     const fs::path backup = destination.string() + std::string(kMarkerBackupSuffix);
-    const bool hadDestination = Exists(destination);
-    if (hadDestination) {
-        plat::DeleteFile(backup);
-        if (!plat::RenameFile(destination, backup, true)) return result;
-    }
-    if (!plat::RenameFile(result.tempFile, destination, false)) {
-        if (hadDestination) plat::RenameFile(backup, destination, false);
-        return result;
-    }
+    if (Exists(destination) && !plat::CopyFile(destination, backup)) return result;
+    if (!plat::RenameFile(result.tempFile, destination, true)) return result;
     result.status = OffsetMarkersResult::Status::Written;
     return result;
 }

@@ -32,7 +32,7 @@ struct OffsetMarkersResult {
     enum class Status {
         Written,           // the destination holds the moved markers
         SourceUnreadable,  // not an MSTS Unicode text file: nothing written
-        WriteFailed,       // destination unchanged (or back from its backup), temp file kept
+        WriteFailed,       // destination unchanged, temp file kept
     };
     Status status = Status::SourceUnreadable;
     int count = 0;  // markers written
@@ -40,10 +40,11 @@ struct OffsetMarkersResult {
 };
 
 // Reads every top-level "marker" block of `source` (longitude, latitude, name, fourth
-// value), writes them shifted into the temporary file beside `destination`, then
-// replaces `destination`: the old file becomes the backup first (a backup left by an
-// earlier run is replaced), and only once it has, or when there was no old file, does
-// the temporary file take the destination's name. `source` may be `destination`.
+// value), writes them shifted into the temporary file beside `destination` (flushed to
+// disk), then replaces `destination`: the old file is copied to the backup first (a
+// backup left by an earlier run is replaced), and only once it is, or when there was no
+// old file, does the temporary file take the destination's name in one rename, so that
+// the destination is never missing. `source` may be `destination`.
 OffsetMarkersResult OffsetMarkerFile(const std::filesystem::path& source,
                                      const std::filesystem::path& destination,
                                      const MarkerShift& shift);

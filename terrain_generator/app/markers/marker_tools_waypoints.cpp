@@ -1,7 +1,5 @@
 #include "terrain_generator/app/markers/marker_tools_waypoints.h"
 
-#include <cstdio>
-#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -16,24 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using Status = WaypointMarkersResult::Status;
 
-// True when `file` starts with the UTF-16LE byte-order mark and has an even length.
-bool IsUtf16LeFile(const fs::path& file, std::uintmax_t size) {
-    if (size < 2 || size % 2 != 0) return false;
-    auto in = plat::FileStream::Open(file, plat::FileStream::Mode::Read);
-    unsigned char bom[2];
-    return in && in->Read(bom, 2) == 2 && bom[0] == 0xFF && bom[1] == 0xFE;
-}
+// An existing marker file is rewritten whole with the new markers at its end; one larger
+// than this is no marker file of a route.
+constexpr std::uintmax_t kMarkerFileLimit = std::uintmax_t(256) << 20;
 
-bool AppendToFile(const fs::path& file, std::uintmax_t oldSize,
-                  const std::vector<std::uint8_t>& bytes) {
-    auto out = plat::FileStream::Open(file, plat::FileStream::Mode::Append);
-    if (!out) return false;
-    out->Write(bytes.data(), bytes.size());
-    if (out->Close()) return true;
-    // Leave the file as it was rather than with half a batch at its end.
-    std::error_code ec;
-    fs::resize_file(file, oldSize, ec);
-    return false;
+// True when `bytes` start with the UTF-16LE byte-order mark and have an even length.
+bool IsUtf16Le(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes[0] == 0xFF && bytes[1] == 0xFE;
 }
 
 }  // namespace
@@ -44,16 +31,19 @@ WaypointMarkersResult WriteWaypointMarkers(const fs::path& waypointFile, const f
     std::error_code ec;
     const fs::file_status status = fs::status(markerFile, ec);
     const bool exists = fs::exists(status);
-    std::uintmax_t oldSize = 0;
+    // The new markers go after the old file's bytes, and the whole is written as a new
+    // file that replaces the old one: a crash then leaves the old file or the new one,
+    // never one that ends inside a record.
     std::vector<std::uint8_t> bytes;
     if (exists) {
         if (!fs::is_regular_file(status)) return result;
-        oldSize = fs::file_size(markerFile, ec);
-        if (ec) return result;
-        if (!IsUtf16LeFile(markerFile, oldSize)) {
+        plat::FileBytes old = plat::ReadWholeFile(markerFile, kMarkerFileLimit);
+        if (old.status != plat::ReadStatus::Ok) return result;
+        if (!IsUtf16Le(old.bytes)) {
             result.status = Status::NotUtf16;
             return result;
         }
+        bytes = std::move(old.bytes);
     } else {
         bytes = MarkerFileHeader();
     }
@@ -71,19 +61,11 @@ WaypointMarkersResult WriteWaypointMarkers(const fs::path& waypointFile, const f
         }
     }
 
-    if (exists) {
-        if (!AppendToFile(markerFile, oldSize, bytes)) {
-            result.count = 0;
-            return result;
-        }
-        result.status = Status::Appended;
-    } else {
-        if (!plat::WriteFileAtomic(markerFile, bytes.data(), bytes.size())) {
-            result.count = 0;
-            return result;
-        }
-        result.status = Status::Created;
+    if (!plat::WriteFileAtomic(markerFile, bytes.data(), bytes.size())) {
+        result.count = 0;
+        return result;
     }
+    result.status = exists ? Status::Appended : Status::Created;
     return result;
 }
 

@@ -26,7 +26,8 @@ struct WaypointMarkersResult {
 // latitude - latOffset. A missing marker file is created with the signature line; an
 // existing one is appended to, but only when it is UTF-16LE (FF FE and an even length),
 // so no file ever mixes encodings. Either way the markers follow a line holding only LF.
-// An append that fails part way is cut back to the file's old length.
+// The file is replaced whole (a new file renamed over it), so a failed or interrupted
+// write leaves it as it was.
 WaypointMarkersResult WriteWaypointMarkers(const std::filesystem::path& waypointFile,
                                            const std::filesystem::path& markerFile,
                                            double latOffset, double longOffset);

@@ -4,7 +4,6 @@
 
 #include "msts/terrain_token_id.h"
 #include "platform/byte_reader.h"
-#include "platform/files.h"
 
 namespace ravok {
 namespace {
@@ -62,20 +61,6 @@ std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::in
         ranges.push_back({hi - (hi - lo) * 0.5f, (hi - lo) * 0.5f});
     }
     return ranges;
-}
-
-bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
-                      const std::vector<PatchRange>& ranges) {
-    auto file = plat::RandomAccessFile::Open(terrainFile, plat::RandomAccessFile::Mode::ReadWrite);
-    const std::uint64_t span = kPatchRecordSize * ranges.size();
-    if (!file || file->Size() != expectedSize || expectedSize < span) return false;
-    // The records are changed in memory and written back in one piece: two small writes
-    // per patch cost a system call each, more than the rest of the tile together. The
-    // bytes between the values go back as they were just read.
-    std::vector<std::uint8_t> records(static_cast<std::size_t>(span));
-    const std::uint64_t first = expectedSize - span;
-    return file->ReadAt(first, records) && PutPatchRanges(records, ranges) &&
-           file->WriteAt(first, records);
 }
 
 bool PutPatchRanges(std::span<std::uint8_t> terrainFile, const std::vector<PatchRange>& ranges) {

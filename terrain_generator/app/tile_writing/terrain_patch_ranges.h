@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,14 +35,8 @@ bool HasPatchRecordsAtEnd(std::span<const std::uint8_t> terrainFile, std::int32_
 std::vector<PatchRange> ComputePatchRanges(const TileWorkBuffer& buffer, std::int32_t p,
                                            const HeightQuantisation& q);
 
-// Writes the ranges into the terrain file in place. The file must still be
-// `expectedSize` bytes long (the size the records were checked against); false with
-// nothing written when it is not or cannot be opened, false when a write fails.
-bool WritePatchRanges(const std::filesystem::path& terrainFile, std::uint64_t expectedSize,
-                      const std::vector<PatchRange>& ranges);
-
-// The same on the terrain file's bytes in memory, for a file that is replaced whole;
-// false with nothing changed when the bytes are too short for the records.
+// Writes the ranges into the terrain file's bytes in memory, for a file that is replaced
+// whole; false with nothing changed when the bytes are too short for the records.
 bool PutPatchRanges(std::span<std::uint8_t> terrainFile, const std::vector<PatchRange>& ranges);
 
 }  // namespace ravok

@@ -266,24 +266,16 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
     if (batch)
         return QueueTileFiles(*batch, folder, tileName, heightFile, terrainFile, terrainBytes,
                               patchesPerSide, buffer, q, heights, settings, prompter, counters);
-    if (!plat::WriteFileAtomic(heightFile, heights.data(), heights.size()))
+    // A tile written on its own is a batch of one: its height and terrain files are each
+    // replaced whole, never patched in place, so a crash leaves each of them old or new.
+    plat::FileReplacementBatch own;
+    if (!QueueTileFiles(own, folder, tileName, heightFile, terrainFile, terrainBytes,
+                        patchesPerSide, buffer, q, heights, settings, prompter, counters))
+        return 0;
+    if (!own.Commit()) {
+        --counters.updatedTileCount;
         return Refuse(prompter, "can't write tile heights to " + heightFile.string());
-
-    if (settings.deleteBuffers == 1) {
-        plat::DeleteFile(plat::ResolvePath(folder, tileName + "_n.raw"));
-        plat::DeleteFile(plat::ResolvePath(folder, tileName + "_e.raw"));
     }
-
-    const float newFloor = static_cast<float>(q.floor);
-    if (!WriteTerrainToken(terrainFile, Id::Floor, &newFloor, nullptr) ||
-        !WriteTerrainToken(terrainFile, Id::Scale, &q.scale, nullptr))
-        return Refuse(prompter, kMsgNoFloor);
-
-    if (!WritePatchRanges(terrainFile, terrainBytes.size(),
-                          ComputePatchRanges(buffer, patchesPerSide, q)))
-        return Refuse(prompter, "can't write the patch ranges of " + terrainFile.string());
-
-    ++counters.updatedTileCount;
     return 1;
 }
 

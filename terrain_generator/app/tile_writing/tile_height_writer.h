@@ -8,8 +8,9 @@
 // Everything that could stop the tile half-way is checked before the first byte is
 // written: the tokens, the tile's layout (gridcount and subtilecount), and that the
 // patch records lie where the ranges will go. A refused tile keeps every one of its
-// files as it was. The height file is written to a temporary file and renamed over the
-// old one; then come the deletes, floor and scale, and the patch ranges.
+// files as it was. The height file and the terrain file (with its new floor, scale and
+// patch ranges) are each written to a temporary file, flushed and renamed over the old
+// one, so a crash leaves each of them old or new; the shading files go after that.
 #pragma once
 
 #include <cstdint>
@@ -79,9 +80,9 @@ class TileWorkBuffer;
 // The closing steps of both tile writers, once every sample of `buffer` is known and
 // the tile's floor and scale were found: checks that the patch records end the terrain
 // file (`terrainBytes`, as read), quantises and stamps the heights, joins the seams when
-// asked, writes the height file through a temporary file, deletes the shading files
-// when asked, then patches floor, scale and the patch ranges. 1 with updatedTileCount
-// + 1, or 0 after a message.
+// asked, replaces the height file and the terrain file with its new floor, scale and
+// patch ranges (each through a temporary file), then deletes the shading files when
+// asked. 1 with updatedTileCount + 1, or 0 after a message.
 int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileName,
                    const std::filesystem::path& heightFile,
                    const std::filesystem::path& terrainFile,

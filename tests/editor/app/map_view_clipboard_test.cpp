@@ -242,6 +242,13 @@ TEST(MapViewBitmapPaste, TheResolutionMustFitTheSelectedPatches) {
         {"64 over 1 x 1", 11, 64, 64, 1, ""},
         {"1 a patch, automatic", 11, 2, 1, 2, "texture resolution not multiple of 2."},
         {"1 a patch, fixed", 0, 2, 1, 2, ""},
+        // Larger than the paste can use: refused from the picture's size alone.
+        {"2048 over 1 x 1, automatic", 11, 2048, 2048, 1, "texture resolution not multiple of 2."},
+        {"2050 x 2048 over 2 x 1, automatic", 11, 2050, 2048, 2,
+         "Pasted image resolution does not match selected subtiles."},
+        {"64 over 1 x 1 at a fixed 4 a patch", 2, 64, 64, 1,
+         "Pasted image resolution does not match selected subtiles."},
+        {"a patch to spare at a fixed 4 a patch", 2, 12, 8, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,7 +268,7 @@ TEST(MapViewBitmapPaste, TheResolutionMustFitTheSelectedPatches) {
         }
         // The shared texture stays; each patch gets a new one with its square, named
         // with the free numbers in turn.
-        const int n = c.height;
+        const int n = c.setting == 11 ? c.height : 1 << c.setting;
         std::set<std::string> names;
         for (int column = 0; column < c.columns; ++column) {
             const CTextureRecord* t = rig.Tile(0).PatchTexture(column);
@@ -324,6 +331,23 @@ TEST(MapViewBitmapPaste, WithoutAClipboardNothingChanges) {
     rig.clipboard.failOpen = false;
     rig.view.OnBitmapPaste();
     EXPECT_EQ(rig.prompter.MessageTexts().size(), 1u);
+    EXPECT_EQ(TextureOf(rig.Tile(0), 0), "t0.ace");
+    EXPECT_FALSE(rig.doc.modified);
+}
+
+// A picture whose size can be read but whose data cannot gets the program's message, and
+// nothing changes.
+TEST(MapViewBitmapPaste, ADamagedPictureIsReportedAndNothingChanges) {
+    CommandRig rig;
+    rig.settings.copyResolution = 11;
+    rig.AddTiles(1, {"t0.ace"}, {0});
+    rig.doc.route.selection.AddPatch(&rig.Tile(0), 0);
+    rig.clipboard.PutImage(Gradient(64, 64));
+    rig.clipboard.damaged = true;
+    rig.prompter.ExpectMessage(plat::Answer::Ok);
+    rig.view.OnBitmapPaste();
+    EXPECT_EQ(rig.prompter.MessageTexts(),
+              std::vector<std::string>{"Unable to read the picture on the clipboard."});
     EXPECT_EQ(TextureOf(rig.Tile(0), 0), "t0.ace");
     EXPECT_FALSE(rig.doc.modified);
 }

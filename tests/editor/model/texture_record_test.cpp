@@ -118,31 +118,32 @@ TEST(TextureRecord, NoMemoryLeavesTheTextureToBeTriedAgain) {
     GTEST_SKIP() << "the address sanitizer's own memory does not fit under an address-space limit";
 #else
     TempFolder temp;
-    // 4096 x 4096 DXT1 (black blocks): its file holds 8 MiB, the packed bitmap and the
-    // picture need 112 MiB. Made from a 4 x 4 one whose sides are raised.
+    // 2048 x 2048 DXT1 (black blocks), the largest picture the texture library takes:
+    // its file holds 2 MiB, the packed bitmap alone needs 12 MiB and the picture 16 MiB
+    // more. Made from a 4 x 4 one whose sides are raised.
     fixtures::RgbImage small;
     small.width = small.height = 4;
     small.rgb.assign(4 * 4 * 3, 0);
     const auto levels = fixtures::AceLevels::Level0Only;
     std::vector<std::uint8_t> bytes = fixtures::EncodeAce(small, fixtures::AceLayout::Dxt1, levels);
     const std::size_t level0 = fixtures::AceLevel0Offset(4, 4, fixtures::AceLayout::Dxt1, levels);
-    ASSERT_EQ(level0, fixtures::AceLevel0Offset(4096, 4096, fixtures::AceLayout::Dxt1, levels));
-    for (std::size_t at : {24, 28}) bytes[at] = 0, bytes[at + 1] = 0x10;  // 4096
-    bytes.resize(level0 + std::size_t(1024) * 1024 * 8, 0);
+    ASSERT_EQ(level0, fixtures::AceLevel0Offset(2048, 2048, fixtures::AceLayout::Dxt1, levels));
+    for (std::size_t at : {24, 28}) bytes[at] = 0, bytes[at + 1] = 0x08;  // 2048
+    bytes.resize(level0 + std::size_t(1024) * 1024 * 2, 0);
     WriteBytes(temp.Path() / "big.ace", bytes);
     const pid_t child = fork();
     if (child == 0) {
         CTextureRecord record("big.ace");
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
-        const rlimit tight{rlim_t(AddressSpaceBytes() + (32l << 20)), limit.rlim_max};
+        const rlimit tight{rlim_t(AddressSpaceBytes() + (4l << 20)), limit.rlim_max};
         setrlimit(RLIMIT_AS, &tight);
         const bool refused = LoadAceTexture(temp.Path(), record, kSeasonSummer) == nullptr &&
                              record.status[kSeasonSummer] == kTextureNotLoaded;
         setrlimit(RLIMIT_AS, &limit);
         const bool loaded = LoadAceTexture(temp.Path(), record, kSeasonSummer) == &record &&
                             record.status[kSeasonSummer] == kTextureLoaded &&
-                            record.bitmap[kSeasonSummer].Width() == 4096;
+                            record.bitmap[kSeasonSummer].Width() == 2048;
         _exit((refused ? 0 : 1) | (loaded ? 0 : 2));
     }
     ASSERT_GT(child, 0);

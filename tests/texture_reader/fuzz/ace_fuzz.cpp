@@ -1,9 +1,10 @@
-// libFuzzer target over the texture library, through its exports as the editor and the
-// tools call them: any bytes as an ACE file. The editor's road (_AceInitLoad, then
-// _AceLoadBitmap into a buffer of the size it announced), the information block and the
-// TGA writer. Sanitizers catch reads and writes outside the file and the buffers; the
-// checks catch a bitmap whose header disagrees with the size announced, and a scratch
-// file left in the temporary folder.
+// libFuzzer target over the texture library, through all nine exports as the editor and
+// the tools call them: any bytes as an ACE file. The editor's road (_AceInitLoad, then
+// _AceLoadBitmap into a buffer of the size it announced), the information block, the BMP
+// and TGA writers, and the BMP pair the library wrote turned into TGAs again.
+// Sanitizers catch reads and writes outside the file and the buffers; the checks catch a
+// bitmap whose header disagrees with the size announced, a TGA of another size than its
+// picture, and a scratch file left in the temporary folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,6 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string tga = (scratch.path() / "out.tga").string();
     (void)_AceToTga(path, tga.c_str());
+    const std::string square = (scratch.path() / "square.tga").string();
+    (void)_AceToTgaSquare(path, square.c_str());
+    const std::string bmp = (scratch.path() / "out.bmp").string();
+    (void)_AceToBmp(path, bmp.c_str());
+    const std::string colour = (scratch.path() / "colour.bmp").string();
+    const std::string grey = (scratch.path() / "grey.bmp").string();
+    if (_AceToBmps(path, colour.c_str(), grey.c_str()) == 1) {
+        // The library reads back the pair it wrote.
+        const std::string fromPair = (scratch.path() / "pair.tga").string();
+        Check(_BmpsToTga(colour.c_str(), grey.c_str(), fromPair.c_str()) == 1);
+        const int side = Le32(info.data());  // the picture's width, from _CheckAce
+        const std::string squarePair = (scratch.path() / "pair_square.tga").string();
+        const int fits = _BmpsToTgaSquare(colour.c_str(), grey.c_str(), squarePair.c_str());
+        Check(fits == 1 || side > 2048 || Le32(info.data() + 4) > 2048);
+    }
     scratch.Clear();
     temp.Check();
     return 0;

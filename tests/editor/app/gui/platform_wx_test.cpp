@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include <wx/clipbrd.h>
 #include <wx/colordlg.h>
+#include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -13,6 +15,7 @@
 #include "platform/wx/wx_clipboard.h"
 #include "platform/wx/wx_prompter.h"
 
+#include "support/allocation_probe.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -201,6 +204,103 @@ TEST(WxClipboard, PictureRoundTripsWithItsColours) {
     EXPECT_EQ(back, picture);
     EXPECT_EQ(clipboard.PutImage(plat::PixelBuffer()), plat::ClipboardStatus::Failed);
     EXPECT_FALSE(clipboard.HasImage()) << "a failed put must still have emptied the clipboard";
+}
+
+// The errors and warnings the toolkit would log (and show in its own box) while it lives.
+class LogCatcher : public wxLog {
+public:
+    LogCatcher() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~LogCatcher() override { wxLog::SetActiveTarget(previous_); }
+    std::vector<wxString> messages;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Warning) messages.push_back(text);
+    }
+
+private:
+    wxLog* previous_;
+};
+
+std::vector<std::uint8_t> BmpHeaderClaiming(std::uint32_t side, std::size_t dataBytes) {
+    std::vector<std::uint8_t> b(54 + dataBytes, 0x33);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, std::uint32_t(b.size()));
+    put32(6, 0);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    b[26] = 1;
+    b[27] = 0;
+    b[28] = 24;
+    b[29] = 0;
+    for (std::size_t at = 30; at < 54; ++at) b[at] = 0;
+    return b;
+}
+
+std::vector<std::uint8_t> PngHeaderClaiming(std::uint32_t side) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (std::uint32_t v : {side, side})
+        for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(v >> (8 * i)));
+    for (std::uint8_t v : {8, 2, 0, 0, 0}) b.push_back(v);  // 8 bits RGB
+    b.resize(b.size() + 200, 0x77);                         // no valid chunk follows
+    return b;
+}
+
+// Pictures another program might leave on the clipboard, taken as Bitmap Paste takes
+// them over one patch (at most 1024 pixels a side): the too large ones are refused from
+// their headers, never decoded; the damaged ones are Damaged, with nothing logged for the
+// toolkit to show; a sound one is read.
+TEST(WxClipboard, HostilePicturesAreRefusedFromTheirHeaders) {
+    const struct {
+        const char* what;
+        const char* format;
+        std::vector<std::uint8_t> bytes;
+        plat::ClipboardStatus status;
+        std::int64_t side;
+    } cases[] = {
+        {"a 54-byte BMP declaring 13000 x 13000", "image/bmp", BmpHeaderClaiming(13000, 0),
+         plat::ClipboardStatus::TooLarge, 13000},
+        {"a PNG header declaring 10000 x 10000", "image/png", PngHeaderClaiming(10000),
+         plat::ClipboardStatus::TooLarge, 10000},
+        {"a BMP of 64 x 64 cut short", "image/bmp", BmpHeaderClaiming(64, 100),
+         plat::ClipboardStatus::Damaged, 64},
+        {"a PNG of 64 x 64 with no image data", "image/png", PngHeaderClaiming(64),
+         plat::ClipboardStatus::Damaged, 64},
+        {"a BMP of 64 x 64", "image/bmp", BmpHeaderClaiming(64, 64 * 64 * 3),
+         plat::ClipboardStatus::Ok, 64},
+    };
+    plat::WxClipboard clipboard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(wxTheClipboard->Open());
+        auto* data = new wxCustomDataObject(wxDataFormat(c.format));
+        data->SetData(c.bytes.size(), c.bytes.data());
+        ASSERT_TRUE(wxTheClipboard->SetData(data));
+        wxTheClipboard->Close();
+
+        plat::PictureRequest request;
+        request.maxWidth = request.maxHeight = 1024;
+        plat::PixelBuffer picture;
+        LogCatcher log;
+        {
+            test_support::LargestAllocation largest;
+            EXPECT_EQ(clipboard.GetImage(picture, request), c.status);
+            if (largest.Measured() && c.status != plat::ClipboardStatus::Ok) {
+                EXPECT_LT(largest.Bytes(), std::size_t(1) << 20);
+            }
+        }
+        EXPECT_EQ(request.width, c.side);
+        EXPECT_EQ(request.height, c.side);
+        EXPECT_EQ(log.messages, std::vector<wxString>{});
+        EXPECT_EQ(picture.Width(), c.status == plat::ClipboardStatus::Ok ? 64 : 0);
+    }
 }
 
 TEST(PixelBufferPanel, ShowsTheBufferPixelForPixel) {
