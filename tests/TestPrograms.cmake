@@ -6,10 +6,11 @@
 #   A Google Benchmark program (built when the library is installed). Not a test: speed
 #   is shown by running it, never asserted.
 # add_test_program(<name> FUZZ SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
-#                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>])
+#                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>]
+#                  [MAX_LEN <bytes>])
 #   A libFuzzer target and its short test run, as add_libfuzzer_test builds them.
 function(add_test_program name)
-  cmake_parse_arguments(ARG "BENCHMARK;FUZZ" "DICT;SEEDS;SUMMARY" "SOURCES;LIBS;DEPENDS;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "BENCHMARK;FUZZ" "DICT;SEEDS;SUMMARY;MAX_LEN" "SOURCES;LIBS;DEPENDS;FLAGS" ${ARGN})
   if(ARG_BENCHMARK)
     if(NOT TARGET benchmark::benchmark)
       return()
@@ -24,7 +25,7 @@ function(add_test_program name)
         list(APPEND args ${key} ${ARG_${key}})
       endif()
     endforeach()
-    foreach(key DICT SEEDS SUMMARY)
+    foreach(key DICT SEEDS SUMMARY MAX_LEN)
       if(ARG_${key})
         list(APPEND args ${key} "${ARG_${key}}")
       endif()
