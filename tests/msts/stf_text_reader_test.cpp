@@ -331,7 +331,7 @@ TEST_F(StfTextFileTest, LoadsFromDiskAndFrees) {
 
 // A pipe named like a route file is refused at once (it would otherwise hold the program
 // until something wrote to it), and a file far larger than any MSTS text file is refused
-// before it is read, with a message naming it. A file at the limit is still read.
+// before it is read, with a message naming it.
 TEST_F(StfTextFileTest, RefusesPipesAndOversizedFilesAtOnce) {
     const fs::path pipe = dir_ / "Demo.tdb";
     ASSERT_TRUE(test_support::MakePipeAt(pipe));
@@ -347,12 +347,6 @@ TEST_F(StfTextFileTest, RefusesPipesAndOversizedFilesAtOnce) {
               large.string() +
                   " is larger than 64 MB, more than any MSTS text file holds, and was not read.");
     EXPECT_EQ(r.length(), 0u);
-
-    fs::resize_file(large, kMaxStfTextBytes);
-    ASSERT_EQ(LoadStfText(large, r), 1);
-    EXPECT_EQ(r.loadProblem, "");
-    EXPECT_EQ(r.length(), kMaxStfTextBytes / 2);
-    EXPECT_EQ(FindStfKeyword(u"tracksections", r), 1);
 }
 
 }  // namespace

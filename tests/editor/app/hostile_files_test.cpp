@@ -102,7 +102,9 @@ TEST(HostileFiles, APipeInPlaceOfAnyFileTheEditorReadsIsRefusedAtOnce) {
                 if (each.tileName == tile) refused = !each.readable;
             EXPECT_TRUE(refused) << c.what;
         }
-        if (i > 0) EXPECT_TRUE(opened || i == 3) << c.what << ": the route still loads";
+        if (i > 0) {
+            EXPECT_TRUE(opened || i == 3) << c.what << ": the route still loads";
+        }
     }
 }
 
@@ -120,8 +122,10 @@ TEST(HostileFiles, AnOversizedGlobalTsectionIsNamedAtStartUp) {
               plat::RegValue::FromString(dir.path().string()));
     Startup s;
     ASSERT_TRUE(s.Run(store, cwd));
-    ASSERT_EQ(s.prompter.MessageTexts().size(), 1u);
-    EXPECT_EQ(s.prompter.MessageTexts()[0],
+    // After the converter's message (the demo has none): the file, named.
+    const std::vector<std::string> shown = s.prompter.MessageTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(),
               file.string() +
                   " is larger than 64 MB, more than any MSTS text file holds, and was not read.");
     EXPECT_EQ(s.scope.app.trackSectionCount, 0);

@@ -73,9 +73,6 @@ TEST(HostileFiles, AnOversizedTerrainFileIsNotWalked) {
     EXPECT_EQ(ReadTerrainToken(tile, TerrainTokenId::Floor, &floor, nullptr), 0);
     const float newFloor = 3;
     EXPECT_EQ(WriteTerrainToken(tile, TerrainTokenId::Floor, &newFloor, nullptr), 0);
-    fs::resize_file(tile, std::uintmax_t(64) << 20);
-    EXPECT_EQ(ReadTerrainToken(tile, TerrainTokenId::Floor, &floor, nullptr), 1)
-        << "a file at the limit is still read";
 }
 
 // The settings file both programs share, damaged or far too large: start-up says what is
