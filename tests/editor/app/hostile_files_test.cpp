@@ -67,16 +67,27 @@ TEST(HostileFiles, APipeInPlaceOfAnyFileTheEditorReadsIsRefusedAtOnce) {
         {"a tile's heights", ""},
         {"a tile's shading", ""},
     };
+    // One installation for every case: each puts its pipe in place of one file and
+    // puts the file back afterwards.
+    test_support::TempFolder dir("hostile_pipes");
+    const fixtures::Installation inst = doc_test::BuildDemo(dir.path());
+    const std::string tile = inst.tiles.at(0).name;
+    const std::string tileFiles[] = {tile + ".t", tile + "_y.raw", tile + "_n.raw"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        test_support::TempFolder dir("hostile_pipes");
-        const fixtures::Installation inst = doc_test::BuildDemo(dir.path());
-        const std::string tile = inst.tiles.at(0).name;
-        const std::string tileFiles[] = {tile + ".t", tile + "_y.raw", tile + "_n.raw"};
         const fs::path file =
             c.relative.empty() ? inst.routeFolder / "tiles" / tileFiles[i - 4] : dir / c.relative;
         ASSERT_TRUE(fs::exists(file)) << c.what;
+        const fs::path kept = file.string() + ".kept";
+        fs::rename(file, kept);
         ASSERT_TRUE(test_support::MakePipeAt(file)) << c.what;
+        struct PutBack {
+            fs::path file, kept;
+            ~PutBack() {
+                fs::remove(file);
+                fs::rename(kept, file);
+            }
+        } putBack{file, kept};
 
         Doc d;
         d.app().settings.mstsPath = dir.path().string();
