@@ -312,8 +312,10 @@ std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
     for (const MemorySettingsStore::Key& key : store.Keys()) {
         const std::string folded = AsciiLowered(key.path);
         const std::vector<std::string>* before = Notes(layout.beforeKey, folded);
+        const std::vector<std::string>* tail = Notes(layout.keyTail, folded);
         if (before) AppendLines(out, *before);
-        if (key.values.empty() && hasDescendant.count(folded)) continue;
+        // Lines kept in the key need its header, values or not.
+        if (key.values.empty() && !tail && hasDescendant.count(folded)) continue;
         if (!before) out += '\n';
         out += "[" + key.path + "]\n";
         for (const MemorySettingsStore::Entry& e : key.values) {
@@ -327,7 +329,7 @@ std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
             AppendValue(out, e.value);
             out += '\n';
         }
-        if (const auto* tail = Notes(layout.keyTail, folded)) AppendLines(out, *tail);
+        if (tail) AppendLines(out, *tail);
     }
     AppendLines(out, layout.trailing);
     return out;
@@ -440,7 +442,8 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
         auto split = pending.begin();
         for (auto it = pending.begin(); it != pending.end(); ++it)
             if (it->ofSection) split = it + 1;
-        append(keySeen ? layout.keyTail[foldedKey] : layout.preamble, pending.begin(), split);
+        if (split != pending.begin())
+            append(keySeen ? layout.keyTail[foldedKey] : layout.preamble, pending.begin(), split);
         append(next, split, pending.end());
         pending.clear();
     };
@@ -473,7 +476,7 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
             if (line.back() != ']' || path.empty() || !store.CreateKey(path)) {
                 keep(true);
                 currentKey.clear();
-                underBrokenHeader = true;
+                underBrokenHeader = true;  // and before any key read, still in the preamble
                 continue;
             }
             underBrokenHeader = false;

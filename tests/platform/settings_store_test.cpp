@@ -235,6 +235,7 @@ TEST(SettingsStore, KeepsLinesItCannotReadAndReadsTheRest) {
          "line 3"},
         {"garbage", good + "garbage\n\n; a comment\n\"after\"=dword:00000003\n", "line 3"},
         {"several", "x\n" + good + "y\n\"z\n", "lines 1, 4 and 5"},
+        {"in a key that holds no value", "[HKCU]\n\"x\"=dword:1\n" + good, "line 2"},
     };
     TempDir dir;
     for (const Case& c : cases) {
