@@ -3,10 +3,12 @@
 # Its test runs for a short while (label "fuzz") and fails on any finding.
 #
 # add_libfuzzer_test(<name> SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
-#                    [SEEDS <dir>] [SUMMARY <text for the build log>] [FLAGS <args...>])
+#                    [SEEDS <dir>] [SUMMARY <text for the build log>] [FLAGS <args...>]
+#                    [MAX_LEN <bytes>])
 # builds <name>er from SOURCES and adds the test <name>; new inputs go to a corpus in the
 # build tree, the seeds stay as they are. FLAGS are further clang arguments (include
-# folders, libraries to link).
+# folders, libraries to link). MAX_LEN raises libFuzzer's input size limit (4096 bytes
+# unless the seeds are larger) for readers whose faults need inputs of hundreds of KB.
 
 # Built in every build type, the sanitizer build included: CI has one build, and it runs
 # the fuzzers with the rest. Line tables (-g1) are all a finding's stack trace needs.
@@ -78,7 +80,7 @@ function(add_libfuzzer_test name)
   if(NOT FUZZING_AVAILABLE)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DICT;SEEDS;SUMMARY" "SOURCES;DEPENDS;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT;SEEDS;SUMMARY;MAX_LEN" "SOURCES;DEPENDS;FLAGS" ${ARGN})
   set(exe ${CMAKE_CURRENT_BINARY_DIR}/${name}er)
   if(NOT ARG_SUMMARY)
     set(ARG_SUMMARY "Building the fuzz target ${name} with clang")
@@ -123,6 +125,9 @@ function(add_libfuzzer_test name)
            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/)
   if(ARG_DICT)
     list(APPEND args -dict=${ARG_DICT})
+  endif()
+  if(ARG_MAX_LEN)
+    list(APPEND args -max_len=${ARG_MAX_LEN})
   endif()
   list(APPEND args ${corpus})
   if(ARG_SEEDS)

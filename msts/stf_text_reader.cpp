@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace msts {
@@ -132,7 +132,7 @@ int TakeText(std::size_t count, const Fill& fill, StfTextReader& reader) {
 
 int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextReader& reader) {
     FreeStfText(reader);
-    if (bytes == nullptr || size < 2) return 0;
+    if (bytes == nullptr || size < 2 || size > kMaxStfTextBytes) return 0;
     return TakeText(
         size / 2,
         [bytes](std::u16string& units) { std::memcpy(units.data(), bytes, units.size() * 2); },
@@ -141,19 +141,23 @@ int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextRe
 
 int LoadStfText(const std::filesystem::path& fileName, StfTextReader& reader) {
     FreeStfText(reader);
-    std::ifstream in(fileName, std::ios::binary);
+    const auto in = plat::RandomAccessFile::Open(fileName, plat::RandomAccessFile::Mode::Read);
     if (!in) return 0;
-    // The size is only a first guess: the read below says how much there really was.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 2 || !in) return 0;
+    if (in->Size() > kMaxStfTextBytes) {
+        reader.loadProblem = fileName.string() + " is larger than " +
+                             std::to_string(kMaxStfTextBytes >> 20) +
+                             " MB, more than any MSTS text file holds, and was not read.";
+        return 0;
+    }
+    if (in->Size() < 2) return 0;
+    // The size is only a first guess: the read says how much there really was.
     return TakeText(
-        static_cast<std::size_t>(size) / 2,
+        static_cast<std::size_t>(in->Size()) / 2,
         [&in](std::u16string& units) {
-            in.read(reinterpret_cast<char*>(units.data()),
-                    static_cast<std::streamsize>(units.size() * 2));
-            units.resize(static_cast<std::size_t>(in.gcount()) / 2);
+            const std::size_t got = in->ReadUpTo(
+                0, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(units.data()),
+                                           units.size() * 2));
+            units.resize(got / 2);
         },
         reader);
 }
@@ -251,6 +255,7 @@ int FreeStfText(StfTextReader& reader) {
     reader.text = std::u16string();
     reader.blockStack = std::vector<std::size_t>();
     reader.cursor = 0;
+    reader.loadProblem.clear();
     return 1;
 }
 

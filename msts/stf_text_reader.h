@@ -35,14 +35,23 @@ struct StfTextReader {
     std::size_t cursor = 0;
     // Search starts of the entered blocks, innermost last.
     std::vector<std::size_t> blockStack;
+    // Why the last load refused a file that is there, naming it, for the caller to show;
+    // empty after a successful load and when the file is simply missing.
+    std::string loadProblem;
 
     std::size_t length() const { return text.size(); }
 };
 
 // All int results are 1 for success and 0 for failure.
 
-// 0 when the file cannot be read, is shorter than the byte-order mark, or does not
-// start with U+FEFF in little-endian order. An odd trailing byte is ignored.
+// The largest file the reader takes. A real global tsection.dat, the largest MSTS text
+// file, is 2-3 MB; anything far beyond that is not one, and reading it whole would cost
+// its size in memory and time for nothing.
+inline constexpr std::uintmax_t kMaxStfTextBytes = std::uintmax_t(64) << 20;
+
+// 0 when the file cannot be read, is not a regular file (a pipe is refused at once, never
+// waited on), is larger than kMaxStfTextBytes, is shorter than the byte-order mark, or
+// does not start with U+FEFF in little-endian order. An odd trailing byte is ignored.
 int LoadStfText(const std::filesystem::path& fileName, StfTextReader& reader);
 // The same on bytes already in memory.
 int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextReader& reader);

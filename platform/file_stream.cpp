@@ -42,8 +42,13 @@ std::optional<FileStream> FileStream::Open(const std::filesystem::path& file, Mo
         if (!stream) return std::nullopt;
         return FileStream(stream);
     }
-    const char* how = mode == Mode::Read ? "rb" : mode == Mode::Replace ? "wb" : "ab";
-    if (mode != Mode::Read) NoteWriteStep();
+    if (mode == Mode::Read) {
+        std::FILE* stream = OpenRegularFileForReading(file);
+        if (!stream) return std::nullopt;
+        return FileStream(stream);
+    }
+    const char* how = mode == Mode::Replace ? "wb" : "ab";
+    NoteWriteStep();
     std::FILE* stream = std::fopen(file.c_str(), how);
     if (!stream) return std::nullopt;
     return FileStream(stream);

@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "platform/regular_file_open.h"
 #include "platform/text.h"
 #include "platform/write_steps.h"
 
@@ -305,19 +306,18 @@ std::optional<std::vector<DirEntry>> FindFiles(const std::filesystem::path& fold
 }
 
 bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularDescriptor(from, false);
     if (in < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && ReplaceThroughTemp(to, [in](int out) {
-                  std::uint8_t buf[65536];
-                  for (;;) {
-                      ssize_t n = ::read(in, buf, sizeof buf);
-                      if (n < 0 && errno == EINTR) continue;
-                      if (n < 0) return false;
-                      if (n == 0) return true;
-                      if (!WriteAll(out, buf, std::size_t(n))) return false;
-                  }
-              });
+    const bool ok = ReplaceThroughTemp(to, [in](int out) {
+        std::uint8_t buf[65536];
+        for (;;) {
+            ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            if (!WriteAll(out, buf, std::size_t(n))) return false;
+        }
+    });
     ::close(in);
     return ok;
 }
@@ -361,14 +361,15 @@ std::optional<std::uintmax_t> FileSize(const std::filesystem::path& file) {
 
 FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSize) {
     FileBytes result;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    RegularOpenFailure failure = RegularOpenFailure::None;
+    const int fd = OpenRegularDescriptor(file, false, &failure);
     if (fd < 0) {
         result.status =
-            (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
+            failure == RegularOpenFailure::Missing ? ReadStatus::Missing : ReadStatus::Unreadable;
         return result;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return result;
     }

@@ -8,19 +8,17 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "platform/regular_file_open.h"
 #include "platform/write_steps.h"
 
 namespace plat {
 
 std::optional<RandomAccessFile> RandomAccessFile::Open(const std::filesystem::path& file,
                                                        Mode mode) {
-    // O_NONBLOCK: opening a FIFO otherwise waits until its other end is opened. The type
-    // is taken from the descriptor, so the name cannot change between test and open.
-    const int flags = (mode == Mode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
-    const int fd = ::open(file.c_str(), flags);
+    const int fd = OpenRegularDescriptor(file, mode == Mode::ReadWrite);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,17 +112,26 @@ std::optional<std::string> ReadStringValue(const SettingsStore& store, std::stri
 // ---------------------------------------------------------------------------------
 // In memory
 
+namespace {
+
+// A key path as the index holds it: split, joined again and folded to lower case, so
+// that "HKCU\\A\\" and "hkcu\a" are one key. Empty when the path is not usable.
+std::string FoldedKeyPath(std::string_view key) {
+    const std::vector<std::string_view> parts = SplitKey(key);
+    return parts.empty() ? std::string() : AsciiLowered(JoinKey(parts, parts.size()));
+}
+
+}  // namespace
+
 MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) {
     return const_cast<Key*>(std::as_const(*this).FindKey(key));
 }
 
 const MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) const {
-    std::vector<std::string_view> parts = SplitKey(key);
-    if (parts.empty()) return nullptr;
-    std::string path = JoinKey(parts, parts.size());
-    for (const Key& k : keys_)
-        if (EqualNoCase(k.path, path)) return &k;
-    return nullptr;
+    const std::string folded = FoldedKeyPath(key);
+    if (folded.empty()) return nullptr;
+    const auto it = keyIndex_.find(folded);
+    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
 }
 
 bool MemorySettingsStore::KeyExists(std::string_view key) const {
@@ -140,7 +150,8 @@ bool MemorySettingsStore::CreateKey(std::string_view key) {
         if (const Key* found = FindKey(wanted)) {
             path = found->path;
         } else {
-            keys_.push_back(Key{wanted, {}});
+            keyIndex_.emplace(AsciiLowered(wanted), keys_.size());
+            keys_.push_back(Key{wanted, {}, {}});
             path = wanted;
         }
     }
@@ -151,21 +162,23 @@ std::optional<RegValue> MemorySettingsStore::Get(std::string_view key,
                                                  std::string_view name) const {
     const Key* k = FindKey(key);
     if (!k) return std::nullopt;
-    for (const Entry& e : k->values)
-        if (EqualNoCase(e.name, name)) return e.value;
-    return std::nullopt;
+    const auto it = k->index.find(AsciiLowered(name));
+    if (it == k->index.end()) return std::nullopt;
+    return k->values[it->second].value;
 }
 
 bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const RegValue& value) {
-    if (HasControlChar(name) || !CreateKey(key)) return false;
+    if (HasControlChar(name)) return false;
     Key* k = FindKey(key);
-    for (Entry& e : k->values) {
-        if (EqualNoCase(e.name, name)) {  // an existing value keeps its spelling
-            e.value = value;
-            return true;
-        }
+    if (!k) {
+        if (!CreateKey(key)) return false;
+        k = FindKey(key);
     }
-    k->values.push_back(Entry{std::string(name), value});
+    const auto [it, added] = k->index.emplace(AsciiLowered(name), k->values.size());
+    if (added)
+        k->values.push_back(Entry{std::string(name), value});
+    else
+        k->values[it->second].value = value;  // an existing value keeps its spelling
     return true;
 }
 
@@ -173,13 +186,14 @@ bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const
 bool MemorySettingsStore::Delete(std::string_view key, std::string_view name) {
     Key* k = FindKey(key);
     if (!k) return false;
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-        if (EqualNoCase(it->name, name)) {
-            k->values.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const auto it = k->index.find(AsciiLowered(name));
+    if (it == k->index.end()) return false;
+    const std::size_t at = it->second;
+    k->values.erase(k->values.begin() + std::ptrdiff_t(at));
+    k->index.erase(it);
+    for (auto& [folded, position] : k->index)
+        if (position > at) --position;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------
@@ -196,8 +210,9 @@ bool MemorySettingsStore::Delete(std::string_view key, std::string_view name) {
 
 namespace {
 
-constexpr char kHeader[] = "; msts-route-tools settings, in the layout of a registry export\n";
-constexpr std::uintmax_t kMaxFileSize = 16u << 20;  // far beyond any real settings file
+constexpr char kHeader[] = "; msts-route-tools settings, in the layout of a registry export";
+constexpr std::uintmax_t kMaxFileSize = FileSettingsStore::kMaxFileSize;  // far beyond any real one
+using Layout = FileSettingsStore::Layout;
 
 bool IsValidUtf8(const std::vector<std::uint8_t>& d, std::size_t end) {
     const std::string_view text(reinterpret_cast<const char*>(d.data()), end);
@@ -260,21 +275,52 @@ void AppendValue(std::string& out, const RegValue& v) {
     }
 }
 
-// True when some key lies below `key`; reading that key back creates `key` too.
-bool HasDescendant(const MemorySettingsStore& store, const std::string& key) {
-    for (const MemorySettingsStore::Key& other : store.Keys())
-        if (other.path.size() > key.size() && other.path[key.size()] == '\\' &&
-            EqualNoCase(std::string_view(other.path).substr(0, key.size()), key))
-            return true;
-    return false;
+std::string ValueNoteKey(const std::string& foldedKey, std::string_view name) {
+    return foldedKey + '\n' + AsciiLowered(name);
 }
 
-std::string Serialize(const MemorySettingsStore& store) {
-    std::string out = kHeader;
+void AppendLines(std::string& out, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+    }
+}
+
+template <class Map>
+const std::vector<std::string>* Notes(const Map& map, const std::string& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// The file's text: the lines that are not values where they stood, each key under its
+// header and each value on its line. A key of its own gets a blank line before it.
+std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
+    // A key with no values of its own but keys below it needs no header: reading a key
+    // below creates it too.
+    std::unordered_map<std::string, bool> hasDescendant;
     for (const MemorySettingsStore::Key& key : store.Keys()) {
-        if (key.values.empty() && HasDescendant(store, key.path)) continue;
-        out += "\n[" + key.path + "]\n";
+        const std::string folded = AsciiLowered(key.path);
+        for (std::size_t cut = folded.find('\\'); cut != std::string::npos;
+             cut = folded.find('\\', cut + 1))
+            hasDescendant[folded.substr(0, cut)] = true;
+    }
+    std::string out;
+    if (layout.preamble.empty() && layout.beforeKey.empty())
+        out += std::string(kHeader) + '\n';
+    else
+        AppendLines(out, layout.preamble);
+    for (const MemorySettingsStore::Key& key : store.Keys()) {
+        const std::string folded = AsciiLowered(key.path);
+        const std::vector<std::string>* before = Notes(layout.beforeKey, folded);
+        const std::vector<std::string>* tail = Notes(layout.keyTail, folded);
+        if (before) AppendLines(out, *before);
+        // Lines kept in the key need its header, values or not.
+        if (key.values.empty() && !tail && hasDescendant.count(folded)) continue;
+        if (!before) out += '\n';
+        out += "[" + key.path + "]\n";
         for (const MemorySettingsStore::Entry& e : key.values) {
+            if (const auto* lines = Notes(layout.beforeValue, ValueNoteKey(folded, e.name)))
+                AppendLines(out, *lines);
             if (e.name.empty())
                 out += '@';
             else
@@ -283,7 +329,9 @@ std::string Serialize(const MemorySettingsStore& store) {
             AppendValue(out, e.value);
             out += '\n';
         }
+        if (tail) AppendLines(out, *tail);
     }
+    AppendLines(out, layout.trailing);
     return out;
 }
 
@@ -369,14 +417,44 @@ bool ParseValue(std::string_view s, RegValue& v) {
     return false;
 }
 
-// False when the text is not a settings file; `store` is then left unspecified.
-bool Parse(std::string_view text, MemorySettingsStore& store) {
+// Reads every line it can into `store`. A line it cannot read is kept in `layout` as it
+// stands, with its number, so that it is written back unchanged and in its key; so are
+// comments and blank lines. Value lines under a key header that cannot be read are kept
+// too: they cannot be told which key they belong to.
+void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
     store.Clear();
-    std::string currentKey;
+    layout = Layout();
+    struct Pending {
+        std::string text;
+        bool ofSection;  // not read, so it stays with the key it stood in
+    };
+    std::vector<Pending> pending;  // lines waiting for the next key or value
+    bool keySeen = false;
+    std::string currentKey;  // empty while no usable key header is in force
+    std::string foldedKey;   // of the last key header read
+    std::size_t number = 0;
+    const auto append = [](std::vector<std::string>& to, auto from, auto end) {
+        for (; from != end; ++from) to.push_back(std::move(from->text));
+    };
+    // At a key header or the end: the lines up to the last one not read stay with the
+    // key they stood in; the comments and blanks after them go with what follows.
+    const auto flush = [&](std::vector<std::string>& next) {
+        auto split = pending.begin();
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+            if (it->ofSection) split = it + 1;
+        if (split != pending.begin())
+            append(keySeen ? layout.keyTail[foldedKey] : layout.preamble, pending.begin(), split);
+        append(next, split, pending.end());
+        pending.clear();
+    };
+    bool underBrokenHeader = false;
     while (!text.empty()) {
-        std::size_t nl = text.find('\n');
+        const std::size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        ++number;
+        std::string_view raw = line;
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         // Blanks around a line, a CR from Windows line ends and a UTF-8 byte-order
         // mark are what hand editing adds; none of them is part of a value.
         if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
@@ -384,26 +462,52 @@ bool Parse(std::string_view text, MemorySettingsStore& store) {
             line.remove_suffix(1);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[') {
-            if (line.back() != ']') return false;
-            currentKey.assign(line.substr(1, line.size() - 2));
-            if (!store.CreateKey(currentKey)) return false;
+        const auto keep = [&](bool bad) {
+            pending.push_back(Pending{std::string(raw), bad || underBrokenHeader});
+            if (bad) layout.badLines.push_back(number);
+        };
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            keep(false);
             continue;
         }
-        if (currentKey.empty()) return false;
-        std::string name;
-        if (line[0] == '@') {
-            line.remove_prefix(1);
-        } else if (!ParseQuoted(line, name)) {
-            return false;
+        if (line[0] == '[') {
+            const std::string path =
+                line.size() < 2 ? std::string() : std::string(line.substr(1, line.size() - 2));
+            if (line.back() != ']' || path.empty() || !store.CreateKey(path)) {
+                keep(true);
+                currentKey.clear();
+                underBrokenHeader = true;  // and before any key read, still in the preamble
+                continue;
+            }
+            underBrokenHeader = false;
+            const std::string folded = FoldedKeyPath(path);
+            // Known to the file, so no blank line is added before it.
+            std::vector<std::string>& before = layout.beforeKey[folded];
+            flush(keySeen ? before : layout.preamble);
+            foldedKey = folded;
+            currentKey = path;
+            keySeen = true;
+            continue;
         }
-        if (line.empty() || line[0] != '=') return false;
-        line.remove_prefix(1);
+        if (currentKey.empty()) {
+            keep(!keySeen && !underBrokenHeader);  // under a broken header: reported with it
+            continue;
+        }
+        std::string name;
         RegValue value;
-        if (!ParseValue(line, value) || !store.Set(currentKey, name, value)) return false;
+        std::string_view rest = line;
+        bool read = rest[0] == '@' ? (rest.remove_prefix(1), true) : ParseQuoted(rest, name);
+        read = read && !rest.empty() && rest[0] == '=';
+        if (read) rest.remove_prefix(1);
+        if (!read || !ParseValue(rest, value) || !store.Set(currentKey, name, value)) {
+            keep(true);
+            continue;
+        }
+        std::vector<std::string>& before = layout.beforeValue[ValueNoteKey(foldedKey, name)];
+        append(before, pending.begin(), pending.end());
+        pending.clear();
     }
-    return true;
+    flush(keySeen ? layout.trailing : layout.preamble);
 }
 
 // Holds an exclusive lock on "<file>.lock" for one reload-change-write cycle, so two
@@ -452,31 +556,98 @@ std::filesystem::path FileSettingsStore::DefaultPath() {
     return config / "msts-route-tools" / "registry.reg";
 }
 
-// Reads the file into the cache. A missing file is an empty store; a file that cannot be
-// read or is not a settings file answers false and leaves the cache as it was.
+namespace {
+
+std::string LineList(const std::vector<std::size_t>& lines) {
+    constexpr std::size_t kNamed = 5;
+    std::string text;
+    const std::size_t named = std::min(lines.size(), kNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += (i + 1 == named && lines.size() <= kNamed) ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (lines.size() > kNamed) text += " and " + std::to_string(lines.size() - kNamed) + " more";
+    return text;
+}
+
+}  // namespace
+
+// The file as far as telling a change goes: which file, its size and when it was written
+// (to the nanosecond). Both programs replace the file by a rename, so a change of theirs
+// makes a new file.
+FileSettingsStore::Stamp FileSettingsStore::StampOf(const struct stat& st) {
+    return Stamp{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size),
+                 std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec)};
+}
+
+// Reads the file into the cache unless the cache already holds it unchanged. A missing
+// file is an empty store; a file that cannot be read answers false and leaves the cache
+// as it was. A file whose lines cannot all be read is read as far as it can be.
 bool FileSettingsStore::Reload() const {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            state_ = State::Unreadable;
+            stamp_.reset();
+            return false;
+        }
+        if (state_ != State::Missing || stamp_) {
+            cache_.Clear();
+            layout_ = Layout();
+        }
+        state_ = State::Missing;
+        stamp_.reset();
+        return true;
+    }
+    const Stamp now = StampOf(st);
+    if (stamp_ && *stamp_ == now) return state_ == State::Ok;
+    // Taken before the read: a change while it reads leaves a stamp that no longer
+    // matches, so the next access reads again.
     FileBytes file = ReadWholeFile(file_, kMaxFileSize);
     if (file.status == ReadStatus::Missing) {
         cache_.Clear();
+        layout_ = Layout();
+        state_ = State::Missing;
+        stamp_.reset();
         return true;
     }
-    if (file.status != ReadStatus::Ok) return false;
-    MemorySettingsStore parsed;
-    if (!Parse(
-            std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-            parsed))
+    if (file.status != ReadStatus::Ok) {
+        state_ = file.status == ReadStatus::TooLarge ? State::TooLarge : State::Unreadable;
+        stamp_.reset();
         return false;
+    }
+    MemorySettingsStore parsed;
+    Layout layout;
+    Parse(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+          parsed, layout);
     cache_ = std::move(parsed);
+    layout_ = std::move(layout);
+    state_ = State::Ok;
+    stamp_ = now;
     return true;
 }
 
+// Writes the cache. Refused, the file left as it was, when the text would be larger than
+// the reader takes: a file that cannot be read back would lose every value in it.
 bool FileSettingsStore::Save() const {
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    std::string text = Serialize(cache_);
-    // The store names programs the editor runs (the converter's path), so no other user
-    // may change it: a new file is readable and writable by its owner only.
-    return WriteFileAtomic(file_, text.data(), text.size(), 0600);
+    const std::string text = Serialize(cache_, layout_);
+    bool saved = text.size() <= kMaxFileSize;
+    if (saved) {
+        std::error_code ec;
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        // The store names programs the editor runs (the converter's path), so no other
+        // user may change it: a new file is readable and writable by its owner only.
+        saved = WriteFileAtomic(file_, text.data(), text.size(), 0600);
+    }
+    // The cache now holds what was written, or a change that was not: either way the
+    // file is what the next access must go by.
+    stamp_.reset();
+    if (saved) {
+        struct stat st {};
+        if (::stat(file_.c_str(), &st) == 0) stamp_ = StampOf(st);
+        state_ = State::Ok;
+    }
+    return saved;
 }
 
 bool FileSettingsStore::KeyExists(std::string_view key) const {
@@ -489,8 +660,43 @@ std::optional<RegValue> FileSettingsStore::Get(std::string_view key, std::string
     return cache_.Get(key, name);
 }
 
-// Every change: lock, re-read (so another program's values survive), apply, replace the
-// file. A file that could not be read is never overwritten: the change is refused.
+std::string FileSettingsStore::ReadProblem() const {
+    Reload();
+    const std::string file = file_.string();
+    switch (state_) {
+    case State::TooLarge:
+        return "The settings file " + file + " is larger than " +
+               std::to_string(kMaxFileSize >> 20) +
+               " MB and cannot be read: no settings are read from it or saved to it until it "
+               "is repaired or removed.";
+    case State::Unreadable:
+        return "The settings file " + file +
+               " cannot be read: no settings are read from it or saved to it.";
+    case State::Missing:
+        return {};
+    case State::Ok:
+        break;
+    }
+    if (layout_.badLines.empty()) return {};
+    const bool one = layout_.badLines.size() == 1;
+    return "The settings file " + file + (one ? " has a line" : " has lines") +
+           " that cannot be read (" + (one ? "line " : "lines ") + LineList(layout_.badLines) +
+           "). " + (one ? "It is" : "They are") +
+           " kept as written; every other setting was read and is saved as usual.";
+}
+
+bool FileSettingsStore::Readable() const {
+    return Reload();
+}
+
+const MemorySettingsStore& FileSettingsStore::Values() const {
+    Reload();
+    return cache_;
+}
+
+// Every change: lock, re-read a changed file (so another program's values survive),
+// apply, replace the file. A file that could not be read is never overwritten: the
+// change is refused.
 bool FileSettingsStore::CreateKey(std::string_view key) {
     FileLock lock(file_);
     if (!Reload()) return false;
@@ -507,7 +713,16 @@ bool FileSettingsStore::Set(std::string_view key, std::string_view name, const R
 bool FileSettingsStore::Delete(std::string_view key, std::string_view name) {
     FileLock lock(file_);
     if (!Reload()) return false;
-    return cache_.Delete(key, name) && Save();
+    if (!cache_.Delete(key, name)) return false;
+    // What stood above the value (a comment, a line not read) stays in the key.
+    const std::string folded = FoldedKeyPath(key);
+    const auto it = layout_.beforeValue.find(ValueNoteKey(folded, name));
+    if (it != layout_.beforeValue.end()) {
+        auto& tail = layout_.keyTail[folded];
+        tail.insert(tail.end(), it->second.begin(), it->second.end());
+        layout_.beforeValue.erase(it);
+    }
+    return Save();
 }
 
 // ---------------------------------------------------------------------------------

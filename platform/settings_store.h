@@ -13,7 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+struct stat;
 
 namespace plat {
 
@@ -44,6 +47,12 @@ public:
     // Creates the key when missing. False when the value could not be stored.
     virtual bool Set(std::string_view key, std::string_view name, const RegValue& value) = 0;
     virtual bool Delete(std::string_view key, std::string_view name) = 0;
+
+    // What went wrong reading the stored values, as a message for the user that names the
+    // store; empty when nothing did. False from Readable when the values could not be
+    // read at all: a value then reads as absent although it may well be stored.
+    virtual std::string ReadProblem() const { return {}; }
+    virtual bool Readable() const { return true; }
 };
 
 // Copies the raw bytes of a value into a member of `size` bytes, the way the programs
@@ -79,20 +88,34 @@ public:
     struct Key {
         std::string path;
         std::vector<Entry> values;
+        // Position in `values` by the name folded to lower case, so that a lookup costs
+        // the same however many values a key holds.
+        std::unordered_map<std::string, std::size_t> index;
     };
     const std::vector<Key>& Keys() const { return keys_; }
-    void Clear() { keys_.clear(); }
+    void Clear() {
+        keys_.clear();
+        keyIndex_.clear();
+    }
 
 private:
     Key* FindKey(std::string_view key);
     const Key* FindKey(std::string_view key) const;
     std::vector<Key> keys_;
+    // Position in `keys_` by the path folded to lower case.
+    std::unordered_map<std::string, std::size_t> keyIndex_;
 };
 
 // The store kept in a text file in the layout of a ".reg" export, so a person can read
-// and edit it. Every change re-reads the file, applies itself and replaces the file
-// through a temporary file and a rename: both programs share the file, and neither may
+// and edit it. The file is parsed once and read again only when it has changed. Every
+// change re-reads a changed file, applies itself and replaces the file through a
+// temporary file, a flush and a rename: both programs share the file, and neither may
 // lose the other's values or leave a half-written file behind.
+//
+// What a person wrote by hand survives a change: comments and blank lines stay where
+// they were, and a line that cannot be read is kept as it is (and reported by
+// ReadProblem, with its number) while every other value is read and written as usual.
+// A change that would make the file larger than it may be read back is refused.
 class FileSettingsStore : public SettingsStore {
 public:
     explicit FileSettingsStore(std::filesystem::path file);
@@ -108,12 +131,41 @@ public:
     std::optional<RegValue> Get(std::string_view key, std::string_view name) const override;
     bool Set(std::string_view key, std::string_view name, const RegValue& value) override;
     bool Delete(std::string_view key, std::string_view name) override;
+    std::string ReadProblem() const override;
+    bool Readable() const override;
+    // Every key and value as read from the file now.
+    const MemorySettingsStore& Values() const;
+
+    // The largest file read (and so the largest written).
+    static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t(16) << 20;
+
+    // Where the lines that are not values go when the file is written again.
+    struct Layout {
+        std::vector<std::string> preamble;  // before the first key
+        // Before a key's header and before a value line, by folded key path and by
+        // folded key path + '\n' + folded value name.
+        std::unordered_map<std::string, std::vector<std::string>> beforeKey, beforeValue;
+        // Lines of removed values, written after the key's values.
+        std::unordered_map<std::string, std::vector<std::string>> keyTail;
+        std::vector<std::string> trailing;  // after the last value
+        std::vector<std::size_t> badLines;  // numbers (from 1) of the lines not read
+    };
 
 private:
+    enum class State { Missing, Ok, TooLarge, Unreadable };
+    struct Stamp {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t seconds = 0, nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp StampOf(const struct stat& st);
     bool Reload() const;
     bool Save() const;
     std::filesystem::path file_;
     mutable MemorySettingsStore cache_;
+    mutable Layout layout_;
+    mutable State state_ = State::Missing;
+    mutable std::optional<Stamp> stamp_;  // of the file the cache holds; none: read again
 };
 
 // The application framework's profile functions: values under

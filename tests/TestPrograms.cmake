@@ -11,10 +11,11 @@
 #   folder. Its figures are printed, never checked. Only benchmarks whose fixtures take
 #   a few seconds are run so: the test run's time is short.
 # add_test_program(<name> FUZZ SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
-#                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>])
+#                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>]
+#                  [MAX_LEN <bytes>])
 #   A libFuzzer target and its short test run, as add_libfuzzer_test builds them.
 function(add_test_program name)
-  cmake_parse_arguments(ARG "BENCHMARK;FUZZ;QUICK_TEST" "DICT;SEEDS;SUMMARY"
+  cmake_parse_arguments(ARG "BENCHMARK;FUZZ;QUICK_TEST" "DICT;SEEDS;SUMMARY;MAX_LEN"
                         "SOURCES;LIBS;DEPENDS;FLAGS;LABELS" ${ARGN})
   if(ARG_BENCHMARK)
     if(NOT TARGET benchmark::benchmark)
@@ -41,7 +42,7 @@ function(add_test_program name)
         list(APPEND args ${key} ${ARG_${key}})
       endif()
     endforeach()
-    foreach(key DICT SEEDS SUMMARY)
+    foreach(key DICT SEEDS SUMMARY MAX_LEN)
       if(ARG_${key})
         list(APPEND args ${key} "${ARG_${key}}")
       endif()

@@ -16,6 +16,13 @@ constexpr int kBitmapBitsPerPixel = 32;
 void ReadInstallationEntry(CTilvaneApp& app, const plat::SettingsStore& store,
                            plat::Prompter& prompter) {
     CTilvaneAppSettings& s = app.settings;
+    // A settings file that cannot be read, or holds lines that cannot, is named as such:
+    // when nothing could be read, the MSTS entry is unknown rather than missing.
+    if (const std::string problem = store.ReadProblem(); !problem.empty()) {
+        prompter.Message(problem);
+        WriteLogMessage(problem + "\n");
+        if (!store.Readable()) return;
+    }
     const MstsRegistryEntry entry = ReadMstsRegistryEntry(store);
     switch (entry.status) {
     case MstsRegistryEntry::Status::NoKey:
@@ -104,8 +111,15 @@ bool InitInstance(CTilvaneApp& app, StartupEnvironment& env) {
     CheckInstallation(s, env.prompter);
     CheckConverter(s, env.prompter);
 
-    // A missing or unreadable file leaves the tables empty; nothing is said.
-    app.LoadGlobalTrackSections();
+    // A missing or unreadable file leaves the tables empty; nothing is said. A file
+    // that is there but refused (far too large to be one) is named, so that the user
+    // knows why no track shapes are offered.
+    std::string tsectionProblem;
+    app.LoadGlobalTrackSections(&tsectionProblem);
+    if (!tsectionProblem.empty()) {
+        WriteLogMessage(tsectionProblem + "\n");
+        env.prompter.Message(tsectionProblem);
+    }
     WriteLogMessage("tsection.dat loaded\n");
     WriteLogMessage("sectioncount:" + std::to_string(app.trackSectionCount) +
                     " shapecount:" + std::to_string(app.trackShapeCount) + "\n");

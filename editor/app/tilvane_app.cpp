@@ -12,10 +12,10 @@ CTilvaneApp*& Installed() {
 
 }  // namespace
 
-int CTilvaneApp::LoadGlobalTrackSections() {
+int CTilvaneApp::LoadGlobalTrackSections(std::string* problem) {
     // No folder is no installation: the reader would look at the file system's root.
     if (settings.mstsPath.empty()) return 0;
-    const int result = tilvane::LoadGlobalTrackSections(settings.mstsPath, globalTracks);
+    const int result = tilvane::LoadGlobalTrackSections(settings.mstsPath, globalTracks, problem);
     trackSectionCount = globalTracks.trackSectionCount;
     trackShapeCount = globalTracks.trackShapeCount;
     return result;

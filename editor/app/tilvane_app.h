@@ -4,6 +4,7 @@
 // the windowing layer owns the object and installs it with SetTheApp.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "editor/app/tilvane_app_settings.h"
@@ -50,8 +51,9 @@ public:
 
     // Reads global/tsection.dat of the MSTS folder in the settings into globalTracks
     // and takes its counts: 1, or 0 when it could not be read (the tables then stay
-    // as they were).
-    int LoadGlobalTrackSections();
+    // as they were). A file that is there but refused puts the message saying why in
+    // `problem`.
+    int LoadGlobalTrackSections(std::string* problem = nullptr);
     // Empties the tables and their counts.
     void FreeGlobalTrackSections();
 };

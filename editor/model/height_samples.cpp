@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -19,13 +18,14 @@ namespace {
 // no part of a grid is ever left unfilled.
 bool ReadExactly(const std::filesystem::path& file, std::size_t count, std::uint8_t* out,
                  std::string& problem) {
-    std::ifstream in(file, std::ios::binary);
+    // Through the platform's open of regular files: a pipe in place of a tile's file is
+    // refused instead of holding the editor.
+    const auto in = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::Read);
     if (!in) {
         problem = "cannot open " + file.string();
         return false;
     }
-    in.read(reinterpret_cast<char*>(out), std::streamsize(count));
-    if (std::size_t(in.gcount()) != count) {
+    if (in->ReadUpTo(0, std::span<std::uint8_t>(out, count)) != count) {
         problem = file.string() + " is shorter than the tile's " + std::to_string(count) + " bytes";
         return false;
     }

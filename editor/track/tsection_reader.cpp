@@ -22,11 +22,27 @@ int DeclaredCount(msts::StfTextReader& r) {
     return std::min(declared, kMaxTrackTableCount);
 }
 
+// The tables are arrays indexed by record number, so a number costs memory up to its
+// place whatever the file holds: a few bytes naming record 999,999 would cost a million
+// records and most of a second. Numbers up to kAlwaysPlaced serve every real file (they
+// number below 40,000 and declare that); beyond it a table grows only as far as the
+// records read so far fill it, at least one in kPlacesPerRecord places, so its size
+// follows what the file holds rather than the largest number in it.
+constexpr std::size_t kAlwaysPlaced = 65536;
+constexpr std::size_t kPlacesPerRecord = 4;
+
 template <class T>
-void StoreAt(std::vector<T>& table, std::size_t index, T&& record) {
-    if (index >= table.size()) table.resize(index + 1);
-    table[index] = std::move(record);
-}
+struct Table {
+    std::vector<T>& records;
+    std::size_t stored = 0;
+
+    void StoreAt(std::size_t index, T&& record) {
+        if (index >= std::max(kAlwaysPlaced, kPlacesPerRecord * (stored + 1))) return;
+        if (index >= records.size()) records.resize(index + 1);
+        records[index] = std::move(record);
+        ++stored;
+    }
+};
 
 // A count read inside a block, bounded by the tokens the rest of the block can hold.
 int BoundedCount(msts::StfTextReader& r, int count) {
@@ -35,8 +51,10 @@ int BoundedCount(msts::StfTextReader& r, int count) {
     return int(std::min<std::size_t>(std::size_t(count), most));
 }
 
-// One "tracksection" record of the global file, its block entered.
-void ReadGlobalSection(msts::StfTextReader& r, GlobalTrackTables& t) {
+// One "tracksection" record of the global file, its block entered. False when the
+// record never closes: the rest of the text lies inside it, so nothing after it can be
+// read, and searching on from inside would go one record deeper at every step.
+bool ReadGlobalSection(msts::StfTextReader& r, GlobalTrackTables& t, Table<TrackSection>& table) {
     const std::size_t recordStart = r.cursor;
     const int number = ReadStfInt(r);
     TrackSection section;
@@ -56,14 +74,16 @@ void ReadGlobalSection(msts::StfTextReader& r, GlobalTrackTables& t) {
         LeaveStfBlock(r);
     }
     r.cursor = recordStart;
-    LeaveStfBlock(r);
+    const bool closed = LeaveStfBlock(r) != 0;
     if (number >= 0 && number <= t.trackSectionCount)
-        StoreAt(t.trackSections, std::size_t(number), std::move(section));
+        table.StoreAt(std::size_t(number), std::move(section));
+    return closed;
 }
 
 // One path of a shape, its "sectionidx" block entered: a count, the start point, the
-// heading in degrees, then the section numbers. Values stop at the block's end.
-void ReadShapePath(msts::StfTextReader& r, TrackShapePath& path) {
+// heading in degrees, then the section numbers. Values stop at the block's end. False
+// when the block never closes.
+bool ReadShapePath(msts::StfTextReader& r, TrackShapePath& path) {
     const int count = BoundedCount(r, ReadStfInt(r));
     double* const start[] = {&path.start.x, &path.start.y, &path.start.z};
     for (double* v : start)
@@ -72,11 +92,14 @@ void ReadShapePath(msts::StfTextReader& r, TrackShapePath& path) {
     path.AllocSections(0);
     path.sections.reserve(std::size_t(count));
     for (int i = 0; i < count && !AtStfBlockEnd(r); ++i) path.sections.push_back(ReadStfInt(r));
-    LeaveStfBlock(r);
+    return LeaveStfBlock(r) != 0;
 }
 
-// One "trackshape" record, its block entered. False when memory runs out.
-bool ReadGlobalShape(msts::StfTextReader& r, GlobalTrackTables& t) {
+enum class ShapeRead { Closed, Unclosed, OutOfMemory };
+
+// One "trackshape" record, its block entered. Unclosed, as for a section, when the
+// record runs to the end of the text.
+ShapeRead ReadGlobalShape(msts::StfTextReader& r, GlobalTrackTables& t, Table<TrackShape>& table) {
     // Every field is searched from the shape block's own start, remembered here: a
     // rewind to the innermost search start would land before the block when a field is
     // missing, and leaving from there would skip every later shape.
@@ -84,7 +107,8 @@ bool ReadGlobalShape(msts::StfTextReader& r, GlobalTrackTables& t) {
     const int number = ReadStfInt(r);
     TrackShape shape;
     if (FindStfKeyword(u"filename", r)) {
-        if (!shape.SetFileName(plat::Utf16ToUtf8(ReadStfTokenWide(r)))) return false;
+        if (!shape.SetFileName(plat::Utf16ToUtf8(ReadStfTokenWide(r))))
+            return ShapeRead::OutOfMemory;
         LeaveStfBlock(r);
     }
     r.cursor = blockStart;
@@ -93,7 +117,7 @@ bool ReadGlobalShape(msts::StfTextReader& r, GlobalTrackTables& t) {
         const int declared = ReadStfInt(r);
         LeaveStfBlock(r);
         r.cursor = blockStart;
-        if (!shape.AllocPaths(BoundedCount(r, declared))) return false;
+        if (!shape.AllocPaths(BoundedCount(r, declared))) return ShapeRead::OutOfMemory;
     }
     r.cursor = blockStart;
     if (FindStfKeyword(u"roadshape", r)) {
@@ -113,14 +137,15 @@ bool ReadGlobalShape(msts::StfTextReader& r, GlobalTrackTables& t) {
     }
     r.cursor = blockStart;
     for (TrackShapePath& path : shape.paths) {
-        if (!FindStfKeyword(u"sectionidx", r)) break;  // the remaining paths stay empty
-        ReadShapePath(r, path);
+        // The remaining paths stay empty; after a path that never closes there is no
+        // other path to find.
+        if (!FindStfKeyword(u"sectionidx", r) || !ReadShapePath(r, path)) break;
     }
     r.cursor = blockStart;
-    LeaveStfBlock(r);
+    const bool closed = LeaveStfBlock(r) != 0;
     if (number >= 0 && number <= t.trackShapeCount)
-        StoreAt(t.trackShapes, std::size_t(number), std::move(shape));
-    return true;
+        table.StoreAt(std::size_t(number), std::move(shape));
+    return closed ? ShapeRead::Closed : ShapeRead::Unclosed;
 }
 
 }  // namespace
@@ -132,7 +157,9 @@ int ReadGlobalTrackSections(msts::StfTextReader& r, GlobalTrackTables& t) {
         r.blockStack.clear();
         if (FindStfKeyword(u"tracksections", r)) {
             t.trackSectionCount = DeclaredCount(r);
-            while (FindStfKeyword(u"tracksection", r)) ReadGlobalSection(r, t);
+            Table<TrackSection> sections{t.trackSections};
+            while (FindStfKeyword(u"tracksection", r))
+                if (!ReadGlobalSection(r, t, sections)) break;
             LeaveStfBlock(r);
         }
         // The shapes are searched from the top, so a damaged section table cannot hide
@@ -141,8 +168,12 @@ int ReadGlobalTrackSections(msts::StfTextReader& r, GlobalTrackTables& t) {
         r.blockStack.clear();
         if (FindStfKeyword(u"trackshapes", r)) {
             t.trackShapeCount = DeclaredCount(r);
-            while (FindStfKeyword(u"trackshape", r))
-                if (!ReadGlobalShape(r, t)) return 0;
+            Table<TrackShape> shapes{t.trackShapes};
+            while (FindStfKeyword(u"trackshape", r)) {
+                const ShapeRead read = ReadGlobalShape(r, t, shapes);
+                if (read == ShapeRead::OutOfMemory) return 0;
+                if (read == ShapeRead::Unclosed) break;
+            }
             LeaveStfBlock(r);
         }
     } catch (const std::bad_alloc&) {
@@ -151,9 +182,13 @@ int ReadGlobalTrackSections(msts::StfTextReader& r, GlobalTrackTables& t) {
     return 1;
 }
 
-int LoadGlobalTrackSections(const std::filesystem::path& mstsFolder, GlobalTrackTables& tables) {
+int LoadGlobalTrackSections(const std::filesystem::path& mstsFolder, GlobalTrackTables& tables,
+                            std::string* problem) {
     msts::StfTextReader text;
-    if (!LoadStfText(plat::ResolvePath(mstsFolder, "global/tsection.dat"), text)) return 0;
+    if (!LoadStfText(plat::ResolvePath(mstsFolder, "global/tsection.dat"), text)) {
+        if (problem) *problem = text.loadProblem;
+        return 0;
+    }
     const int result = ReadGlobalTrackSections(text, tables);
     FreeStfText(text);
     return result;
@@ -168,6 +203,7 @@ int ReadRouteTrackSections(msts::StfTextReader& r, int globalSectionCount,
         r.blockStack.clear();
         if (!FindStfKeyword(u"tracksections", r)) return 1;
         route.routeSectionCount = DeclaredCount(r);
+        Table<TrackSection> sections{route.routeSections};
         bool firstRead = false;
         while (FindStfKeyword(u"tracksection", r)) {
             const std::size_t blockStart = r.cursor;
@@ -190,10 +226,11 @@ int ReadRouteTrackSections(msts::StfTextReader& r, int globalSectionCount,
                 }
                 const long long index = (long long)number - route.firstRouteSectionId;
                 if (index >= 0 && index < route.routeSectionCount)
-                    StoreAt(route.routeSections, std::size_t(index), std::move(section));
+                    sections.StoreAt(std::size_t(index), std::move(section));
             }
+            // A section that never closes holds the rest of the text: nothing follows.
             r.cursor = blockStart;
-            LeaveStfBlock(r);
+            if (!LeaveStfBlock(r)) break;
         }
     } catch (const std::bad_alloc&) {
         return 0;

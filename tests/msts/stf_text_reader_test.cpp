@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pipe_stand_in.h"
+
 namespace msts {
 namespace {
 
@@ -325,6 +327,26 @@ TEST_F(StfTextFileTest, LoadsFromDiskAndFrees) {
     EXPECT_EQ(r.length(), 0u);
     EXPECT_EQ(r.cursor, 0u);
     EXPECT_TRUE(r.blockStack.empty());
+}
+
+// A pipe named like a route file is refused at once (it would otherwise hold the program
+// until something wrote to it), and a file far larger than any MSTS text file is refused
+// before it is read, with a message naming it.
+TEST_F(StfTextFileTest, RefusesPipesAndOversizedFilesAtOnce) {
+    const fs::path pipe = dir_ / "Demo.tdb";
+    ASSERT_TRUE(test_support::MakePipeAt(pipe));
+    StfTextReader r;
+    EXPECT_TRUE(
+        test_support::ReturnsWithoutWaitingOn(pipe, [&] { EXPECT_EQ(LoadStfText(pipe, r), 0); }));
+    EXPECT_EQ(r.loadProblem, "");
+
+    const fs::path large = Write("tsection.dat", StfBytes(u"TrackSections ( 1 )"));
+    fs::resize_file(large, kMaxStfTextBytes + 2);
+    EXPECT_EQ(LoadStfText(large, r), 0);
+    EXPECT_EQ(r.loadProblem,
+              large.string() +
+                  " is larger than 64 MB, more than any MSTS text file holds, and was not read.");
+    EXPECT_EQ(r.length(), 0u);
 }
 
 }  // namespace

@@ -214,33 +214,176 @@ TEST(SettingsStore, ReadsHandEditedFile) {
     EXPECT_EQ(mark0, 1);
 }
 
-// A file that cannot be read or understood must not be replaced by the little that
-// this process knows: the change is refused and the file stays as it was.
-TEST(SettingsStore, RefusesToOverwriteWhatItCannotRead) {
-    const std::string broken[] = {
-        "[HKCU\\A]\n\"x\"=dword:1\n",             // short dword
-        "\"orphan\"=dword:00000001\n",            // value before any key
-        "[HKCU\\A]\n\"x\"=hex:0g\n",              // bad hex
-        "[HKCU\\A]\n\"x\"=\"unterminated\n",      // open quote
-        "[HKCU\\A]\n\"x\"=\"bad \\q escape\"\n",  // unknown escape
-        "[HKCU\\A\n",                             // open bracket
-        "garbage\n",
+// One line that cannot be read costs only that line: every other value is read, the
+// line is kept as written (in the key it stood in) when the file is written again, and
+// the problem names the file and the line. A file that cannot be read at all is never
+// replaced by the little that this process knows.
+TEST(SettingsStore, KeepsLinesItCannotReadAndReadsTheRest) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string line;  // the number(s) reported
+    };
+    const std::string good = "[HKCU\\A]\n\"kept\"=dword:00000007\n";
+    const Case cases[] = {
+        {"short dword", good + "\"x\"=dword:1\n", "line 3"},
+        {"value before any key", "\"orphan\"=dword:00000001\n" + good, "line 1"},
+        {"bad hex", good + "\"x\"=hex:0g\n", "line 3"},
+        {"open quote", good + "\"x\"=\"unterminated\n", "line 3"},
+        {"unknown escape", good + "\"x\"=\"bad \\q escape\"\n", "line 3"},
+        {"open bracket and the values under it", good + "[HKCU\\B\n\"y\"=dword:00000002\n",
+         "line 3"},
+        {"garbage", good + "garbage\n\n; a comment\n\"after\"=dword:00000003\n", "line 3"},
+        {"several", "x\n" + good + "y\n\"z\n", "lines 1, 4 and 5"},
+        {"in a key that holds no value", "[HKCU]\n\"x\"=dword:1\n" + good, "line 2"},
     };
     TempDir dir;
-    for (const std::string& text : broken) {
+    for (const Case& c : cases) {
         fs::path file = dir.path() / "registry.reg";
-        WriteText(file, text);
+        WriteText(file, c.text);
         plat::FileSettingsStore store(file);
-        EXPECT_FALSE(store.Set(kRavok, "dempath", RegValue::FromString("/x"))) << text;
-        EXPECT_FALSE(store.CreateKey(kRavok)) << text;
-        EXPECT_FALSE(store.Delete("HKCU\\A", "x")) << text;
-        EXPECT_EQ(ReadText(file), text);
+        const bool one = c.line.rfind("line ", 0) == 0;
+        EXPECT_EQ(store.ReadProblem(),
+                  "The settings file " + file.string() + (one ? " has a line" : " has lines") +
+                      " that cannot be read (" + c.line + "). " + (one ? "It is" : "They are") +
+                      " kept as written; every other setting was read and is saved as usual.")
+            << c.what;
+        EXPECT_TRUE(store.Readable()) << c.what;
+        int kept = 0;
+        EXPECT_TRUE(plat::ReadRawValue(store, "HKCU\\A", "kept", kept)) << c.what;
+        EXPECT_EQ(kept, 7) << c.what;
+
+        ASSERT_TRUE(store.Set(kRavok, "dempath", RegValue::FromString("/x"))) << c.what;
+        ASSERT_TRUE(store.Set("HKCU\\A", "kept", RegValue::FromDword(8))) << c.what;
+        const std::string after = ReadText(file);
+        // Every line that was not read is still there, in its place among the others.
+        std::istringstream lines(c.text);
+        std::string line;
+        std::size_t from = 0;
+        while (std::getline(lines, line)) {
+            if (line.find("kept") != std::string::npos) continue;
+            const std::size_t at = after.find(line + "\n", from);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << line << " in\n" << after;
+            from = at;
+        }
+        plat::FileSettingsStore reread(file);
+        EXPECT_EQ(plat::ReadStringValue(reread, kRavok, "dempath"), "/x") << c.what;
+        EXPECT_TRUE(plat::ReadRawValue(reread, "HKCU\\A", "kept", kept)) << c.what;
+        EXPECT_EQ(kept, 8) << c.what;
+        EXPECT_NE(reread.ReadProblem(), "") << c.what << ": still not read, still reported";
     }
     fs::path folderInTheWay = dir.path() / "folder.reg";
     fs::create_directory(folderInTheWay);
     plat::FileSettingsStore store(folderInTheWay);
     EXPECT_FALSE(store.Set(kRavok, "x", RegValue::FromDword(1)));
+    EXPECT_FALSE(store.Readable());
+    EXPECT_EQ(store.ReadProblem(), "The settings file " + folderInTheWay.string() +
+                                       " cannot be read: no settings are read from it or saved "
+                                       "to it.");
     EXPECT_TRUE(fs::is_directory(folderInTheWay));
+}
+
+// What a person wrote around the values survives a write: comments and blank lines stay
+// where they were, before their key or value; a removed value's comment stays in its key.
+TEST(SettingsStore, HandWrittenCommentsSurviveAWrite) {
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    WriteText(file,
+              "; my settings\r\n"
+              "\r\n"
+              "[HKCU\\SOFTWARE\\RAVOK]\r\n"
+              "; the datum shift east\r\n"
+              "\"east\"=hex:01,00,00,00\r\n"
+              "# north, for now\r\n"
+              "\"north\"=hex:02,00,00,00\r\n"
+              "\r\n"
+              "; the editor\r\n"
+              "[HKCU\\SOFTWARE\\Tilvane]\r\n"
+              "\"a\"=dword:00000001\r\n"
+              "; end of file\r\n");
+    plat::FileSettingsStore store(file);
+    EXPECT_EQ(store.ReadProblem(), "");
+    const std::int32_t five = 5, three = 3;
+    ASSERT_TRUE(store.Set(kRavok, "east", RegValue::FromBinary(&five, 4)));
+    ASSERT_TRUE(store.Set(kRavok, "elev", RegValue::FromBinary(&three, 4)));
+    ASSERT_TRUE(store.Delete(kRavok, "north"));
+    ASSERT_TRUE(store.Set("HKCU\\New", "b", RegValue::FromDword(2)));
+    EXPECT_EQ(ReadText(file),
+              "; my settings\n"
+              "\n"
+              "[HKCU\\SOFTWARE\\RAVOK]\n"
+              "; the datum shift east\n"
+              "\"east\"=hex:05,00,00,00\n"
+              "\"elev\"=hex:03,00,00,00\n"
+              "# north, for now\n"
+              "\n"
+              "; the editor\n"
+              "[HKCU\\SOFTWARE\\Tilvane]\n"
+              "\"a\"=dword:00000001\n"
+              "\n"
+              "[HKCU\\New]\n"
+              "\"b\"=dword:00000002\n"
+              "; end of file\n");
+}
+
+// The writer refuses what the reader would refuse: a change that would make the file
+// larger than the reader takes is not written, and the file stays as it was. A file
+// that is already too large is reported as such, naming it; nothing is written to it.
+TEST(SettingsStore, NeverWritesAFileItCouldNotReadBack) {
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    plat::FileSettingsStore store(file);
+    ASSERT_TRUE(store.Set(kRavok, "east", RegValue::FromDword(1)));
+    const std::string before = ReadText(file);
+    const std::string huge(plat::FileSettingsStore::kMaxFileSize, 'p');
+    EXPECT_FALSE(
+        store.Set("HKCU\\Software\\Local AppWizard-Generated Applications\\Tilvane\\"
+                  "generalsettings",
+                  "mstspath", RegValue::FromString(huge)));
+    EXPECT_EQ(ReadText(file), before);
+    EXPECT_FALSE(
+        store.Get("HKCU\\Software\\Local AppWizard-Generated Applications\\Tilvane\\"
+                  "generalsettings",
+                  "mstspath"))
+        << "the refused value is not kept in memory either";
+    EXPECT_TRUE(store.Set(kRavok, "north", RegValue::FromDword(2))) << "later changes go on";
+    EXPECT_EQ(store.ReadProblem(), "");
+
+    fs::resize_file(file, plat::FileSettingsStore::kMaxFileSize + 1);
+    plat::FileSettingsStore large(file);
+    EXPECT_FALSE(large.Readable());
+    EXPECT_FALSE(large.KeyExists(kRavok));
+    EXPECT_EQ(large.ReadProblem(),
+              "The settings file " + file.string() +
+                  " is larger than 16 MB and cannot be read: no settings are read from it or "
+                  "saved to it until it is repaired or removed.");
+    EXPECT_FALSE(large.Set(kRavok, "east", RegValue::FromDword(3)));
+    EXPECT_EQ(fs::file_size(file), plat::FileSettingsStore::kMaxFileSize + 1);
+}
+
+// The file is parsed once and looked up by key: a read of an unchanged file parses
+// nothing again (shown here by a rewrite that keeps the file's size and time, which a
+// re-read would see), and a real change is seen at the next read.
+TEST(SettingsStore, AnUnchangedFileIsNotParsedAgain) {
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    WriteText(file, "[HKCU\\A]\n\"v\"=dword:00000001\n");
+    plat::FileSettingsStore store(file);
+    int v = 0;
+    ASSERT_TRUE(plat::ReadRawValue(store, "HKCU\\A", "v", v));
+    EXPECT_EQ(v, 1);
+    const auto written = fs::last_write_time(file);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(std::streamoff(std::string("[HKCU\\A]\n\"v\"=dword:0000000").size()));
+        f << '2';
+    }
+    fs::last_write_time(file, written);
+    ASSERT_TRUE(plat::ReadRawValue(store, "HKCU\\A", "v", v));
+    EXPECT_EQ(v, 1) << "parsed again although the file looks unchanged";
+    WriteText(file, "[HKCU\\A]\n\"v\"=dword:00000003\n\"w\"=dword:00000004\n");
+    ASSERT_TRUE(plat::ReadRawValue(store, "HKCU\\A", "v", v));
+    EXPECT_EQ(v, 3);
 }
 
 TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersValues) {

@@ -129,7 +129,15 @@ void ReadMstsFolder(CRavok2App& app, const plat::SettingsStore& store, plat::Pro
 void LoadStartUpSettings(CRavok2App& app, plat::SettingsStore& store, plat::Prompter& prompter,
                          const std::string& currentFolder) {
     SetStartDefaults(app, currentFolder);
+    // A settings file that cannot be read, or holds lines that cannot, is named as such:
+    // when nothing could be read, the MSTS entry is unknown rather than missing.
+    const std::string problem = store.ReadProblem();
+    if (!problem.empty()) prompter.Message(problem);
     LoadSettings(app, store);
+    if (!problem.empty() && !store.Readable()) {
+        app.mstsPath.clear();
+        return;
+    }
     ReadMstsFolder(app, store, prompter);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <vector>
 
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -17,12 +18,19 @@ constexpr std::uint32_t kLowestId = 136;   // 0x88, the tile record
 constexpr std::uint32_t kHighestId = 282;  // 0x11A, the last kept block
 constexpr std::uint32_t kValueLength = 5;  // label-length byte + 4-byte value
 
+// The largest terrain file the walk takes, the editor's own limit for reading one: a real
+// .t is tens of kilobytes, and walking a file of gigabytes would hold a tile run for
+// minutes for a file that is no tile.
+constexpr std::uint64_t kMaxTerrainFileBytes = std::uint64_t(64) << 20;
+
 // The file's bytes, either in memory or in the file itself; reads outside the file
-// fail instead of returning short.
+// fail instead of returning short. The file is read a window at a time, so the walk's
+// small steps cost no system call each.
 class ByteSource {
 public:
     explicit ByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes), size_(bytes.size()) {}
-    explicit ByteSource(const plat::RandomAccessFile& file) : file_(&file), size_(file.Size()) {}
+    explicit ByteSource(const plat::RandomAccessFile& file)
+        : file_(&file), size_(file.Size()), window_(kWindowBytes) {}
 
     std::uint64_t size() const { return size_; }
 
@@ -32,10 +40,18 @@ public:
             if (offset > bytes_.size()) return std::nullopt;
             return plat::ReadIntegerAt<T>(bytes_, static_cast<std::size_t>(offset));
         }
-        std::array<std::uint8_t, sizeof(T)> b{};
-        if (offset > size_ || sizeof(T) > size_ - offset || !file_->ReadAt(offset, b))
-            return std::nullopt;
-        return plat::ReadIntegerAt<T>(b, 0);
+        if (offset > size_ || sizeof(T) > size_ - offset) return std::nullopt;
+        if (offset < windowStart_ || offset + sizeof(T) > windowStart_ + windowFilled_) {
+            // Windows overlap by a value's width, so no value straddles two of them.
+            windowStart_ = offset;
+            windowFilled_ = file_->ReadUpTo(offset, window_);
+            if (windowFilled_ < sizeof(T)) {
+                windowFilled_ = 0;
+                return std::nullopt;
+            }
+        }
+        return plat::ReadIntegerAt<T>(std::span<const std::uint8_t>(window_.data(), windowFilled_),
+                                      static_cast<std::size_t>(offset - windowStart_));
     }
     std::optional<std::uint32_t> U32(std::uint64_t offset) const {
         return Value<std::uint32_t>(offset);
@@ -45,9 +61,13 @@ public:
     }
 
 private:
+    static constexpr std::size_t kWindowBytes = 64 * 1024;
     std::span<const std::uint8_t> bytes_;
     const plat::RandomAccessFile* file_ = nullptr;
     std::uint64_t size_ = 0;
+    mutable std::vector<std::uint8_t> window_;
+    mutable std::uint64_t windowStart_ = 0;
+    mutable std::size_t windowFilled_ = 0;
 };
 
 bool IsEnteredContainer(std::uint32_t id) {
@@ -136,7 +156,7 @@ int ReadTerrainToken(const std::filesystem::path& file, TerrainTokenId id, float
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
     const auto f = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::Read);
-    if (!f) return 0;
+    if (!f || f->Size() > kMaxTerrainFileBytes) return 0;
     const ByteSource src(*f);
     const auto at = Walk(src, id);
     if (!at) return 0;
@@ -155,7 +175,7 @@ int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id, cons
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
     auto f = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::ReadWrite);
-    if (!f) return 0;
+    if (!f || f->Size() > kMaxTerrainFileBytes) return 0;
     const auto at = Walk(ByteSource(*f), id);
     if (!at) return 0;
     const auto le = isFloat ? plat::LittleEndianBytes(*floatValue)

@@ -40,13 +40,15 @@ std::optional<float> FloatTerrainToken(std::span<const std::uint8_t> file, Terra
 
 // 1 when the token was found and its value stored (floats through floatValue, int32s
 // through intValue; the other pointer may be null), 0 otherwise: a missing or
-// unreadable file, a missing token, or a null pointer for the token's type.
+// unreadable file, one that is not a regular file (a pipe is refused, never waited on),
+// one larger than 64 MiB (no terrain file comes near it), a missing token, or a null
+// pointer for the token's type.
 int ReadTerrainToken(const std::filesystem::path& file, TerrainTokenId id, float* floatValue,
                      std::int32_t* intValue);
 
 // Overwrites the 4 bytes of the found token's value from floatValue or intValue as the
 // token's type says; no other byte changes and the length stays. 1 when written, 0 when
-// the token was not found or the write failed.
+// the token was not found, the file was refused as above, or the write failed.
 int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id, const float* floatValue,
                       const std::int32_t* intValue);
 

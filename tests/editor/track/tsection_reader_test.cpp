@@ -435,6 +435,88 @@ TEST(RouteTrackSections, BadCountsAndMissingBlocks) {
     }
 }
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Hostile files of a few KB. Records that never close are read in one pass: the reader
+// stops at the first one instead of searching on from inside it, one level deeper at
+// each step (which took seconds at 10,000 levels and minutes at 100,000), so the block
+// stack stays as shallow as the file's real structure. A record number near a million
+// costs no more than the records the file holds.
+TEST(TrackSectionFiles, HostileFilesCostWhatTheyHold) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool global;
+        std::size_t mostRecords;  // places either table may hold
+    };
+    const Case cases[] = {
+        {"sections nested 3,000 deep, never closed",
+         "TrackSections ( 5 " + Repeat("TrackSection ( 1 SectionSize ( 1.5 10 ) ", 3000), true, 2},
+        {"sections without fields, never closed",
+         "TrackSections ( 5 " + Repeat("TrackSection ( 1 ", 3000), true, 2},
+        {"shapes nested 3,000 deep, never closed",
+         "TrackShapes ( 5 " + Repeat("TrackShape ( 1 NumPaths ( 2 ) ", 3000), true, 2},
+        {"paths nested 3,000 deep, never closed",
+         "TrackShapes ( 5 TrackShape ( 1 NumPaths ( 3000 ) " +
+             Repeat("SectionIdx ( 1 0 0 0 0 1 ", 3000),
+         true, 2},
+        {"route sections nested 3,000 deep, never closed",
+         "TrackSections ( 5000 " + Repeat("TrackSection ( SectionCurve ( 0 ) 40000 5 ", 3000),
+         false, 1},
+        {"record numbers near a million",
+         "TrackSections ( 1000000 TrackSection ( 999999 SectionSize ( 1.5 10 ) ) )\r\n"
+         "TrackShapes ( 1000000 TrackShape ( 999999 FileName ( far.s ) ) )",
+         true, 0},
+        {"route records near a million apart",
+         "TrackSections ( 1000000 TrackSection ( SectionCurve ( 0 ) 0 5 ) "
+         "TrackSection ( SectionCurve ( 0 ) 999999 5 ) )",
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        msts::StfTextReader r = Text(c.text);
+        if (c.global) {
+            GlobalTrackTables t;
+            ASSERT_EQ(ReadGlobalTrackSections(r, t), 1) << c.what;
+            EXPECT_LE(t.trackSections.size(), c.mostRecords) << c.what;
+            EXPECT_LE(t.trackShapes.size(), c.mostRecords) << c.what;
+            for (const TrackShape& shape : t.trackShapes)
+                EXPECT_LE(shape.pathCount(), 3000) << c.what;
+        } else {
+            RouteTrackSections route;
+            ASSERT_EQ(ReadRouteTrackSections(r, 0, route), 1) << c.what;
+            EXPECT_LE(route.routeSections.size(), c.mostRecords) << c.what;
+        }
+        EXPECT_LE(r.blockStack.size(), 4u) << c.what << ": read one level at a time";
+    }
+    // A real file's numbering, sparse up to its declared 40,000, is kept whole.
+    const GlobalTrackTables real = ReadGlobal(
+        "TrackSections ( 40000 TrackSection ( 1 SectionSize ( 1.5 10 ) ) "
+        "TrackSection ( 39999 SectionSize ( 1.5 20 ) ) )");
+    ASSERT_NE(real.FindSection(39999), nullptr);
+    EXPECT_DOUBLE_EQ(real.FindSection(39999)->length, 20);
+}
+
+// The start-up's reader refuses a file far larger than any real tsection.dat before
+// reading it, and says why, naming the file.
+TEST(TrackSectionFiles, AFileFarLargerThanAnyRealOneIsRefusedByName) {
+    test_support::TempFolder msts("tsection_large");
+    fs::create_directories(msts / "global");
+    const fs::path file = msts / "global" / "tsection.dat";
+    msts.Write("global/tsection.dat", Bytes(kGlobalSections));
+    fs::resize_file(file, (std::uintmax_t(64) << 20) + 2);
+    GlobalTrackTables t;
+    std::string problem;
+    EXPECT_EQ(LoadGlobalTrackSections(msts.path(), t, &problem), 0);
+    EXPECT_EQ(problem, file.string() +
+                           " is larger than 64 MB, more than any MSTS text file holds, and was "
+                           "not read.");
+    EXPECT_TRUE(t.trackSections.empty());
+}
+
 TEST(TrackSectionFiles, FoundWithoutRegardToCase) {
     test_support::TempFolder msts("tsection");
     fs::create_directories(msts / "GLOBAL");

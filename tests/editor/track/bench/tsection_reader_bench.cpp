@@ -57,7 +57,7 @@ void Load(benchmark::State& state, const std::string& text, int lastShape, int l
         if (tilvane::LoadGlobalTrackSections(msts.path(), tables) != 1 ||
             tables.FindShape(lastShape) == nullptr || tables.FindSection(lastSection) == nullptr)
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(tables.trackShapes.data());
+        benchmark::DoNotOptimize(tables.trackShapes.size());
     }
     state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
@@ -73,6 +73,42 @@ void BM_LoadRealSizeGlobalTrackSections(benchmark::State& state) {
     Load(state, fixtures::RealSizeGlobalTsectionText(size), size.shapes - 1, size.sections);
 }
 BENCHMARK(BM_LoadRealSizeGlobalTrackSections)->Unit(benchmark::kMillisecond);
+
+// Hostile files: records nested state.range(0) deep that never close (100,000 levels are
+// a 3 MB file; they once took 425 s), and a file of a few hundred bytes that names records
+// near a million (it once cost 108 MiB).
+void BM_UnclosedNestedRecords(benchmark::State& state) {
+    std::string t = "TrackSections ( 5 ";
+    for (int i = 0; i < state.range(0); ++i) t += "TrackSection ( 1 SectionSize ( 1.5 10 ) ";
+    const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(t);
+    for (auto _ : state) {
+        msts::StfTextReader text;
+        msts::LoadStfTextFromMemory(bytes.data(), bytes.size(), text);
+        tilvane::GlobalTrackTables tables;
+        benchmark::DoNotOptimize(tilvane::ReadGlobalTrackSections(text, tables));
+    }
+    state.counters["file_MB"] = double(bytes.size()) / (1 << 20);
+}
+BENCHMARK(BM_UnclosedNestedRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RecordNumbersNearAMillion(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(
+        "TrackSections ( 1000000 TrackSection ( 999999 SectionSize ( 1.5 10 ) ) "
+        "TrackSection ( 65535 SectionSize ( 1.5 10 ) ) )\r\n"
+        "TrackShapes ( 1000000 TrackShape ( 999999 FileName ( far.s ) ) "
+        "TrackShape ( 65535 FileName ( near.s ) ) )");
+    std::size_t places = 0;
+    for (auto _ : state) {
+        msts::StfTextReader text;
+        msts::LoadStfTextFromMemory(bytes.data(), bytes.size(), text);
+        tilvane::GlobalTrackTables tables;
+        benchmark::DoNotOptimize(tilvane::ReadGlobalTrackSections(text, tables));
+        places = tables.trackSections.size() + tables.trackShapes.size();
+    }
+    state.counters["file_bytes"] = double(bytes.size());
+    state.counters["table_places"] = double(places);
+}
+BENCHMARK(BM_RecordNumbersNearAMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
