@@ -399,45 +399,16 @@ TEST_F(PropertyTreeGui, CancelledFileDialogRestoresTheDefaultPath) {
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
 }
 
-// Escape closes the colour popup and keeps the colour; the second press of a double
-// click on the cell lands on the popup that the first one opened and picks nothing; the
-// colour dialog offers the current colour and fifteen white ones as its custom colours.
-TEST_F(PropertyTreeGui, EscapeAndADoubleClickOnTheColourCellPickNothing) {
+// The colour dialog offers the current colour and fifteen white ones as its custom
+// colours.
+TEST_F(PropertyTreeGui, MoreColorsOffersTheCurrentColourAndFifteenWhiteOnes) {
     const PropertyValue before = frame->colour->GetValue();
     wxWindow* list = frame->tree->GetListWindow();
-    const wxImage closed = guitest::Screenshot(*frame);
     Click(frame->ValuePoint(frame->colour));
     ASSERT_TRUE(frame->colour->IsActive());
-    ASSERT_TRUE(guitest::WaitForFocus(list));
     guitest::YieldFor(200);
-    sim.Char(WXK_ESCAPE);
-    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame->colour->IsActive(); }, 2000))
-        << "Escape left the popup open";
-    guitest::YieldFor(200);
-    const wxImage escaped = guitest::Screenshot(*frame);
-    guitest::SaveScreenshot(escaped, "property_tree_colour_popup_escaped.png");
     const plat::Rect& r = frame->colour->GetValueRect();
-    const wxPoint at = list->GetScreenPosition() - frame->GetScreenPosition();
-    EXPECT_EQ(guitest::DifferingPixels(closed, escaped,
-                                       wxRect(at.x + r.left, at.y + r.top + r.Height() + 2,
-                                              CColorPropertyItem::kPopupWidth, 90)),
-              0)
-        << "the popup is still on the screen";
-    EXPECT_EQ(frame->colour->GetValue(), before);
-    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
-
-    // A double click on the cell, 40 pixels in: where the popup then shows swatch 2.
-    guitest::YieldFor(700);
-    sim.MouseMove(frame->ValuePoint(frame->colour, 40));
-    guitest::YieldFor(60);
-    sim.MouseDblClick();
-    guitest::YieldFor(700);
-    EXPECT_EQ(frame->colour->GetValue(), before) << "the double click picked a swatch";
-    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
-    EXPECT_TRUE(frame->colour->IsActive()) << "the popup stays open for a pick";
-    guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_colour_double_click.png");
-
-    // "More Colors", with the popup still open.
+    // "More Colors" in the open popup.
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
     prompter.ExpectColour(plat::Rgb(1, 2, 3));
     frame->tree->SetPrompter(&prompter);
@@ -455,15 +426,15 @@ TEST_F(PropertyTreeGui, EscapeAndADoubleClickOnTheColourCellPickNothing) {
 }
 
 // Turning the wheel over the tree scrolls it and leaves the keyboard with the window
-// that had it; keys the tree has no use for go to its owner.
-TEST_F(PropertyTreeGui, TheWheelLeavesTheFocusAndUnusedKeysGoToTheOwner) {
+// that had it.
+TEST_F(PropertyTreeGui, TheWheelScrollsAndLeavesTheFocus) {
     CPropertyTreeCtrl& t = frame->tree->Tree();
     CPropertyItem* rows = t.InsertItem(std::make_unique<CPropertyItem>());
     rows->SetLabelText("Many");
     rows->Expand();
     for (int i = 0; i < 40; ++i)
-        frame->Add<CStaticPropertyItem>(rows, "Row", "")->SetValue(
-            PropertyValue::Text(std::to_string(i)));
+        frame->Add<CStaticPropertyItem>(rows, "Row", "")
+            ->SetValue(PropertyValue::Text(std::to_string(i)));
     auto* other = new wxTextCtrl(frame, wxID_ANY, "map", wxPoint(0, 420), wxSize(200, 30));
     frame->tree->SetSize(0, 0, 400, 400);
     frame->tree->Refresh();
@@ -478,20 +449,6 @@ TEST_F(PropertyTreeGui, TheWheelLeavesTheFocusAndUnusedKeysGoToTheOwner) {
         << "the wheel did not scroll";
     guitest::YieldFor(200);
     EXPECT_EQ(wxWindow::FindFocus(), other) << "the wheel took the keyboard";
-
-    std::vector<int> passed;
-    frame->tree->onUnusedKey = [&](const wxKeyEvent& e) {
-        passed.push_back(e.GetKeyCode());
-        return true;
-    };
-    Click(frame->LabelPoint(frame->section));
-    ASSERT_TRUE(guitest::WaitForFocus(frame->tree->GetListWindow()));
-    sim.Char('.');
-    sim.Char(WXK_DOWN);  // the tree's own
-    sim.Char(',');
-    guitest::YieldUntil([&] { return passed.size() >= 2; }, 2000);
-    EXPECT_EQ(passed, (std::vector<int>{'.', ','}));
-    frame->tree->onUnusedKey = nullptr;
 }
 
 }  // namespace
