@@ -183,6 +183,11 @@ std::optional<std::filesystem::path> MakeUniqueFolder(const std::filesystem::pat
 // True when this process may create files in `folder`.
 bool CanCreateFilesIn(const std::filesystem::path& folder);
 
+// True when `file` exists and was made read-only (its owner may not write it) or this
+// process may not write it. Writes that replace a file through a temporary one would
+// otherwise replace it regardless, as long as its folder is writable.
+bool IsReadOnlyFile(const std::filesystem::path& file);
+
 // Creates (or truncates) `file` for writing, mode 0600, without following a link that
 // stands in its place. nullptr when it cannot.
 std::FILE* CreateFileNoFollow(const std::filesystem::path& file);

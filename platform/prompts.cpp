@@ -195,6 +195,13 @@ std::optional<Colour> ScriptedPrompter::ChooseColour(Colour initial) {
     return step->colour;
 }
 
+std::optional<Colour> ScriptedPrompter::ChooseColourWithCustom(Colour initial,
+                                                               const CustomColours& custom) {
+    const std::optional<Colour> chosen = ChooseColour(initial);
+    shown_.back().customColours = custom;
+    return chosen;
+}
+
 std::vector<std::string> ScriptedPrompter::MessageTexts() const {
     std::vector<std::string> texts;
     for (const Shown& s : shown_)

@@ -3,6 +3,7 @@
 // a display; the wx implementation lives in platform/wx, a scripted one for tests here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -76,6 +77,15 @@ public:
     // The chosen path, with the default extension added when the typed name had none.
     virtual std::optional<std::string> SaveFile(const SaveFileRequest& request) = 0;
     virtual std::optional<Colour> ChooseColour(Colour initial) = 0;
+    // The same chooser offering its custom colours, as the system's colour dialog keeps
+    // sixteen of them; one that has no such colours shows the plain chooser.
+    static constexpr std::size_t kCustomColours = 16;
+    using CustomColours = std::array<Colour, kCustomColours>;
+    virtual std::optional<Colour> ChooseColourWithCustom(Colour initial,
+                                                         const CustomColours& custom) {
+        (void)custom;
+        return ChooseColour(initial);
+    }
 };
 
 // Answers prompts from a script and records each one, so tests can check the exact
@@ -95,6 +105,7 @@ public:
         std::optional<OpenFileRequest> open;
         std::optional<SaveFileRequest> save;
         Colour initialColour = 0;
+        std::optional<CustomColours> customColours;  // what the chooser offered, if any
     };
 
     // Tests hand in e.g. [](const std::string& m) { ADD_FAILURE() << m; }. The default
@@ -112,6 +123,8 @@ public:
     std::optional<std::vector<std::string>> OpenFiles(const OpenFileRequest& request) override;
     std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
     std::optional<Colour> ChooseColour(Colour initial) override;
+    std::optional<Colour> ChooseColourWithCustom(Colour initial,
+                                                 const CustomColours& custom) override;
 
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<std::string> MessageTexts() const;

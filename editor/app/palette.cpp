@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "editor/app/update_hints.h"
+
 namespace tilvane {
 
 std::vector<PaletteCell> LayoutPalette(const CTextureList& textures, int s, int w) {
@@ -35,6 +37,24 @@ PaletteScrollSize PaletteScrollSizeFor(int count, int s, int w) {
     const int step = s + 1;
     const int perRow = std::max(1, w / step);
     return {step * perRow, std::max(1, (count / perRow + 1) * step)};
+}
+
+PaneHintAction PaneActionForHint(int hint, bool textureEditing) {
+    if (!textureEditing) return PaneHintAction::RepaintAll;
+    if (hint >= HintTerrainSetChanged && hint <= HintInvalidateRect) return PaneHintAction::Ignore;
+    switch (hint) {
+    case HintForwardKeyToMap:
+        // Sent by the palette itself; the map view acts on it.
+        return PaneHintAction::Ignore;
+    case HintPaletteChanged:
+        return PaneHintAction::RecalcLayout;
+    case kHintRepaintPaletteCell:
+        return PaneHintAction::RepaintCell;
+    case HintForwardKeyToPalette:
+        return PaneHintAction::PaletteKey;
+    default:
+        return PaneHintAction::RepaintAll;
+    }
 }
 
 void PaletteController::RecalcLayout() {

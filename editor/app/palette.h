@@ -59,6 +59,19 @@ struct PaletteScrollSize {
 };
 PaletteScrollSize PaletteScrollSizeFor(int memberCount, int cellSize, int clientWidth);
 
+// What the palette and profile pane does with a document update hint.
+enum class PaneHintAction {
+    Ignore,        // nothing (the map view's own repaints, the terrain set)
+    RecalcLayout,  // the palette changed: new layout and scroll sizes, then repaint
+    RepaintCell,   // invalidate the hint's rectangle, without erasing
+    PaletteKey,    // the key the map view passed on, as if pressed in the palette
+    RepaintAll,
+};
+// In texture editing hints 10 to 13 concern the map view alone and the palette ignores
+// them, as it does its own key for the map view (14); in track editing the profile
+// repaints on every hint.
+PaneHintAction PaneActionForHint(int hint, bool textureEditing);
+
 class PaletteHost {
 public:
     virtual ~PaletteHost() = default;

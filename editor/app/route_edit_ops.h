@@ -152,7 +152,27 @@ public:
     // number; the count is held to 0 to 100.
     static ParallelTrackParams ParallelRequest(const ParallelDialogData& data, bool ok);
 
+    // True once a track edit changed the route's track network since the flag was last
+    // cleared (the document clears it when it replaces the route). No save writes the
+    // track database, so the user is told before the route is closed or replaced.
+    bool TrackEdited() const { return trackEdited_; }
+    void ClearTrackEdited() { trackEdited_ = false; }
+
 private:
+    // What a track edit answers, noted as a change when it changed something.
+    DRect Changed(const DRect& r) {
+        if (!DRect::IsEmpty(r)) trackEdited_ = true;
+        return r;
+    }
+    CTrackPiece* Changed(CTrackPiece* placed) {
+        if (placed != nullptr) trackEdited_ = true;
+        return placed;
+    }
+    bool Changed(bool done) {
+        trackEdited_ = trackEdited_ || done;
+        return done;
+    }
+
     // Visits every selected patch of a readable tile in selection order, marking its
     // tile; answers the union of the visited patches' rectangles and marks the document.
     template <class F>
@@ -166,6 +186,7 @@ private:
     std::uint32_t randomState_ = 1;
     CTrackNetwork* tracks_ = nullptr;
     ParallelDialogRunner parallelDialog_;
+    bool trackEdited_ = false;
 };
 
 // The mapping arithmetic the operations share, on one patch.

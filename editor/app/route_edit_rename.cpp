@@ -58,6 +58,18 @@ TextureRenameResult CRouteEditOps::RenameTexture(CTextureRecord& record,
         if (record.status[season] & kTextureLoaded)
             record.status[season] = TextureStatus(record.status[season] | kTextureChanged);
     }
+    // A texture with no snow file would have none under its new name either, and the
+    // snow season would show nothing there: the summer picture is written as the snow
+    // one too, so the renamed texture is whole in both seasons.
+    if (record.status[kSeasonSnow] == kTextureMissing &&
+        (record.status[kSeasonSummer] & kTextureLoaded) && !record.bitmap[kSeasonSummer].Empty() &&
+        !FileExists(plat::ResolvePath(
+            parts_.routeFolder, std::string(kTextureFolders[kSeasonSnow]) + "/" + record.name))) {
+        record.bitmap[kSeasonSnow] = record.bitmap[kSeasonSummer];
+        record.scaledBitmap[kSeasonSnow] = plat::PixelBuffer();
+        record.cachedWidth[kSeasonSnow] = record.cachedHeight[kSeasonSnow] = 0;
+        record.status[kSeasonSnow] = kTextureLoadedChanged;
+    }
     parts_.textures.RenameTexture(record, newName);
     for (CTileList* list : {&parts_.tiles, &parts_.distantTiles})
         for (CTerrainTile& tile : list->tiles) {

@@ -26,22 +26,23 @@ CTrackNetwork* CRouteEditOps::TracksFor(const CTrackPiece* piece) const {
 
 DRect CRouteEditOps::MovePiece(CTrackPiece* piece, const Vec3& displacement) {
     CTrackNetwork* net = TracksFor(piece);
-    return net != nullptr ? net->MovePiece(piece, displacement) : EmptyRect();
+    return net != nullptr ? Changed(net->MovePiece(piece, displacement)) : EmptyRect();
 }
 
 DRect CRouteEditOps::AimPiece(CTrackPiece* piece, double x, double z) {
     CTrackNetwork* net = TracksFor(piece);
-    return net != nullptr ? net->AimPiece(piece, x, z) : EmptyRect();
+    return net != nullptr ? Changed(net->AimPiece(piece, x, z)) : EmptyRect();
 }
 
 DRect CRouteEditOps::AdjustCurve(CTrackPiece* curve, double dr, double da) {
     CTrackNetwork* net = TracksFor(curve);
-    return net != nullptr ? net->AdjustCurve(curve, dr, da) : EmptyRect();
+    return net != nullptr ? Changed(net->AdjustCurve(curve, dr, da)) : EmptyRect();
 }
 
 DRect CRouteEditOps::MoveControlPoint(CTrackPiece* spline, const Vec3& displacement, int index) {
     CTrackNetwork* net = TracksFor(spline);
-    return net != nullptr ? net->MoveControlPoint(spline, displacement, index) : EmptyRect();
+    return net != nullptr ? Changed(net->MoveControlPoint(spline, displacement, index))
+                          : EmptyRect();
 }
 
 void CRouteEditOps::BeginPieceDrag(CTrackPiece* piece) {
@@ -54,7 +55,7 @@ DRect CRouteEditOps::DragPreviousEnd(CTrackPiece* piece, const Vec3& displacemen
     if (net == nullptr) return EmptyRect();
     anchor.x += displacement.x;
     anchor.z += displacement.z;
-    return net->DragPreviousEnd(piece, {anchor.x, anchor.z}, keyFlags);
+    return Changed(net->DragPreviousEnd(piece, {anchor.x, anchor.z}, keyFlags));
 }
 
 DRect CRouteEditOps::SlideShape(CTrackPiece* shape, const Vec3& displacement, unsigned keyFlags) {
@@ -62,7 +63,7 @@ DRect CRouteEditOps::SlideShape(CTrackPiece* shape, const Vec3& displacement, un
     if (net == nullptr) return EmptyRect();
     anchor.x += displacement.x;
     anchor.z += displacement.z;
-    return net->SlideShape(shape, {anchor.x, anchor.z}, keyFlags);
+    return Changed(net->SlideShape(shape, {anchor.x, anchor.z}, keyFlags));
 }
 
 // A placement with nothing selected still needs the track network; a selected road
@@ -70,56 +71,56 @@ DRect CRouteEditOps::SlideShape(CTrackPiece* shape, const Vec3& displacement, un
 CTrackPiece* CRouteEditOps::PlaceTangent(CTrackPiece* selected, const Vec3& point) {
     if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
         return nullptr;
-    return tracks_->PlaceTangent(selected, point);
+    return Changed(tracks_->PlaceTangent(selected, point));
 }
 
 CTrackPiece* CRouteEditOps::PlaceCurve(CTrackPiece* selected, const Vec3& point) {
     if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
         return nullptr;
-    return tracks_->PlaceCurve(selected, point);
+    return Changed(tracks_->PlaceCurve(selected, point));
 }
 
 CTrackPiece* CRouteEditOps::PlaceSpline(CTrackPiece* selected, const Vec3& point) {
     if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
         return nullptr;
-    return tracks_->PlaceSpline(selected, point);
+    return Changed(tracks_->PlaceSpline(selected, point));
 }
 
 CTrackPiece* CRouteEditOps::PlaceShape(CTrackPiece* selected, const Vec3& point, int shapeIndex) {
     if (tracks_ == nullptr || (selected != nullptr && TracksFor(selected) == nullptr))
         return nullptr;
-    return tracks_->PlaceShape(selected, point, shapeIndex);
+    return Changed(tracks_->PlaceShape(selected, point, shapeIndex));
 }
 
 CTrackPiece* CRouteEditOps::PlaceAutoslide(CTrackPiece* tangent, const Vec3& point,
                                            int shapeIndex) {
     CTrackNetwork* net = TracksFor(tangent);
-    return net != nullptr ? net->PlaceAutoslide(tangent, point, shapeIndex) : nullptr;
+    return net != nullptr ? Changed(net->PlaceAutoslide(tangent, point, shapeIndex)) : nullptr;
 }
 
 DRect CRouteEditOps::Toggle(CTrackPiece* piece) {
     CTrackNetwork* net = TracksFor(piece);
-    return net != nullptr ? net->Toggle(piece) : EmptyRect();
+    return net != nullptr ? Changed(net->Toggle(piece)) : EmptyRect();
 }
 
 DRect CRouteEditOps::Reproject(CTrackPiece* piece) {
     CTrackNetwork* net = TracksFor(piece);
-    return net != nullptr ? net->Reproject(piece) : EmptyRect();
+    return net != nullptr ? Changed(net->Reproject(piece)) : EmptyRect();
 }
 
 DRect CRouteEditOps::SetEndpoint(CTrackPiece* piece, double x, double z) {
     CTrackNetwork* net = TracksFor(piece);
-    return net != nullptr ? net->SetEndpoint(piece, {x, z}) : EmptyRect();
+    return net != nullptr ? Changed(net->SetEndpoint(piece, {x, z})) : EmptyRect();
 }
 
 DRect CRouteEditOps::AddControlPoints(CTrackPiece* spline) {
     CTrackNetwork* net = TracksFor(spline);
-    return net != nullptr ? net->AddControlPoints(spline) : EmptyRect();
+    return net != nullptr ? Changed(net->AddControlPoints(spline)) : EmptyRect();
 }
 
 bool CRouteEditOps::DeletePiece(CTrackPiece* piece) {
     CTrackNetwork* net = TracksFor(piece);
-    return net != nullptr && net->DeletePiece(piece);
+    return net != nullptr && Changed(net->DeletePiece(piece));
 }
 
 DRect CRouteEditOps::SetTrackSectionValues(CTrackPiece* piece, double length, double radius,
@@ -130,7 +131,7 @@ DRect CRouteEditOps::SetTrackSectionValues(CTrackPiece* piece, double length, do
     size.length = length;
     size.radius = radius;
     size.angle = angle;
-    return net->SetPieceSize(piece, size);
+    return Changed(net->SetPieceSize(piece, size));
 }
 
 DRect CRouteEditOps::SetTrackProperty(CTrackPiece* piece, int id, const double* value) {
@@ -138,11 +139,11 @@ DRect CRouteEditOps::SetTrackProperty(CTrackPiece* piece, int id, const double* 
     if (net == nullptr || value == nullptr) return EmptyRect();
     switch (id) {
     case kTrackRowLength:
-        return net->SetPieceLength(piece, *value);
+        return Changed(net->SetPieceLength(piece, *value));
     case kTrackRowRadius:
-        return net->SetCurveRadius(piece, *value);
+        return Changed(net->SetCurveRadius(piece, *value));
     case kTrackRowDelta:
-        return net->SetCurveAngle(piece, *value);
+        return Changed(net->SetCurveAngle(piece, *value));
     default:
         return EmptyRect();
     }
@@ -166,7 +167,7 @@ DRect CRouteEditOps::PlaceParallelTracks(CTrackPiece* piece) {
         net->Environment().Notify("No more than 50 parallel tracks can be created at one time.");
         request = ParallelTrackParams{};
     }
-    return net->PlaceParallelTracks(piece, request);
+    return Changed(net->PlaceParallelTracks(piece, request));
 }
 
 }  // namespace tilvane

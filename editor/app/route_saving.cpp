@@ -3,6 +3,7 @@
 // file. Whatever cannot be saved stays marked, is said once, and keeps the document
 // modified, so neither the save command nor the exit question forgets it.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,20 +42,65 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+bool UsedByATile(const CTextureRecord& record, const CTileList& tiles) {
+    for (const CTerrainTile& tile : tiles.tiles)
+        for (const TerrainShader& shader : tile.shaders)
+            for (const TextureSlot& slot : shader.slots)
+                if (slot.record == &record) return true;
+    return false;
+}
+
 }  // namespace
+
+bool CTilvaneDoc::CopyOutsideTextures() {
+    bool allCopied = true;
+    for (const OutsideTexture& outside : insertedOutside_) {
+        const CTextureRecord& record = *outside.record;
+        if (!UsedByATile(record, routeData.tiles) && !UsedByATile(record, routeData.loTiles))
+            continue;
+        for (int s : {kSeasonSummer, kSeasonSnow}) {
+            // A season the converter writes below needs no copy; a file the route
+            // already has of that name is the route's own and is never replaced.
+            if (outside.source[s].empty() || (record.status[s] & kTextureChanged)) continue;
+            const std::filesystem::path folder = SeasonTextureFolder(routeFolder, s);
+            std::error_code ec;
+            if (std::filesystem::exists(plat::ResolvePath(folder, record.name), ec)) continue;
+            const bool made = (s == kSeasonSummer || plat::MakeFolder(folder.parent_path())) &&
+                              plat::MakeFolder(folder);
+            if (!made || !plat::CopyFile(outside.source[s], folder / record.name)) {
+                platform_.prompter.Message("Error saving textures - unable to copy " +
+                                           outside.source[s].string() + " into " + folder.string() +
+                                           ".");
+                allCopied = false;
+            }
+        }
+    }
+    return allCopied;
+}
 
 bool CTilvaneDoc::SaveRouteEdits() {
     plat::Prompter& prompter = platform_.prompter;
     bool allSaved = true;
 
     // 1. Tiles. An unreadable tile is never written (its file could not be read, so
-    // writing the model would replace it with less); a failed write keeps the tile's flag.
+    // writing the model would replace it with less), nor one whose file the user made
+    // read-only; a failed write keeps the tile's flag.
     std::string failedTiles;
     for (CTileList* list : {&routeData.tiles, &routeData.loTiles}) {
         for (CTerrainTile& tile : list->tiles) {
             if (!tile.modified || !tile.readable) continue;
             std::string error;
-            if (WriteTerrainFileTo(tile.terrainFile, tile, error)) {
+            bool written = false;
+            if (plat::IsReadOnlyFile(tile.terrainFile)) {
+                error = "the file is read-only";
+            } else {
+                try {
+                    written = WriteTerrainFileTo(tile.terrainFile, tile, error);
+                } catch (const std::bad_alloc&) {
+                    error = "memory allocation error";
+                }
+            }
+            if (written) {
                 tile.modified = false;
             } else {
                 allSaved = false;
@@ -64,6 +110,9 @@ bool CTilvaneDoc::SaveRouteEdits() {
     }
     if (!failedTiles.empty())
         prompter.Message("Error saving terrain tiles - unable to write:" + failedTiles);
+
+    // Textures brought in from outside the route that tiles now use.
+    if (!CopyOutsideTextures()) allSaved = false;
 
     // 2. The converter: the old one of this exact size takes no "-zlib".
     const std::string converter = TheApp().settings.makeacePath;
@@ -91,7 +140,13 @@ bool CTilvaneDoc::SaveRouteEdits() {
                      "\" cannot be a file name in the route's texture folder.");
                 break;
             }
-            const std::vector<std::uint8_t> bmp = BmpFileBytes(record.bitmap[s]);
+            std::vector<std::uint8_t> bmp;
+            try {
+                bmp = BmpFileBytes(record.bitmap[s]);
+            } catch (const std::bad_alloc&) {
+                fail("Error saving textures - memory allocation error.");
+                break;
+            }
             if (bmp.empty()) {
                 fail("Error saving textures - invalid internal image.");
                 break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 #include <vector>
 
 #include "editor/app/command_ids.h"
@@ -34,6 +35,17 @@ int TextureNumberOf(std::string_view name) {
     }
     if (digits == 0 || value >= kTextureNumbers) return -1;
     return value;
+}
+
+constexpr const char* kUnsafeNameReason =
+    "a texture name cannot contain \\, /, :, quotes or control characters, and cannot be "
+    "\".\" or \"..\".";
+constexpr const char* kLongNameReason = "a texture name can have at most 99 characters.";
+
+// True when `file` lies directly in `folder` (the same folder, however it is spelled).
+bool InFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code ec;
+    return std::filesystem::equivalent(file.parent_path(), folder, ec) && !ec;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -110,7 +122,7 @@ void CTilvaneDoc::ResetTileExtent() {
 }
 
 bool CTilvaneDoc::FileNew() {
-    if (!SaveModified()) return false;
+    if (!CanCloseRoute()) return false;
     return OnNewDocument();
 }
 
@@ -156,6 +168,17 @@ void CTilvaneDoc::ResetRoute() {
     routeSections.Free();
     routeStart = {0, 0};
     routeStartRead = false;
+    editOps_.ClearTrackEdited();
+    insertedOutside_.clear();
+}
+
+bool CTilvaneDoc::CanCloseRoute() {
+    // The track database is never written: what was laid goes with the route.
+    if (editOps_.TrackEdited() &&
+        platform_.prompter.Message(kMsgTrackEditsNotSaved, plat::MessageButtons::OkCancel,
+                                   plat::MessageIcon::Warning) != plat::Answer::Ok)
+        return false;
+    return SaveModified();
 }
 
 bool CTilvaneDoc::SaveModified() {
@@ -207,19 +230,58 @@ void CTilvaneDoc::OnInsertAceTexture() {
     request.multiSelect = true;
     const std::optional<std::vector<std::string>> chosen = platform_.prompter.OpenFiles(request);
     if (!chosen) return;
+    std::string refused;
     for (const std::string& path : *chosen) {
         const std::filesystem::path file(path);
         const std::string name = file.filename().string();
+        // The name becomes a string in terrain files and a file in the route's texture
+        // folders: one that could be neither would sit in the palette and never be
+        // assigned or saved.
+        const char* why = !IsSafeTextureName(name)   ? kUnsafeNameReason
+                          : !FitsTerrainString(name) ? kLongNameReason
+                                                     : nullptr;
+        if (why) {
+            refused += (refused.empty() ? "" : "\n") + name + " was not inserted: " + why;
+            continue;
+        }
         CTextureRecord* record = textures.FindTexture(name);
         if (!record) {
             record = textures.AddTexture(name);
-            LoadAceTexture(file.parent_path(), *record, season);
+            if (InFolder(file, SeasonTextureFolder(routeFolder, season)))
+                LoadAceTexture(file.parent_path(), *record, season);
+            else
+                LoadOutsideTexture(file, *record);
         }
         if (record->status[season] == kTextureNotLoaded)
             LoadAceTexture(SeasonTextureFolder(routeFolder, season), *record, season);
         record->PutInPalette();
     }
     UpdateAllViews(nullptr, HintPaletteChanged);
+    if (!refused.empty()) platform_.prompter.Message(refused);
+}
+
+void CTilvaneDoc::LoadOutsideTexture(const std::filesystem::path& file, CTextureRecord& record) {
+    OutsideTexture outside;
+    outside.record = &record;
+    const std::filesystem::path folder = file.parent_path();
+    LoadAceTexture(folder, record, season);
+    if (record.status[season] == kTextureLoaded) outside.source[season] = file;
+    // The other season's picture of the same name where MSTS keeps it: the "snow" folder
+    // beside a summer texture, the folder above a snow one.
+    const int other = season == kSeasonSnow ? kSeasonSummer : kSeasonSnow;
+    std::filesystem::path twinFolder;
+    if (season == kSeasonSummer)
+        twinFolder = plat::ResolvePath(folder, "snow");
+    else if (plat::NameEqualNoCase(folder.filename().string(), "snow"))
+        twinFolder = folder.parent_path();
+    std::error_code ec;
+    const std::filesystem::path twin =
+        twinFolder.empty() ? twinFolder : plat::ResolvePath(twinFolder, record.name);
+    if (!twin.empty() && std::filesystem::is_regular_file(twin, ec)) {
+        LoadAceTexture(twin.parent_path(), record, other);
+        if (record.status[other] == kTextureLoaded) outside.source[other] = twin;
+    }
+    insertedOutside_.push_back(outside);
 }
 
 void CTilvaneDoc::AddTo(plat::CommandMap& map) {

@@ -41,6 +41,9 @@ class RouteChooser;
 inline constexpr std::string_view kMsgSaveChanges =
     "Terrain Tiles have been edited.\n Do you wish to save your changes?";
 inline constexpr std::string_view kUntitledTitle = "Untitled";
+inline constexpr std::string_view kMsgTrackEditsNotSaved =
+    "Track edits are not saved to the route.\nThe track laid or changed in this session will "
+    "be lost.";
 
 // Before a load the extent is "empty": minima above and maxima below every tile.
 inline constexpr int kExtentEmptyMin = 128560;
@@ -106,6 +109,10 @@ public:
     // or Yes with a save that kept everything), false to stay (Cancel, or a save that
     // left something unsaved).
     bool SaveModified();
+    // Before the route is closed or replaced: after a track edit, says once that track
+    // edits are not saved (OK goes on, Cancel stays), then asks to save a modified route.
+    // True when the caller may go on.
+    bool CanCloseRoute();
     // Writes every changed tile and texture; true when nothing stays unsaved.
     bool SaveRouteEdits();
     void OnSaveRouteEdits() { SaveRouteEdits(); }
@@ -135,7 +142,23 @@ private:
     void ResetTileExtent();
     void InitialUpdate();
 
+    // A texture the user inserted from outside the route's texture folders: the files
+    // it was loaded from (summer, snow; empty for a season not loaded from outside). A
+    // save copies them into the route once a tile uses the texture, so the route it
+    // writes names no file it does not have.
+    struct OutsideTexture {
+        CTextureRecord* record = nullptr;
+        std::array<std::filesystem::path, 2> source;
+    };
+    // Loads a texture picked outside the route, with its twin of the other season when
+    // there is one beside it, and remembers where both came from.
+    void LoadOutsideTexture(const std::filesystem::path& file, CTextureRecord& record);
+    // Copies the outside textures that tiles use into the route; false when one failed
+    // (it has said why).
+    bool CopyOutsideTextures();
+
     DocumentPlatform platform_;
+    std::vector<OutsideTexture> insertedOutside_;
     bool modified_ = false;
     std::string title_{kUntitledTitle};
     std::function<void(const std::string&)> titleListener_;

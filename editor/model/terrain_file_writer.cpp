@@ -239,7 +239,8 @@ bool WriteTerrainFileTo(const std::filesystem::path& file, const CTerrainTile& t
     }
     const std::vector<std::uint8_t> bytes = EncodeTerrainFile(tile);
     if (!plat::WriteFileAtomic(file, bytes.data(), bytes.size())) {
-        error = "cannot write " + file.string();
+        // The caller names the file.
+        error = "the file cannot be written";
         return false;
     }
     return true;

@@ -17,7 +17,8 @@ std::vector<std::uint8_t> EncodeTerrainFile(const CTerrainTile& tile);
 
 // Writes `file` through a temporary file in the same folder that replaces it only once
 // it is complete and on disk, so a failure leaves the old file as it was. An unreadable
-// tile is never written. False with the reason on any failure.
+// tile is never written. False with the reason on any failure (the reason does not
+// repeat the path).
 bool WriteTerrainFileTo(const std::filesystem::path& file, const CTerrainTile& tile,
                         std::string& error);
 

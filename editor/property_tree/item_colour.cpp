@@ -45,7 +45,7 @@ void CColorPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
 
 plat::Rect CColorPropertyItem::SwatchRect(int i) {
     const int x = (i % 8) * 18 + 3, y = (i / 8) * 18 + 3;
-    return {x + 2, y + 2, x + 15, y + 15};  // the 13 x 13 square inside its 2-pixel edge
+    return {x, y, x + 13, y + 13};  // the 13 x 13 square; its edge lies 2 pixels around it
 }
 
 int CColorPropertyItem::SwatchAt(plat::Point p) const {
@@ -64,6 +64,11 @@ void CColorPropertyItem::OnActivate() {
 
 void CColorPropertyItem::OnCommit() {
     if (popup_) popup_->Hide();
+}
+
+void CColorPropertyItem::OnCancelEdit() {
+    if (dialogOpen_ || !IsActive()) return;
+    CommitChanges();
 }
 
 void CColorPropertyItem::PaintPopup(plat::Canvas& canvas) {
@@ -112,7 +117,12 @@ void CColorPropertyItem::OnPopupButtonUp(plat::Point p) {
             dialogOpen_ = true;
             tree->DisableInput(true);
             if (popup_) popup_->Hide();
-            const std::optional<plat::Colour> chosen = prompter->ChooseColour(colour_);
+            // The dialog's custom colours: the current colour, then all bits set.
+            plat::Prompter::CustomColours custom;
+            custom.fill(0xFFFFFFFFu);
+            custom[0] = colour_;
+            const std::optional<plat::Colour> chosen =
+                prompter->ChooseColourWithCustom(colour_, custom);
             if (chosen) colour_ = *chosen;
             tree->DisableInput(false);
             dialogOpen_ = false;

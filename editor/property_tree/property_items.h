@@ -75,6 +75,8 @@ public:
     void SetValue(const PropertyValue& value) override { colour_ = value.AsColour(); }
     void OnActivate() override;
     void OnCommit() override;
+    // Escape closes the popup; the colour stays as it was and nobody is told.
+    void OnCancelEdit() override;
 
     // The popup's picture and input, in popup client coordinates.
     void PaintPopup(plat::Canvas& canvas);

@@ -161,8 +161,9 @@ void CPropertyListWnd::UpdateScrollRange() {
     tree_.SetColumn(tree_.GetColumn());
 }
 
+// Scrolling, by the bar or the wheel, leaves the keyboard focus where it is: a pane
+// scrolled to look at it must not take the keys from the map view the user works in.
 void CPropertyListWnd::OnVScroll(ScrollCode code, int position) {
-    tree_.Host().TakeFocus();
     const int page = height_ + 1;
     int wanted = tree_.GetScrollOffset();
     switch (code) {
@@ -194,7 +195,6 @@ void CPropertyListWnd::OnVScroll(ScrollCode code, int position) {
 
 void CPropertyListWnd::OnMouseWheel(int steps) {
     if (steps == 0 || scrollMax_ < height_) return;
-    tree_.Host().TakeFocus();
     for (int i = 0; i < std::abs(steps); ++i)
         OnVScroll(steps > 0 ? ScrollCode::LineUp : ScrollCode::LineDown);
 }
@@ -378,14 +378,19 @@ void CPropertyListWnd::OnMouseLeave() {
     if (!dragging_) tracked_ = false;
 }
 
-void CPropertyListWnd::OnKeyDown(ListKey key) {
-    if (!InputAllowed()) return;
+bool CPropertyListWnd::OnKeyDown(ListKey key) {
+    if (!InputAllowed()) return key != ListKey::Other;
     CPropertyItem* f = tree_.GetFocusedItem();
     CPropertyItem* moved = nullptr;
     switch (key) {
     case ListKey::Enter:
         if (f && !f->IsRootLevel() && !f->IsReadOnly()) f->Activate();
-        return;
+        return true;
+    case ListKey::Escape:
+        // Only an open editor takes Escape; otherwise it is not the tree's key.
+        if (!f || !f->IsActive()) return false;
+        f->OnCancelEdit();
+        return true;
     case ListKey::Home:
         moved = tree_.FocusFirst();
         break;
@@ -400,7 +405,7 @@ void CPropertyListWnd::OnKeyDown(ListKey key) {
             if (reply == 0 && f->GetChild() && f->IsExpanded() == left) {
                 f->Expand(!left);
                 AfterExpansionChange();
-                return;
+                return true;
             }
         }
         moved = left ? tree_.FocusPrev() : tree_.FocusNext();
@@ -413,9 +418,10 @@ void CPropertyListWnd::OnKeyDown(ListKey key) {
         moved = tree_.FocusNext();
         break;
     case ListKey::Other:
-        return;
+        return false;
     }
     if (moved) tree_.Host().InvalidateList();
+    return true;
 }
 
 void CPropertyListWnd::OnKillFocus() {

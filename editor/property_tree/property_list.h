@@ -11,7 +11,7 @@
 namespace tilvane {
 
 enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbTrack, Other };
-enum class ListKey { Enter, Home, End, Left, Right, Up, Down, Other };
+enum class ListKey { Enter, Home, End, Left, Right, Up, Down, Escape, Other };
 enum class ListCursor { Default, Arrow, SizeWE, Hand };
 
 class CPropertyListWnd {
@@ -41,7 +41,8 @@ public:
     void OnLButtonDblClk(plat::Point p);
     void OnMouseMove(plat::Point p);
     void OnMouseLeave();
-    void OnKeyDown(ListKey key);
+    // Answers whether the tree used the key; the window passes other keys on.
+    bool OnKeyDown(ListKey key);
     void OnKillFocus();
     ListCursor OnSetCursor(plat::Point p) const;
 

@@ -133,6 +133,8 @@ public:
     // The list window lost the keyboard focus while this item was active.
     virtual void OnListFocusLost() {}
     virtual bool EditsInPlace() const { return false; }
+    // Escape while the item is active: a popup editor closes and keeps the value it had.
+    virtual void OnCancelEdit() {}
 
     void SetLabelText(std::string text) { label_ = std::move(text); }
     const std::string& GetLabelText() const { return label_; }

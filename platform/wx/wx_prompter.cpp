@@ -141,14 +141,35 @@ std::optional<std::string> WxPrompter::SaveFile(const SaveFileRequest& request) 
     }
 }
 
-std::optional<Colour> WxPrompter::ChooseColour(Colour initial) {
-    wxColourData data;
-    data.SetChooseFull(true);
-    data.SetColour(wxColour(GetRValue(initial), GetGValue(initial), GetBValue(initial)));
-    wxColourDialog dialog(Parent(), &data);
+namespace {
+wxColour ToWx(Colour c) {
+    return wxColour(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+std::optional<Colour> RunColourDialog(wxWindow* parent, wxColourData& data) {
+    wxColourDialog dialog(parent, &data);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     const wxColour c = dialog.GetColourData().GetColour();
     return Rgb(c.Red(), c.Green(), c.Blue());
+}
+}  // namespace
+
+std::optional<Colour> WxPrompter::ChooseColour(Colour initial) {
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(ToWx(initial));
+    return RunColourDialog(Parent(), data);
+}
+
+std::optional<Colour> WxPrompter::ChooseColourWithCustom(Colour initial,
+                                                         const CustomColours& custom) {
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(ToWx(initial));
+    // GTK's chooser shows wx's custom colours in its row of custom colours.
+    for (std::size_t i = 0; i < custom.size() && i < std::size_t(wxColourData::NUM_CUSTOM); ++i)
+        data.SetCustomColour(int(i), ToWx(custom[i]));
+    return RunColourDialog(Parent(), data);
 }
 
 }  // namespace plat

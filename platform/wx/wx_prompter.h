@@ -18,6 +18,8 @@ public:
     std::optional<std::vector<std::string>> OpenFiles(const OpenFileRequest& request) override;
     std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
     std::optional<Colour> ChooseColour(Colour initial) override;
+    std::optional<Colour> ChooseColourWithCustom(Colour initial,
+                                                 const CustomColours& custom) override;
 
 private:
     wxWindow* Parent() const;

@@ -4,11 +4,15 @@
 #include <wx/weakref.h>
 
 #include "editor/app/map_view_document.h"
+#include "editor/app/palette.h"
+#include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/update_hints.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
+#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
+#include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/wx/dialog_parallel.h"
 
 namespace tilvane {
@@ -23,17 +27,25 @@ public:
         CProfileView* view = view_.get();
         if (!view) return;
         view->SetSeason(doc_.season);
-        switch (hint) {
-        case HintForwardKeyToPalette:
+        switch (PaneActionForHint(hint, TheApp().editorMode == kEditorModeTexture)) {
+        case PaneHintAction::Ignore:
+            return;
+        case PaneHintAction::PaletteKey:
             if (const auto* key = std::get_if<plat::HintKey>(&object))
                 view->OnForwardedKey(key->virtualKey);
             return;
-        case HintForwardKeyToMap:
-            return;
-        case HintPaletteChanged:
+        case PaneHintAction::RecalcLayout:
             view->RecalcLayout();
+            return;
+        case PaneHintAction::RepaintCell:
+            if (const auto* r = std::get_if<plat::HintRect>(&object)) {
+                view->RefreshRect(wxRect(r->left, r->top, r->right - r->left, r->bottom - r->top)
+                                      .Intersect(wxRect(view->GetClientSize())),
+                                  false);
+                return;
+            }
             break;
-        default:
+        case PaneHintAction::RepaintAll:
             break;
         }
         view->Refresh(false);
@@ -79,6 +91,18 @@ public:
             profile_ = profile;
             profile->Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
         }
+        // Keys the property tree has no use for go on to the map view, as the
+        // palette's do: the user who looked at a row still edits the map with them.
+        if (CPropertyBar* bar = frame.propertyBar(); bar && bar->Tree()) {
+            tree_ = bar->Tree();
+            tree_->onUnusedKey = [&doc](const wxKeyEvent& e) {
+                const int key = MapViewVirtualKey(e);
+                if (key == 0) return false;
+                doc.UpdateAllViews(nullptr, HintForwardKeyToMap,
+                                   plat::HintKey{key, e.ShiftDown(), e.ControlDown(), e.AltDown()});
+                return true;
+            };
+        }
         if (CTilvaneView* map = frame.mapView()) {
             map->SetFrameSink(&frame);
             map->LinkDocument(&doc);
@@ -97,6 +121,7 @@ public:
             map_->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
         }
         if (profile_) profile_->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+        if (PropertyTreeWindow* tree = tree_.get()) tree->onUnusedKey = nullptr;
         if (CMainFrame* frame = frame_.get()) {
             frame->Unbind(wxEVT_DESTROY, &Parts::OnDestroy, this);
             frame->onUpdateAllViews = nullptr;
@@ -138,6 +163,7 @@ private:
     // Cleared when the window goes, should its destroy event not reach us.
     wxWeakRef<CTilvaneView> map_;
     wxWeakRef<CProfileView> profile_;
+    wxWeakRef<PropertyTreeWindow> tree_;
 };
 
 FrameDocumentLink::FrameDocumentLink(CTilvaneDoc& doc, CMainFrame& frame)

@@ -1,5 +1,5 @@
 // The Route Stats box: the route's statistics in one multi-line edit that fills the
-// resizable dialog, shown modally.
+// resizable dialog, shown modally; Escape closes it.
 #pragma once
 
 #include <string>
@@ -22,6 +22,7 @@ public:
     wxTextCtrl* edit() const { return edit_; }
 
 private:
+    wxSize FittingClientSize() const;
     wxTextCtrl* edit_ = nullptr;
 };
 

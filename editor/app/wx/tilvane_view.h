@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include <wx/event.h>
 #include <wx/window.h>
 
 #include "editor/app/map_view_controller.h"
@@ -64,5 +65,8 @@ private:
     std::unique_ptr<plat::Clipboard> clipboard_;
     std::unique_ptr<plat::Prompter> prompter_;
 };
+
+// The virtual key the map view acts on for a key press, 0 for keys it leaves alone.
+int MapViewVirtualKey(const wxKeyEvent& e);
 
 }  // namespace tilvane

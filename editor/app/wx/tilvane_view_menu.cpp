@@ -14,9 +14,26 @@ namespace tilvane {
 
 namespace {
 
-// The virtual key of a key press, 0 for keys the view leaves alone. Shift with comma
-// and full stop is reported as '<' and '>' on some layouts.
-int VirtualKeyFor(const wxKeyEvent& e) {
+void AppendItems(wxMenu& menu, const std::vector<MapMenuItem>& items) {
+    for (const MapMenuItem& item : items) {
+        if (item.IsSeparator()) {
+            menu.AppendSeparator();
+        } else if (item.IsSubmenu()) {
+            auto* sub = new wxMenu;
+            AppendItems(*sub, item.submenu);
+            menu.Append(plat::WxIdForCommand(item.id), wxString::FromUTF8(item.text), sub);
+        } else {
+            wxMenuItem* added =
+                menu.Append(plat::WxIdForCommand(item.id), wxString::FromUTF8(item.text));
+            added->Enable(item.enabled);
+        }
+    }
+}
+
+}  // namespace
+
+// Shift with comma and full stop is reported as '<' and '>' on some layouts.
+int MapViewVirtualKey(const wxKeyEvent& e) {
     const int code = e.GetKeyCode();
     switch (code) {
     case WXK_TAB:
@@ -43,24 +60,6 @@ int VirtualKeyFor(const wxKeyEvent& e) {
     }
 }
 
-void AppendItems(wxMenu& menu, const std::vector<MapMenuItem>& items) {
-    for (const MapMenuItem& item : items) {
-        if (item.IsSeparator()) {
-            menu.AppendSeparator();
-        } else if (item.IsSubmenu()) {
-            auto* sub = new wxMenu;
-            AppendItems(*sub, item.submenu);
-            menu.Append(plat::WxIdForCommand(item.id), wxString::FromUTF8(item.text), sub);
-        } else {
-            wxMenuItem* added =
-                menu.Append(plat::WxIdForCommand(item.id), wxString::FromUTF8(item.text));
-            added->Enable(item.enabled);
-        }
-    }
-}
-
-}  // namespace
-
 void CTilvaneView::InstallKeysAndMenus() {
     clipboard_ = std::make_unique<plat::WxClipboard>();
     prompter_ = std::make_unique<plat::WxPrompter>(this);
@@ -76,7 +75,7 @@ void CTilvaneView::InstallKeysAndMenus() {
 }
 
 void CTilvaneView::OnKeyDown(wxKeyEvent& e) {
-    const int key = VirtualKeyFor(e);
+    const int key = MapViewVirtualKey(e);
     if (key == 0) {
         e.Skip();
         return;

@@ -146,7 +146,7 @@ void TilvaneWxApp::OnFileNew() {
 void TilvaneWxApp::OnFrameClose(wxCloseEvent& event) {
     // Closing asks to save a modified route; Cancel, or a save that left something
     // unsaved, keeps the program open.
-    if (event.CanVeto() && document_ && !document_->SaveModified()) {
+    if (event.CanVeto() && document_ && !document_->CanCloseRoute()) {
         event.Veto();
         return;
     }

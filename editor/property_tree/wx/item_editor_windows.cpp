@@ -1,11 +1,15 @@
 #include "editor/property_tree/wx/item_editor_windows.h"
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/font.h>
 #include <wx/popupwin.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
@@ -264,16 +268,59 @@ public:
             SetCursor(this->item->PopupWantsHand(p) ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
         });
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+            if (EndsTheOpeningDoubleClick(e)) {
+                swallowRelease_ = true;
+                return;
+            }
             if (this->item) this->item->OnPopupButtonDown({e.GetX(), e.GetY()});
         });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            if (!releaseSeen_) {
+                releaseSeen_ = true;
+                releaseStamp_ = e.GetTimestamp();
+                releaseAt_ = e.GetPosition();
+            }
+            if (swallowRelease_) {
+                swallowRelease_ = false;
+                return;
+            }
             if (this->item) this->item->OnPopupButtonUp({e.GetX(), e.GetY()});
         });
+        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { swallowRelease_ = true; });
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
             if (this->item) this->item->OnPopupFocusLost();
         });
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() == WXK_ESCAPE && this->item)
+                this->item->OnCancelEdit();
+            else
+                e.Skip();
+        });
+    }
+    // The press of the click that opens the popup went to the list window.
+    void Opened() {
+        openedAt_ = wxGetLocalTimeMillis();
+        releaseSeen_ = false;
+        swallowRelease_ = false;
     }
     CColorPropertyItem* item;
+
+private:
+    // The popup opens over the value: the second press of a double click on the colour
+    // cell lands on a swatch the user has not seen yet, and must not pick it.
+    bool EndsTheOpeningDoubleClick(const wxMouseEvent& e) const {
+        const int metric = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
+        const long limit = metric > 0 ? metric : 400;
+        if (!releaseSeen_) return wxGetLocalTimeMillis() - openedAt_ <= limit;
+        return e.GetTimestamp() - releaseStamp_ <= limit && std::abs(e.GetX() - releaseAt_.x) < 4 &&
+               std::abs(e.GetY() - releaseAt_.y) < 4;
+    }
+
+    wxLongLong openedAt_ = 0;
+    bool releaseSeen_ = false;
+    long releaseStamp_ = 0;
+    wxPoint releaseAt_;
+    bool swallowRelease_ = false;
 };
 
 class WxColourPopup : public ColourPopupWindow {
@@ -287,6 +334,7 @@ public:
     }
     void Open(const plat::Rect& r) override {
         popup_->Position(list_->ClientToScreen(wxPoint(r.left, r.top)), wxSize(0, 0));
+        popup_->Opened();
         popup_->Show();
         popup_->Refresh(false);
         if (!popup_->HasCapture()) popup_->CaptureMouse();

@@ -118,6 +118,8 @@ private:
         List().OnLButtonDown(At(e));
     }
     void OnWheel(wxMouseEvent& e) {
+        // Scrolling the list leaves the keyboard where it was (the map view's keys go on
+        // working), so this window's wheel does not take the focus.
         // A smooth-scrolling touchpad sends many small steps: one line per full delta.
         wheel_ += e.GetWheelRotation();
         const int delta = e.GetWheelDelta() > 0 ? e.GetWheelDelta() : 120;
@@ -171,11 +173,15 @@ private:
         case WXK_DOWN:
             key = ListKey::Down;
             break;
+        case WXK_ESCAPE:
+            key = ListKey::Escape;
+            break;
         default:
-            e.Skip();
-            return;
+            break;
         }
-        List().OnKeyDown(key);
+        if (List().OnKeyDown(key)) return;
+        if (owner_->onUnusedKey && owner_->onUnusedKey(e)) return;
+        e.Skip();
     }
     void UpdateCursor(plat::Point p) {
         switch (List().OnSetCursor(p)) {

@@ -4,6 +4,7 @@
 // EVT_PROPERTY_TREE events, synchronously.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <wx/window.h>
@@ -14,6 +15,7 @@
 #include "editor/property_tree/wx/property_tree_event.h"
 #include "platform/wx/wx_prompter.h"
 
+class wxKeyEvent;
 class wxPopupWindow;
 class wxStaticText;
 
@@ -36,6 +38,9 @@ public:
     }
     bool IsTooltipShown() const;
     bool Enable(bool enable = true) override;
+    // A key the tree has no use for, pressed while the list window has the focus;
+    // answers whether the owner used it (an unused one goes on as usual).
+    std::function<bool(const wxKeyEvent& key)> onUnusedKey;
 
 private:
     static constexpr int kSmallestWidth = 40;

@@ -183,3 +183,30 @@ TEST_F(Palette, PaintsOnlyTheCellsMeetingTheUpdateRectangle) {
 
 }  // namespace
 }  // namespace tilvane
+
+namespace tilvane {
+namespace {
+
+// In texture editing the terrain set and the map view's repaints (10 to 13) leave the
+// palette alone; in track editing the profile repaints on every hint.
+TEST(PaletteHints, TextureEditingIgnoresTheMapViewsHints) {
+    const struct {
+        int hint;
+        PaneHintAction texture;
+    } cases[] = {
+        {0, PaneHintAction::RepaintAll},    {10, PaneHintAction::Ignore},
+        {11, PaneHintAction::Ignore},       {12, PaneHintAction::Ignore},
+        {13, PaneHintAction::Ignore},       {14, PaneHintAction::Ignore},
+        {15, PaneHintAction::RepaintAll},   {16, PaneHintAction::RepaintAll},
+        {30, PaneHintAction::RecalcLayout}, {31, PaneHintAction::RepaintCell},
+        {32, PaneHintAction::PaletteKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(PaneActionForHint(c.hint, true), c.texture);
+        EXPECT_EQ(PaneActionForHint(c.hint, false), PaneHintAction::RepaintAll);
+    }
+}
+
+}  // namespace
+}  // namespace tilvane

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <functional>
+
 #include <linux/capability.h>
 #include <linux/securebits.h>
 #include <sys/prctl.h>
@@ -362,6 +364,78 @@ TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverythi
     EXPECT_EQ(FileBytes(route.Target(r, 0)), oldAce);
     for (const auto& e : fs::directory_iterator(tileFolder))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A tile file that cannot be written is named once with the reason; one the user made
+// read-only is not written at all. Either way the tile and the document stay modified.
+TEST(SaveRouteEdits, AReadOnlyTerrainFileIsNotWrittenAndTheSaveSaysWhichAndWhy) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(CTerrainTile& tile)> arrange;  // answers the path to report
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a read-only file",
+         [](CTerrainTile& tile) {
+             fs::permissions(tile.terrainFile, fs::perms::owner_read | fs::perms::group_read |
+                                                   fs::perms::others_read);
+             return tile.terrainFile;
+         },
+         "the file is read-only"},
+        {"a folder where the file should be",
+         [](CTerrainTile& tile) {
+             tile.terrainFile = tile.terrainFile.parent_path() / "in_the_way";
+             fs::create_directories(tile.terrainFile / "x");
+             return tile.terrainFile;
+         },
+         "the file cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedRoute route;
+        CTerrainTile& tile = route.d.doc.routeData.tiles.tiles.at(0);
+        const std::vector<std::uint8_t> before = FileBytes(tile.terrainFile);
+        const fs::path original = tile.terrainFile;
+        const fs::path reported = c.arrange(tile);
+        tile.patches[3].u = 0.5f;
+        tile.modified = true;
+        route.d.doc.SetModified(true);
+        route.d.prompter.ExpectMessage(plat::Answer::Ok);
+        EXPECT_FALSE(route.d.doc.SaveRouteEdits());
+        EXPECT_EQ(route.d.prompter.MessageTexts(),
+                  std::vector<std::string>{"Error saving terrain tiles - unable to write:\n" +
+                                           reported.string() + ": " + c.reason});
+        EXPECT_EQ(FileBytes(original), before);
+        EXPECT_TRUE(tile.modified);
+        EXPECT_TRUE(route.d.doc.IsModified());
+        EXPECT_EQ(route.d.doc.GetTitle(), "Demo*");
+        fs::permissions(original, fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// Renamed, a texture whose snow file is missing gets one under its new name: the save
+// writes its summer picture into both seasons' folders.
+TEST(SaveRouteEdits, ARenamedTextureWithoutASnowFileIsWrittenForBothSeasons) {
+    SavedRoute route;
+    CTextureRecord& r = route.Record(0);
+    ASSERT_TRUE(fs::remove(route.Target(r, 1)));
+    ASSERT_TRUE(route.d.doc.editOps().RenameTexture(r, "renamed.ace").renamed);
+    std::vector<std::vector<std::uint8_t>> bmps;
+    for (int i = 0; i < 2; ++i)
+        route.d.converter.Script(plat::ProcessResult::Exited(0),
+                                 [&](const plat::FakeProcessRunner::Call& call) {
+                                     bmps.push_back(FileBytes(call.argv.at(1)));
+                                 });
+    EXPECT_TRUE(route.d.doc.SaveRouteEdits());
+    const auto& calls = route.d.converter.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].argv.at(2), (route.inst.routeFolder / "terrtex" / "renamed.ace").string());
+    EXPECT_EQ(calls[1].argv.at(2),
+              (route.inst.routeFolder / "terrtex" / "snow" / "renamed.ace").string());
+    ASSERT_EQ(bmps.size(), 2u);
+    EXPECT_FALSE(bmps[0].empty());
+    EXPECT_EQ(bmps[1], bmps[0]) << "the snow season shows the summer picture";
+    EXPECT_EQ(r.status[kSeasonSnow], kTextureLoaded);
 }
 
 }  // namespace

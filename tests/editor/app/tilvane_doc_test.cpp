@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "editor/app/update_hints.h"
+#include "editor/model/terrain_file_reader.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_piece.h"
 #include "editor/track/tsection_reader.h"
@@ -395,6 +396,121 @@ TEST(TilvaneDoc, InsertAceTextureJoinsThePaletteOnce) {
     d.prompter.ExpectOpen({file.string()});
     d.doc.OnInsertAceTexture();
     EXPECT_EQ(inRoute->useCount, uses) << "already in the palette";
+}
+
+// A texture picked outside the route: the route it saves holds the file (and its snow
+// twin) once a tile uses it, and never loses a file of its own of that name.
+TEST(TilvaneDoc, ATextureInsertedFromOutsideTheRouteIsCopiedIntoItByTheSave) {
+    test_support::TempFolder dir("doc_insert_outside");
+    const fixtures::Installation inst = BuildDemo(dir / "MSTS");
+    ASSERT_GE(inst.textures.size(), 2u);
+    Doc d;
+    d.app().settings.tempBaseDirectory = (dir / "work").string();
+    fs::create_directories(dir / "work");
+    ASSERT_TRUE(d.Open(inst.root, "Demo"));
+    const fs::path library = dir / "library";
+    fs::create_directories(library / "snow");
+    const fs::path terrtex = inst.routeFolder / "terrtex";
+    fs::copy_file(terrtex / inst.textures[0], library / "Outside.ace");
+    fs::copy_file(terrtex / "snow" / inst.textures[1], library / "snow" / "Outside.ace");
+    fs::copy_file(terrtex / inst.textures[0], library / "Unused.ace");
+    d.prompter.ExpectOpen({(library / "Outside.ace").string(), (library / "Unused.ace").string()});
+    d.doc.OnInsertAceTexture();
+    CTextureRecord* outside = d.doc.textures.FindTexture("Outside.ace");
+    ASSERT_TRUE(outside && d.doc.textures.FindTexture("Unused.ace"));
+    EXPECT_EQ(outside->status[kSeasonSummer], kTextureLoaded);
+    EXPECT_EQ(outside->status[kSeasonSnow], kTextureLoaded) << "its snow twin came along";
+
+    // Assigned to a patch and saved: the terrain file names it, and the route has it.
+    ASSERT_FALSE(d.doc.routeData.tiles.tiles.empty());
+    CTerrainTile& tile = d.doc.routeData.tiles.tiles.front();
+    d.doc.routeData.selection.AddPatch(&tile, 0);
+    d.doc.editOps().AssignSelected(outside, 0);
+    ASSERT_TRUE(d.doc.IsModified());
+    EXPECT_TRUE(d.doc.SaveRouteEdits());
+    EXPECT_TRUE(d.prompter.MessageTexts().empty()) << d.prompter.MessageTexts().front();
+    EXPECT_FALSE(d.doc.IsModified());
+    EXPECT_TRUE(d.converter.Calls().empty()) << "the picked files are copied as they are";
+    CTerrainTile back;
+    ASSERT_TRUE(ReadTerrainFile(tile.terrainFile, back));
+    bool named = false;
+    for (const TerrainShader& shader : back.shaders)
+        for (const TextureSlot& slot : shader.slots)
+            named = named || slot.fileName.utf8 == "Outside.ace";
+    EXPECT_TRUE(named);
+    EXPECT_EQ(FileBytes(terrtex / "Outside.ace"), FileBytes(library / "Outside.ace"));
+    EXPECT_EQ(FileBytes(terrtex / "snow" / "Outside.ace"),
+              FileBytes(library / "snow" / "Outside.ace"));
+    EXPECT_FALSE(fs::exists(terrtex / "Unused.ace")) << "no tile uses it";
+
+    // A file of that name that the route has by then is its own: never replaced.
+    const std::vector<std::uint8_t> own = FileBytes(terrtex / inst.textures[1]);
+    fs::remove(terrtex / "Outside.ace");
+    fs::copy_file(terrtex / inst.textures[1], terrtex / "Outside.ace");
+    tile.modified = true;
+    d.doc.SetModified(true);
+    EXPECT_TRUE(d.doc.SaveRouteEdits());
+    EXPECT_EQ(FileBytes(terrtex / "Outside.ace"), own);
+}
+
+// Names no terrain file or texture folder could hold are refused at once, with why.
+TEST(TilvaneDoc, InsertAceTextureRefusesNamesThatCannotBeSavedAndSaysWhy) {
+    test_support::TempFolder dir("doc_insert_refused");
+    const fixtures::Installation inst = BuildDemo(dir / "MSTS");
+    Doc d;
+    ASSERT_TRUE(d.Open(inst.root, "Demo"));
+    const std::string quoted = "my\"rock.ace";
+    std::string longName(96, 'r');
+    longName += ".ace";  // 100 characters
+    const fs::path library = dir / "library";
+    fs::create_directories(library);
+    for (const std::string& name : {quoted, longName})
+        fs::copy_file(inst.routeFolder / "terrtex" / inst.textures.front(), library / name);
+    d.prompter.ExpectOpen({(library / quoted).string(), (library / longName).string(),
+                           (inst.routeFolder / "terrtex" / inst.textures.front()).string()});
+    d.prompter.ExpectMessage(plat::Answer::Ok);
+    d.doc.OnInsertAceTexture();
+    EXPECT_EQ(d.prompter.MessageTexts(),
+              std::vector<std::string>{
+                  "my\"rock.ace was not inserted: a texture name cannot contain \\, /, :, quotes "
+                  "or control characters, and cannot be \".\" or \"..\".\n" +
+                  longName + " was not inserted: a texture name can have at most 99 characters."});
+    EXPECT_EQ(d.doc.textures.FindTexture(quoted), nullptr);
+    EXPECT_EQ(d.doc.textures.FindTexture(longName), nullptr);
+    ASSERT_TRUE(d.doc.textures.FindTexture(inst.textures.front()));
+    EXPECT_TRUE(d.doc.textures.FindTexture(inst.textures.front())->InPalette())
+        << "the good one still joins";
+}
+
+// No save writes the track database: after a track edit, closing or replacing the route
+// says so once, and Cancel keeps the route with its track.
+TEST(TilvaneDoc, AfterATrackEditNewEditSessionSaysTrackEditsAreNotSaved) {
+    test_support::TempFolder dir("doc_track_prompt");
+    const fixtures::Installation inst = BuildDemo(dir / "MSTS");
+    Doc d;
+    ASSERT_TRUE(d.Open(inst.root, "Demo"));
+    EXPECT_TRUE(d.doc.CanCloseRoute()) << "nothing laid, nothing to say";
+    EXPECT_TRUE(d.prompter.shown().empty());
+
+    CTrackPiece* laid = d.doc.editOps().PlaceTangent(nullptr, {100, 0, 100});
+    ASSERT_NE(laid, nullptr);
+    const std::string text =
+        "Track edits are not saved to the route.\nThe track laid or changed in this session "
+        "will be lost.";
+    d.prompter.ExpectMessage(plat::Answer::Cancel);
+    EXPECT_FALSE(d.doc.FileNew());
+    ASSERT_EQ(d.prompter.MessageTexts(), std::vector<std::string>{text});
+    EXPECT_EQ(d.prompter.shown().back().buttons, plat::MessageButtons::OkCancel);
+    EXPECT_EQ(d.chooser.patterns.size(), 1u) << "Cancel: no route chooser";
+    EXPECT_NE(d.doc.routeData.tracks.FindChainOfPiece(laid), nullptr);
+
+    // OK goes on to the chooser; the new route starts with nothing to say.
+    d.prompter.ExpectMessage(plat::Answer::Ok);
+    EXPECT_TRUE(d.doc.FileNew());
+    EXPECT_EQ(d.chooser.patterns.size(), 2u);
+    EXPECT_EQ(d.prompter.MessageTexts().size(), 2u);
+    EXPECT_TRUE(d.doc.CanCloseRoute());
+    EXPECT_EQ(d.prompter.MessageTexts().size(), 2u);
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ struct Program {
     }
     ~Program() {
         if (frame) {
-            // The drags changed the route: leave without saving.
+            // Laid track is not saved, which closing says; the drags changed the route:
+            // leave without saving.
+            if (CTilvaneDoc* doc = app->document(); doc && doc->editOps().TrackEdited())
+                prompter.ExpectMessage(plat::Answer::Ok);
             if (CTilvaneDoc* doc = app->document(); doc && doc->IsModified())
                 prompter.ExpectMessage(plat::Answer::No);
             frame->Close();

@@ -13,8 +13,10 @@
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/prompts.h"
 
 #include "support/wx_gui_test.h"
+#include "support/x_wheel.h"
 
 namespace tilvane {
 namespace {
@@ -395,6 +397,58 @@ TEST_F(PropertyTreeGui, CancelledFileDialogRestoresTheDefaultPath) {
     EXPECT_EQ(cancel.title, "Select file");
     EXPECT_EQ(frame->file->GetValue(), PropertyValue::Text("/opt/makeace"));
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+}
+
+// The colour dialog offers the current colour and fifteen white ones as its custom
+// colours.
+TEST_F(PropertyTreeGui, MoreColorsOffersTheCurrentColourAndFifteenWhiteOnes) {
+    const PropertyValue before = frame->colour->GetValue();
+    wxWindow* list = frame->tree->GetListWindow();
+    Click(frame->ValuePoint(frame->colour));
+    ASSERT_TRUE(frame->colour->IsActive());
+    guitest::YieldFor(200);
+    const plat::Rect& r = frame->colour->GetValueRect();
+    // "More Colors" in the open popup.
+    plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
+    prompter.ExpectColour(plat::Rgb(1, 2, 3));
+    frame->tree->SetPrompter(&prompter);
+    const wxPoint popup = list->ClientToScreen(wxPoint(r.left, r.top));
+    const plat::Rect& more = CColorPropertyItem::kMoreColorsBox;
+    Click(popup + wxPoint((more.left + more.right) / 2, (more.top + more.bottom) / 2));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    ASSERT_TRUE(prompter.shown()[0].customColours);
+    const plat::Prompter::CustomColours& custom = *prompter.shown()[0].customColours;
+    EXPECT_EQ(custom[0], before.AsColour());
+    for (std::size_t i = 1; i < custom.size(); ++i) EXPECT_EQ(custom[i], 0xFFFFFFFFu) << i;
+    EXPECT_EQ(frame->colour->GetValue(), PropertyValue::Colour(plat::Rgb(1, 2, 3)));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    frame->tree->SetPrompter(nullptr);
+}
+
+// Turning the wheel over the tree scrolls it and leaves the keyboard with the window
+// that had it.
+TEST_F(PropertyTreeGui, TheWheelScrollsAndLeavesTheFocus) {
+    CPropertyTreeCtrl& t = frame->tree->Tree();
+    CPropertyItem* rows = t.InsertItem(std::make_unique<CPropertyItem>());
+    rows->SetLabelText("Many");
+    rows->Expand();
+    for (int i = 0; i < 40; ++i)
+        frame->Add<CStaticPropertyItem>(rows, "Row", "")
+            ->SetValue(PropertyValue::Text(std::to_string(i)));
+    auto* other = new wxTextCtrl(frame, wxID_ANY, "map", wxPoint(0, 420), wxSize(200, 30));
+    frame->tree->SetSize(0, 0, 400, 400);
+    frame->tree->Refresh();
+    guitest::YieldFor(200);
+    other->SetFocus();
+    ASSERT_TRUE(guitest::WaitForFocus(other));
+
+    sim.MouseMove(frame->tree->GetListWindow()->GetScreenPosition() + wxPoint(120, 150));
+    guitest::YieldFor(100);
+    ASSERT_TRUE(guitest::TurnWheel(-3)) << "no XTest";
+    EXPECT_TRUE(guitest::YieldUntil([&] { return t.GetScrollOffset() > 0; }, 2000))
+        << "the wheel did not scroll";
+    guitest::YieldFor(200);
+    EXPECT_EQ(wxWindow::FindFocus(), other) << "the wheel took the keyboard";
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// An allocation that fails while the save builds a texture's picture file is reported
+// with the save's own message; nothing escapes, and the texture stays marked.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "doc_test_support.h"
+
+// Every allocation of this program passes here, so a test can make the large ones fail.
+namespace {
+std::atomic<std::size_t> failFrom{0};  // 0: none fails
+
+void* Allocate(std::size_t n) {
+    const std::size_t limit = failFrom.load();
+    if (limit != 0 && n >= limit) throw std::bad_alloc();
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace doc_test {
+namespace {
+
+struct FailLargeAllocations {
+    explicit FailLargeAllocations(std::size_t from) { failFrom = from; }
+    ~FailLargeAllocations() { failFrom = 0; }
+};
+
+TEST(SaveRouteEdits, AnAllocationFailureIsReportedAsTheMemoryAllocationError) {
+    test_support::TempFolder dir("doc_save_memory");
+    const fixtures::Installation inst = BuildDemo(dir / "MSTS");
+    Doc d;
+    d.app().settings.tempBaseDirectory = (dir / "work").string();
+    fs::create_directories(dir / "work");
+    ASSERT_TRUE(d.Open(inst.root, "Demo"));
+    CTextureRecord* r = d.doc.textures.FindTexture(inst.textures.at(0));
+    ASSERT_TRUE(r);
+    // A 512 x 256 picture: its BMP file takes 384 KiB in one piece.
+    plat::PixelBuffer picture(512, 256);
+    picture.Fill(plat::Rgb(10, 200, 30));
+    ASSERT_TRUE(SetTextureBitmap(0, 0, 512, 256, picture, *r, kSeasonSummer));
+    d.doc.SetModified(true);
+    d.prompter.ExpectMessage(plat::Answer::Ok);
+    bool saved = true;
+    {
+        FailLargeAllocations failing(300 * 1024);
+        EXPECT_NO_THROW(saved = d.doc.SaveRouteEdits());
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(d.prompter.MessageTexts(),
+              std::vector<std::string>{"Error saving textures - memory allocation error."});
+    EXPECT_TRUE(d.converter.Calls().empty());
+    EXPECT_EQ(r->status[kSeasonSummer], kTextureLoadedChanged) << "kept for the next save";
+    EXPECT_TRUE(d.doc.IsModified());
+
+    // With memory again the next save writes it.
+    EXPECT_TRUE(d.doc.SaveRouteEdits());
+    EXPECT_EQ(d.converter.Calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace doc_test
