@@ -20,41 +20,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kNorth = kPi;
 constexpr int kSwitch = 0;  // path 0 two 10 m straights, path 1 a right curve and a straight
 
-struct Editing : test_support::NetworkFixture {
-    // A chain of tangents and curves laid end to end north from `from`: a positive
-    // entry is a tangent of that length, a pair {radius, angle} given by Curve() a curve.
-    struct PieceLayout {
-        double length = 0;
-        double radius = 0;
-        double angle = 0;
-    };
-    static PieceLayout T(double length) { return {length, 0, 0}; }
-    static PieceLayout C(double radius, double angle) { return {0, radius, angle}; }
-    std::vector<CTrackPiece*> Run(std::vector<PieceLayout> specs, Vec3 from = {},
-                                  bool nodes = true) {
-        std::vector<CTrackPiece*> pieces;
-        Vec3 at = from, orientation{0, kNorth, 0};
-        CTrackChain* chain = nullptr;
-        for (const PieceLayout& s : specs) {
-            CTrackPiece* p = s.radius != 0 ? static_cast<CTrackPiece*>(new CCurvePiece(
-                                                 env, s.radius, s.angle, at, orientation))
-                                           : new CTangentPiece(env, s.length, at, orientation);
-            if (chain == nullptr) {
-                chain = net.AddChain(p);
-            } else {
-                chain->AppendPiece(p);
-            }
-            p->GetEnd(at, orientation);
-            pieces.push_back(p);
-        }
-        chain->Recompute();
-        if (nodes) {
-            net.AddStartNode(chain);
-            net.AddEndNode(chain);
-        }
-        return pieces;
-    }
-};
+struct Editing : test_support::NetworkFixture {};
 
 using test_support::EndOf;
 using test_support::ExpectAt;

@@ -31,30 +31,9 @@ struct Joined : test_support::NetworkFixture {
     // Checked after each step; the step is named when the network is not sound.
     void Check(const std::string& step) { EXPECT_TRUE(Sound()) << "after " << step; }
 
-    // Tangents (a length) and curves (a radius and an angle) laid end to end north from
-    // the origin in one chain with a node at each end.
-    struct Layout {
-        double length = 0, radius = 0, angle = 0;
-    };
-    std::vector<CTrackPiece*> Run(const std::vector<Layout>& specs) {
-        std::vector<CTrackPiece*> pieces;
-        Vec3 at{}, orientation{0, kNorth, 0};
-        CTrackChain* chain = nullptr;
-        for (const Layout& s : specs) {
-            CTrackPiece* p = s.radius != 0 ? static_cast<CTrackPiece*>(new CCurvePiece(
-                                                 env, s.radius, s.angle, at, orientation))
-                                           : new CTangentPiece(env, s.length, at, orientation);
-            if (chain == nullptr) {
-                chain = net.AddChain(p);
-            } else {
-                chain->AppendPiece(p);
-            }
-            p->GetEnd(at, orientation);
-            pieces.push_back(p);
-        }
-        chain->Recompute();
-        net.AddStartNode(chain);
-        net.AddEndNode(chain);
+    // The run laid north from the origin in one chain with a node at each end.
+    std::vector<CTrackPiece*> Run(const std::vector<PieceLayout>& specs) {
+        std::vector<CTrackPiece*> pieces = NetworkFixture::Run(specs);
         Check("laying the run");
         return pieces;
     }

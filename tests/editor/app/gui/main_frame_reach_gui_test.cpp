@@ -16,6 +16,7 @@
 #include <wx/weakref.h>
 
 #include "editor/app/command_ids.h"
+#include "editor/app/gui/demo_route_open.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
@@ -190,29 +191,17 @@ struct Program {
         frame = app->mainFrame();
         frame->SetSize(wxSize(1200, 900));
         frame->UsePrompter(&prompter);
-        guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-        guitest::YieldFor(200);
-        TheApp().settings.mstsPath = inst.root.string();
-        guitest::WhileModal<CDialog_Selectroute> pick([](CDialog_Selectroute& d) {
-            wxUIActionSimulator sim;
-            guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
-        });
-        frame->Raise();
-        frame->mapView()->SetFocus();
-        if (!guitest::WaitForFocus(frame->mapView()))
-            return (error = "the map view did not get the focus"), false;
-        Press('n', wxMOD_CONTROL);
-        if (!guitest::YieldUntil([&] { return frame && frame->GetTitle() == "Demo - Tilvane"; },
-                                 10000))
-            return (error = "the demo route did not open"), false;
-        guitest::YieldFor(300);
-        return true;
+        return guitest::OpenDemoRouteWithKeys(frame, inst.root.string(), error);
     }
     ~Program() {
         if (frame) {
             frame->UsePrompter(nullptr);
-            if (CTilvaneDoc* doc = app->document(); doc && doc->IsModified())
-                prompter.ExpectMessage(plat::Answer::No);
+            if (CTilvaneDoc* doc = app->document()) {
+                // Laid track is never saved: closing says so first, then asks about the
+                // terrain.
+                if (doc->editOps().TrackEdited()) prompter.ExpectMessage(plat::Answer::Ok);
+                if (doc->IsModified()) prompter.ExpectMessage(plat::Answer::No);
+            }
             frame->Close();
             guitest::YieldUntil([&] { return !frame; });
         }
@@ -776,6 +765,9 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
     frame.profileView()->Refresh();
     frame.profileView()->Update();
     guitest::YieldFor(200);
+    // The track laid above is not saved: New Edit Session says so before anything else.
+    ASSERT_TRUE(doc.editOps().TrackEdited());
+    p.prompter.ExpectMessage(plat::Answer::Ok);
     if (doc.IsModified()) p.prompter.ExpectMessage(plat::Answer::No);
     {
         guitest::WhileModal<CDialog_Selectroute> pick([](CDialog_Selectroute& d) {

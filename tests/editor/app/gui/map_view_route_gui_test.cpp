@@ -5,6 +5,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/gui/demo_route_open.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
@@ -44,24 +45,7 @@ struct Program {
         if (!app->OnInit()) return (error = "the program did not start"), false;
         frame = app->mainFrame();
         frame->SetSize(wxSize(1100, 860));
-        guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-        guitest::YieldFor(200);
-        TheApp().settings.mstsPath = inst.root.string();
-        guitest::WhileModal<CDialog_Selectroute> pick([](CDialog_Selectroute& d) {
-            wxUIActionSimulator sim;
-            guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
-        });
-        frame->Raise();
-        frame->mapView()->SetFocus();
-        if (!guitest::WaitForFocus(frame->mapView()))
-            return (error = "the map view did not get the focus"), false;
-        wxUIActionSimulator keys;
-        keys.Char('n', wxMOD_CONTROL);
-        if (!guitest::YieldUntil([&] { return frame && frame->GetTitle() == "Demo - Tilvane"; },
-                                 10000))
-            return (error = "the demo route did not open"), false;
-        guitest::YieldFor(300);
-        return true;
+        return guitest::OpenDemoRouteWithKeys(frame, inst.root.string(), error);
     }
     ~Program() {
         if (frame) {

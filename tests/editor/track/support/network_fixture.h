@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/track/curve_piece.h"
+#include "editor/track/tangent_piece.h"
+#include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 
@@ -42,6 +45,41 @@ struct NetworkFixture {
     }
     tilvane::CTrackChain* ChainOf(const tilvane::CTrackPiece* p) const {
         return net.FindChainOfPiece(p);
+    }
+
+    // A chain of tangents and curves laid end to end north from `from`: a positive
+    // length is a tangent of that length, {0, radius, angle} a curve.
+    struct PieceLayout {
+        double length = 0;
+        double radius = 0;
+        double angle = 0;
+    };
+    static PieceLayout T(double length) { return {length, 0, 0}; }
+    static PieceLayout C(double radius, double angle) { return {0, radius, angle}; }
+    std::vector<tilvane::CTrackPiece*> Run(const std::vector<PieceLayout>& specs,
+                                           tilvane::Vec3 from = {}, bool nodes = true) {
+        std::vector<tilvane::CTrackPiece*> pieces;
+        tilvane::Vec3 at = from, orientation{0, 3.14159265358979323846, 0};
+        tilvane::CTrackChain* chain = nullptr;
+        for (const PieceLayout& s : specs) {
+            tilvane::CTrackPiece* p =
+                s.radius != 0 ? static_cast<tilvane::CTrackPiece*>(new tilvane::CCurvePiece(
+                                    env, s.radius, s.angle, at, orientation))
+                              : new tilvane::CTangentPiece(env, s.length, at, orientation);
+            if (chain == nullptr) {
+                chain = net.AddChain(p);
+            } else {
+                chain->AppendPiece(p);
+            }
+            p->GetEnd(at, orientation);
+            pieces.push_back(p);
+        }
+        chain->Recompute();
+        if (nodes) {
+            net.AddStartNode(chain);
+            net.AddEndNode(chain);
+        }
+        return pieces;
     }
 };
 

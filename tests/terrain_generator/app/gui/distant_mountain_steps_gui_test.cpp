@@ -18,6 +18,7 @@
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/gui/choose_route_when_shown.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/runs/distant_mountain_steps.h"
 #include "terrain_generator/app/state/command_ids.h"
@@ -37,32 +38,7 @@ namespace ids = ravok::ids;
 using route_test::Files;
 using route_test::Snapshot;
 
-// Picks a route in the chooser from inside its modal loop once it has been on the
-// screen for a moment, and notes the chooser's title.
-class ChooseRouteWhenShown {
-public:
-    explicit ChooseRouteWhenShown(std::string route) : route_(std::move(route)) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* d = dynamic_cast<ravok::CRouteChooserDlg*>(w);
-                if (!d || !d->IsModal() || !d->IsShownOnScreen() || ++ticks_ < 4) continue;
-                title = d->GetTitle().utf8_str().data();
-                picked = d->routeList()->SetStringSelection(wxString::FromUTF8(route_));
-                timer_.Stop();
-                d->EndModal(d->Validate() && d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL);
-                return;
-            }
-        });
-        timer_.Start(50);
-    }
-    std::string title;
-    bool picked = false;
-
-private:
-    std::string route_;
-    wxTimer timer_;
-    int ticks_ = 0;
-};
+using ravok_test::ChooseRouteWhenShown;
 
 // The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's; they are
 // found through GTK itself (looked up at run time, as the program links GTK only

@@ -15,6 +15,7 @@
 
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/gui/choose_route_when_shown.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/state/command_ids.h"
@@ -47,28 +48,7 @@ struct TempDir {
     }
 };
 
-// Answers the route chooser from inside its modal loop once it is on the screen.
-class ChooseRouteWhenShown {
-public:
-    explicit ChooseRouteWhenShown(std::string route) : route_(std::move(route)) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* d = dynamic_cast<ravok::CRouteChooserDlg*>(w);
-                if (!d || !d->IsModal() || !d->IsShownOnScreen() || ++ticks_ < 4) continue;
-                d->routeList()->SetStringSelection(wxString::FromUTF8(route_));
-                timer_.Stop();
-                d->EndModal(d->Validate() && d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL);
-                return;
-            }
-        });
-        timer_.Start(50);
-    }
-
-private:
-    std::string route_;
-    wxTimer timer_;
-    int ticks_ = 0;
-};
+using ravok_test::ChooseRouteWhenShown;
 
 void SendCommand(ravok::CMainFrame& frame, int command) {
     const int id = plat::WxIdForCommand(command);

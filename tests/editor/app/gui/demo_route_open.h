@@ -1,0 +1,42 @@
+// Opening the demo route as a user does, for the GUI tests that start from it: the
+// frame shown, then Ctrl+N in the map view and OK in the route chooser.
+#pragma once
+
+#include <string>
+
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include "editor/app/gui/modal_step.h"
+#include "editor/app/tilvane_app.h"
+#include "editor/app/wx/main_frame.h"
+#include "editor/app/wx/route_chooser_dialog.h"
+#include "editor/app/wx/tilvane_view.h"
+
+#include "support/wx_gui_test.h"
+
+namespace guitest {
+
+// `frame` is the started program's main frame, `mstsRoot` the demo installation.
+inline bool OpenDemoRouteWithKeys(wxWeakRef<tilvane::CMainFrame>& frame,
+                                  const std::string& mstsRoot, std::string& error) {
+    YieldUntil([&] { return frame->IsShownOnScreen(); });
+    YieldFor(200);
+    tilvane::TheApp().settings.mstsPath = mstsRoot;
+    WhileModal<tilvane::CDialog_Selectroute> pick([](tilvane::CDialog_Selectroute& d) {
+        wxUIActionSimulator sim;
+        ClickAt(sim, CentreOf(*d.FindWindow(wxID_OK)));
+    });
+    frame->Raise();
+    frame->mapView()->SetFocus();
+    if (!WaitForFocus(frame->mapView()))
+        return (error = "the map view did not get the focus"), false;
+    wxUIActionSimulator keys;
+    keys.Char('n', wxMOD_CONTROL);
+    if (!YieldUntil([&] { return frame && frame->GetTitle() == "Demo - Tilvane"; }, 10000))
+        return (error = "the demo route did not open"), false;
+    YieldFor(300);
+    return true;
+}
+
+}  // namespace guitest
