@@ -432,6 +432,10 @@ bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* da
                                std::size_t size, bool onlyWhereWritable, unsigned newFileMode) {
     if (onlyWhereWritable && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
         return false;
+    // A folder in the target's place can never be replaced: refused now, before anything
+    // of the batch is written, rather than half-way through its commit.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return false;
     std::optional<TempFile> t = WriteTempBeside(
         file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
         static_cast<mode_t>(newFileMode));

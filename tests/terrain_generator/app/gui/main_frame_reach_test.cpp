@@ -350,7 +350,7 @@ std::optional<RunSight> WatchRouteRun(ravok::CMainFrame& frame, plat::ScriptedPr
             sim.MouseMove(frame.GetScreenPosition() + wxPoint(frame.GetSize().x - 200, -8));
             sim.MouseClick();
         }
-        if (shownTicks < 12) return;
+        if (shownTicks < 8) return;
         RunSight s;
         s.stacking =
             guitest::StackingPositions({guitest::XWindowOf(frame), guitest::XWindowOf(*status)});
@@ -379,7 +379,8 @@ TEST(Ravok2Reach, StatusWindowStaysAboveTheMainWindowDuringARun) {
             ASSERT_TRUE(wm->started()) << "no window manager (openbox) to run";
         }
         test_support::TempFolder dir("ravok2_status_stack");
-        Fixture f(dir.path(), 4);
+        // Enough tiles that the run outlasts the watch, however busy the machine is.
+        Fixture f(dir.path(), 7);
         plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
         ravok::Ravok2WxApp* app = nullptr;
         wxWeakRef<ravok::CMainFrame> frame(Start(app, f, prompter));
@@ -394,13 +395,13 @@ TEST(Ravok2Reach, StatusWindowStaysAboveTheMainWindowDuringARun) {
             ChooseRouteWhenShown choose("Demo");
             MenuCommand(*frame, ids::kSelectRoute);
         }
-        ASSERT_EQ(app->state().routeTileCount(), 16);
+        ASSERT_EQ(app->state().routeTileCount(), 49);
 
         const std::optional<RunSight> sight = WatchRouteRun(
             *frame, prompter,
             managed ? "ravok2_status_over_frame_wm.png" : "ravok2_status_over_frame.png");
         EXPECT_EQ(prompter.MessageTexts(),
-                  std::vector<std::string>{"16 tiles updated, 0 tiles skipped"});
+                  std::vector<std::string>{"49 tiles updated, 0 tiles skipped"});
         ASSERT_TRUE(sight) << "the run ended before its status window was seen";
         ASSERT_EQ(sight->stacking.size(), 2u);
         EXPECT_GE(sight->stacking[0], 0);
