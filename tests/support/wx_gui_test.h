@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/notebook.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -105,6 +107,15 @@ inline int DifferingPixels(const wxImage& a, const wxImage& b, wxRect rect) {
                 a.GetBlue(x, y) != b.GetBlue(x, y))
                 ++n;
     return n;
+}
+
+// The screen point of a notebook tab's label, found by hit-testing along the tab row.
+inline std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
+    for (int x = 2; x < tabs->GetSize().x; x += 4)
+        for (int y = 4; y < tabs->GetSize().y; y += 4)
+            if (tabs->HitTest(wxPoint(x, y)) == page)
+                return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
+    return std::nullopt;
 }
 
 // main() of a GUI test program: wx is started with the given application object

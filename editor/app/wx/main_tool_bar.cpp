@@ -119,15 +119,6 @@ bool Checkable(int command) {
 CMainToolBar::CMainToolBar(wxWindow* parent)
     : wxToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                 wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER) {
-    // The bar asks for its own state too, under a number no command has; unanswered, the
-    // frame's router would disable the whole bar.
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        if (e.GetId() == GetId()) {
-            e.Enable(true);
-            return;
-        }
-        e.Skip();
-    });
     SetToolBitmapSize(wxSize(kSide, kSide));
     for (const MainToolBarButton& b : kMainToolBarButtons) {
         if (b.command == 0) {

@@ -83,14 +83,7 @@ wxPoint Centre(wxWindow* w) {
     return w->GetScreenPosition() + wxPoint(w->GetSize().x / 2, w->GetSize().y / 2);
 }
 
-// The screen point of a notebook tab's label, found by hit-testing along the tab row.
-std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
-    for (int x = 2; x < tabs->GetSize().x; x += 4)
-        for (int y = 4; y < tabs->GetSize().y; y += 4)
-            if (tabs->HitTest(wxPoint(x, y)) == page)
-                return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
-    return std::nullopt;
-}
+using guitest::TabPoint;
 
 TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
     wxWeakRef<CMainFrame> frame(StartProgram());

@@ -141,13 +141,7 @@ void ClickAt(wxPoint screen) {
     guitest::YieldFor(650);
 }
 
-std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
-    for (int x = 2; x < tabs->GetSize().x; x += 4)
-        for (int y = 4; y < tabs->GetSize().y; y += 4)
-            if (tabs->HitTest(wxPoint(x, y)) == page)
-                return tabs->ClientToScreen(wxPoint(x + 8, y + 4));
-    return std::nullopt;
-}
+using guitest::TabPoint;
 
 double MeanBrightness(const wxImage& image, const wxRect& r) {
     double sum = 0;
