@@ -128,11 +128,13 @@ int RunGuiTests(int argc, char** argv) {
 
     // GUI test programs may run in parallel on one X server; clicks, key presses and
     // screenshots would then meet another program's windows. One at a time per display.
+    // The lock file lives in the build tree, which every test program shares, so that
+    // a test run leaves the temporary folder as it found it.
     std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
     for (char& c : display)
         if (c == '/' || c == ':') c = '_';
     const std::string lockPath =
-        (std::filesystem::temp_directory_path() / ("msts-route-tools-gui-" + display + ".lock"))
+        (std::filesystem::path(PROJECT_BINARY_DIR) / ("gui-display-" + display + ".lock"))
             .string();
     const int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
     if (lock >= 0) ::flock(lock, LOCK_EX);  // released when the program ends

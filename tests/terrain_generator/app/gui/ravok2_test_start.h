@@ -17,6 +17,20 @@ inline plat::MemorySettingsStore& TestSettings() {
     return store;
 }
 
+// The recent-file list's file of this test program. The program's exit removes it with
+// the path that names it, so no run leaves it in the temporary folder.
+inline const std::filesystem::path& RecentFileIni() {
+    static const struct OwnedFile {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("ravok2-test-" + std::to_string(::getpid()) + ".ini");
+        ~OwnedFile() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } file;
+    return file.path;
+}
+
 // A fresh start: the application's state as a new program has it, settings holding
 // only an MSTS entry, an empty recent-file list and an empty command line. Every GUI
 // test starts through this, so no test sees what an earlier one left.
@@ -30,10 +44,8 @@ inline Ravok2WxApp* PrepareStart(const std::string& mstsFolder = "/tmp/msts") {
     app->UseSettingsStore(&TestSettings());
     app->UseCommandLine({});
     app->UsePrompter(nullptr);
-    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
-                                      ("ravok2-test-" + std::to_string(::getpid()) + ".ini");
-    std::filesystem::remove(ini);
-    app->UseRecentFileIni(ini);
+    std::filesystem::remove(RecentFileIni());
+    app->UseRecentFileIni(RecentFileIni());
     return app;
 }
 
