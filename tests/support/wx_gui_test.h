@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,6 +46,26 @@ inline bool YieldUntil(const std::function<bool()>& done, int timeoutMs = 5000) 
 
 inline void YieldFor(int ms) {
     YieldUntil([] { return false; }, ms);
+}
+
+// A flag that turns true when `window` next paints. The handler stays bound after the
+// caller's scope ends, so the flag is shared with it.
+inline std::shared_ptr<bool> PaintedFlag(wxWindow& window) {
+    auto painted = std::make_shared<bool>(false);
+    window.Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
+        *painted = true;
+        e.Skip();
+    });
+    return painted;
+}
+
+// Waits until `window` has painted and `shown` is on the screen, then lets the rest of
+// the window (menu bar, status bar, bars) finish drawing for `settleMs`.
+inline bool WaitForPaint(const std::shared_ptr<bool>& painted, const wxWindow& shown,
+                         int settleMs) {
+    const bool ok = YieldUntil([&] { return *painted && shown.IsShownOnScreen(); });
+    YieldFor(settleMs);
+    return ok;
 }
 
 // Waits until the keyboard focus is on `window` or one of its children. Real key events go
@@ -134,8 +155,7 @@ int RunGuiTests(int argc, char** argv) {
     for (char& c : display)
         if (c == '/' || c == ':') c = '_';
     const std::string lockPath =
-        (std::filesystem::path(PROJECT_BINARY_DIR) / ("gui-display-" + display + ".lock"))
-            .string();
+        (std::filesystem::path(PROJECT_BINARY_DIR) / ("gui-display-" + display + ".lock")).string();
     const int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
     if (lock >= 0) ::flock(lock, LOCK_EX);  // released when the program ends
 

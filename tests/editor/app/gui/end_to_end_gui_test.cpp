@@ -93,12 +93,7 @@ struct Session {
         app->UsePrompter(&prompter);
         if (!app->OnInit()) return false;
         frame = app->mainFrame();
-        auto painted = std::make_shared<bool>(false);
-        frame->mapView()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-            *painted = true;
-            e.Skip();
-        });
-        guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
+        guitest::WaitForPaint(guitest::PaintedFlag(*frame->mapView()), *frame, 0);
         frame->Raise();
         guitest::YieldFor(300);
         return true;

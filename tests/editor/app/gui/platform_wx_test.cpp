@@ -308,15 +308,9 @@ TEST(PixelBufferPanel, ShowsTheBufferPixelForPixel) {
     auto* panel = new plat::PixelBufferPanel(frame);
     panel->SetBackgroundColour(wxColour(200, 200, 200));
     panel->SetBuffer(Quadrants(40, 30));
-    // Shared with the handler, which stays bound after this scope ends.
-    auto painted = std::make_shared<bool>(false);
-    panel->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-        *painted = true;
-        e.Skip();
-    });
+    const auto painted = guitest::PaintedFlag(*panel);
     frame->Show();
-    ASSERT_TRUE(guitest::YieldUntil([&] { return *painted && panel->IsShownOnScreen(); }));
-    guitest::YieldFor(100);
+    ASSERT_TRUE(guitest::WaitForPaint(painted, *panel, 100));
     const wxImage shot = guitest::Screenshot(*panel);
     auto at = [&](int x, int y) {
         return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));

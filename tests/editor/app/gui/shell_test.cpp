@@ -31,14 +31,7 @@ CMainFrame* StartProgram() {
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
     if (!frame) return nullptr;
-    // Shared with the handler, which stays bound after this scope ends.
-    auto painted = std::make_shared<bool>(false);
-    frame->mapView()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-        *painted = true;
-        e.Skip();
-    });
-    guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
-    guitest::YieldFor(200);  // let the menu bar and status bar finish drawing too
+    guitest::WaitForPaint(guitest::PaintedFlag(*frame->mapView()), *frame, 200);
     return frame;
 }
 

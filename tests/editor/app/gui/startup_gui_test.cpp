@@ -54,13 +54,7 @@ struct Start {
         const bool ok = app->OnInit();
         frame = app->mainFrame();
         if (ok && frame) {
-            auto painted = std::make_shared<bool>(false);
-            frame->mapView()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-                *painted = true;
-                e.Skip();
-            });
-            guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
-            guitest::YieldFor(200);
+            guitest::WaitForPaint(guitest::PaintedFlag(*frame->mapView()), *frame, 200);
         }
         return ok;
     }

@@ -91,13 +91,7 @@ ravok::CMainFrame* Start(ravok::Ravok2WxApp*& app, const Fixture& f,
     if (!app->OnInit()) return nullptr;
     ravok::CMainFrame* frame = app->mainFrame();
     frame->SetSize(900, 650);
-    auto painted = std::make_shared<bool>(false);
-    frame->view()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-        *painted = true;
-        e.Skip();
-    });
-    guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
-    guitest::YieldFor(200);
+    guitest::WaitForPaint(guitest::PaintedFlag(*frame->view()), *frame, 200);
     return frame;
 }
 

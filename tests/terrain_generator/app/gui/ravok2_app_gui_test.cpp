@@ -49,15 +49,9 @@ plat::ScriptedPrompter Prompter() {
 }
 
 void WaitShown(wxWindow& window) {
-    // The flag outlives this call: the handler stays bound to the window.
-    auto painted = std::make_shared<bool>(false);
-    window.Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-        *painted = true;
-        e.Skip();
-    });
+    const auto painted = guitest::PaintedFlag(window);
     window.Refresh();
-    guitest::YieldUntil([&] { return *painted && window.IsShownOnScreen(); });
-    guitest::YieldFor(150);
+    guitest::WaitForPaint(painted, window, 150);
 }
 
 void CloseFrame(wxWeakRef<CMainFrame>& frame) {

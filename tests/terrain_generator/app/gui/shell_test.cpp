@@ -29,14 +29,7 @@ CMainFrame* StartProgram() {
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
     if (!frame) return nullptr;
-    // Shared with the handler, which stays bound after this scope ends.
-    auto painted = std::make_shared<bool>(false);
-    frame->view()->Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-        *painted = true;
-        e.Skip();
-    });
-    guitest::YieldUntil([&] { return *painted && frame->IsShownOnScreen(); });
-    guitest::YieldFor(200);
+    guitest::WaitForPaint(guitest::PaintedFlag(*frame->view()), *frame, 200);
     return frame;
 }
 
@@ -168,12 +161,7 @@ TEST(ProgressDialog, PumpPaintsButHoldsCommandsAndTheCloseBoxUntilTheRunEnds) {
         EXPECT_EQ(progress.text(), "Beginning");
         EXPECT_EQ(progress.position(), 0);
 
-        // Shared with the handler, which stays bound after this scope ends.
-        auto painted = std::make_shared<bool>(false);
-        progress.Bind(wxEVT_PAINT, [painted](wxPaintEvent& e) {
-            *painted = true;
-            e.Skip();
-        });
+        const auto painted = guitest::PaintedFlag(progress);
         wxQueueEvent(frame.get(),
                      new wxCommandEvent(wxEVT_MENU, plat::WxIdForCommand(ids::kOptions)));
         for (int tile = 0; tile < 20 || (!*painted && tile < 400); ++tile) {
