@@ -2,6 +2,7 @@
 // every kind of row, check-box clicks, the edit and unit-value editors' commits, and a
 // unit picked from the drop-down list.
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -459,7 +460,7 @@ void PropertyTreeGui::EscapeAndADoubleClickPickNothing(const std::string& shots)
         2000))
         << "the popup is still on the screen";
     guitest::SaveScreenshot(escaped, "property_tree_colour_popup_escaped" + shots + ".png");
-    EXPECT_EQ(frame->colour->GetValue(), PropertyValue::Colour(start));
+    EXPECT_EQ(frame->colour->GetValue().AsColour(), start);
     EXPECT_EQ(CellSwatch(escaped), start);
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
 
@@ -469,19 +470,32 @@ void PropertyTreeGui::EscapeAndADoubleClickPickNothing(const std::string& shots)
     guitest::YieldFor(dclick + 100);
     sim.MouseMove(frame->ValuePoint(frame->colour, 40));
     guitest::YieldFor(60);
-    sim.MouseDblClick();
+    // As a person double-clicks: the first press has opened the popup before the
+    // second comes (the simulator's own double click is over before the first press
+    // has been handled), and both come within the double-click time.
+    const auto firstPress = std::chrono::steady_clock::now();
+    sim.MouseDown();
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->colour->IsActive(); }, 2000));
+    guitest::YieldFor(30);
+    sim.MouseUp();
+    guitest::YieldFor(30);
+    const auto secondPress = std::chrono::steady_clock::now();
+    sim.MouseDown();
+    guitest::YieldFor(30);
+    sim.MouseUp();
+    ASSERT_LT(secondPress - firstPress, std::chrono::milliseconds(dclick))
+        << "the machine was too slow for a double click";
     guitest::YieldFor(dclick + 100);
     const wxImage doubled = guitest::Screenshot(*frame);
     guitest::SaveScreenshot(doubled, "property_tree_colour_double_click" + shots + ".png");
-    EXPECT_EQ(frame->colour->GetValue(), PropertyValue::Colour(start))
-        << "the double click picked a swatch";
+    EXPECT_EQ(frame->colour->GetValue().AsColour(), start) << "the double click picked a swatch";
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
     EXPECT_TRUE(frame->colour->IsActive()) << "the popup stays open for a pick";
 
     // A deliberate click on swatch 13 picks pure blue.
     Click(InPopupOnScreen(on13));
     EXPECT_TRUE(guitest::YieldUntil([&] { return !frame->colour->IsActive(); }, 2000));
-    EXPECT_EQ(frame->colour->GetValue(), PropertyValue::Colour(plat::Rgb(0, 0, 255)));
+    EXPECT_EQ(frame->colour->GetValue().AsColour(), plat::Rgb(0, 0, 255));
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
     EXPECT_TRUE(guitest::YieldUntil(
         [&] { return CellSwatch(guitest::Screenshot(*frame)) == plat::Rgb(0, 0, 255); }, 2000))
