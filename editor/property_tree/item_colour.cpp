@@ -58,7 +58,7 @@ void CColorPropertyItem::OnActivate() {
     if (!popup_ && Editors()) popup_ = Editors()->CreateColourPopup(*this);
     hot_ = -1;
     moreHot_ = false;
-    pressSeen_ = false;
+    firstReleaseSeen_ = false;
     if (popup_) popup_->Open(GetValueRect());
 }
 
@@ -101,13 +101,19 @@ void CColorPropertyItem::OnPopupMouseMove(plat::Point p) {
     if (popup_) popup_->Repaint();
 }
 
-void CColorPropertyItem::OnPopupButtonDown(plat::Point) {
-    pressSeen_ = true;
+void CColorPropertyItem::OnPopupButtonDown(plat::Point, bool endsOpeningDoubleClick) {
+    // The popup opens over the value, so the second press of a double click on the
+    // colour cell lands on a swatch the user has not seen yet. That press belongs to
+    // the opening click as the first release did, and so does its release.
+    if (endsOpeningDoubleClick) firstReleaseSeen_ = false;
 }
 
 void CColorPropertyItem::OnPopupButtonUp(plat::Point p) {
-    // The release that ends the opening click belongs to the list window's press.
-    if (!pressSeen_) return;
+    // The first release belongs to the click that opened the popup.
+    if (!firstReleaseSeen_) {
+        firstReleaseSeen_ = true;
+        return;
+    }
     const int swatch = SwatchAt(p);
     if (swatch >= 0) {
         colour_ = ColorPickerPalette[std::size_t(swatch)];

@@ -81,7 +81,9 @@ public:
     // The popup's picture and input, in popup client coordinates.
     void PaintPopup(plat::Canvas& canvas);
     void OnPopupMouseMove(plat::Point p);
-    void OnPopupButtonDown(plat::Point p);
+    // `endsOpeningDoubleClick`: the press came within the double-click time of the click
+    // that opened the popup.
+    void OnPopupButtonDown(plat::Point p, bool endsOpeningDoubleClick);
     void OnPopupButtonUp(plat::Point p);
     void OnPopupFocusLost();
     void OnPopupClose();
@@ -97,9 +99,8 @@ private:
     int hot_ = -1;
     bool moreHot_ = false;
     bool dialogOpen_ = false;
-    // A release counts only after a press inside the popup: the release that ends the
-    // opening click may or may not reach the popup, depending on the window system.
-    bool pressSeen_ = false;
+    // The first release after opening ends the click that opened the popup.
+    bool firstReleaseSeen_ = false;
     std::unique_ptr<ColourPopupWindow> popup_;
 };
 

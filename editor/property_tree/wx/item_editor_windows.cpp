@@ -1,7 +1,5 @@
 #include "editor/property_tree/wx/item_editor_windows.h"
 
-#include <cstdlib>
-
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
@@ -252,6 +250,10 @@ public:
         : wxPopupWindow(owner, wxBORDER_NONE), item(item) {
         SetClientSize(CColorPropertyItem::kPopupWidth, CColorPropertyItem::kPopupHeight);
         SetBackgroundStyle(wxBG_STYLE_PAINT);
+        // The popup takes the keyboard while it is open, so that Escape reaches it. A
+        // GTK window without a widget that may hold the focus drops the keys it is
+        // given, and with no window manager the X server gives them to the popup.
+        SetCanFocus(true);
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             if (!this->item) return;
@@ -267,26 +269,20 @@ public:
             this->item->OnPopupMouseMove(p);
             SetCursor(this->item->PopupWantsHand(p) ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
         });
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-            if (EndsTheOpeningDoubleClick(e)) {
-                swallowRelease_ = true;
-                return;
-            }
-            if (this->item) this->item->OnPopupButtonDown({e.GetX(), e.GetY()});
-        });
+        const auto press = [this](wxMouseEvent& e) {
+            if (this->item)
+                this->item->OnPopupButtonDown({e.GetX(), e.GetY()}, EndsTheOpeningDoubleClick(e));
+        };
+        Bind(wxEVT_LEFT_DOWN, press);
+        // GTK may report the second press of a double click as a double click.
+        Bind(wxEVT_LEFT_DCLICK, press);
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
             if (!releaseSeen_) {
                 releaseSeen_ = true;
                 releaseStamp_ = e.GetTimestamp();
-                releaseAt_ = e.GetPosition();
-            }
-            if (swallowRelease_) {
-                swallowRelease_ = false;
-                return;
             }
             if (this->item) this->item->OnPopupButtonUp({e.GetX(), e.GetY()});
         });
-        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { swallowRelease_ = true; });
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
             if (this->item) this->item->OnPopupFocusLost();
         });
@@ -297,30 +293,31 @@ public:
                 e.Skip();
         });
     }
+    bool AcceptsFocus() const override { return true; }
     // The press of the click that opens the popup went to the list window.
     void Opened() {
         openedAt_ = wxGetLocalTimeMillis();
         releaseSeen_ = false;
-        swallowRelease_ = false;
     }
     CColorPropertyItem* item;
 
 private:
-    // The popup opens over the value: the second press of a double click on the colour
-    // cell lands on a swatch the user has not seen yet, and must not pick it.
+    // Time alone decides: the events that come right after the popup opened may still
+    // be placed in the list window (the X server sent them there before the popup's
+    // grab took hold), so their points cannot be compared with later ones. No one aims
+    // at a swatch within the double-click time of the popup's first showing.
     bool EndsTheOpeningDoubleClick(const wxMouseEvent& e) const {
         const int metric = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
         const long limit = metric > 0 ? metric : 400;
-        if (!releaseSeen_) return wxGetLocalTimeMillis() - openedAt_ <= limit;
-        return e.GetTimestamp() - releaseStamp_ <= limit && std::abs(e.GetX() - releaseAt_.x) < 4 &&
-               std::abs(e.GetY() - releaseAt_.y) < 4;
+        // The release of the opening click carries the X server's time, as the press
+        // does; before it, the time since opening is what there is.
+        if (releaseSeen_) return e.GetTimestamp() - releaseStamp_ <= limit;
+        return wxGetLocalTimeMillis() - openedAt_ <= limit;
     }
 
     wxLongLong openedAt_ = 0;
     bool releaseSeen_ = false;
     long releaseStamp_ = 0;
-    wxPoint releaseAt_;
-    bool swallowRelease_ = false;
 };
 
 class WxColourPopup : public ColourPopupWindow {
@@ -338,10 +335,13 @@ public:
         popup_->Show();
         popup_->Refresh(false);
         if (!popup_->HasCapture()) popup_->CaptureMouse();
+        popup_->SetFocus();
     }
     void Hide() override {
+        const bool hadFocus = HoldsFocus(popup_);
         if (popup_->HasCapture()) popup_->ReleaseMouse();
         popup_->Hide();
+        if (hadFocus) list_->SetFocus();
     }
     bool IsShown() const override { return popup_->IsShown(); }
     void Repaint() override { popup_->Refresh(false); }

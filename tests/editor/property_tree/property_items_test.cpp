@@ -180,7 +180,7 @@ TEST(PropertyItems, ColourPopupIgnoresTheOpeningReleaseAndPicksSwatches) {
     EXPECT_TRUE(colour->IsActive());
     colour->OnPopupMouseMove(on13);
     EXPECT_EQ(colour->HotSwatch(), 13);
-    colour->OnPopupButtonDown(on13);
+    colour->OnPopupButtonDown(on13, false);
     colour->OnPopupButtonUp(on13);
     EXPECT_EQ(colour->GetValue(), PropertyValue::Colour(plat::Rgb(0, 0, 255)));
     EXPECT_FALSE(t.editors.popups.at(colour)->shown);
@@ -192,7 +192,8 @@ TEST(PropertyItems, ColourPopupIgnoresTheOpeningReleaseAndPicksSwatches) {
     prompter.ExpectColour(plat::Rgb(1, 2, 3));
     t.ClickValue(1);
     const plat::Point more{60, 100};
-    colour->OnPopupButtonDown(more);
+    colour->OnPopupButtonUp(more);  // the opening click's
+    colour->OnPopupButtonDown(more, false);
     colour->OnPopupButtonUp(more);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].initialColour, plat::Rgb(0, 0, 255));
@@ -205,6 +206,46 @@ TEST(PropertyItems, ColourPopupIgnoresTheOpeningReleaseAndPicksSwatches) {
     plat::Canvas canvas(popup);
     colour->PaintPopup(canvas);
     EXPECT_EQ(popup.GetPixel(on13.x, on13.y), plat::Rgb(0, 0, 255));
+}
+
+// The popup opens over the value: a double click on the cell ends with a press and a
+// release on a swatch the user has not seen. Whether or not the opening click's release
+// reached the popup, neither release picks; Escape closes the popup with nothing told.
+TEST(PropertyItems, ColourPopupTakesNoPickFromADoubleClickAndEscapeKeepsTheColour) {
+    const plat::Colour start = plat::Rgb(200, 40, 40);
+    const plat::Rect s2 = CColorPropertyItem::SwatchRect(2);
+    const plat::Point on2{s2.left + 4, s2.top + 4};
+    for (const bool firstReleaseReachesThePopup : {true, false}) {
+        SCOPED_TRACE(firstReleaseReachesThePopup ? "release seen" : "release not seen");
+        ItemTree t;
+        auto* colour = t.Add<CColorPropertyItem>("Background", t.cat);
+        colour->SetValue(PropertyValue::Colour(start));
+        t.ClickValue(1);
+        if (firstReleaseReachesThePopup) colour->OnPopupButtonUp(on2);
+        colour->OnPopupButtonDown(on2, true);  // the second press, in the double-click time
+        colour->OnPopupButtonUp(on2);
+        EXPECT_EQ(colour->GetValue(), PropertyValue::Colour(start));
+        EXPECT_TRUE(t.editors.popups.at(colour)->shown);
+        EXPECT_TRUE(colour->IsActive());
+        EXPECT_EQ(t.Changes(), 0);
+
+        // Escape reaches the focused item through the list window's keys.
+        EXPECT_TRUE(t.tree.List().OnKeyDown(ListKey::Escape));
+        EXPECT_FALSE(t.editors.popups.at(colour)->shown);
+        EXPECT_FALSE(colour->IsActive());
+        EXPECT_EQ(colour->GetValue(), PropertyValue::Colour(start));
+        EXPECT_EQ(t.Changes(), 0);
+        EXPECT_FALSE(t.tree.List().OnKeyDown(ListKey::Escape));  // nothing open: not ours
+
+        // Opened again, a later click on the swatch picks it.
+        t.ClickValue(1);
+        colour->OnPopupButtonUp(on2);  // the opening click's
+        colour->OnPopupButtonDown(on2, false);
+        colour->OnPopupButtonUp(on2);
+        EXPECT_EQ(colour->GetValue(), PropertyValue::Colour(plat::Rgb(0, 64, 64)));
+        EXPECT_FALSE(colour->IsActive());
+        EXPECT_EQ(t.Changes(), 1);
+    }
 }
 
 TEST(PropertyItems, FileDialogOkStoresThePathAndCancelTheDefault) {

@@ -1,11 +1,15 @@
 // The property tree on a real display, driven by real mouse and key events: a page with
 // every kind of row, check-box clicks, the edit and unit-value editors' commits, and a
 // unit picked from the drop-down list.
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <vector>
 
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -16,6 +20,7 @@
 #include "platform/prompts.h"
 
 #include "support/wx_gui_test.h"
+#include "support/x11_windows.h"
 #include "support/x_wheel.h"
 
 namespace tilvane {
@@ -138,6 +143,24 @@ protected:
     wxWindow* ChildOf(CPropertyItem* item) {
         return frame->tree->GetListWindow()->FindWindow(item->GetID());
     }
+    // Frame coordinates of a point given in the colour popup, which opens with its top
+    // left at the colour row's value area.
+    wxPoint InPopupOnFrame(wxPoint p) {
+        const plat::Rect& r = frame->colour->GetValueRect();
+        return frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left, r.top) + p) -
+               frame->GetScreenPosition();
+    }
+    wxPoint InPopupOnScreen(wxPoint p) { return InPopupOnFrame(p) + frame->GetScreenPosition(); }
+    // The colour of the swatch that the colour row paints in its cell, as on the screen.
+    plat::Colour CellSwatch(const wxImage& shot) {
+        const plat::Rect& r = frame->colour->GetValueRect();
+        const wxPoint at =
+            frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 6, r.top + 8)) -
+            frame->GetScreenPosition();
+        return plat::Rgb(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y),
+                         shot.GetBlue(at.x, at.y));
+    }
+    void EscapeAndADoubleClickPickNothing(const std::string& shots);
 
     PageFrame* frame = nullptr;
     wxUIActionSimulator sim;
@@ -399,6 +422,90 @@ TEST_F(PropertyTreeGui, CancelledFileDialogRestoresTheDefaultPath) {
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
 }
 
+// Escape closes the colour popup and keeps the colour. The popup opens over the value,
+// so the second press of a double click on the cell lands on a swatch the user has not
+// seen: it picks nothing, and a later click on a swatch still picks it.
+void PropertyTreeGui::EscapeAndADoubleClickPickNothing(const std::string& shots) {
+    const plat::Colour start = plat::Rgb(200, 40, 40);
+    ASSERT_EQ(frame->colour->GetValue(), PropertyValue::Colour(start));
+    const int dclick = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, frame), 400);
+    const wxRect popupRect(InPopupOnFrame({0, 0}), wxSize(CColorPropertyItem::kPopupWidth,
+                                                          CColorPropertyItem::kPopupHeight));
+    const plat::Rect s13 = CColorPropertyItem::SwatchRect(13);
+    const wxPoint on13((s13.left + s13.right) / 2, (s13.top + s13.bottom) / 2);
+    const wxImage closed = guitest::Screenshot(*frame);
+    ASSERT_EQ(CellSwatch(closed), start);
+
+    Click(frame->ValuePoint(frame->colour));
+    ASSERT_TRUE(frame->colour->IsActive());
+    const wxPoint blue = InPopupOnFrame(on13);
+    wxImage open;
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            open = guitest::Screenshot(*frame);
+            return open.GetBlue(blue.x, blue.y) == 255 && open.GetRed(blue.x, blue.y) == 0;
+        },
+        2000))
+        << "the popup is not on the screen";
+    guitest::SaveScreenshot(open, "property_tree_colour_popup_open" + shots + ".png");
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame->colour->IsActive(); }, 2000))
+        << "Escape left the popup open";
+    wxImage escaped;
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            escaped = guitest::Screenshot(*frame);
+            return guitest::DifferingPixels(closed, escaped, popupRect) == 0;
+        },
+        2000))
+        << "the popup is still on the screen";
+    guitest::SaveScreenshot(escaped, "property_tree_colour_popup_escaped" + shots + ".png");
+    EXPECT_EQ(frame->colour->GetValue().AsColour(), start);
+    EXPECT_EQ(CellSwatch(escaped), start);
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
+
+    // A double click on the cell, 40 pixels in: where the popup then shows swatch 2.
+    const plat::Rect& r = frame->colour->GetValueRect();
+    ASSERT_TRUE(CColorPropertyItem::SwatchRect(2).Contains(40, r.Height() / 2));
+    guitest::YieldFor(dclick + 100);
+    sim.MouseMove(frame->ValuePoint(frame->colour, 40));
+    guitest::YieldFor(60);
+    // As a person double-clicks: the first press has opened the popup before the
+    // second comes (the simulator's own double click is over before the first press
+    // has been handled), and both come within the double-click time.
+    const auto firstPress = std::chrono::steady_clock::now();
+    sim.MouseDown();
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->colour->IsActive(); }, 2000));
+    guitest::YieldFor(30);
+    sim.MouseUp();
+    guitest::YieldFor(30);
+    const auto secondPress = std::chrono::steady_clock::now();
+    sim.MouseDown();
+    guitest::YieldFor(30);
+    sim.MouseUp();
+    ASSERT_LT(secondPress - firstPress, std::chrono::milliseconds(dclick))
+        << "the machine was too slow for a double click";
+    guitest::YieldFor(dclick + 100);
+    const wxImage doubled = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(doubled, "property_tree_colour_double_click" + shots + ".png");
+    EXPECT_EQ(frame->colour->GetValue().AsColour(), start) << "the double click picked a swatch";
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
+    EXPECT_TRUE(frame->colour->IsActive()) << "the popup stays open for a pick";
+
+    // A deliberate click on swatch 13 picks pure blue.
+    Click(InPopupOnScreen(on13));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame->colour->IsActive(); }, 2000));
+    EXPECT_EQ(frame->colour->GetValue().AsColour(), plat::Rgb(0, 0, 255));
+    EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return CellSwatch(guitest::Screenshot(*frame)) == plat::Rgb(0, 0, 255); }, 2000))
+        << "the cell does not show the picked colour";
+}
+
+TEST_F(PropertyTreeGui, EscapeAndADoubleClickOnTheColourCellPickNothing) {
+    EscapeAndADoubleClickPickNothing("");
+}
+
 // The colour dialog offers the current colour and fifteen white ones as its custom
 // colours.
 TEST_F(PropertyTreeGui, MoreColorsOffersTheCurrentColourAndFifteenWhiteOnes) {
@@ -449,6 +556,16 @@ TEST_F(PropertyTreeGui, TheWheelScrollsAndLeavesTheFocus) {
         << "the wheel did not scroll";
     guitest::YieldFor(200);
     EXPECT_EQ(wxWindow::FindFocus(), other) << "the wheel took the keyboard";
+}
+
+// The same on a desktop: a window manager gives the keyboard to the frame, not to the
+// window under the pointer.
+TEST_F(PropertyTreeGui, EscapeAndADoubleClickPickNothingWithAWindowManager) {
+    guitest::WindowManager wm;
+    ASSERT_TRUE(wm.started()) << "no window manager (openbox) to run";
+    ASSERT_TRUE(wm.Manages(*frame)) << "the window manager did not take the window";
+    guitest::YieldFor(300);
+    EscapeAndADoubleClickPickNothing("_wm");
 }
 
 }  // namespace
