@@ -77,11 +77,11 @@ std::optional<int> StoredInt(const plat::Profile& profile, std::string_view sect
     return low;
 }
 
-// The palette pane's height for one row of thumbnails at the first cell size: a cell
-// and the pixel between rows, and the pane's frame round its client area.
+// The palette pane's height for one row of thumbnails at the first cell size: a cell,
+// the pixel between rows and the pane's border. The pane shows no horizontal scroll bar:
+// the palette's rows are never wider than the pane.
 int PalettePaneHeight(const wxWindow& pane) {
-    const int frame = pane.GetSize().y - pane.GetClientSize().y;
-    return kDefaultCellSize + 1 + std::max(0, frame);
+    return kDefaultCellSize + 1 + pane.GetWindowBorderSize().y;
 }
 
 // The column at which every label of the page is drawn whole in the tree's font, rows
