@@ -326,6 +326,24 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     EXPECT_TRUE(position->IsEnabled());
     EXPECT_TRUE(track->IsEnabled());
     EXPECT_TRUE(startTile->IsEnabled());
+
+    // The longest values the fields show, for the screenshot: a 50 km tangent in feet,
+    // a tight curve's degree of curve, nearly a full turn, a position at the date line's
+    // far south. Each is drawn whole, clear of its field's button.
+    tilvane::TrackSectionInfo longest;
+    longest.length = 50000;
+    longest.radius = 16;
+    longest.angle = 2 * M_PI - 1e-4;
+    longest.lengthState = longest.radiusState = longest.angleState = 2;
+    frame->OnRefreshProperties(&longest);
+    frame->OnSetPosition(-89.99999, -179.99999);
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_tool_bars_longest_values.png");
+    EXPECT_EQ(track->LengthField()->GetValue(), "164041.995 ft");
+    EXPECT_EQ(track->RadiusField()->GetValue(), "144d 32' 21\"");
+    EXPECT_EQ(track->DeltaField()->GetValue(), "359.994 deg");
+    EXPECT_EQ(position->LatitudeField()->GetValue(), "-90.000 deg");
+    EXPECT_EQ(position->LongitudeField()->GetValue(), "-180.000 deg");
     frame->onUpdateAllViews = nullptr;
     frame->SetTrackSectionEditor(nullptr);
     route.selectedPiece = nullptr;
