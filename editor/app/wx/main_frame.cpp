@@ -264,7 +264,7 @@ bool CMainFrame::CreateClient(ViewCreation views) {
         return false;
     }
     // A height the user dragged in an earlier run is kept. The first start shows one
-    // whole row of the palette's thumbnails (the 100 pixels of old held no row of 128).
+    // whole row of the palette's 128-pixel thumbnails.
     const FrameProfile p;
     splitterHeight_ = StoredInt(p.profile, kMainFrameSection, "splitter")
                           ? LoadSplitterHeight(p.profile)
