@@ -1,5 +1,9 @@
 #include "editor/app/wx/main_frame.h"
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 #include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -22,6 +26,7 @@
 #include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/route_stat_dialog.h"
 #include "editor/app/wx/tilvane_view.h"
+#include "editor/property_tree/property_items.h"
 #include "editor/property_tree/tile_property_sheet.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/route_data.h"
@@ -37,7 +42,14 @@ namespace tilvane {
 namespace {
 constexpr char kProgramName[] = "Tilvane";
 constexpr char kUntitled[] = "Untitled";
+// The label column's least width; pages whose labels this platform's font draws wider
+// get the room they need.
 constexpr int kDefaultTreeColumn = 100;
+// A label starts this far right of its row's indentation, a check box's width further
+// after one, and keeps a few pixels clear of the divider.
+constexpr int kLabelLeft = 16 + 5;
+constexpr int kCheckBoxWidth = 24;
+constexpr int kLabelGap = 4;
 // The property bar's sizes until stored ones are read, and the least it may have.
 constexpr PropertyBarSizes kDefaultBarSizes{{600, 160}, {260, 500}, {260, 450}};
 constexpr BarSize kMinimumBarSize{80, 60};
@@ -54,6 +66,45 @@ struct FrameProfile {
     plat::FileSettingsStore store{plat::FileSettingsStore::DefaultPath()};
     plat::Profile profile{store, std::string(kTilvaneProfileApplication)};
 };
+
+// The value the settings hold, or none when they hold none: asked with two defaults, a
+// stored value answers both alike.
+std::optional<int> StoredInt(const plat::Profile& profile, std::string_view section,
+                             std::string_view entry) {
+    const int low = profile.GetProfileInt(section, entry, std::numeric_limits<int>::min());
+    const int high = profile.GetProfileInt(section, entry, std::numeric_limits<int>::max());
+    if (low != high) return std::nullopt;
+    return low;
+}
+
+// The palette pane's height for one row of thumbnails at the first cell size: a cell,
+// the pixel between rows and the pane's border. The pane shows no horizontal scroll bar:
+// the palette's rows are never wider than the pane.
+int PalettePaneHeight(const wxWindow& pane) {
+    return kDefaultCellSize + 1 + pane.GetWindowBorderSize().y;
+}
+
+// The column at which every label of the page is drawn whole in the tree's font, rows
+// under a collapsed category included (they show once it is expanded). Children of a
+// category are drawn at its indentation, deeper rows 16 pixels further each level.
+int ColumnFittingLabels(CPropertyTreeCtrl& tree) {
+    CPropertyItem* root = tree.GetRootItem();
+    int column = kDefaultTreeColumn;
+    tree.EnumItems(root, [&](CPropertyItem* item) {
+        if (item->IsRootLevel()) return true;
+        int level = 0;
+        bool hidden = item->IsHidden();
+        for (const CPropertyItem* p = item->GetParent(); p && p != root; p = p->GetParent()) {
+            ++level;
+            hidden = hidden || p->IsHidden();
+        }
+        if (hidden) return true;
+        const int left = 16 * (level - 1) + kLabelLeft + (item->HasCheckBox() ? kCheckBoxWidth : 0);
+        column = std::max(column, left + item->GetLabelWidth() + kLabelGap);
+        return true;
+    });
+    return column;
+}
 }  // namespace
 
 CMainFrame::CMainFrame(ViewCreation views)
@@ -196,7 +247,6 @@ void CMainFrame::CreateStatusBarPanes() {
 }
 
 bool CMainFrame::CreateClient(ViewCreation views) {
-    splitterHeight_ = LoadSplitterHeight(FrameProfile().profile);
     splitter_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxSP_3D | wxSP_LIVE_UPDATE);
     splitter_->SetMinimumPaneSize(1);
@@ -213,6 +263,12 @@ bool CMainFrame::CreateClient(ViewCreation views) {
         mapView_ = nullptr;
         return false;
     }
+    // A height the user dragged in an earlier run is kept. The first start shows one
+    // whole row of the palette's 128-pixel thumbnails.
+    const FrameProfile p;
+    splitterHeight_ = StoredInt(p.profile, kMainFrameSection, "splitter")
+                          ? LoadSplitterHeight(p.profile)
+                          : PalettePaneHeight(*profileView_);
     splitter_->SplitHorizontally(profileView_, mapView_, splitterHeight_);
     // wx places the sash only once the splitter has its real size: until then the stored
     // height would be squeezed into the first, small one.
@@ -339,8 +395,11 @@ void CMainFrame::SaveBarState() {
     }
     SavePropertyBarSizes(p.profile, sizes);
     SavePropertyBarLayout(p.profile, layout);
-    p.profile.WriteProfileInt(kPropertyBarProfileName, "column",
-                              propertyBar_->Tree()->Tree().GetColumn());
+    // A column fitted to the labels is fitted afresh at the next start, in that start's
+    // font; only one the user chose is kept.
+    if (columnChosen_)
+        p.profile.WriteProfileInt(kPropertyBarProfileName, "column",
+                                  propertyBar_->Tree()->Tree().GetColumn());
 }
 
 void CMainFrame::RegisterCommands() {
@@ -418,10 +477,45 @@ void CMainFrame::OnFinishUserInterface() {
     tree.InsertItem(std::move(category))->Expand(true);
     propertyBar_->SelectTab(kSettingsTab);
     RestoreWindowPlacement();
-    FrameProfile p;
-    tree.SetColumn(p.profile.GetProfileInt(kPropertyBarProfileName, "column", kDefaultTreeColumn));
+    // A column the user dragged in an earlier run stays where it was put; otherwise each
+    // page moves it right as far as its labels need (OnRefreshProperties).
+    if (const std::optional<int> stored =
+            StoredInt(FrameProfile().profile, kPropertyBarProfileName, "column")) {
+        columnChosen_ = true;
+        tree.SetColumn(*stored);
+    }
     OnRefreshProperties();
+    WidenBarForValues();
     aui_.Update();
+}
+
+// The divider moved right to show the labels whole; without a width of the user's the
+// docked bar grows by what the values then lack, so that a colour row's text stays whole
+// too. File paths are as long as they come and are left to the tooltip.
+void CMainFrame::WidenBarForValues() {
+    wxAuiPaneInfo& pane = aui_.GetPane(kPropertyBarPane);
+    if (columnChosen_ || pane.IsFloating() || !pane.IsShown()) return;
+    const int dir = pane.dock_direction;
+    if (dir != wxAUI_DOCK_LEFT && dir != wxAUI_DOCK_RIGHT) return;
+    if (StoredInt(FrameProfile().profile, PropertyBarSizesSection(), "sizeVertCX")) return;
+    CPropertyTreeCtrl& tree = propertyBar_->Tree()->Tree();
+    int widest = 0;
+    tree.EnumItems(tree.GetRootItem(), [&](CPropertyItem* item) {
+        if (!item->IsRootLevel() && !item->IsHidden() && !dynamic_cast<CFilePropertyItem*>(item))
+            widest = std::max(widest, item->GetValueOffset() + item->GetValueWidth());
+        return true;
+    });
+    const wxWindow* list = propertyBar_->Tree()->GetListWindow();
+    // The value area starts 5 pixels right of the divider; the list's frame takes 2.
+    const int lacking = tree.GetColumn() + 5 + widest + kLabelGap + 2 - list->GetClientSize().x;
+    if (lacking <= 0) return;
+    const wxSize now = propertyBar_->GetSize();
+    pane.BestSize(now.x + lacking, pane.best_size.y);
+    // A dock keeps the width of its first layout; it takes its panes' best width again
+    // only while they are fixed.
+    pane.Fixed();
+    aui_.Update();
+    pane.Resizable();
 }
 
 // ---- window layout -------------------------------------------------------------------
@@ -563,6 +657,7 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
         if (app.editorMode == kEditorModeTexture && ops_) {
             ShowTileProperties(ops_->Parts().selection, ops_->Parts().textures, tree,
                                TilePropertyOptionsFrom(app.settings));
+            FitColumnToLabels();
             tree.RefreshItems();
             tree.Refresh();
             return;
@@ -571,6 +666,7 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
             app.editorMode == kEditorModeTrack && network_ && piece) {
             TreeTrackPropertySink sink(tree);
             network_->FillProperties(piece, sink);
+            FitColumnToLabels();
             tree.RefreshItems();
             tree.Refresh();
             return;
@@ -582,8 +678,17 @@ void CMainFrame::OnRefreshProperties(const TrackSectionInfo* info) {
         category->SetInfoText("Properties");
         tree.InsertItem(std::move(category))->Expand(true);
     }
+    FitColumnToLabels();
     tree.RefreshItems();
     tree.Refresh();
+}
+
+void CMainFrame::FitColumnToLabels() {
+    if (columnChosen_) return;
+    CPropertyTreeCtrl& tree = propertyBar_->Tree()->Tree();
+    // Only ever to the right: switching pages does not make the divider jump back and forth.
+    const int fitted = ColumnFittingLabels(tree);
+    if (fitted > tree.GetColumn()) tree.SetColumn(fitted);
 }
 
 void CMainFrame::SetRouteEditOps(CRouteEditOps* ops) {
@@ -658,6 +763,8 @@ void CMainFrame::OnPropertyTreeEvent(PropertyTreeEvent& event) {
         event.SetReply(OnPropertyChanged(event.GetItem()));
     else if (event.GetCode() == PTCN_ITEMEXPANDING)
         event.SetReply(OnPropertyItemExpanding(event.GetItem()));
+    else if (event.GetCode() == PTCN_COLUMNCLICK)
+        columnChosen_ = true;  // the user drags the divider: the column is theirs from now on
     else
         event.Skip();
 }

@@ -159,6 +159,10 @@ private:
     bool CreateEditorToolBars();
     void CreatePropertyBar();
     void RestoreBarState();
+    // Moves the property tree's divider right of the widest label of the page, unless
+    // the user has chosen a column.
+    void FitColumnToLabels();
+    void WidenBarForValues();
     void RegisterCommands();
     void OnIdle(wxIdleEvent& event);
     void OnPropertyTreeEvent(PropertyTreeEvent& event);
@@ -195,6 +199,8 @@ private:
     bool barStateSaved_ = false;
     bool layoutSaved_ = false;
     bool uiFinished_ = false;
+    // The property tree's column is the user's: stored by an earlier run or dragged.
+    bool columnChosen_ = false;
     bool created_ = false;
     // The window's rectangle when last neither maximised nor minimised: what a
     // maximised window returns to, and what is stored.

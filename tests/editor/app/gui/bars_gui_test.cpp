@@ -15,6 +15,7 @@
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/property_tree/property_items.h"
+#include "editor/property_tree/tree_text.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
 #include "editor/track/route_data.h"
@@ -85,6 +86,41 @@ wxPoint Centre(wxWindow* w) {
 
 using guitest::TabPoint;
 
+// Every label the page shows is drawn whole left of the divider: its text, measured in
+// the tree's font, ends before the column, and on the screen the two pixel columns just
+// left of the divider hold no ink of any row's label.
+void ExpectLabelsWhole(CMainFrame& frame, const wxImage& shot) {
+    tilvane::PropertyTreeWindow* window = frame.propertyBar()->Tree();
+    tilvane::CPropertyTreeCtrl& tree = window->Tree();
+    const int column = tree.GetColumn();
+    const wxPoint list = window->GetListWindow()->GetScreenPosition() - frame.GetScreenPosition();
+    int rows = 0;
+    for (tilvane::CPropertyItem* item = tree.GetVisibleHead(); item;
+         item = item->GetNextVisible()) {
+        if (item->IsRootLevel() || item->GetLabelText().empty()) continue;
+        ++rows;
+        const plat::Point at = item->GetLocation();
+        const int left = at.x + 16 + 5 + (item->HasCheckBox() ? 24 : 0);
+        const int width =
+            tilvane::MeasureTreeText(tilvane::TreeFont::Normal, item->GetLabelText()).cx;
+        EXPECT_LE(left + width, column) << item->GetLabelText();
+        const int top = at.y - tree.GetScrollOffset();
+        // Rows below the list's bottom are measured, not looked at.
+        if (top + item->GetHeight() > window->GetListWindow()->GetClientSize().y) continue;
+        int ink = 0;
+        for (int y = top + 2; y < top + item->GetHeight() - 3; ++y)
+            for (int x = column - 2; x < column; ++x) {
+                const int px = list.x + x, py = list.y + y;
+                if (py < 0 || py >= shot.GetHeight()) continue;
+                if (shot.GetRed(px, py) < 200 || shot.GetGreen(px, py) < 200 ||
+                    shot.GetBlue(px, py) < 200)
+                    ++ink;
+            }
+        EXPECT_EQ(ink, 0) << "the label runs into the divider: " << item->GetLabelText();
+    }
+    EXPECT_GT(rows, 5) << "no rows shown";
+}
+
 TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
     wxWeakRef<CMainFrame> frame(StartProgram());
     ASSERT_TRUE(frame);
@@ -98,7 +134,16 @@ TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
     EXPECT_EQ(bar->SelectedTab(), tilvane::kSettingsTab);
     EXPECT_TRUE(tilvane::IsSettingsPageShown(tree));
     EXPECT_LT(bar->GetScreenPosition().x, frame->mapView()->GetScreenPosition().x);
-    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_settings.png");
+    guitest::YieldFor(200);
+    const wxImage settingsShot = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(settingsShot, "tilvane_property_bar_settings.png");
+    ExpectLabelsWhole(*frame, settingsShot);
+    // The values keep their room beside the wider labels: a colour row's text is whole.
+    tilvane::CPropertyItem* marker = tree.FindItem(352);  // "Marker Centers", white
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->GetValueText(), "R:255 G:255 B:255");
+    EXPECT_LE(marker->GetValueRect().left + marker->GetValueOffset() + marker->GetValueWidth(),
+              bar->Tree()->GetListWindow()->GetClientSize().x - 2);
 
     wxUIActionSimulator sim;
     const std::optional<wxPoint> objectTab = TabPoint(bar->Tabs(), 0);
@@ -124,6 +169,9 @@ TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
     frame->router().Execute(tilvane::ids::kPropertyBar);
     EXPECT_TRUE(frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown());
     CloseAndWait(frame);
+    // A column nobody chose is not stored: the next start fits it to its own font.
+    plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+    EXPECT_EQ(plat::Profile(store, "Tilvane").GetProfileInt("property bar", "column", -1), -1);
 }
 
 struct FakeEditor : tilvane::TrackSectionEditor {
@@ -278,6 +326,24 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     EXPECT_TRUE(position->IsEnabled());
     EXPECT_TRUE(track->IsEnabled());
     EXPECT_TRUE(startTile->IsEnabled());
+
+    // The longest values the fields show, for the screenshot: a 50 km tangent in feet,
+    // a tight curve's degree of curve, nearly a full turn, a position at the date line's
+    // far south. Each is drawn whole, clear of its field's button.
+    tilvane::TrackSectionInfo longest;
+    longest.length = 50000;
+    longest.radius = 16;
+    longest.angle = 2 * M_PI - 1e-4;
+    longest.lengthState = longest.radiusState = longest.angleState = 2;
+    frame->OnRefreshProperties(&longest);
+    frame->OnSetPosition(-89.99999, -179.99999);
+    guitest::YieldFor(200);
+    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_tool_bars_longest_values.png");
+    EXPECT_EQ(track->LengthField()->GetValue(), "164041.995 ft");
+    EXPECT_EQ(track->RadiusField()->GetValue(), "144d 32' 21\"");
+    EXPECT_EQ(track->DeltaField()->GetValue(), "359.994 deg");
+    EXPECT_EQ(position->LatitudeField()->GetValue(), "-90.000 deg");
+    EXPECT_EQ(position->LongitudeField()->GetValue(), "-180.000 deg");
     frame->onUpdateAllViews = nullptr;
     frame->SetTrackSectionEditor(nullptr);
     route.selectedPiece = nullptr;
@@ -343,6 +409,24 @@ TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
     guitest::YieldFor(200);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_settings_page_msts.png");
 
+    // The user drags the divider left, narrower than the labels: the column is theirs.
+    const int fitted = tree->Tree().GetColumn();
+    const plat::Rect& row = sun->GetValueRect();
+    const wxPoint grab =
+        tree->GetListWindow()->ClientToScreen(wxPoint(fitted, row.top + row.Height() / 2));
+    sim.MouseMove(grab);
+    guitest::YieldFor(60);
+    sim.MouseDown();
+    guitest::YieldFor(60);
+    for (int dx = 10; dx <= 40; dx += 10) {
+        sim.MouseMove(grab - wxPoint(dx, 0));
+        guitest::YieldFor(30);
+    }
+    sim.MouseUp();
+    EXPECT_TRUE(guitest::YieldUntil([&] { return tree->Tree().GetColumn() == fitted - 40; }, 2000))
+        << tree->Tree().GetColumn();
+    const int dragged = tree->Tree().GetColumn();
+
     // Resizing the bar and closing the program keeps the size under the kit's names.
     frame->dockManager().GetPane(tilvane::kPropertyBarPane).BestSize(320, 500);
     frame->dockManager().Update();
@@ -357,11 +441,14 @@ TEST(EditorBars, SettingsPageTakesTypedValuesAndTheMstsFolder) {
     EXPECT_EQ(profile.GetProfileInt("property bar-SCBar-123", "sizeVertCX", -1), width);
     EXPECT_EQ(profile.GetProfileString("property bar", "layout", ""),
               "dock=left;visible=1;x=0;y=0");
-    EXPECT_EQ(profile.GetProfileInt("property bar", "column", -1), 100);
-    // The next start docks it with that width.
+    EXPECT_EQ(profile.GetProfileInt("property bar", "column", -1), dragged);
+    // The next start docks it with that width and keeps the dragged column, though
+    // labels are cut there.
     wxWeakRef<CMainFrame> again(StartProgram());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->dockManager().GetPane(tilvane::kPropertyBarPane).best_size.x, width);
+    EXPECT_EQ(again->propertyBar()->Tree()->Tree().GetColumn(), dragged);
+    guitest::SaveScreenshot(guitest::Screenshot(*again), "tilvane_property_bar_stored_column.png");
     CloseAndWait(again);
 }
 
@@ -391,7 +478,9 @@ TEST(EditorBars, ObjectPageEditsTheSelectedPatches) {
     tilvane::CPropertyItem* floor = tree.FindItem(123);
     ASSERT_TRUE(floor) << "no tile page on the object tab";
     guitest::YieldFor(200);
-    guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_property_bar_tile_page.png");
+    const wxImage tileShot = guitest::Screenshot(*frame);
+    guitest::SaveScreenshot(tileShot, "tilvane_property_bar_tile_page.png");
+    ExpectLabelsWhole(*frame, tileShot);
 
     // A row changed as the tree reports it reaches the tile; the page is rebuilt.
     floor->SetValue(tilvane::PropertyValue::Double(250));

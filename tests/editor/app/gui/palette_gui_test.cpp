@@ -89,10 +89,35 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     ASSERT_GE(demo.members.size(), 3u);
     wxWeakRef<CMainFrame> frame(StartProgram());
     ASSERT_TRUE(frame);
-    frame->splitter()->SetSashPosition(300);
-    guitest::YieldFor(200);
     tilvane::CProfileView* view = frame->profileView();
     view->SetPalette(demo.list, demo.current);
+    guitest::YieldFor(200);
+    wxUIActionSimulator sim;
+    {
+        // A first start's pane shows a whole row of the 128-pixel thumbnails: the
+        // current texture's outline, whose lower edge is 127 pixels below the cell's
+        // top, is on the screen all round.
+        const std::vector<tilvane::PaletteCell> row = view->Palette().Layout();
+        ASSERT_FALSE(row.empty());
+        EXPECT_EQ(row[0].cell.Height(), 128);
+        guitest::ClickAt(sim, CellPoint(view, row[0]));
+        EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[0]; }, 2000));
+        guitest::YieldFor(200);
+        const wxImage shot = guitest::Screenshot(*frame);
+        guitest::SaveScreenshot(shot, "tilvane_palette_first_start.png");
+        EXPECT_GE(view->GetClientSize().y, 129);
+        const wxPoint corner = view->ClientToScreen(view->CalcScrolledPosition(
+                                   wxPoint(row[0].cell.left, row[0].cell.top))) -
+                               frame->GetScreenPosition();
+        for (int x : {20, 64, 100}) {
+            EXPECT_EQ(shot.GetGreen(corner.x + x, corner.y + 127), 255) << x;
+            EXPECT_EQ(shot.GetRed(corner.x + x, corner.y + 127), 0) << x;
+        }
+        EXPECT_GE(guitest::DistinctColours(shot, wxRect(corner.x + 10, corner.y + 110, 100, 16)),
+                  4u)
+            << "the thumbnail's lower part is not shown";
+    }
+    frame->splitter()->SetSashPosition(300);
     std::vector<std::pair<int, plat::HintObject>> hints;
     frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
         hints.emplace_back(hint, o);
@@ -101,7 +126,6 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
 
     const std::vector<tilvane::PaletteCell> cells = view->Palette().Layout();
     ASSERT_EQ(cells.size(), demo.members.size());
-    wxUIActionSimulator sim;
     guitest::ClickAt(sim, CellPoint(view, cells[1]));
     EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[1]; }, 2000));
     EXPECT_EQ(demo.members[1]->paletteSelected, 1);
