@@ -417,6 +417,14 @@ bool WriteFileDurably(const std::filesystem::path& file, const void* data, std::
     return SyncAndClose(fd) && written;
 }
 
+std::optional<std::filesystem::path> NewFile::CreateBeside(const std::filesystem::path& target) {
+    Close();
+    std::filesystem::path temp;
+    fd_ = CreateTempBeside(target, temp, 0666);
+    if (fd_ < 0) return std::nullopt;
+    return temp;
+}
+
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      unsigned newFileMode) {
     return ReplaceThroughTemp(

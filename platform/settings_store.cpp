@@ -685,6 +685,10 @@ bool FileSettingsStore::Save() const {
         struct stat st {};
         if (::stat(file_.c_str(), &st) == 0) stamp_ = StampOf(st);
         state_ = State::Ok;
+    } else {
+        // Not the file's state: it only makes the next access read the file (or its
+        // absence) again, dropping the change that was not written.
+        state_ = State::Unreadable;
     }
     return saved;
 }
@@ -770,6 +774,7 @@ bool FileSettingsStore::Make(Change change) {
         if (change.kind == Change::Kind::Set && Serialize(cache_, layout_).size() > kMaxFileSize) {
             // Refused as a write of its own would be: the file read again, with the
             // group's other changes on top.
+            state_ = State::Unreadable;
             stamp_.reset();
             Reload();
             return false;

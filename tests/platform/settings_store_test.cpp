@@ -350,6 +350,11 @@ TEST(SettingsStore, NeverWritesAFileItCouldNotReadBack) {
         << "the refused value is not kept in memory either";
     EXPECT_TRUE(store.Set(kRavok, "north", RegValue::FromDword(2))) << "later changes go on";
     EXPECT_EQ(store.ReadProblem(), "");
+    // The same as the first change of a store whose file does not exist yet.
+    plat::FileSettingsStore fresh(dir.path() / "none.reg");
+    EXPECT_FALSE(fresh.Set(kRavok, "mstspath", RegValue::FromString(huge)));
+    EXPECT_FALSE(fresh.Get(kRavok, "mstspath"));
+    EXPECT_FALSE(fs::exists(dir.path() / "none.reg"));
 
     fs::resize_file(file, plat::FileSettingsStore::kMaxFileSize + 1);
     plat::FileSettingsStore large(file);
