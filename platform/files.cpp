@@ -97,7 +97,9 @@ void RemoveIfAbandoned(const std::filesystem::path& file) {
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath,
                      mode_t mode) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target.filename().string() + ".tmp";
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp";
     tempPath = target.parent_path() / stem;
     int fd = CreateLocked(tempPath, mode);
     if (fd >= 0 || errno != EEXIST) return fd;

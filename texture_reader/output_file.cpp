@@ -64,7 +64,9 @@ bool AnythingNamed(const std::string& path) {
 // Empty when the target's own name is too long to take the ending.
 std::string OldContentsName(const std::string& target) {
     const fs::path at = target;
-    const std::string leaf = "." + at.filename().string() + ".pellux-old";
+    std::string leaf = ".";
+    leaf += at.filename().string();
+    leaf += ".pellux-old";
     if (leaf.size() > NAME_MAX) return {};
     return (at.parent_path().empty() ? fs::path(".") : at.parent_path()) / leaf;
 }
