@@ -92,6 +92,7 @@ void NewFile::Close() {
 
 NewFile::CreateStatus NewFile::Create(const std::filesystem::path& file) {
     Close();
+    NoteWriteStep();
     // O_EXCL and O_NOFOLLOW: a file of our own, never one that was there before.
     fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) return CreateStatus::Created;
@@ -106,6 +107,7 @@ bool NewFile::SyncAndClose() {
     if (fd_ < 0) return false;
     const int fd = fd_;
     fd_ = -1;
+    NoteWriteStep();
     if (::fsync(fd) != 0) {
         ::close(fd);
         return false;
@@ -114,7 +116,13 @@ bool NewFile::SyncAndClose() {
 }
 
 bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    NoteWriteStep();
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    NoteWriteStep();
+    return ::link(from.c_str(), to.c_str()) == 0;
 }
 
 long ProcessId() {

@@ -97,7 +97,9 @@ void RemoveIfAbandoned(const std::filesystem::path& file) {
 int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath,
                      mode_t mode) {
     static std::atomic<unsigned> counter{0};
-    const std::string stem = "." + target.filename().string() + ".tmp";
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp";
     tempPath = target.parent_path() / stem;
     int fd = CreateLocked(tempPath, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -415,6 +417,14 @@ bool WriteFileDurably(const std::filesystem::path& file, const void* data, std::
     }
     const bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size);
     return SyncAndClose(fd) && written;
+}
+
+std::optional<std::filesystem::path> NewFile::CreateBeside(const std::filesystem::path& target) {
+    Close();
+    std::filesystem::path temp;
+    fd_ = CreateTempBeside(target, temp, 0666);
+    if (fd_ < 0) return std::nullopt;
+    return temp;
 }
 
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,

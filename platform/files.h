@@ -215,6 +215,11 @@ public:
     // Creates `file` (mode 0666 less the umask). AlreadyExists when something of that
     // name, even a dangling link, is there: the caller may try another name.
     CreateStatus Create(const std::filesystem::path& file);
+    // Creates the temporary file of a save of `target` beside it, under the one usual
+    // hidden name that WriteFileAtomic uses too, and answers its name: what a killed save
+    // left under that name is removed first, so the next save of the same file cleans up
+    // after a killed one. nullopt when no file can be made there.
+    std::optional<std::filesystem::path> CreateBeside(const std::filesystem::path& target);
     bool IsOpen() const { return fd_ >= 0; }
     // Writes all of `size` bytes; false on any failure.
     bool Write(const void* data, std::size_t size);
@@ -229,6 +234,10 @@ private:
 
 // Renames `from` to `to`, replacing `to`; for folders as well as files.
 bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives the file `from` the further name `to` (a hard link). False when `to` exists or
+// the file system keeps one name per file.
+bool LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The process id, for names that must not clash with another running copy.
 long ProcessId();

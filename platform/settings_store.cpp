@@ -128,10 +128,15 @@ MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) {
 }
 
 const MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) const {
+    // A file's values come key by key, so the key found last is most often asked again.
+    if (lastFound_ < keys_.size() && key == lastFoundAs_) return &keys_[lastFound_];
     const std::string folded = FoldedKeyPath(key);
     if (folded.empty()) return nullptr;
     const auto it = keyIndex_.find(folded);
-    return it == keyIndex_.end() ? nullptr : &keys_[it->second];
+    if (it == keyIndex_.end()) return nullptr;
+    lastFound_ = it->second;
+    lastFoundAs_ = key;
+    return &keys_[it->second];
 }
 
 bool MemorySettingsStore::KeyExists(std::string_view key) const {
@@ -168,6 +173,10 @@ std::optional<RegValue> MemorySettingsStore::Get(std::string_view key,
 }
 
 bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const RegValue& value) {
+    return Set(key, name, RegValue(value));
+}
+
+bool MemorySettingsStore::Set(std::string_view key, std::string_view name, RegValue&& value) {
     if (HasControlChar(name)) return false;
     Key* k = FindKey(key);
     if (!k) {
@@ -176,10 +185,17 @@ bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const
     }
     const auto [it, added] = k->index.emplace(AsciiLowered(name), k->values.size());
     if (added)
-        k->values.push_back(Entry{std::string(name), value});
+        k->values.push_back(Entry{std::string(name), std::move(value)});
     else
-        k->values[it->second].value = value;  // an existing value keeps its spelling
+        k->values[it->second].value = std::move(value);  // an existing value keeps its spelling
     return true;
+}
+
+void MemorySettingsStore::Reserve(std::string_view key, std::size_t more) {
+    if (Key* k = FindKey(key)) {
+        k->values.reserve(k->values.size() + more);
+        k->index.reserve(k->index.size() + more);
+    }
 }
 
 // Like deleting a registry value: true only when the value was there.
@@ -319,7 +335,9 @@ std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
         if (!before) out += '\n';
         out += "[" + key.path + "]\n";
         for (const MemorySettingsStore::Entry& e : key.values) {
-            if (const auto* lines = Notes(layout.beforeValue, ValueNoteKey(folded, e.name)))
+            if (const auto* lines = layout.beforeValue.empty()
+                                        ? nullptr
+                                        : Notes(layout.beforeValue, ValueNoteKey(folded, e.name)))
                 AppendLines(out, *lines);
             if (e.name.empty())
                 out += '@';
@@ -480,6 +498,16 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
                 continue;
             }
             underBrokenHeader = false;
+            // Room for the lines up to the next header at once: a key of tens of
+            // thousands of values is not grown (and its index rehashed) step by step.
+            std::size_t lines = 0;
+            for (std::size_t at = 0; at < text.size() && text[at] != '[';) {
+                ++lines;
+                const std::size_t next = text.find('\n', at);
+                if (next == std::string_view::npos) break;
+                at = next + 1;
+            }
+            store.Reserve(path, lines);
             const std::string folded = FoldedKeyPath(path);
             // Known to the file, so no blank line is added before it.
             std::vector<std::string>& before = layout.beforeKey[folded];
@@ -499,13 +527,16 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
         bool read = rest[0] == '@' ? (rest.remove_prefix(1), true) : ParseQuoted(rest, name);
         read = read && !rest.empty() && rest[0] == '=';
         if (read) rest.remove_prefix(1);
-        if (!read || !ParseValue(rest, value) || !store.Set(currentKey, name, value)) {
+        if (!read || !ParseValue(rest, value) || !store.Set(currentKey, name, std::move(value))) {
             keep(true);
             continue;
         }
-        std::vector<std::string>& before = layout.beforeValue[ValueNoteKey(foldedKey, name)];
-        append(before, pending.begin(), pending.end());
-        pending.clear();
+        // Most values have nothing above them: no note is made for those.
+        if (!pending.empty()) {
+            std::vector<std::string>& before = layout.beforeValue[ValueNoteKey(foldedKey, name)];
+            append(before, pending.begin(), pending.end());
+            pending.clear();
+        }
     }
     flush(keySeen ? layout.trailing : layout.preamble);
 }
@@ -594,6 +625,7 @@ bool FileSettingsStore::Reload() const {
         if (state_ != State::Missing || stamp_) {
             cache_.Clear();
             layout_ = Layout();
+            ReplayGroup();
         }
         state_ = State::Missing;
         stamp_.reset();
@@ -607,6 +639,7 @@ bool FileSettingsStore::Reload() const {
     if (file.status == ReadStatus::Missing) {
         cache_.Clear();
         layout_ = Layout();
+        ReplayGroup();
         state_ = State::Missing;
         stamp_.reset();
         return true;
@@ -622,9 +655,15 @@ bool FileSettingsStore::Reload() const {
           parsed, layout);
     cache_ = std::move(parsed);
     layout_ = std::move(layout);
+    ReplayGroup();
     state_ = State::Ok;
     stamp_ = now;
     return true;
+}
+
+// The open group's changes on top of a file just read.
+void FileSettingsStore::ReplayGroup() const {
+    for (const Change& change : group_) Apply(change);
 }
 
 // Writes the cache. Refused, the file left as it was, when the text would be larger than
@@ -646,6 +685,10 @@ bool FileSettingsStore::Save() const {
         struct stat st {};
         if (::stat(file_.c_str(), &st) == 0) stamp_ = StampOf(st);
         state_ = State::Ok;
+    } else {
+        // Not the file's state: it only makes the next access read the file (or its
+        // absence) again, dropping the change that was not written.
+        state_ = State::Unreadable;
     }
     return saved;
 }
@@ -694,35 +737,83 @@ const MemorySettingsStore& FileSettingsStore::Values() const {
     return cache_;
 }
 
+// Applies one change to the cache (and the layout's notes).
+FileSettingsStore::Applied FileSettingsStore::Apply(const Change& change) const {
+    switch (change.kind) {
+    case Change::Kind::CreateKey:
+        if (cache_.KeyExists(change.key)) return Applied::Unchanged;
+        return cache_.CreateKey(change.key) ? Applied::Changed : Applied::Refused;
+    case Change::Kind::Set:
+        return cache_.Set(change.key, change.name, change.value) ? Applied::Changed
+                                                                 : Applied::Refused;
+    case Change::Kind::Delete: {
+        if (!cache_.Delete(change.key, change.name)) return Applied::Refused;
+        // What stood above the value (a comment, a line not read) stays in the key.
+        const std::string folded = FoldedKeyPath(change.key);
+        const auto it = layout_.beforeValue.find(ValueNoteKey(folded, change.name));
+        if (it != layout_.beforeValue.end()) {
+            auto& tail = layout_.keyTail[folded];
+            tail.insert(tail.end(), it->second.begin(), it->second.end());
+            layout_.beforeValue.erase(it);
+        }
+        return Applied::Changed;
+    }
+    }
+    return Applied::Refused;
+}
+
 // Every change: lock, re-read a changed file (so another program's values survive),
 // apply, replace the file. A file that could not be read is never overwritten: the
-// change is refused.
-bool FileSettingsStore::CreateKey(std::string_view key) {
+// change is refused. Inside a group the change is only applied and kept; the group's
+// end does the rest for all of them.
+bool FileSettingsStore::Make(Change change) {
+    if (groupDepth_ > 0) {
+        if (!Reload()) return false;
+        const Applied applied = Apply(change);
+        if (applied != Applied::Changed) return applied == Applied::Unchanged;
+        if (change.kind == Change::Kind::Set && Serialize(cache_, layout_).size() > kMaxFileSize) {
+            // Refused as a write of its own would be: the file read again, with the
+            // group's other changes on top.
+            state_ = State::Unreadable;
+            stamp_.reset();
+            Reload();
+            return false;
+        }
+        group_.push_back(std::move(change));
+        return true;
+    }
     FileLock lock(file_);
     if (!Reload()) return false;
-    if (cache_.KeyExists(key)) return true;
-    return cache_.CreateKey(key) && Save();
+    const Applied applied = Apply(change);
+    if (applied != Applied::Changed) return applied == Applied::Unchanged;
+    return Save();
+}
+
+bool FileSettingsStore::CreateKey(std::string_view key) {
+    return Make({Change::Kind::CreateKey, std::string(key), {}, {}});
 }
 
 bool FileSettingsStore::Set(std::string_view key, std::string_view name, const RegValue& value) {
-    FileLock lock(file_);
-    if (!Reload()) return false;
-    return cache_.Set(key, name, value) && Save();
+    return Make({Change::Kind::Set, std::string(key), std::string(name), value});
 }
 
 bool FileSettingsStore::Delete(std::string_view key, std::string_view name) {
+    return Make({Change::Kind::Delete, std::string(key), std::string(name), {}});
+}
+
+void FileSettingsStore::BeginWriteGroup() {
+    ++groupDepth_;
+}
+
+// The outermost end writes the group's changes in one replacement of the file, on top of
+// the file as it is now (another program may have written it meanwhile).
+bool FileSettingsStore::EndWriteGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0) return true;
+    if (group_.empty()) return true;
     FileLock lock(file_);
-    if (!Reload()) return false;
-    if (!cache_.Delete(key, name)) return false;
-    // What stood above the value (a comment, a line not read) stays in the key.
-    const std::string folded = FoldedKeyPath(key);
-    const auto it = layout_.beforeValue.find(ValueNoteKey(folded, name));
-    if (it != layout_.beforeValue.end()) {
-        auto& tail = layout_.keyTail[folded];
-        tail.insert(tail.end(), it->second.begin(), it->second.end());
-        layout_.beforeValue.erase(it);
-    }
-    return Save();
+    const bool read = Reload();
+    group_.clear();
+    return read && Save();
 }
 
 // ---------------------------------------------------------------------------------

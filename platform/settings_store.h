@@ -53,6 +53,39 @@ public:
     // read at all: a value then reads as absent although it may well be stored.
     virtual std::string ReadProblem() const { return {}; }
     virtual bool Readable() const { return true; }
+
+    // The two ends of a SettingsWriteGroup (below); groups may nest. A store kept in
+    // memory has nothing to hold back.
+    virtual void BeginWriteGroup() {}
+    virtual bool EndWriteGroup() { return true; }
+};
+
+// Changes made together, written together: while a group lives, the store's changes are
+// kept (Get reads them back) and its file is written once, when the outermost group ends,
+// instead of once per change. A program that stores many values at once (the editor's
+// settings at exit) thus waits for the disk once, and a kill before the end leaves the
+// file as it was before the group, never with part of it. A change the file could not
+// take (one that would make it too large to read back) is refused at once, as without a
+// group.
+class SettingsWriteGroup {
+public:
+    explicit SettingsWriteGroup(SettingsStore& store) : store_(store) { store_.BeginWriteGroup(); }
+    ~SettingsWriteGroup() {
+        if (!ended_) store_.EndWriteGroup();
+    }
+    SettingsWriteGroup(const SettingsWriteGroup&) = delete;
+    SettingsWriteGroup& operator=(const SettingsWriteGroup&) = delete;
+
+    // Ends the group now: false when its changes could not be written.
+    bool End() {
+        if (ended_) return true;
+        ended_ = true;
+        return store_.EndWriteGroup();
+    }
+
+private:
+    SettingsStore& store_;
+    bool ended_ = false;
 };
 
 // Copies the raw bytes of a value into a member of `size` bytes, the way the programs
@@ -79,6 +112,9 @@ public:
     bool CreateKey(std::string_view key) override;
     std::optional<RegValue> Get(std::string_view key, std::string_view name) const override;
     bool Set(std::string_view key, std::string_view name, const RegValue& value) override;
+    bool Set(std::string_view key, std::string_view name, RegValue&& value);
+    // Makes room in an existing key for `more` values.
+    void Reserve(std::string_view key, std::size_t more);
     bool Delete(std::string_view key, std::string_view name) override;
 
     struct Entry {
@@ -96,6 +132,7 @@ public:
     void Clear() {
         keys_.clear();
         keyIndex_.clear();
+        lastFound_ = std::size_t(-1);
     }
 
 private:
@@ -104,6 +141,9 @@ private:
     std::vector<Key> keys_;
     // Position in `keys_` by the path folded to lower case.
     std::unordered_map<std::string, std::size_t> keyIndex_;
+    // The key FindKey found last, as it was asked for.
+    mutable std::size_t lastFound_ = std::size_t(-1);
+    mutable std::string lastFoundAs_;
 };
 
 // The store kept in a text file in the layout of a ".reg" export, so a person can read
@@ -133,6 +173,8 @@ public:
     bool Delete(std::string_view key, std::string_view name) override;
     std::string ReadProblem() const override;
     bool Readable() const override;
+    void BeginWriteGroup() override;
+    bool EndWriteGroup() override;
     // Every key and value as read from the file now.
     const MemorySettingsStore& Values() const;
 
@@ -159,6 +201,16 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     static Stamp StampOf(const struct stat& st);
+    // One change, as Set, Delete and CreateKey make it.
+    struct Change {
+        enum class Kind { CreateKey, Set, Delete } kind;
+        std::string key, name;
+        RegValue value;
+    };
+    enum class Applied { Refused, Unchanged, Changed };
+    Applied Apply(const Change& change) const;
+    bool Make(Change change);
+    void ReplayGroup() const;
     bool Reload() const;
     bool Save() const;
     std::filesystem::path file_;
@@ -166,6 +218,10 @@ private:
     mutable Layout layout_;
     mutable State state_ = State::Missing;
     mutable std::optional<Stamp> stamp_;  // of the file the cache holds; none: read again
+    int groupDepth_ = 0;
+    // The changes of the open group, in order: the cache holds them on top of the file,
+    // and holds them again after it reads a file that changed meanwhile.
+    std::vector<Change> group_;
 };
 
 // The application framework's profile functions: values under

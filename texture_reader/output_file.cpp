@@ -59,6 +59,28 @@ bool AnythingNamed(const std::string& path) {
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// Where CommitBoth keeps a target's old contents while it replaces the pair: one name per
+// target, so that the next save of the same file finds what a killed one left there.
+// Empty when the target's own name is too long to take the ending.
+std::string OldContentsName(const std::string& target) {
+    const fs::path at = target;
+    std::string leaf = ".";
+    leaf += at.filename().string();
+    leaf += ".pellux-old";
+    if (leaf.size() > NAME_MAX) return {};
+    return (at.parent_path().empty() ? fs::path(".") : at.parent_path()) / leaf;
+}
+
+// A save killed while the target's old contents stood aside left the target without a
+// file: the old one is put back. Once the target has a file again, what stands aside is
+// only a leftover.
+void RecoverOldContents(const std::string& target) {
+    const std::string old = OldContentsName(target);
+    if (old.empty() || !AnythingNamed(old)) return;
+    if (!AnythingNamed(target) && plat::RenameReplacing(old, target)) return;
+    plat::DeleteFile(old);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -77,7 +99,16 @@ bool OutputFile::Open(const std::string& target) {
     failed_ = false;
     if (target.empty() || target.size() >= PATH_MAX) return false;
     target_ = FollowLinks(target);
-    file_ = CreateTemp(FolderOf(target_), "", temp_);
+    RecoverOldContents(target_);
+    // The usual name beside the target, so the next save of the same file removes what a
+    // killed one left; one of our own where the target's name is too long to take it.
+    plat::NewFile file;
+    if (const auto temp = file.CreateBeside(target_)) {
+        temp_ = temp->string();
+        file_ = std::move(file);
+    } else {
+        file_ = CreateTemp(FolderOf(target_), "", temp_);
+    }
     return file_.has_value();
 }
 
@@ -109,15 +140,22 @@ bool OutputFile::Commit() {
 
 bool OutputFile::CommitBoth(OutputFile& first, OutputFile& second) {
     if (!first.Prepare() || !second.Prepare()) return false;
-    // The first target's old contents move aside under a name of our own, to be put back
-    // if the second target cannot be replaced. A rename works on every file system,
-    // where a second hard link would not.
-    std::string backup;
+    // The first target's old contents get a second name, to be put back if the second
+    // target cannot be replaced. The target keeps its own name meanwhile, so that a kill
+    // leaves it old or new, never missing; where the file system has no hard links the
+    // old contents move aside instead (and the next save puts them back after a kill).
+    std::string backup = OldContentsName(first.target_);
     const bool hadOld = AnythingNamed(first.target_);
     if (hadOld) {
+        bool linked = false;
+        if (!backup.empty()) {
+            plat::DeleteFile(backup);
+            linked = plat::LinkFile(first.target_, backup);
+        }
         // Only the name is wanted: the placeholder closes at once and the rename replaces it.
-        if (!CreateTemp(FolderOf(first.target_), "-old", backup)) return false;
-        if (!plat::RenameReplacing(first.target_, backup)) {
+        if (!linked && backup.empty() && !CreateTemp(FolderOf(first.target_), "-old", backup))
+            return false;
+        if (!linked && !plat::RenameReplacing(first.target_, backup)) {
             plat::DeleteFile(backup);
             return false;
         }

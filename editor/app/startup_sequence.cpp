@@ -156,8 +156,11 @@ int ExitInstance(CTilvaneApp& app, plat::SettingsStore& store) {
     // Settings that were never read hold only defaults: writing them would replace
     // the user's own after a start-up that ended early.
     if (app.settings.Loaded()) {
+        // Some fifty values, written as one replacement of the settings file.
+        plat::SettingsWriteGroup group(store);
         plat::Profile profile(store, std::string(kTilvaneProfileApplication));
         app.settings.Save(profile);
+        group.End();
     }
     return 0;
 }

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/write_steps.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -348,6 +350,11 @@ TEST(SettingsStore, NeverWritesAFileItCouldNotReadBack) {
         << "the refused value is not kept in memory either";
     EXPECT_TRUE(store.Set(kRavok, "north", RegValue::FromDword(2))) << "later changes go on";
     EXPECT_EQ(store.ReadProblem(), "");
+    // The same as the first change of a store whose file does not exist yet.
+    plat::FileSettingsStore fresh(dir.path() / "none.reg");
+    EXPECT_FALSE(fresh.Set(kRavok, "mstspath", RegValue::FromString(huge)));
+    EXPECT_FALSE(fresh.Get(kRavok, "mstspath"));
+    EXPECT_FALSE(fs::exists(dir.path() / "none.reg"));
 
     fs::resize_file(file, plat::FileSettingsStore::kMaxFileSize + 1);
     plat::FileSettingsStore large(file);
@@ -411,6 +418,61 @@ TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersValues) {
         EXPECT_TRUE(e.path().filename() == "registry.reg" ||
                     e.path().filename() == "registry.reg.lock")
             << e.path();
+}
+
+// Write steps (file calls that change the disk) of what `work` does.
+int WriteStepsOf(const std::function<void()>& work) {
+    static int steps = 0;
+    steps = 0;
+    const plat::WriteStepObserver old = plat::SetWriteStepObserver([] { ++steps; });
+    work();
+    plat::SetWriteStepObserver(old);
+    return steps;
+}
+
+// Values written as a group (the editor's settings at exit): the file is replaced once,
+// when the group ends, with every change of the group on top of what another program
+// wrote meanwhile; until then reads see the changes and the file is as it was. A change
+// the file could not take is refused at once, and the group's others still go through.
+TEST(SettingsStore, AGroupOfChangesIsWrittenOnce) {
+    TempDir dir;
+    fs::path file = dir.path() / "registry.reg";
+    plat::FileSettingsStore editor(file), generator(file);
+    ASSERT_TRUE(editor.Set(kRavok, "east", RegValue::FromDword(1)));
+    const std::string tilvane = "HKCU\\Software\\Tilvane\\viewsettings";
+    const int oneChange =
+        WriteStepsOf([&] { ASSERT_TRUE(editor.Set(tilvane, "view 0", RegValue::FromDword(7))); });
+    ASSERT_GT(oneChange, 0);
+
+    const std::string before = ReadText(file);
+    const int grouped = WriteStepsOf([&] {
+        plat::SettingsWriteGroup group(editor);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(editor.Set(tilvane, "view " + std::to_string(i), RegValue::FromDword(i)));
+        EXPECT_TRUE(editor.Delete(kRavok, "east"));
+        EXPECT_FALSE(editor.Set(
+            tilvane, "huge",
+            RegValue::FromString(std::string(plat::FileSettingsStore::kMaxFileSize, 'p'))));
+        EXPECT_FALSE(editor.Get(tilvane, "huge"));
+        int v = -1;
+        EXPECT_TRUE(plat::ReadRawValue(editor, tilvane, "view 39", v));
+        EXPECT_EQ(v, 39);
+        EXPECT_EQ(ReadText(file), before) << "written before the group ended";
+        // Another program writes meanwhile: its value stays beside the group's.
+        ASSERT_TRUE(generator.Set(kRavok, "north", RegValue::FromDword(5)));
+        EXPECT_TRUE(group.End());
+    });
+    // The other program's write, and one write of the group.
+    EXPECT_LE(grouped, 2 * oneChange + 1);
+
+    plat::FileSettingsStore check(file);
+    int v = -1;
+    EXPECT_TRUE(plat::ReadRawValue(check, tilvane, "view 39", v));
+    EXPECT_EQ(v, 39);
+    EXPECT_TRUE(plat::ReadRawValue(check, kRavok, "north", v));
+    EXPECT_EQ(v, 5);
+    EXPECT_FALSE(check.Get(kRavok, "east"));
+    EXPECT_FALSE(check.Get(tilvane, "huge"));
 }
 
 // The store names the converter the editor runs, so another user must not be able to

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -62,6 +63,27 @@ inline void RunEndActions() {
         actions.pop_back();
         action();
     }
+}
+
+// The process's peak resident memory since the last ResetPeakMemory (since its start
+// before the first), in MiB: a benchmark of a hostile file resets it once its fixture is
+// made and freed, so the figure is what reading the file took beside what the program
+// already held. 0 where the system does not say.
+inline void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+inline double PeakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
 }
 
 class RunTempFolder {

@@ -188,6 +188,96 @@ void HostileHeader(benchmark::State& state, bool dxt1, bool compressed) {
     fs::remove(file);
 }
 
+void PutLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4, 0);
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::vector<std::uint8_t> Dxt1Header(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> b(16, 0);
+    std::memcpy(b.data(), "SIMISA@@@@@@@@@@", 16);
+    PutLe32(b, 24, width);
+    PutLe32(b, 28, height);
+    PutLe32(b, 32, 0x12);
+    PutLe32(b, 36, 3);
+    return b;
+}
+
+std::vector<std::uint8_t> BmpHeader(std::uint32_t side, bool grey) {
+    std::vector<std::uint8_t> b(grey ? 1078 : 54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe32(b, 10, grey ? 1078 : 54);
+    PutLe32(b, 14, 40);
+    PutLe32(b, 18, side);
+    PutLe32(b, 22, side);
+    b[26] = 1;
+    b[28] = grey ? 8 : 24;
+    return b;
+}
+
+// Small files claiming huge pictures, with the peak memory the calls took: a 32 KB
+// compressed texture declaring 16384 x 16384 (32 MiB of zeros once expanded) through
+// every export that reads a texture; a 300-byte texture of 16384 x 4 through the
+// editor's pair and _AceToTgaSquare (a square canvas of 16384² would be 1 GiB); and the
+// 54- and 1078-byte BMP headers of a 13000 x 13000 pair through the two BMP exports.
+enum HostilePicture { kCompressedClaim, kThinTexture, kBmpHeaders };
+
+void HostilePictures(benchmark::State& state, int which) {
+    const auto kind = HostilePicture(which);
+    const fs::path dir =
+        fs::temp_directory_path() / ("pellux-bench-out-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string ace = (dir / "in.ace").string(), colourIn = (dir / "c.bmp").string(),
+                      greyIn = (dir / "a.bmp").string(), bmp = (dir / "o.bmp").string(),
+                      grey = (dir / "g.bmp").string(), tga = (dir / "o.tga").string();
+    std::size_t fileBytes = 0;
+    if (kind == kCompressedClaim) {
+        std::vector<std::uint8_t> plain = Dxt1Header(16384, 16384);
+        plain.resize(std::size_t(32) << 20, 0);
+        const auto packed = fixtures::CompressAce(plain);
+        fixtures::WriteFileBytes(ace, packed);
+        fileBytes = packed.size();
+    } else if (kind == kThinTexture) {
+        auto thin = Dxt1Header(16384, 4);
+        thin.resize(300, 0);
+        fixtures::WriteFileBytes(ace, thin);
+        fileBytes = thin.size();
+    } else {
+        fixtures::WriteFileBytes(colourIn, BmpHeader(13000, false));
+        fixtures::WriteFileBytes(greyIn, BmpHeader(13000, true));
+        fileBytes = 54 + 1078;
+    }
+    std::vector<std::uint8_t> buffer(std::size_t(1) << 20);
+    bench_support::ResetPeakMemory();
+    for (auto _ : state) {
+        int answers = 0;
+        if (kind == kBmpHeaders) {
+            answers += _BmpsToTga(colourIn.c_str(), greyIn.c_str(), tga.c_str());
+            answers += _BmpsToTgaSquare(colourIn.c_str(), greyIn.c_str(), tga.c_str());
+        } else if (kind == kThinTexture) {
+            // The editor's pair reads it; the square canvas it would need is refused.
+            const int size = _AceInitLoad(ace.c_str());
+            if (size > 0 && std::size_t(size) <= buffer.size())
+                answers += _AceLoadBitmap(ace.c_str(), buffer.data());
+            answers += _AceToTgaSquare(ace.c_str(), tga.c_str());
+        } else {
+            const int size = _AceInitLoad(ace.c_str());
+            if (size > 0 && std::size_t(size) <= buffer.size())
+                answers += _AceLoadBitmap(ace.c_str(), buffer.data());
+            answers += _AceToBmp(ace.c_str(), bmp.c_str());
+            answers += _AceToBmps(ace.c_str(), bmp.c_str(), grey.c_str());
+            answers += _AceToTga(ace.c_str(), tga.c_str());
+            answers += _AceToTgaSquare(ace.c_str(), tga.c_str());
+            answers += _CheckAce(ace.c_str(), buffer.data());
+        }
+        benchmark::DoNotOptimize(answers);
+    }
+    state.counters["file_bytes"] = double(fileBytes);
+    state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
+    fs::remove_all(dir);
+}
+
 using fixtures::AceLayout;
 BENCHMARK(Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Pair, Dxt1, AceLayout::Dxt1, false)->Unit(benchmark::kMicrosecond);
@@ -206,6 +296,11 @@ BENCHMARK_CAPTURE(PairFirst, Dxt1, AceLayout::Dxt1)
 BENCHMARK_CAPTURE(HostileHeader, Planar, false, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(HostileHeader, Dxt1, true, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(HostileHeader, Compressed, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HostilePictures, CompressedTextureClaiming16384, kCompressedClaim)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostilePictures, ThinTextureOf300Bytes, kThinTexture)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostilePictures, BmpHeadersOf13000, kBmpHeaders)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

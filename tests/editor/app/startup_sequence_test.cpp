@@ -11,6 +11,7 @@
 #include "editor/model/log_file.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "platform/write_steps.h"
 #include "tools/fixtures/msts_text.h"
 
 #include "support/temp_folder.h"
@@ -284,6 +285,26 @@ TEST_F(StartupTest, TheCommandLineAndTheDisplayDecideWhetherTheProgramRuns) {
         ExitInstance(app(), store);
         EXPECT_EQ(Profile().GetProfileInt("generalsettings", "distunits", -1), 2);
     }
+}
+
+// The end writes its some fifty settings into the settings file as one replacement of the
+// file, not one replacement (and wait for the disk) per value.
+TEST_F(StartupTest, TheEndWritesTheSettingsFileOnce) {
+    ASSERT_TRUE(Start());
+    plat::FileSettingsStore file(dir / "registry.reg");
+    ASSERT_TRUE(file.Set(plat::kMstsKey, plat::kMstsPathValue, RegValue::FromString("/msts")));
+    static int steps = 0;
+    const plat::WriteStepObserver old = plat::SetWriteStepObserver([] { ++steps; });
+    ASSERT_TRUE(file.Set(plat::kMstsKey, plat::kMstsPathValue, RegValue::FromString("/m")));
+    const int oneValue = steps;
+    steps = 0;
+    ExitInstance(app(), file);
+    plat::SetWriteStepObserver(old);
+    EXPECT_EQ(steps, oneValue);
+    plat::Profile stored(file, "Tilvane");
+    EXPECT_EQ(stored.GetProfileInt("generalsettings", "distunits", -1), 2);
+    EXPECT_EQ(stored.GetProfileInt("viewsettings", "view 10", -1), 0);
+    EXPECT_EQ(stored.GetProfileInt("colorsettings", "color 13", -1), 0xD0E040);
 }
 
 TEST_F(StartupTest, AStartThatEndsBeforeTheSettingsAreReadLeavesTheStoredOnesAlone) {

@@ -1,16 +1,21 @@
-// How the settings file reads when it has grown large: 40,000 values (about 520 KB) and
-// 100,000 values (about 1.3 MB) in one key, beside the programs' own values. A first read
-// parses the file; later reads of the unchanged file only look the value up; a start-up
-// of the terrain generator reads its 17 values and writes none.
+// How the settings file reads when it has grown large: 30,000, 40,000 and 100,000 values
+// (about 840 KB, 1.1 MB and 2.8 MB) in one key, beside the programs' own values. A first
+// read parses the file; later reads of the unchanged file only look the value up; a
+// start-up of the terrain generator reads its 17 values and writes none; the editor's
+// exit writes its values as one group. Hostile files: one line among 40,000 that cannot
+// be read, a file past the 16 MiB the reader takes, and a second 15 MB path that would
+// make the file larger than that; each with the peak memory it took.
 // Run: build/tests/platform/bench/settings_store_bench
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/settings_store.h"
 
+#include "support/bench_support.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -40,7 +45,7 @@ void BM_FirstRead(benchmark::State& state) {
     }
     state.counters["file_KB"] = double(std::filesystem::file_size(file)) / 1024;
 }
-BENCHMARK(BM_FirstRead)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRead)->Arg(30000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadOfAnUnchangedFile(benchmark::State& state) {
     test_support::TempFolder dir("settings-bench");
@@ -77,6 +82,58 @@ void BM_OneWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_OneWrite)->Arg(40000)->Unit(benchmark::kMillisecond);
 
+// The editor's exit writes its settings, some fifty values, as one group: the file is
+// replaced once, not once per value.
+void BM_ExitWritesOfAGroup(benchmark::State& state) {
+    test_support::TempFolder dir("settings-bench");
+    const auto file = LargeSettingsFile(dir, 0);
+    plat::FileSettingsStore store(file);
+    int n = 0;
+    for (auto _ : state) {
+        plat::SettingsWriteGroup group(store);
+        for (int i = 0; i < 50; ++i)
+            store.Set("HKCU\\Software\\Tilvane\\viewsettings", "view " + std::to_string(i),
+                      plat::RegValue::FromDword(std::uint32_t(n++)));
+        benchmark::DoNotOptimize(group.End());
+    }
+}
+BENCHMARK(BM_ExitWritesOfAGroup)->Unit(benchmark::kMillisecond);
+
+// What went in: the fixture of each case, made before the peak memory is reset.
+void HostileSettingsFile(benchmark::State& state, int kind) {
+    test_support::TempFolder dir("settings-bench");
+    const std::string key = "HKCU\\Software\\Tilvane\\generalsettings";
+    std::filesystem::path file = LargeSettingsFile(dir, kind == 0 ? 40000 : 10);
+    std::optional<plat::RegValue> path;
+    if (kind == 0) {
+        std::ofstream(file, std::ios::binary | std::ios::app) << "\"broken\"=dword:1\n";
+    } else if (kind == 1) {
+        std::filesystem::resize_file(file, plat::FileSettingsStore::kMaxFileSize + 1);
+    } else {
+        // A 15 MB folder stored as "mstspath": copying it to "makeacepath" as well would
+        // make a file of 30 MB that no start-up could read.
+        path = plat::RegValue::FromString(std::string(15u << 20, 'm'));
+        plat::FileSettingsStore(file).Set(key, "mstspath", *path);
+    }
+    bench_support::ResetPeakMemory();
+    bool refused = true;
+    for (auto _ : state) {
+        plat::FileSettingsStore store(file);
+        if (path) {
+            refused = !store.Set(key, "makeacepath", *path) && refused;
+        } else {
+            refused = !store.ReadProblem().empty() && refused;
+            benchmark::DoNotOptimize(store.Get("HKCU\\SOFTWARE\\RAVOK", "east"));
+        }
+    }
+    if (!refused) state.SkipWithError("the file was taken as sound");
+    state.counters["file_KB"] = double(std::filesystem::file_size(file)) / 1024;
+    state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
+}
+BENCHMARK_CAPTURE(HostileSettingsFile, DamagedLineAmong40000, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostileSettingsFile, PastThe16MiBLimit, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostileSettingsFile, Second15MBPathRefused, 2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_SUPPORT_MAIN("settings-store-bench")

@@ -33,6 +33,7 @@
 #include "tools/fixtures/elevation_fixtures.h"
 
 #include "support/bench_support.h"
+#include "tiny_tiff_claiming.h"
 
 namespace {
 
@@ -201,6 +202,32 @@ void BM_GdalStart(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 
+// Files of about 2 KB that claim a raster of 16384 x 16384 (1 GiB of samples), each
+// refused with "Tiff load failure." before the raster is allocated; with the peak memory
+// the read took.
+void BM_HostileGeoTiff(benchmark::State& state) {
+    const bool tiled = state.range(0) == 2;
+    const std::uint16_t compression = state.range(0) == 0 ? 1 : tiled ? 5 : 8;
+    const std::string bytes = tiny_tiff::TinyTiffClaiming(16384, compression, tiled, 1500);
+    const fs::path file = Folder() / "claims.tif";
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    bench_support::ResetPeakMemory();
+    bool refused = true;
+    for (auto _ : state) {
+        plat::ScriptedPrompter prompter([](const std::string&) {});
+        prompter.ExpectMessage(plat::Answer::Ok);
+        plat::RecordingProgress progress;
+        ravok::CRavok2Doc doc(prompter);
+        refused = ravok::ReadGeoTiffDem(file.string(), doc, progress, {}) == 0 &&
+                  prompter.MessageTexts() == std::vector<std::string>{"Tiff load failure."} &&
+                  refused;
+    }
+    if (!refused) state.SkipWithError("not refused with its message");
+    state.counters["file_bytes"] = double(bytes.size());
+    state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
+    fs::remove(file);
+}
+
 void PrintFigures() {
     std::printf("first load, warm reload and GDAL's first load (ms):\n");
     for (const Case& c : g_cases) {
@@ -245,6 +272,13 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "GDAL is not installed: no reference for the first loads\n");
         }
+        const char* const hostile[] = {"BM_HostileGeoTiff/StripPastTheEnd",
+                                       "BM_HostileGeoTiff/DeflateStrip",
+                                       "BM_HostileGeoTiff/LzwTiles"};
+        for (int i = 0; i < 3; ++i)
+            benchmark::RegisterBenchmark(hostile[i], BM_HostileGeoTiff)
+                ->Arg(i)
+                ->Unit(benchmark::kMillisecond);
         bench_support::AtEnd(PrintFigures);
     });
 }

@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/utils.h>
@@ -29,6 +31,7 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "platform/wx/wx_clipboard.h"
 #include "tools/fixtures/ace_writer.h"
 #include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/msts_text.h"
@@ -107,6 +110,65 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
     if (state.iterations() > 0) g_meanMs[which] = totalMs / double(state.iterations());
 }
 
+// Pictures another program left on the clipboard, as Bitmap Paste over one patch takes
+// them (at most 1024 pixels a side): a 54-byte BMP declaring 13000 x 13000 and a PNG
+// whose header declares 10000 x 10000, each refused from its header; with the peak
+// memory the refusal took.
+std::vector<std::uint8_t> HostilePicture(bool png) {
+    auto be32 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) b.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    if (png) {
+        std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+        be32(b, 10000);
+        be32(b, 10000);
+        for (std::uint8_t v : {8, 2, 0, 0, 0}) b.push_back(v);
+        b.resize(b.size() + 200, 0x77);
+        return b;
+    }
+    std::vector<std::uint8_t> b(54, 0);
+    auto le32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    le32(2, 54);
+    le32(10, 54);
+    le32(14, 40);
+    le32(18, 13000);
+    le32(22, 13000);
+    b[26] = 1;
+    b[28] = 24;
+    return b;
+}
+
+void BM_HostileClipboardPicture(benchmark::State& state) {
+    const bool png = state.range(0) == 1;
+    const std::vector<std::uint8_t> bytes = HostilePicture(png);
+    if (!wxTheClipboard->Open()) {
+        state.SkipWithError("no clipboard");
+        return;
+    }
+    auto* data = new wxCustomDataObject(wxDataFormat(png ? "image/png" : "image/bmp"));
+    data->SetData(bytes.size(), bytes.data());
+    wxTheClipboard->SetData(data);
+    wxTheClipboard->Close();
+    plat::WxClipboard clipboard;
+    bench_support::ResetPeakMemory();
+    bool refused = true;
+    for (auto _ : state) {
+        plat::PictureRequest request;
+        request.maxWidth = request.maxHeight = 1024;
+        plat::PixelBuffer picture;
+        refused =
+            clipboard.GetImage(picture, request) == plat::ClipboardStatus::TooLarge && refused;
+    }
+    if (!refused) state.SkipWithError("not refused as too large");
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
+}
+
 bool BuildInstallations(const fs::path& home, std::string& error) {
     fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
     const fs::path converter = fs::path(PROJECT_BINARY_DIR) / "tools" / "makeace";
@@ -165,6 +227,12 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(bench_support::Iterations(10));
+        for (int png : {0, 1})
+            benchmark::RegisterBenchmark(png ? "BM_HostileClipboardPicture/PngHeaderOf10000"
+                                             : "BM_HostileClipboardPicture/BmpOf54Bytes",
+                                         BM_HostileClipboardPicture)
+                ->Arg(png)
+                ->Unit(benchmark::kMillisecond);
         {
             wxEventLoop loop;
             wxEventLoopActivator active(&loop);

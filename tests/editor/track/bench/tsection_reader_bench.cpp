@@ -4,6 +4,7 @@
 // sets, 7,500 sections and 15,000 shapes.
 // Run: build/tests/editor/track/bench/tsection_reader_bench
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tools/fixtures/real_size_tsection.h"
 
 #include "support/bench_support.h"
+#include "support/pipe_stand_in.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -109,6 +111,53 @@ void BM_RecordNumbersNearAMillion(benchmark::State& state) {
     state.counters["table_places"] = double(places);
 }
 BENCHMARK(BM_RecordNumbersNearAMillion)->Unit(benchmark::kMillisecond);
+
+// The same through the start-up's own read of the installation's global tsection.dat,
+// each with the peak memory it took: 10,000 unclosed levels (800 KB), a file that names
+// records near a million, a named pipe in the file's place, and a sparse file of 1 GiB.
+enum HostileTsection { kUnclosed, kNearAMillion, kPipe, kGigabyte };
+
+void BM_HostileGlobalTsection(benchmark::State& state, int which) {
+    test_support::TempFolder msts("tsection-bench");
+    std::filesystem::create_directories(msts / "global");
+    const std::filesystem::path file = msts / "global" / "tsection.dat";
+    const auto kind = HostileTsection(which);
+    if (kind == kUnclosed || kind == kNearAMillion) {
+        std::string t;
+        if (kind == kUnclosed) {
+            t = "TrackSections ( 5 ";
+            for (int i = 0; i < 10000; ++i) t += "TrackSection ( 1 SectionSize ( 1.5 10 ) ";
+        } else {
+            t = "TrackSections ( 1000000 TrackSection ( 999999 SectionSize ( 1.5 10 ) ) )\r\n"
+                "TrackShapes ( 1000000 TrackShape ( 999999 FileName ( far.s ) ) )";
+        }
+        const std::vector<std::uint8_t> bytes = fixtures::MstsUnicodeText(t);
+        msts.Write("global/tsection.dat", std::string(bytes.begin(), bytes.end()));
+    } else if (kind == kPipe) {
+        test_support::MakePipeAt(file);
+    } else {
+        std::ofstream(file, std::ios::binary) << "\xFF\xFE";
+        std::filesystem::resize_file(file, std::uintmax_t(1) << 30);
+    }
+    bench_support::ResetPeakMemory();
+    for (auto _ : state) {
+        tilvane::GlobalTrackTables tables;
+        std::string problem;
+        benchmark::DoNotOptimize(tilvane::LoadGlobalTrackSections(msts.path(), tables, &problem));
+    }
+    std::error_code ec;
+    const auto size =
+        std::filesystem::is_regular_file(file) ? std::filesystem::file_size(file, ec) : 0;
+    state.counters["file_KB"] = double(size) / 1024;
+    state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
+}
+BENCHMARK_CAPTURE(BM_HostileGlobalTsection, TenThousandUnclosedLevels, kUnclosed)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileGlobalTsection, RecordsNearAMillion, kNearAMillion)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileGlobalTsection, APipe, kPipe)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileGlobalTsection, SparseGigabyte, kGigabyte)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
