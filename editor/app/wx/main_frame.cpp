@@ -369,11 +369,10 @@ void CMainFrame::RestoreBarState() {
     pane.Show(!layout || layout->visible);
 }
 
-void CMainFrame::SaveBarState() {
+void CMainFrame::SaveBarState(plat::Profile& profile) {
     if (barStateSaved_ || !propertyBar_) return;
     barStateSaved_ = true;
-    FrameProfile p;
-    PropertyBarSizes sizes = LoadPropertyBarSizes(p.profile, kDefaultBarSizes, kMinimumBarSize);
+    PropertyBarSizes sizes = LoadPropertyBarSizes(profile, kDefaultBarSizes, kMinimumBarSize);
     const wxAuiPaneInfo& pane = aui_.GetPane(kPropertyBarPane);
     PropertyBarLayout layout;
     layout.visible = pane.IsShown();
@@ -393,13 +392,13 @@ void CMainFrame::SaveBarState() {
         if (pane.IsShown())
             (horizontal ? sizes.horz : sizes.vert) = FromWx(propertyBar_->GetSize());
     }
-    SavePropertyBarSizes(p.profile, sizes);
-    SavePropertyBarLayout(p.profile, layout);
+    SavePropertyBarSizes(profile, sizes);
+    SavePropertyBarLayout(profile, layout);
     // A column fitted to the labels is fitted afresh at the next start, in that start's
     // font; only one the user chose is kept.
     if (columnChosen_)
-        p.profile.WriteProfileInt(kPropertyBarProfileName, "column",
-                                  propertyBar_->Tree()->Tree().GetColumn());
+        profile.WriteProfileInt(kPropertyBarProfileName, "column",
+                                propertyBar_->Tree()->Tree().GetColumn());
 }
 
 void CMainFrame::RegisterCommands() {
@@ -560,6 +559,8 @@ void CMainFrame::SaveWindowLayout() {
     if (layoutSaved_ || !uiFinished_) return;
     layoutSaved_ = true;
     FrameProfile p;
+    // Some twenty values, written to the file once rather than once each.
+    plat::SettingsWriteGroup group(p.store);
     WindowPlacement placement;
     placement.showCmd = IsIconized()    ? kShowMinimized
                         : IsMaximized() ? kShowMaximized
@@ -569,7 +570,7 @@ void CMainFrame::SaveWindowLayout() {
     SaveWindowPlacement(p.profile, placement);
     if (splitter_ && splitter_->IsSplit())
         SaveSplitterHeight(p.profile, splitter_->GetSashPosition());
-    SaveBarState();
+    SaveBarState(p.profile);
 }
 
 void CMainFrame::OnRouteStats() {

@@ -26,8 +26,9 @@
 class wxSplitterWindow;
 
 namespace plat {
+class Profile;
 class Prompter;
-}
+}  // namespace plat
 
 namespace tilvane {
 
@@ -130,9 +131,9 @@ public:
     // The statistics of the document's route in a modal box.
     void OnRouteStats();
 
-    // Writes the bar's sizes and layout and the tree's column (also done when the frame
-    // goes).
-    void SaveBarState();
+    // Writes the bar's sizes and layout and the tree's column into `profile`, once, when
+    // the frame goes.
+    void SaveBarState(plat::Profile& profile);
     // Writes the window's placement (unless it is minimised), the splitter's height and
     // the bar state; once, when the frame goes.
     void SaveWindowLayout();

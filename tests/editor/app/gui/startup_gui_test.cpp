@@ -18,6 +18,7 @@
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "platform/write_steps.h"
 #include "platform/wx/wx_command_ids.h"
 
 #include "support/wx_gui_test.h"
@@ -112,7 +113,19 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
         EXPECT_GT(sash, before + 40) << "the drag moved the bar";
         placed = s.frame->GetRect();
         guitest::SaveScreenshot(guitest::Screenshot(*s.frame), "tilvane_startup_first.png");
+
+        // The end writes the window's layout once and the settings once, each in the
+        // steps a single value's write takes, not once a value.
+        static int steps = 0;
+        const plat::WriteStepObserver old = plat::SetWriteStepObserver([] { ++steps; });
+        plat::FileSettingsStore file(plat::FileSettingsStore::DefaultPath());
+        TilvaneProfile(file).WriteProfileInt("mainframe", "splitter", sash);
+        const int oneValue = steps;
+        steps = 0;
         s.Close();
+        plat::SetWriteStepObserver(old);
+        EXPECT_GT(oneValue, 0);
+        EXPECT_EQ(steps, 2 * oneValue);
     }
     plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
     EXPECT_EQ(TilvaneProfile(store).GetProfileInt("mainframe", "splitter", -1), sash);
