@@ -458,6 +458,7 @@ bool Parser::Patches(const Record& r) {
             return Fail("the tile has more than the " + std::to_string(expected) +
                         " patches of its grid");
         tile_.patches.emplace_back();
+        if (!c.label.empty()) tile_.patchLabels[int(tile_.patches.size() - 1)] = c.label;
         return Patch(c, tile_.patches.back());
     });
     if (!ok) return false;
@@ -472,7 +473,6 @@ bool Parser::Patches(const Record& r) {
 
 bool Parser::Patch(const Record& r, TerrainPatch& p) {
     if (!ExpectBody(r, 60)) return false;
-    KeepLabel(r, p.label);
     const std::size_t b = r.body;
     p.flags = U32(b);
     p.column = F32(b + 4);
@@ -484,11 +484,7 @@ bool Parser::Patch(const Record& r, TerrainPatch& p) {
     p.shaderIndex = I32(b + 28);
     p.u = F32(b + 32);
     p.v = F32(b + 36);
-    p.matrix.SetIdentity();
-    TexEntry(p.matrix, 0, 0) = F32(b + 40);
-    TexEntry(p.matrix, 0, 1) = F32(b + 44);
-    TexEntry(p.matrix, 1, 0) = F32(b + 48);
-    TexEntry(p.matrix, 1, 1) = F32(b + 52);
+    p.matrix = TextureMatrix(F32(b + 40), F32(b + 44), F32(b + 48), F32(b + 52));
     p.errorBias = F32(b + 56);
     const float uv[2] = {p.u, p.v};
     DecomposeTextureMatrix(p.matrix, uv, &p.scaleX, &p.scaleY, &p.shearX, &p.shearY, &p.rotation,

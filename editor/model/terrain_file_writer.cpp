@@ -191,15 +191,18 @@ private:
         IntRecord(Id::RecordA0, t_.recordA0);
         IntRecord(Id::PatchesPerSide, t_.patchesPerSide);
         const std::size_t arrayAt = Open(Id::PatchArray);
-        for (const TerrainPatch& p : t_.patches) Patch(p);
+        for (std::size_t i = 0; i < t_.patches.size(); ++i) {
+            const auto label = t_.patchLabels.find(int(i));
+            Patch(t_.patches[i], label == t_.patchLabels.end() ? kNoLabel : label->second);
+        }
         Close(Id::PatchArray, arrayAt);
         Close(Id::PatchSetBody, bodyAt);
         Close(Id::PatchSet, setAt);
         Close(Id::PatchSets, setsAt);
     }
 
-    void Patch(const TerrainPatch& p) {
-        const std::size_t at = w_.Begin(Id::Patch, p.label);
+    void Patch(const TerrainPatch& p, const std::u16string& label) {
+        const std::size_t at = w_.Begin(Id::Patch, label);
         w_.U32(p.flags);
         w_.F32(p.column);
         w_.U32(p.kept1);

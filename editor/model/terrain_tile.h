@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "editor/model/drect.h"
-#include "editor/model/matrix4.h"
+#include "editor/model/texture_mapping.h"
 
 namespace tilvane {
 
@@ -78,12 +78,13 @@ struct TerrainPatch {
     std::int32_t shaderIndex = 0;
     float u = 0;
     float v = 0;
-    Matrix4 matrix;  // only [0][0], [0][1], [1][0], [1][1] come from the file
+    TextureMatrix matrix;  // [0][0], [0][1], [1][0], [1][1], as the file has them
     float errorBias = 0;
     // The matrix decomposed; not stored in the file.
     float scaleX = 1, scaleY = 1, shearX = 0, shearY = 0, rotation = 0;
     int standardMapping = 0;
-    std::u16string label;
+    // A patch record's label lives in the tile's patchLabels: almost no file has one, and
+    // a string in each of a route's patches would cost more than the patch's own fields.
 
     bool DrawsWater() const { return (flags & 0xFF000000u) != 0; }
 };
@@ -136,6 +137,9 @@ public:
     std::int32_t recordA0 = 0;
     int patchesPerSide = 16;
     std::vector<TerrainPatch> patches;  // n * n, north-west first, row by row
+    // The labels of the patch records that have one, by patch index; written back with
+    // their patches.
+    std::map<int, std::u16string> patchLabels;
 
     // Labels and unknown children of the records that occur once per file, by id.
     std::map<std::uint32_t, RecordExtras> extras;

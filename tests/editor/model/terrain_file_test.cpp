@@ -125,8 +125,8 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
              EXPECT_EQ(t.shaders[0].extras.label, u"first shader");
              ASSERT_EQ(t.shaders[0].extras.unknownChildren.size(), 1u);
              EXPECT_TRUE(t.shaders[1].extras.Empty());
-             EXPECT_EQ(t.patches[0].label, u"p0");
-             EXPECT_TRUE(t.patches[1].label.empty());
+             EXPECT_EQ(t.patchLabels.at(0), u"p0");
+             EXPECT_EQ(t.patchLabels.count(1), 0u);
              EXPECT_EQ(t.extras.at(0x8E).label, u"floor");
              EXPECT_EQ(t.extras.at(0x88).unknownChildren.size(), 1u);
              EXPECT_EQ(t.extras.at(0xA3).unknownChildren.size(), 1u);
