@@ -79,10 +79,16 @@ private:
     }
     bool Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
                  std::uint32_t parent);
-    void KeepLabel(const Record& r, std::u16string& label) { label = r.label; }
+    void KeepLabel(const Record& r, SparseField<std::u16string>& label) {
+        if (!r.label.empty()) label.Edit() = r.label;
+    }
+    void KeepLabel(const Record& r, SparseField<RecordExtras>& extras) {
+        if (!r.label.empty()) extras.Edit().label = r.label;
+    }
     void KeepTileLabel(const Record& r) {
         if (!r.label.empty()) tile_.extras[r.id].label = r.label;
     }
+    // Made when first needed: almost every file has nothing to keep.
     RecordExtras& TileExtras(std::uint32_t id) { return tile_.extras[id]; }
 
     // Records longer than their value are read from their start (the rest is not written
@@ -95,13 +101,13 @@ private:
     // A single value: read when the record holds it, else the record is kept as it is
     // and the value stays unset. False (to keep) or true (read).
     bool HoldsValue(const Record& r) const { return r.BodySize() >= 4; }
-    bool Float(const Record& r, float& out, RecordExtras& extras) {
-        if (!HoldsValue(r)) return Keep(r, extras);
+    bool Float(const Record& r, float& out, std::uint32_t parent) {
+        if (!HoldsValue(r)) return Keep(r, TileExtras(parent));
         out = F32(r.body);
         return true;
     }
-    bool Int(const Record& r, std::int32_t& out, RecordExtras& extras) {
-        if (!HoldsValue(r)) return Keep(r, extras);
+    bool Int(const Record& r, std::int32_t& out, std::uint32_t parent) {
+        if (!HoldsValue(r)) return Keep(r, TileExtras(parent));
         out = I32(r.body);
         return true;
     }
@@ -217,13 +223,13 @@ bool Parser::Run() {
 
 bool Parser::Tile(const Record& r) {
     KeepTileLabel(r);
-    RecordExtras& extras = TileExtras(r.id);
+    const std::uint32_t parent = r.id;
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         switch (Id(c.id)) {
         case Id::Record89:
         case Id::Record8A: {
-            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
+            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, TileExtras(parent));
             OptionalFloat& f =
                 c.id == msts::TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
             f.present = true;
@@ -232,7 +238,7 @@ bool Parser::Tile(const Record& r) {
             return true;
         }
         case Id::WaterLevel:
-            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
+            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, TileExtras(parent));
             KeepTileLabel(c);
             tile_.hasWater = true;
             // Four corners; a shorter record gives one level for all of them.
@@ -243,13 +249,13 @@ bool Parser::Tile(const Record& r) {
             for (int i = 0; i < 4; ++i) tile_.waterLevel[std::size_t(i)] = F32(c.body + 4 * i);
             return true;
         case Id::Samples:
-            return Repeated(seen, c) ? Keep(c, extras) : SampleDescription(c);
+            return Repeated(seen, c) ? Keep(c, TileExtras(parent)) : SampleDescription(c);
         case Id::Shaders:
-            return Repeated(seen, c) ? Keep(c, extras) : Shaders(c);
+            return Repeated(seen, c) ? Keep(c, TileExtras(parent)) : Shaders(c);
         case Id::PatchSets:
-            return Repeated(seen, c) ? Keep(c, extras) : PatchSets(c);
+            return Repeated(seen, c) ? Keep(c, TileExtras(parent)) : PatchSets(c);
         default:
-            return Keep(c, extras);
+            return Keep(c, TileExtras(parent));
         }
     });
     return ok && Require(seen, {Id::PatchSets}, r.id);
@@ -257,17 +263,17 @@ bool Parser::Tile(const Record& r) {
 
 bool Parser::SampleDescription(const Record& r) {
     KeepTileLabel(r);
-    RecordExtras& extras = TileExtras(r.id);
+    const std::uint32_t parent = r.id;
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         const bool known =
             c.id == msts::TokenValue(Id::GridCount) ||
             (c.id >= msts::TokenValue(Id::Record8D) && c.id <= msts::TokenValue(Id::SampleFile3)) ||
             c.id == msts::TokenValue(Id::Block119) || c.id == msts::TokenValue(Id::Block11A);
-        if (!known || Repeated(seen, c)) return Keep(c, extras);
+        if (!known || Repeated(seen, c)) return Keep(c, TileExtras(parent));
         switch (Id(c.id)) {
         case Id::GridCount: {
-            if (!HoldsValue(c)) return Keep(c, extras);
+            if (!HoldsValue(c)) return Keep(c, TileExtras(parent));
             KeepTileLabel(c);
             std::int32_t n = I32(c.body);
             if (n == 0) n = 256;  // what MSTS takes a 0 to mean
@@ -277,20 +283,20 @@ bool Parser::SampleDescription(const Record& r) {
             return true;
         }
         case Id::Record8D:
-            if (!HoldsValue(c)) return Keep(c, extras);
+            if (!HoldsValue(c)) return Keep(c, TileExtras(parent));
             KeepTileLabel(c);
             tile_.record8D.present = true;
             tile_.record8D.value = F32(c.body);
             return true;
         case Id::Floor:
             KeepTileLabel(c);
-            return Float(c, tile_.floor, extras);
+            return Float(c, tile_.floor, parent);
         case Id::Scale:
             KeepTileLabel(c);
-            return Float(c, tile_.scale, extras);
+            return Float(c, tile_.scale, parent);
         case Id::GridSpacing:
             KeepTileLabel(c);
-            return Float(c, tile_.gridSpacing, extras);
+            return Float(c, tile_.gridSpacing, parent);
         case Id::Block119:
         case Id::Block11A: {
             // Kept whole from the label-length byte on, so the label comes back too.
@@ -311,7 +317,7 @@ bool Parser::SampleDescription(const Record& r) {
             return true;
         }
         default:
-            return Keep(c, extras);
+            return Keep(c, TileExtras(parent));
         }
     });
     return ok;
@@ -335,7 +341,7 @@ bool Parser::Shaders(const Record& r) {
 }
 
 bool Parser::Shader(const Record& r, TerrainShader& shader) {
-    KeepLabel(r, shader.extras.label);
+    KeepLabel(r, shader.extras);
     std::u16string name;
     std::size_t next = 0;
     if (!String(r, r.body, name, next)) return false;
@@ -344,17 +350,17 @@ bool Parser::Shader(const Record& r, TerrainShader& shader) {
     return ForEachChild(next, r.end, r.id, [&](const Record& c) {
         const bool slots = c.id == msts::TokenValue(Id::TextureSlots),
                    calcs = c.id == msts::TokenValue(Id::UvCalcs);
-        if (!(slots || calcs) || Repeated(seen, c)) return Keep(c, shader.extras);
+        if (!(slots || calcs) || Repeated(seen, c)) return Keep(c, shader.extras.Edit());
         return slots ? Slots(c, shader) : UvCalcs(c, shader);
     });
 }
 
 bool Parser::Slots(const Record& r, TerrainShader& shader) {
-    KeepLabel(r, shader.slotsExtras.label);
+    KeepLabel(r, shader.slotsExtras);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
     return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::TextureSlot)) return Keep(c, shader.slotsExtras);
+        if (c.id != msts::TokenValue(Id::TextureSlot)) return Keep(c, shader.slotsExtras.Edit());
         if (shader.slots.size() >= std::size_t(count))
             return Fail("a shader has more texture slots than it declares");
         TextureSlot slot;
@@ -372,11 +378,11 @@ bool Parser::Slots(const Record& r, TerrainShader& shader) {
 }
 
 bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
-    KeepLabel(r, shader.uvCalcsExtras.label);
+    KeepLabel(r, shader.uvCalcsExtras);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
     return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::UvCalc)) return Keep(c, shader.uvCalcsExtras);
+        if (c.id != msts::TokenValue(Id::UvCalc)) return Keep(c, shader.uvCalcsExtras.Edit());
         if (shader.uvCalcs.size() >= std::size_t(count))
             return Fail("a shader has more texture calculations than it declares");
         if (!ExpectBody(c, 16)) return false;
@@ -414,17 +420,17 @@ bool Parser::PatchSet(const Record& r) {
 
 bool Parser::PatchSetBody(const Record& r) {
     KeepTileLabel(r);
-    RecordExtras& extras = TileExtras(r.id);
+    const std::uint32_t parent = r.id;
     std::set<std::uint32_t> seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         const bool known = c.id == msts::TokenValue(Id::RecordA0) ||
                            c.id == msts::TokenValue(Id::PatchesPerSide) ||
                            c.id == msts::TokenValue(Id::PatchArray);
-        if (!known || Repeated(seen, c)) return Keep(c, extras);
+        if (!known || Repeated(seen, c)) return Keep(c, TileExtras(parent));
         switch (Id(c.id)) {
         case Id::RecordA0:
             KeepTileLabel(c);
-            return Int(c, tile_.recordA0, extras);
+            return Int(c, tile_.recordA0, parent);
         case Id::PatchesPerSide: {
             if (!HoldsValue(c)) return Fail("record " + Hex(c.id) + " has no value");
             KeepTileLabel(c);
@@ -515,6 +521,7 @@ void ClearTerrainPart(CTerrainTile& tile) {
     fresh.x = tile.x;
     fresh.z = tile.z;
     fresh.size = tile.size;
+    fresh.patches = PatchArray(tile.patches.get_allocator());  // where the patches go
     tile = std::move(fresh);
 }
 

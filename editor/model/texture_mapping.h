@@ -8,6 +8,8 @@
 // turned by quarter turns and possibly mirrored, so the renderer may use a plain copy.
 #pragma once
 
+#include <cstddef>
+
 #include "editor/model/matrix4.h"
 
 namespace tilvane {
@@ -44,6 +46,12 @@ void ComposeTextureMatrix(Matrix4* matrix, const float* uv, float scaleX, float 
                           float shearX, float shearY, float rotation, int* standard);
 void ComposeTextureMatrix(TextureMatrix* matrix, const float* uv, float scaleX, float scaleY,
                           float shearX, float shearY, float rotation, int* standard);
+// Only the flag, for a null matrix.
+inline void ComposeTextureMatrix(std::nullptr_t, const float* uv, float scaleX, float scaleY,
+                                 float shearX, float shearY, float rotation, int* standard) {
+    ComposeTextureMatrix(static_cast<Matrix4*>(nullptr), uv, scaleX, scaleY, shearX, shearY,
+                         rotation, standard);
+}
 
 // Fills the five values and the flag from the matrix (a copy). A mirror in X comes back
 // as a half turn with a mirror in Y; the two directions are not exact inverses.

@@ -122,9 +122,9 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
          },
          false,
          [](const CTerrainTile& t) {
-             EXPECT_EQ(t.shaders[0].extras.label, u"first shader");
-             ASSERT_EQ(t.shaders[0].extras.unknownChildren.size(), 1u);
-             EXPECT_TRUE(t.shaders[1].extras.Empty());
+             EXPECT_EQ(t.shaders[0].extras->label, u"first shader");
+             ASSERT_EQ(t.shaders[0].extras->unknownChildren.size(), 1u);
+             EXPECT_TRUE(t.shaders[1].extras->Empty());
              EXPECT_EQ(t.patchLabels.at(0), u"p0");
              EXPECT_EQ(t.patchLabels.count(1), 0u);
              EXPECT_EQ(t.extras.at(0x8E).label, u"floor");
@@ -140,7 +140,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
          },
          true,
          [](const CTerrainTile& t) {
-             EXPECT_EQ(t.shaders[0].slots[0].fileName.units, u"\u8349\u5730.ace");
+             EXPECT_EQ(t.shaders[0].slots[0].fileName.Units(), u"\u8349\u5730.ace");
              EXPECT_EQ(t.shaders[1].slots[0].fileName.utf8.size(), 504u);
          }},
     };
@@ -201,7 +201,7 @@ TEST(TerrainFile, WriterSizesContainersFromWhatFollows) {
     EXPECT_EQ(Le32(written, Find(written, 0x97).body), 4u);
     const FoundRecord top = Find(written, 0x88);
     EXPECT_EQ(top.end, written.size());
-    EXPECT_EQ(Parse(written).shaders[0].name.units, u"AlphaTerrain\u00e9\u4e2d");
+    EXPECT_EQ(Parse(written).shaders[0].name.Units(), u"AlphaTerrain\u00e9\u4e2d");
 }
 
 // Damage applied to a good file, each of which must leave the tile unreadable.
