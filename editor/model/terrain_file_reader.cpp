@@ -1,8 +1,9 @@
 #include "editor/model/terrain_file_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "editor/model/log_file.h"
@@ -21,6 +22,39 @@ using Id = msts::TerrainTokenId;
 std::string Hex(std::uint32_t id) {
     return plat::FormatC("0x%X", unsigned(id));
 }
+
+// The known ids met under one parent, to tell a repeat from the first: only the dozen
+// ids the parent knows enter it, so a short list does what a tree would without
+// allocating for every record.
+class SeenIds {
+public:
+    // False when `id` was there already.
+    bool Insert(std::uint32_t id) {
+        if (Contains(id)) return false;
+        if (count_ < ids_.size())
+            ids_[count_++] = id;
+        else
+            more_.push_back(id);
+        return true;
+    }
+    bool Contains(std::uint32_t id) const {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (ids_[i] == id) return true;
+        return std::find(more_.begin(), more_.end(), id) != more_.end();
+    }
+
+private:
+    std::array<std::uint32_t, 16> ids_{};
+    std::size_t count_ = 0;
+    std::vector<std::uint32_t> more_;
+};
+
+// What a patch's mapping decomposes into, kept for the next patch with the same mapping.
+struct Decomposition {
+    std::array<std::uint8_t, 24> key{};  // the file's bytes of U, V and the four entries
+    float scaleX = 0, scaleY = 0, shearX = 0, shearY = 0, rotation = 0;
+    int standardMapping = 0;
+};
 
 // One record as found in the file. [begin, end) is the whole record; the body starts
 // after the label.
@@ -74,11 +108,8 @@ private:
     // one already read, or a value record too short to hold its value.
     bool Keep(const Record& r, RecordExtras& extras);
     // True when the record's id was seen before under the same parent.
-    bool Repeated(std::set<std::uint32_t>& seen, const Record& r) {
-        return !seen.insert(r.id).second;
-    }
-    bool Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
-                 std::uint32_t parent);
+    bool Repeated(SeenIds& seen, const Record& r) { return !seen.Insert(r.id); }
+    bool Require(const SeenIds& seen, std::initializer_list<Id> ids, std::uint32_t parent);
     void KeepLabel(const Record& r, SparseField<std::u16string>& label) {
         if (!r.label.empty()) label.Edit() = r.label;
     }
@@ -139,6 +170,10 @@ private:
     CTerrainTile& tile_;
     std::string problem_;
     int declaredPatchesPerSide_ = 0;
+    // The decompositions of the last few mappings: a tile's patches share a handful of
+    // mappings, and decomposing costs more than reading the rest of the patch.
+    std::array<Decomposition, 8> decompositions_{};
+    std::size_t decompositionCount_ = 0, nextDecomposition_ = 0;
 };
 
 bool Parser::ReadRecord(std::size_t at, std::size_t limit, Record& r) {
@@ -179,10 +214,9 @@ bool Parser::Keep(const Record& r, RecordExtras& extras) {
     return true;
 }
 
-bool Parser::Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
-                     std::uint32_t parent) {
+bool Parser::Require(const SeenIds& seen, std::initializer_list<Id> ids, std::uint32_t parent) {
     for (Id id : ids)
-        if (!seen.count(msts::TokenValue(id)))
+        if (!seen.Contains(msts::TokenValue(id)))
             return Fail("record " + Hex(parent) + " has no record " + Hex(msts::TokenValue(id)));
     return true;
 }
@@ -224,7 +258,7 @@ bool Parser::Run() {
 bool Parser::Tile(const Record& r) {
     KeepTileLabel(r);
     const std::uint32_t parent = r.id;
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         switch (Id(c.id)) {
         case Id::Record89:
@@ -264,7 +298,7 @@ bool Parser::Tile(const Record& r) {
 bool Parser::SampleDescription(const Record& r) {
     KeepTileLabel(r);
     const std::uint32_t parent = r.id;
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         const bool known =
             c.id == msts::TokenValue(Id::GridCount) ||
@@ -346,7 +380,7 @@ bool Parser::Shader(const Record& r, TerrainShader& shader) {
     std::size_t next = 0;
     if (!String(r, r.body, name, next)) return false;
     shader.name = TerrainString(std::move(name));
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     return ForEachChild(next, r.end, r.id, [&](const Record& c) {
         const bool slots = c.id == msts::TokenValue(Id::TextureSlots),
                    calcs = c.id == msts::TokenValue(Id::UvCalcs);
@@ -396,7 +430,7 @@ bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
 
 bool Parser::PatchSets(const Record& r) {
     KeepTileLabel(r);
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::PatchSet) || Repeated(seen, c))
             return Keep(c, TileExtras(r.id));
@@ -409,7 +443,7 @@ bool Parser::PatchSet(const Record& r) {
     KeepTileLabel(r);
     if (r.BodySize() < 4) return Fail("record " + Hex(r.id) + " has no value");
     tile_.record9E = I32(r.body);
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::PatchSetBody) || Repeated(seen, c))
             return Keep(c, TileExtras(r.id));
@@ -421,7 +455,7 @@ bool Parser::PatchSet(const Record& r) {
 bool Parser::PatchSetBody(const Record& r) {
     KeepTileLabel(r);
     const std::uint32_t parent = r.id;
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         const bool known = c.id == msts::TokenValue(Id::RecordA0) ||
                            c.id == msts::TokenValue(Id::PatchesPerSide) ||
@@ -492,9 +526,28 @@ bool Parser::Patch(const Record& r, TerrainPatch& p) {
     p.v = F32(b + 36);
     p.matrix = TextureMatrix(F32(b + 40), F32(b + 44), F32(b + 48), F32(b + 52));
     p.errorBias = F32(b + 56);
+    // The decomposition depends on nothing but these bytes, so one made from the same
+    // bytes is the same to the last bit.
+    std::array<std::uint8_t, 24> key;
+    std::memcpy(key.data(), d_ + b + 32, key.size());
+    for (std::size_t i = 0; i < decompositionCount_; ++i) {
+        const Decomposition& known = decompositions_[i];
+        if (known.key != key) continue;
+        p.scaleX = known.scaleX;
+        p.scaleY = known.scaleY;
+        p.shearX = known.shearX;
+        p.shearY = known.shearY;
+        p.rotation = known.rotation;
+        p.standardMapping = known.standardMapping;
+        return true;
+    }
     const float uv[2] = {p.u, p.v};
     DecomposeTextureMatrix(p.matrix, uv, &p.scaleX, &p.scaleY, &p.shearX, &p.shearY, &p.rotation,
                            &p.standardMapping);
+    Decomposition& made = decompositions_[nextDecomposition_];
+    nextDecomposition_ = (nextDecomposition_ + 1) % decompositions_.size();
+    decompositionCount_ = std::min(decompositionCount_ + 1, decompositions_.size());
+    made = {key, p.scaleX, p.scaleY, p.shearX, p.shearY, p.rotation, p.standardMapping};
     return true;
 }
 
