@@ -7,7 +7,10 @@
 // Three figures, printed side by side at the end:
 // - the first load, as the user meets it: in a process of its own that has loaded
 //   nothing before, so every byte of the model is memory fresh from the system; with the
-//   heap the loaded model takes, per tile (counter "model_bytes_per_tile");
+//   memory the loaded model takes, per tile: what it holds of the heap (counter
+//   "model_bytes_per_tile") and the resident memory it added (counter
+//   "resident_bytes_per_tile"), which also counts the patch arrays that the tile lists
+//   keep outside the heap;
 // - a warm reload, New Edit Session again in the same process;
 // - the I/O floor: listing both tile folders with their sizes and reading every ".t"
 //   file whole, which no load can go below.
