@@ -38,7 +38,7 @@ void Decompose(TerrainPatch& patch) {
 namespace {
 
 // M·(x, y) with the patch's texture matrix.
-void Apply(const Matrix4& m, double x, double y, double& outX, double& outY) {
+void Apply(const TextureMatrix& m, double x, double y, double& outX, double& outY) {
     outX = TexEntry(m, 0, 0) * x + TexEntry(m, 0, 1) * y;
     outY = TexEntry(m, 1, 0) * x + TexEntry(m, 1, 1) * y;
 }
@@ -236,8 +236,9 @@ DRect CRouteEditOps::ResetTransform(CTerrainTile& tile, int patchIndex) {
     if (!IsEditablePatch(tile, patchIndex)) return {};
     TerrainPatch& patch = tile.patches[std::size_t(patchIndex)];
     const double d = TheApp().settings.defaultScale;
-    patch.matrix = Matrix4{};
-    patch.matrix.Scale(d * 0.0625, d * 0.0625, 1);
+    Matrix4 scaled;
+    scaled.Scale(d * 0.0625, d * 0.0625, 1);
+    patch.matrix = TextureMatrix(scaled);
     patch.v = float((1 - d) * 0.5);
     patch.u = patch.v;
     Decompose(patch);
@@ -301,7 +302,7 @@ DRect CRouteEditOps::DragOffset(const Vec3& displacement) {
     const Vec3 previous = anchor;
     const DRect result = ForEachSelected([&](CTerrainTile& tile, int index) {
         TerrainPatch& patch = tile.patches[std::size_t(index)];
-        const Matrix4& m = patch.matrix;
+        const TextureMatrix& m = patch.matrix;
         // Back to where the drag started, then to the cursor's displacement.
         double ox = TexEntry(m, 0, 0) * previous.x + TexEntry(m, 0, 1) * previous.y;
         double oy = TexEntry(m, 1, 0) * previous.x + TexEntry(m, 1, 1) * previous.y;

@@ -13,7 +13,7 @@
 
 #include "editor/model/drect.h"
 #include "editor/model/map_draw_settings.h"
-#include "editor/model/matrix4.h"
+#include "editor/model/texture_mapping.h"
 #include "editor/model/view_transform.h"
 #include "platform/canvas.h"
 
@@ -25,7 +25,7 @@ class CTextureRecord;
 struct PatchTextureState {
     float u = 0;
     float v = 0;
-    Matrix4 matrix;
+    TextureMatrix matrix;
     CTextureRecord* texture = nullptr;  // the main texture (slot 0 of the patch's shader)
 };
 

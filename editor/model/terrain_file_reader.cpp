@@ -1,8 +1,9 @@
 #include "editor/model/terrain_file_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "editor/model/log_file.h"
@@ -21,6 +22,39 @@ using Id = msts::TerrainTokenId;
 std::string Hex(std::uint32_t id) {
     return plat::FormatC("0x%X", unsigned(id));
 }
+
+// The known ids met under one parent, to tell a repeat from the first: only the dozen
+// ids the parent knows enter it, so a short list does what a tree would without
+// allocating for every record.
+class SeenIds {
+public:
+    // False when `id` was there already.
+    bool Insert(std::uint32_t id) {
+        if (Contains(id)) return false;
+        if (count_ < ids_.size())
+            ids_[count_++] = id;
+        else
+            more_.push_back(id);
+        return true;
+    }
+    bool Contains(std::uint32_t id) const {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (ids_[i] == id) return true;
+        return std::find(more_.begin(), more_.end(), id) != more_.end();
+    }
+
+private:
+    std::array<std::uint32_t, 16> ids_{};
+    std::size_t count_ = 0;
+    std::vector<std::uint32_t> more_;
+};
+
+// What a patch's mapping decomposes into, kept for the next patch with the same mapping.
+struct Decomposition {
+    std::array<std::uint8_t, 24> key{};  // the file's bytes of U, V and the four entries
+    float scaleX = 0, scaleY = 0, shearX = 0, shearY = 0, rotation = 0;
+    int standardMapping = 0;
+};
 
 // One record as found in the file. [begin, end) is the whole record; the body starts
 // after the label.
@@ -74,15 +108,18 @@ private:
     // one already read, or a value record too short to hold its value.
     bool Keep(const Record& r, RecordExtras& extras);
     // True when the record's id was seen before under the same parent.
-    bool Repeated(std::set<std::uint32_t>& seen, const Record& r) {
-        return !seen.insert(r.id).second;
+    bool Repeated(SeenIds& seen, const Record& r) { return !seen.Insert(r.id); }
+    bool Require(const SeenIds& seen, std::initializer_list<Id> ids, std::uint32_t parent);
+    void KeepLabel(const Record& r, SparseField<std::u16string>& label) {
+        if (!r.label.empty()) label.Edit() = r.label;
     }
-    bool Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
-                 std::uint32_t parent);
-    void KeepLabel(const Record& r, std::u16string& label) { label = r.label; }
+    void KeepLabel(const Record& r, SparseField<RecordExtras>& extras) {
+        if (!r.label.empty()) extras.Edit().label = r.label;
+    }
     void KeepTileLabel(const Record& r) {
         if (!r.label.empty()) tile_.extras[r.id].label = r.label;
     }
+    // Made when first needed: almost every file has nothing to keep.
     RecordExtras& TileExtras(std::uint32_t id) { return tile_.extras[id]; }
 
     // Records longer than their value are read from their start (the rest is not written
@@ -95,13 +132,13 @@ private:
     // A single value: read when the record holds it, else the record is kept as it is
     // and the value stays unset. False (to keep) or true (read).
     bool HoldsValue(const Record& r) const { return r.BodySize() >= 4; }
-    bool Float(const Record& r, float& out, RecordExtras& extras) {
-        if (!HoldsValue(r)) return Keep(r, extras);
+    bool Float(const Record& r, float& out, std::uint32_t parent) {
+        if (!HoldsValue(r)) return Keep(r, TileExtras(parent));
         out = F32(r.body);
         return true;
     }
-    bool Int(const Record& r, std::int32_t& out, RecordExtras& extras) {
-        if (!HoldsValue(r)) return Keep(r, extras);
+    bool Int(const Record& r, std::int32_t& out, std::uint32_t parent) {
+        if (!HoldsValue(r)) return Keep(r, TileExtras(parent));
         out = I32(r.body);
         return true;
     }
@@ -133,6 +170,10 @@ private:
     CTerrainTile& tile_;
     std::string problem_;
     int declaredPatchesPerSide_ = 0;
+    // The decompositions of the last few mappings: a tile's patches share a handful of
+    // mappings, and decomposing costs more than reading the rest of the patch.
+    std::array<Decomposition, 8> decompositions_{};
+    std::size_t decompositionCount_ = 0, nextDecomposition_ = 0;
 };
 
 bool Parser::ReadRecord(std::size_t at, std::size_t limit, Record& r) {
@@ -173,10 +214,9 @@ bool Parser::Keep(const Record& r, RecordExtras& extras) {
     return true;
 }
 
-bool Parser::Require(const std::set<std::uint32_t>& seen, std::initializer_list<Id> ids,
-                     std::uint32_t parent) {
+bool Parser::Require(const SeenIds& seen, std::initializer_list<Id> ids, std::uint32_t parent) {
     for (Id id : ids)
-        if (!seen.count(msts::TokenValue(id)))
+        if (!seen.Contains(msts::TokenValue(id)))
             return Fail("record " + Hex(parent) + " has no record " + Hex(msts::TokenValue(id)));
     return true;
 }
@@ -217,13 +257,13 @@ bool Parser::Run() {
 
 bool Parser::Tile(const Record& r) {
     KeepTileLabel(r);
-    RecordExtras& extras = TileExtras(r.id);
-    std::set<std::uint32_t> seen;
+    const std::uint32_t parent = r.id;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         switch (Id(c.id)) {
         case Id::Record89:
         case Id::Record8A: {
-            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
+            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, TileExtras(parent));
             OptionalFloat& f =
                 c.id == msts::TokenValue(Id::Record89) ? tile_.record89 : tile_.record8A;
             f.present = true;
@@ -232,7 +272,7 @@ bool Parser::Tile(const Record& r) {
             return true;
         }
         case Id::WaterLevel:
-            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, extras);
+            if (Repeated(seen, c) || !HoldsValue(c)) return Keep(c, TileExtras(parent));
             KeepTileLabel(c);
             tile_.hasWater = true;
             // Four corners; a shorter record gives one level for all of them.
@@ -243,13 +283,13 @@ bool Parser::Tile(const Record& r) {
             for (int i = 0; i < 4; ++i) tile_.waterLevel[std::size_t(i)] = F32(c.body + 4 * i);
             return true;
         case Id::Samples:
-            return Repeated(seen, c) ? Keep(c, extras) : SampleDescription(c);
+            return Repeated(seen, c) ? Keep(c, TileExtras(parent)) : SampleDescription(c);
         case Id::Shaders:
-            return Repeated(seen, c) ? Keep(c, extras) : Shaders(c);
+            return Repeated(seen, c) ? Keep(c, TileExtras(parent)) : Shaders(c);
         case Id::PatchSets:
-            return Repeated(seen, c) ? Keep(c, extras) : PatchSets(c);
+            return Repeated(seen, c) ? Keep(c, TileExtras(parent)) : PatchSets(c);
         default:
-            return Keep(c, extras);
+            return Keep(c, TileExtras(parent));
         }
     });
     return ok && Require(seen, {Id::PatchSets}, r.id);
@@ -257,17 +297,17 @@ bool Parser::Tile(const Record& r) {
 
 bool Parser::SampleDescription(const Record& r) {
     KeepTileLabel(r);
-    RecordExtras& extras = TileExtras(r.id);
-    std::set<std::uint32_t> seen;
+    const std::uint32_t parent = r.id;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         const bool known =
             c.id == msts::TokenValue(Id::GridCount) ||
             (c.id >= msts::TokenValue(Id::Record8D) && c.id <= msts::TokenValue(Id::SampleFile3)) ||
             c.id == msts::TokenValue(Id::Block119) || c.id == msts::TokenValue(Id::Block11A);
-        if (!known || Repeated(seen, c)) return Keep(c, extras);
+        if (!known || Repeated(seen, c)) return Keep(c, TileExtras(parent));
         switch (Id(c.id)) {
         case Id::GridCount: {
-            if (!HoldsValue(c)) return Keep(c, extras);
+            if (!HoldsValue(c)) return Keep(c, TileExtras(parent));
             KeepTileLabel(c);
             std::int32_t n = I32(c.body);
             if (n == 0) n = 256;  // what MSTS takes a 0 to mean
@@ -277,20 +317,20 @@ bool Parser::SampleDescription(const Record& r) {
             return true;
         }
         case Id::Record8D:
-            if (!HoldsValue(c)) return Keep(c, extras);
+            if (!HoldsValue(c)) return Keep(c, TileExtras(parent));
             KeepTileLabel(c);
             tile_.record8D.present = true;
             tile_.record8D.value = F32(c.body);
             return true;
         case Id::Floor:
             KeepTileLabel(c);
-            return Float(c, tile_.floor, extras);
+            return Float(c, tile_.floor, parent);
         case Id::Scale:
             KeepTileLabel(c);
-            return Float(c, tile_.scale, extras);
+            return Float(c, tile_.scale, parent);
         case Id::GridSpacing:
             KeepTileLabel(c);
-            return Float(c, tile_.gridSpacing, extras);
+            return Float(c, tile_.gridSpacing, parent);
         case Id::Block119:
         case Id::Block11A: {
             // Kept whole from the label-length byte on, so the label comes back too.
@@ -311,7 +351,7 @@ bool Parser::SampleDescription(const Record& r) {
             return true;
         }
         default:
-            return Keep(c, extras);
+            return Keep(c, TileExtras(parent));
         }
     });
     return ok;
@@ -335,26 +375,26 @@ bool Parser::Shaders(const Record& r) {
 }
 
 bool Parser::Shader(const Record& r, TerrainShader& shader) {
-    KeepLabel(r, shader.extras.label);
+    KeepLabel(r, shader.extras);
     std::u16string name;
     std::size_t next = 0;
     if (!String(r, r.body, name, next)) return false;
     shader.name = TerrainString(std::move(name));
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     return ForEachChild(next, r.end, r.id, [&](const Record& c) {
         const bool slots = c.id == msts::TokenValue(Id::TextureSlots),
                    calcs = c.id == msts::TokenValue(Id::UvCalcs);
-        if (!(slots || calcs) || Repeated(seen, c)) return Keep(c, shader.extras);
+        if (!(slots || calcs) || Repeated(seen, c)) return Keep(c, shader.extras.Edit());
         return slots ? Slots(c, shader) : UvCalcs(c, shader);
     });
 }
 
 bool Parser::Slots(const Record& r, TerrainShader& shader) {
-    KeepLabel(r, shader.slotsExtras.label);
+    KeepLabel(r, shader.slotsExtras);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
     return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::TextureSlot)) return Keep(c, shader.slotsExtras);
+        if (c.id != msts::TokenValue(Id::TextureSlot)) return Keep(c, shader.slotsExtras.Edit());
         if (shader.slots.size() >= std::size_t(count))
             return Fail("a shader has more texture slots than it declares");
         TextureSlot slot;
@@ -372,11 +412,11 @@ bool Parser::Slots(const Record& r, TerrainShader& shader) {
 }
 
 bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
-    KeepLabel(r, shader.uvCalcsExtras.label);
+    KeepLabel(r, shader.uvCalcsExtras);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
     return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
-        if (c.id != msts::TokenValue(Id::UvCalc)) return Keep(c, shader.uvCalcsExtras);
+        if (c.id != msts::TokenValue(Id::UvCalc)) return Keep(c, shader.uvCalcsExtras.Edit());
         if (shader.uvCalcs.size() >= std::size_t(count))
             return Fail("a shader has more texture calculations than it declares");
         if (!ExpectBody(c, 16)) return false;
@@ -390,7 +430,7 @@ bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
 
 bool Parser::PatchSets(const Record& r) {
     KeepTileLabel(r);
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::PatchSet) || Repeated(seen, c))
             return Keep(c, TileExtras(r.id));
@@ -403,7 +443,7 @@ bool Parser::PatchSet(const Record& r) {
     KeepTileLabel(r);
     if (r.BodySize() < 4) return Fail("record " + Hex(r.id) + " has no value");
     tile_.record9E = I32(r.body);
-    std::set<std::uint32_t> seen;
+    SeenIds seen;
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::PatchSetBody) || Repeated(seen, c))
             return Keep(c, TileExtras(r.id));
@@ -414,17 +454,17 @@ bool Parser::PatchSet(const Record& r) {
 
 bool Parser::PatchSetBody(const Record& r) {
     KeepTileLabel(r);
-    RecordExtras& extras = TileExtras(r.id);
-    std::set<std::uint32_t> seen;
+    const std::uint32_t parent = r.id;
+    SeenIds seen;
     bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
         const bool known = c.id == msts::TokenValue(Id::RecordA0) ||
                            c.id == msts::TokenValue(Id::PatchesPerSide) ||
                            c.id == msts::TokenValue(Id::PatchArray);
-        if (!known || Repeated(seen, c)) return Keep(c, extras);
+        if (!known || Repeated(seen, c)) return Keep(c, TileExtras(parent));
         switch (Id(c.id)) {
         case Id::RecordA0:
             KeepTileLabel(c);
-            return Int(c, tile_.recordA0, extras);
+            return Int(c, tile_.recordA0, parent);
         case Id::PatchesPerSide: {
             if (!HoldsValue(c)) return Fail("record " + Hex(c.id) + " has no value");
             KeepTileLabel(c);
@@ -458,6 +498,7 @@ bool Parser::Patches(const Record& r) {
             return Fail("the tile has more than the " + std::to_string(expected) +
                         " patches of its grid");
         tile_.patches.emplace_back();
+        if (!c.label.empty()) tile_.patchLabels[int(tile_.patches.size() - 1)] = c.label;
         return Patch(c, tile_.patches.back());
     });
     if (!ok) return false;
@@ -472,7 +513,6 @@ bool Parser::Patches(const Record& r) {
 
 bool Parser::Patch(const Record& r, TerrainPatch& p) {
     if (!ExpectBody(r, 60)) return false;
-    KeepLabel(r, p.label);
     const std::size_t b = r.body;
     p.flags = U32(b);
     p.column = F32(b + 4);
@@ -484,15 +524,30 @@ bool Parser::Patch(const Record& r, TerrainPatch& p) {
     p.shaderIndex = I32(b + 28);
     p.u = F32(b + 32);
     p.v = F32(b + 36);
-    p.matrix.SetIdentity();
-    TexEntry(p.matrix, 0, 0) = F32(b + 40);
-    TexEntry(p.matrix, 0, 1) = F32(b + 44);
-    TexEntry(p.matrix, 1, 0) = F32(b + 48);
-    TexEntry(p.matrix, 1, 1) = F32(b + 52);
+    p.matrix = TextureMatrix(F32(b + 40), F32(b + 44), F32(b + 48), F32(b + 52));
     p.errorBias = F32(b + 56);
+    // The decomposition depends on nothing but these bytes, so one made from the same
+    // bytes is the same to the last bit.
+    std::array<std::uint8_t, 24> key;
+    std::memcpy(key.data(), d_ + b + 32, key.size());
+    for (std::size_t i = 0; i < decompositionCount_; ++i) {
+        const Decomposition& known = decompositions_[i];
+        if (known.key != key) continue;
+        p.scaleX = known.scaleX;
+        p.scaleY = known.scaleY;
+        p.shearX = known.shearX;
+        p.shearY = known.shearY;
+        p.rotation = known.rotation;
+        p.standardMapping = known.standardMapping;
+        return true;
+    }
     const float uv[2] = {p.u, p.v};
     DecomposeTextureMatrix(p.matrix, uv, &p.scaleX, &p.scaleY, &p.shearX, &p.shearY, &p.rotation,
                            &p.standardMapping);
+    Decomposition& made = decompositions_[nextDecomposition_];
+    nextDecomposition_ = (nextDecomposition_ + 1) % decompositions_.size();
+    decompositionCount_ = std::min(decompositionCount_ + 1, decompositions_.size());
+    made = {key, p.scaleX, p.scaleY, p.shearX, p.shearY, p.rotation, p.standardMapping};
     return true;
 }
 
@@ -519,6 +574,7 @@ void ClearTerrainPart(CTerrainTile& tile) {
     fresh.x = tile.x;
     fresh.z = tile.z;
     fresh.size = tile.size;
+    fresh.patches = PatchArray(tile.patches.get_allocator());  // where the patches go
     tile = std::move(fresh);
 }
 

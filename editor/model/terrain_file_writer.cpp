@@ -133,7 +133,7 @@ private:
             if (!text) continue;
             const Id id = Id(msts::TokenValue(Id::SampleFile0) + std::uint32_t(i));
             const std::size_t s = Open(id);
-            w_.String(text->units);
+            w_.String(text->Units());
             w_.End(s);
         }
         Close(Id::Samples, at);
@@ -154,32 +154,32 @@ private:
     }
 
     void Shader(const TerrainShader& shader) {
-        const std::size_t at = w_.Begin(Id::Shader, shader.extras.label);
-        w_.String(shader.name.units);
+        const std::size_t at = w_.Begin(Id::Shader, shader.extras->label);
+        w_.String(shader.name.Units());
 
-        const std::size_t slotsAt = w_.Begin(Id::TextureSlots, shader.slotsExtras.label);
+        const std::size_t slotsAt = w_.Begin(Id::TextureSlots, shader.slotsExtras->label);
         w_.I32(std::int32_t(shader.slots.size()));
         for (const TextureSlot& slot : shader.slots) {
-            const std::size_t s = w_.Begin(Id::TextureSlot, slot.label);
-            w_.String(slot.fileName.units);
+            const std::size_t s = w_.Begin(Id::TextureSlot, *slot.label);
+            w_.String(slot.fileName.Units());
             w_.I32(slot.value0);
             w_.I32(slot.value1);
             w_.End(s);
         }
-        w_.Unknown(&shader.slotsExtras);
+        w_.Unknown(&*shader.slotsExtras);
         w_.End(slotsAt);
 
-        const std::size_t calcsAt = w_.Begin(Id::UvCalcs, shader.uvCalcsExtras.label);
+        const std::size_t calcsAt = w_.Begin(Id::UvCalcs, shader.uvCalcsExtras->label);
         w_.I32(std::int32_t(shader.uvCalcs.size()));
         for (const UvCalc& calc : shader.uvCalcs) {
-            const std::size_t c = w_.Begin(Id::UvCalc, calc.label);
+            const std::size_t c = w_.Begin(Id::UvCalc, *calc.label);
             for (std::uint32_t v : calc.values) w_.U32(v);
             w_.End(c);
         }
-        w_.Unknown(&shader.uvCalcsExtras);
+        w_.Unknown(&*shader.uvCalcsExtras);
         w_.End(calcsAt);
 
-        w_.Unknown(&shader.extras);
+        w_.Unknown(&*shader.extras);
         w_.End(at);
     }
 
@@ -191,15 +191,18 @@ private:
         IntRecord(Id::RecordA0, t_.recordA0);
         IntRecord(Id::PatchesPerSide, t_.patchesPerSide);
         const std::size_t arrayAt = Open(Id::PatchArray);
-        for (const TerrainPatch& p : t_.patches) Patch(p);
+        for (std::size_t i = 0; i < t_.patches.size(); ++i) {
+            const auto label = t_.patchLabels.find(int(i));
+            Patch(t_.patches[i], label == t_.patchLabels.end() ? kNoLabel : label->second);
+        }
         Close(Id::PatchArray, arrayAt);
         Close(Id::PatchSetBody, bodyAt);
         Close(Id::PatchSet, setAt);
         Close(Id::PatchSets, setsAt);
     }
 
-    void Patch(const TerrainPatch& p) {
-        const std::size_t at = w_.Begin(Id::Patch, p.label);
+    void Patch(const TerrainPatch& p, const std::u16string& label) {
+        const std::size_t at = w_.Begin(Id::Patch, label);
         w_.U32(p.flags);
         w_.F32(p.column);
         w_.U32(p.kept1);

@@ -1,15 +1,30 @@
 #include "editor/model/terrain_tile.h"
 
+#include <algorithm>
+
 #include "editor/model/texture_record.h"
 #include "platform/text.h"
 
 namespace tilvane {
 
-TerrainString::TerrainString(std::u16string text)
-    : units(std::move(text)), utf8(plat::Utf16ToUtf8(units)) {}
+TerrainString::TerrainString(std::u16string_view text) : utf8(plat::Utf16ToUtf8(text)) {
+    const bool surrogates = std::any_of(text.begin(), text.end(),
+                                        [](char16_t u) { return u >= 0xD800 && u <= 0xDFFF; });
+    if (surrogates && plat::Utf8ToUtf16(utf8) != text)
+        exactUnits_ = std::make_shared<const std::u16string>(text);
+}
 
 TerrainString TerrainString::FromUtf8(const std::string& text) {
     return TerrainString(plat::Utf8ToUtf16(text));
+}
+
+std::u16string TerrainString::Units() const {
+    return exactUnits_ ? *exactUnits_ : plat::Utf8ToUtf16(utf8);
+}
+
+bool TerrainString::operator==(const TerrainString& other) const {
+    if (!exactUnits_ && !other.exactUnits_) return utf8 == other.utf8;
+    return Units() == other.Units();
 }
 
 DRect CTerrainTile::GetWorldRect() const {

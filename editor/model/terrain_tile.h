@@ -11,27 +11,36 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/model/drect.h"
-#include "editor/model/matrix4.h"
+#include "editor/model/patch_arena.h"
+#include "editor/model/texture_mapping.h"
 
 namespace tilvane {
 
 class CTextureRecord;
 
-// A string of the file: the UTF-16 units exactly as read (written back unchanged) and
-// their UTF-8 form for paths, display and the model's comparisons.
+// A string of the file: its UTF-8 form for paths, display and the model's comparisons,
+// and the UTF-16 units exactly as read (written back unchanged). The units are kept
+// apart only when the UTF-8 form cannot give them back (an unpaired surrogate, which
+// UTF-8 has no form for); every tile names its shaders and textures, so a second copy
+// of each string in every tile would be a large part of a route's memory.
 struct TerrainString {
-    std::u16string units;
     std::string utf8;
 
     TerrainString() = default;
-    explicit TerrainString(std::u16string text);
+    explicit TerrainString(std::u16string_view text);
     static TerrainString FromUtf8(const std::string& text);
-    bool operator==(const TerrainString& other) const { return units == other.units; }
+    std::u16string Units() const;
+    bool operator==(const TerrainString& other) const;
+
+private:
+    std::shared_ptr<const std::u16string> exactUnits_;  // null: the UTF-8 form gives them
 };
 
 // What a record carried beyond what the model knows: its label, and the raw records
@@ -44,17 +53,51 @@ struct RecordExtras {
     bool operator==(const RecordExtras&) const = default;
 };
 
+// A field that nearly every record of a file leaves empty (labels, kept records), held
+// behind a pointer: a route has thousands of tiles with a dozen shaders and slots each,
+// and an empty field then costs one pointer instead of a string or a list. Reads as the
+// empty value when unset; copies copy the value.
+template <typename T>
+class SparseField {
+public:
+    SparseField() = default;
+    SparseField(const SparseField& other)
+        : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    SparseField(SparseField&&) noexcept = default;
+    SparseField& operator=(const SparseField& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    SparseField& operator=(SparseField&&) noexcept = default;
+
+    const T& operator*() const { return value_ ? *value_ : Empty(); }
+    const T* operator->() const { return &**this; }
+    // The value, made empty first when unset.
+    T& Edit() {
+        if (!value_) value_ = std::make_unique<T>();
+        return *value_;
+    }
+    bool operator==(const SparseField& other) const { return **this == *other; }
+
+private:
+    static const T& Empty() {
+        static const T empty{};
+        return empty;
+    }
+    std::unique_ptr<T> value_;
+};
+
 struct TextureSlot {
     TerrainString fileName;
     std::int32_t value0 = 0;  // kept from the file (the editor writes 1)
     std::int32_t value1 = 0;  // kept from the file (0 for the main texture, 1 for microtex)
     CTextureRecord* record = nullptr;  // shared texture of this name; set after reading
-    std::u16string label;
+    SparseField<std::u16string> label;
 };
 
 struct UvCalc {
     std::array<std::uint32_t, 4> values{};
-    std::u16string label;
+    SparseField<std::u16string> label;
     bool operator==(const UvCalc&) const = default;
 };
 
@@ -62,9 +105,9 @@ struct TerrainShader {
     TerrainString name;
     std::vector<TextureSlot> slots;
     std::vector<UvCalc> uvCalcs;
-    RecordExtras extras;       // of the shader record itself
-    RecordExtras slotsExtras;  // of its slot list
-    RecordExtras uvCalcsExtras;
+    SparseField<RecordExtras> extras;       // of the shader record itself
+    SparseField<RecordExtras> slotsExtras;  // of its slot list
+    SparseField<RecordExtras> uvCalcsExtras;
 };
 
 struct TerrainPatch {
@@ -78,15 +121,19 @@ struct TerrainPatch {
     std::int32_t shaderIndex = 0;
     float u = 0;
     float v = 0;
-    Matrix4 matrix;  // only [0][0], [0][1], [1][0], [1][1] come from the file
+    TextureMatrix matrix;  // [0][0], [0][1], [1][0], [1][1], as the file has them
     float errorBias = 0;
     // The matrix decomposed; not stored in the file.
     float scaleX = 1, scaleY = 1, shearX = 0, shearY = 0, rotation = 0;
     int standardMapping = 0;
-    std::u16string label;
+    // A patch record's label lives in the tile's patchLabels: almost no file has one, and
+    // a string in each of a route's patches would cost more than the patch's own fields.
 
     bool DrawsWater() const { return (flags & 0xFF000000u) != 0; }
 };
+
+// A tile's patches; a tile list keeps them in its arena.
+using PatchArray = std::vector<TerrainPatch, PatchAllocator<TerrainPatch>>;
 
 // Optional single values: present or not.
 struct OptionalFloat {
@@ -135,7 +182,10 @@ public:
     std::int32_t record9E = 0;
     std::int32_t recordA0 = 0;
     int patchesPerSide = 16;
-    std::vector<TerrainPatch> patches;  // n * n, north-west first, row by row
+    PatchArray patches;  // n * n, north-west first, row by row
+    // The labels of the patch records that have one, by patch index; written back with
+    // their patches.
+    std::map<int, std::u16string> patchLabels;
 
     // Labels and unknown children of the records that occur once per file, by id.
     std::map<std::uint32_t, RecordExtras> extras;

@@ -56,6 +56,20 @@ void ComposeTextureMatrix(Matrix4* matrix, const float* uv, float scaleX, float 
     }
 }
 
+void ComposeTextureMatrix(TextureMatrix* matrix, const float* uv, float scaleX, float scaleY,
+                          float shearX, float shearY, float rotation, int* standard) {
+    Matrix4 full;
+    ComposeTextureMatrix(&full, uv, scaleX, scaleY, shearX, shearY, rotation, standard);
+    if (matrix != nullptr) *matrix = TextureMatrix(full);
+}
+
+void DecomposeTextureMatrix(const TextureMatrix& matrix, const float* uv, float* scaleX,
+                            float* scaleY, float* shearX, float* shearY, float* rotation,
+                            int* standard) {
+    DecomposeTextureMatrix(matrix.ToMatrix4(), uv, scaleX, scaleY, shearX, shearY, rotation,
+                           standard);
+}
+
 void DecomposeTextureMatrix(Matrix4 matrix, const float* uv, float* scaleX, float* scaleY,
                             float* shearX, float* shearY, float* rotation, int* standard) {
     Vec3 c0, c1, c2;

@@ -20,6 +20,7 @@ int CountMatchingFiles(const std::filesystem::path& folder, std::string_view pat
 int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& minZ, int& maxX,
                     int& maxZ, CTextureList& textures) {
     tiles.clear();
+    patchArena_ = std::make_shared<PatchArena>();
     // One search: the list is exactly what it found, however the folder changes meanwhile.
     const std::vector<msts::HeightFile> found = msts::ListHeightFiles(tileFolder);
     if (found.empty()) return 0;
@@ -34,6 +35,7 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
         tile.fileName = entry.fileName;
         tile.tileName = *entry.tileName;
         tile.size = msts::DecodeTileName(tile.x, tile.z, tile.tileName);
+        tile.patches = PatchArray(PatchAllocator<TerrainPatch>(patchArena_));
         tile.heightFile = tileFolder / entry.fileName;
         tile.terrainFile = plat::ResolvePath(tileFolder, tile.tileName + ".t");
         if (ReadTerrainFile(tile.terrainFile, tile)) BindTextureRecords(tile, textures);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,7 +72,10 @@ public:
     // Patches of the list whose main texture is `name`.
     int CountTextureUses(const std::string& name) const;
 
-    void Free() { tiles.clear(); }
+    void Free() {
+        tiles.clear();
+        patchArena_.reset();
+    }
     std::size_t Count() const { return tiles.size(); }
 
     // The index of the tiles as they are placed now; rebuilt when tiles were added,
@@ -80,6 +84,7 @@ public:
     const CTileIndex& Index() const;
 
 private:
+    std::shared_ptr<PatchArena> patchArena_;  // the patches of the tiles of the last Load
     mutable CTileIndex index_;
     mutable bool indexBuilt_ = false;
 };

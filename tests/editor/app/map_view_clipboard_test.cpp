@@ -65,7 +65,7 @@ TEST(MapViewPatchPaste, ABlockRepeatsFromTheSelectionsNorthWestCorner) {
                 << column << "," << row;
             const TerrainPatch& p = tile.patches[std::size_t(Patch(column, row))];
             const bool fromTurned = i % 2 == 0 && j % 2 == 0;
-            EXPECT_EQ(std::memcmp(p.matrix.m, turned.matrix.m, sizeof p.matrix.m) == 0, fromTurned)
+            EXPECT_EQ(std::memcmp(p.matrix.e, turned.matrix.e, sizeof p.matrix.e) == 0, fromTurned)
                 << column << "," << row;
         }
     EXPECT_EQ(TextureOf(tile, Patch(3, 3)), "t3.ace");  // outside the selection: as it was

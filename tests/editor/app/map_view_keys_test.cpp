@@ -27,7 +27,7 @@ struct TextureKeyCase {
 
 bool SamePatch(const TerrainPatch& a, const TerrainPatch& b) {
     return a.shaderIndex == b.shaderIndex && a.u == b.u && a.v == b.v &&
-           std::equal(std::begin(a.matrix.m), std::end(a.matrix.m), std::begin(b.matrix.m));
+           std::equal(std::begin(a.matrix.e), std::end(a.matrix.e), std::begin(b.matrix.e));
 }
 
 TEST(MapViewKeys, TextureKeysRunTheirOperationInBothEditorsAndRepaintThePatches) {

@@ -293,7 +293,7 @@ TEST(RotateSelected, FourQuarterTurnsComeBack) {
     }
     EXPECT_LT(WrapDistance(p.u, start.u), 1e-5);
     EXPECT_LT(WrapDistance(p.v, start.v), 1e-5);
-    for (int k : {0, 1, 4, 5}) EXPECT_NEAR(p.matrix.m[k], start.matrix.m[k], 1e-6) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p.matrix.e[k], start.matrix.e[k], 1e-6) << k;
 }
 
 TEST(MirrorSelected, NegatesOneScaleAndKeepsTheOffsets) {
@@ -449,7 +449,7 @@ TEST(PastePatchState, AppliesTextureAndMappingAlsoOnADistantTile) {
     EXPECT_EQ(to.PatchTexture(3)->name, "rock.ace");
     EXPECT_EQ(to.shaders.back().name.utf8, "TexDiff");
     EXPECT_EQ(p.u, 0.5f);
-    for (int k : {0, 1, 4, 5}) EXPECT_EQ(p.matrix.m[k], src.matrix.m[k]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(p.matrix.e[k], src.matrix.e[k]);
     EXPECT_NEAR(p.rotation, src.rotation, 1e-6);
     EXPECT_TRUE(to.modified);
 }

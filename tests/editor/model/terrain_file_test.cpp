@@ -1,5 +1,7 @@
 // The terrain file reader and writer against files built by the fixture writer, which
 // is written from the file layout independently of them.
+#include <array>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -122,11 +124,11 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
          },
          false,
          [](const CTerrainTile& t) {
-             EXPECT_EQ(t.shaders[0].extras.label, u"first shader");
-             ASSERT_EQ(t.shaders[0].extras.unknownChildren.size(), 1u);
-             EXPECT_TRUE(t.shaders[1].extras.Empty());
-             EXPECT_EQ(t.patches[0].label, u"p0");
-             EXPECT_TRUE(t.patches[1].label.empty());
+             EXPECT_EQ(t.shaders[0].extras->label, u"first shader");
+             ASSERT_EQ(t.shaders[0].extras->unknownChildren.size(), 1u);
+             EXPECT_TRUE(t.shaders[1].extras->Empty());
+             EXPECT_EQ(t.patchLabels.at(0), u"p0");
+             EXPECT_EQ(t.patchLabels.count(1), 0u);
              EXPECT_EQ(t.extras.at(0x8E).label, u"floor");
              EXPECT_EQ(t.extras.at(0x88).unknownChildren.size(), 1u);
              EXPECT_EQ(t.extras.at(0xA3).unknownChildren.size(), 1u);
@@ -140,7 +142,7 @@ TEST(TerrainFile, RoundTripsKeepEveryRecordAndByte) {
          },
          true,
          [](const CTerrainTile& t) {
-             EXPECT_EQ(t.shaders[0].slots[0].fileName.units, u"\u8349\u5730.ace");
+             EXPECT_EQ(t.shaders[0].slots[0].fileName.Units(), u"\u8349\u5730.ace");
              EXPECT_EQ(t.shaders[1].slots[0].fileName.utf8.size(), 504u);
          }},
     };
@@ -201,7 +203,87 @@ TEST(TerrainFile, WriterSizesContainersFromWhatFollows) {
     EXPECT_EQ(Le32(written, Find(written, 0x97).body), 4u);
     const FoundRecord top = Find(written, 0x88);
     EXPECT_EQ(top.end, written.size());
-    EXPECT_EQ(Parse(written).shaders[0].name.units, u"AlphaTerrain\u00e9\u4e2d");
+    EXPECT_EQ(Parse(written).shaders[0].name.Units(), u"AlphaTerrain\u00e9\u4e2d");
+}
+
+TEST(TerrainFile, LabelsAndUnpairedSurrogatesGoBackWhereTheyWere) {
+    // Labels of patches, slots and texture calculations are kept apart from their
+    // records, and a name's UTF-16 apart from its UTF-8 only when UTF-8 loses it: each
+    // must come back on its own record, unit for unit.
+    CTerrainTile tile = Parse(fixtures::EncodeTerrainFile(Standard()));
+    ASSERT_TRUE(tile.readable) << tile.problem;
+    const std::u16string lone = u"Detail\xD800Terrain\xDC01";
+    tile.shaders[1].name = TerrainString(lone);
+    tile.patchLabels[37] = u"p37";
+    tile.patchLabels[255] = u"last";
+    tile.shaders[2].slots[0].label.Edit() = u"slot";
+    tile.shaders[2].uvCalcs[0].label.Edit() = u"calc";
+    tile.shaders[2].slotsExtras.Edit().label = u"slots";
+    const std::vector<std::uint8_t> written = EncodeTerrainFile(tile);
+    ASSERT_TRUE(WalkRecords(written));
+    auto labelOf = [&](std::uint32_t id, int nth) {
+        const FoundRecord r = Find(written, id, nth);
+        std::u16string label;
+        for (std::size_t i = 0; i < written[r.at + 8]; ++i)
+            label += char16_t(written[r.at + 9 + 2 * i] | written[r.at + 10 + 2 * i] << 8);
+        return label;
+    };
+    EXPECT_EQ(labelOf(0xA4, 36), u"");
+    EXPECT_EQ(labelOf(0xA4, 37), u"p37");
+    EXPECT_EQ(labelOf(0xA4, 38), u"");
+    EXPECT_EQ(labelOf(0xA4, 255), u"last");
+    const CTerrainTile again = Parse(written);
+    ASSERT_TRUE(again.readable) << again.problem;
+    EXPECT_EQ(again.shaders[1].name.Units(), lone);
+    EXPECT_EQ(again.shaders[1].name, tile.shaders[1].name);
+    EXPECT_FALSE(again.shaders[1].name == again.shaders[0].name);
+    EXPECT_EQ(again.patchLabels, tile.patchLabels);
+    EXPECT_EQ(*again.shaders[2].slots[0].label, u"slot");
+    EXPECT_EQ(*again.shaders[2].uvCalcs[0].label, u"calc");
+    EXPECT_EQ(again.shaders[2].slotsExtras->label, u"slots");
+    EXPECT_EQ(*again.shaders[1].slots[0].label, u"");
+    EXPECT_EQ(EncodeTerrainFile(again), written);
+}
+
+TEST(TerrainFile, EveryPatchDecomposesAsItsOwnMatrixDoes) {
+    // Patches that share a mapping share its decomposition: whatever order a tile's
+    // mappings come in, each patch gets the values of its own matrix and offsets, to the
+    // last bit.
+    const std::array<float, 4> matrices[] = {
+        {0.0625f, 0, 0, 0.0625f},      {-0.0625f, 0, 0, 0.0625f},  {0, 0.0625f, -0.0625f, 0},
+        {0.03125f, 0.01f, 0, 0.0625f}, {0.1f, -0.2f, 0.3f, 0.05f}, {0, 0, 0, 0},
+        {0.0625f, 0, 0, -0.0625f},     {0, -0.0625f, 0.0625f, 0},  {0.07f, 0.001f, -0.002f, 0.06f},
+        {-0.0625f, 0, 0, -0.0625f},    {0.5f, 0.5f, 0.5f, 0.5f},   {1, 0, 0, 1}};
+    TerrainFileLayout s = Standard();
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 256; ++i) {
+        state = state * 1103515245u + 12345u;
+        fixtures::TerrainPatchLayout p;
+        p.texture = i % 3;
+        p.matrix = matrices[(state >> 16) % std::size(matrices)];
+        p.u = (state >> 8) % 5 == 0 ? 0.5f : 0;  // the offset alone changes the flag
+        s.patches.push_back(p);
+    }
+    const CTerrainTile tile = Parse(fixtures::EncodeTerrainFile(s));
+    ASSERT_TRUE(tile.readable) << tile.problem;
+    for (std::size_t i = 0; i < tile.patches.size(); ++i) {
+        const TerrainPatch& p = tile.patches[i];
+        const float uv[2] = {p.u, p.v};
+        TerrainPatch own;
+        DecomposeTextureMatrix(p.matrix, uv, &own.scaleX, &own.scaleY, &own.shearX, &own.shearY,
+                               &own.rotation, &own.standardMapping);
+        auto bits = [](float f) {
+            std::uint32_t b;
+            std::memcpy(&b, &f, 4);
+            return b;
+        };
+        EXPECT_EQ(bits(p.scaleX), bits(own.scaleX)) << i;
+        EXPECT_EQ(bits(p.scaleY), bits(own.scaleY)) << i;
+        EXPECT_EQ(bits(p.shearX), bits(own.shearX)) << i;
+        EXPECT_EQ(bits(p.shearY), bits(own.shearY)) << i;
+        EXPECT_EQ(bits(p.rotation), bits(own.rotation)) << i;
+        EXPECT_EQ(p.standardMapping, own.standardMapping) << i;
+    }
 }
 
 // Damage applied to a good file, each of which must leave the tile unreadable.

@@ -100,8 +100,8 @@ TEST(TextureRecord, TexturesThatCannotBeShownAreMissing) {
     }
 }
 
-// Bytes of address space the process holds now.
-long AddressSpaceBytes() {
+// Bytes of address space the process holds now (unused where the sanitizer skips the test).
+[[maybe_unused]] long AddressSpaceBytes() {
     std::ifstream status("/proc/self/status");
     std::string key;
     long kib = 0;

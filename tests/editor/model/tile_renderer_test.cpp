@@ -222,13 +222,13 @@ TEST(PatchBlitter, MappedCoordinatesAtTheWrapStayInsideTheTexture) {
     TerrainPatch p;
     p.u = -1e-17f;
     p.v = -1e-17f;
-    for (int i = 0; i < 16; ++i) p.matrix.m[i] = 0;
+    p.matrix = TextureMatrix(0, 0, 0, 0);
     plat::PixelBuffer out(4, 4);
     BlitPatchTextureMapped(texture, out, 4, 4, 0, 0, p, ReliefShading{});
     EXPECT_EQ(out.GetPixel(0, 0), texture.GetPixel(4, 2));
     EXPECT_EQ(out.GetPixel(3, 3), texture.GetPixel(4, 2));
     // Entries that are no numbers land on texel 0 instead of an undefined index.
-    p.matrix.m[0] = std::nan("");
+    TexEntry(p.matrix, 0, 0) = std::nan("");
     BlitPatchTextureMapped(texture, out, 4, 4, 0, 0, p, ReliefShading{});
     EXPECT_EQ(out.GetPixel(1, 1), texture.GetPixel(0, 2));
 }

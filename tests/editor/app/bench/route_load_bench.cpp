@@ -7,7 +7,10 @@
 // Three figures, printed side by side at the end:
 // - the first load, as the user meets it: in a process of its own that has loaded
 //   nothing before, so every byte of the model is memory fresh from the system; with the
-//   heap the loaded model takes, per tile (counter "model_bytes_per_tile");
+//   memory the loaded model takes, per tile: what it holds of the heap (counter
+//   "model_bytes_per_tile") and the resident memory it added (counter
+//   "resident_bytes_per_tile"), which also counts the patch arrays that the tile lists
+//   keep outside the heap;
 // - a warm reload, New Edit Session again in the same process;
 // - the I/O floor: listing both tile folders with their sizes and reading every ".t"
 //   file whole, which no load can go below.
@@ -107,6 +110,15 @@ std::size_t HeapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
+// Memory of the process that is resident: what the load has touched, whoever allocated
+// it (the heap or blocks mapped outside it).
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
 // The document with what it needs around it.
 struct Editor {
     CTilvaneApp app;
@@ -126,22 +138,25 @@ struct Editor {
 };
 
 // The child's side of the first load: one New Edit Session in this fresh process;
-// prints the milliseconds it took and the heap it left in use per tile.
+// prints the milliseconds it took, and the heap it left in use and the resident memory
+// it added, per tile.
 int FirstLoadInThisProcess(const fs::path& msts) {
     Editor editor(msts);
-    const std::size_t before = HeapInUse();
+    const std::size_t before = HeapInUse(), residentBefore = ResidentBytes();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = editor.Load();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return 1;
-    const double perTile = double(HeapInUse() - before) / double(kTilesEast * kTilesNorth);
-    std::printf("%.6f %.1f\n", ms, perTile);
+    const double tiles = double(kTilesEast * kTilesNorth);
+    const double perTile = double(HeapInUse() - before) / tiles;
+    const double residentPerTile = double(ResidentBytes() - residentBefore) / tiles;
+    std::printf("%.6f %.1f %.1f\n", ms, perTile, residentPerTile);
     return 0;
 }
 
 // Runs this program again to load the route once; false when it failed.
-bool FirstLoadInChild(double& ms, double& bytesPerTile) {
+bool FirstLoadInChild(double& ms, double& bytesPerTile, double& residentPerTile) {
     int out[2];
     if (::pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -164,18 +179,18 @@ bool FirstLoadInChild(double& ms, double& bytesPerTile) {
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
-    return std::sscanf(text.c_str(), "%lf %lf", &ms, &bytesPerTile) == 2;
+    return std::sscanf(text.c_str(), "%lf %lf %lf", &ms, &bytesPerTile, &residentPerTile) == 3;
 }
 
 struct Figures {
-    double firstMs = 0, warmMs = 0, floorMs = 0, bytesPerTile = 0;
+    double firstMs = 0, warmMs = 0, floorMs = 0, bytesPerTile = 0, residentPerTile = 0;
 } g_figures;
 
 void BM_FirstLoad(benchmark::State& state) {
-    double total = 0, bytesPerTile = 0;
+    double total = 0, bytesPerTile = 0, residentPerTile = 0;
     for (auto _ : state) {
         double ms = 0;
-        if (!FirstLoadInChild(ms, bytesPerTile)) {
+        if (!FirstLoadInChild(ms, bytesPerTile, residentPerTile)) {
             state.SkipWithError("the route did not load");
             return;
         }
@@ -184,8 +199,10 @@ void BM_FirstLoad(benchmark::State& state) {
     }
     state.counters["tiles"] = kTilesEast * kTilesNorth;
     state.counters["model_bytes_per_tile"] = bytesPerTile;
+    state.counters["resident_bytes_per_tile"] = residentPerTile;
     g_figures.firstMs = total / double(state.iterations());
     g_figures.bytesPerTile = bytesPerTile;
+    g_figures.residentPerTile = residentPerTile;
 }
 
 void BM_WarmReload(benchmark::State& state) {
@@ -248,9 +265,10 @@ int main(int argc, char** argv) {
             if (f.floorMs > 0)
                 std::printf(
                     "route load of %d tiles: first %.1f ms (%.1f times the I/O floor of "
-                    "%.1f ms), warm reload %.1f ms (%.1f times), %.0f bytes a tile\n",
+                    "%.1f ms), warm reload %.1f ms (%.1f times), %.0f bytes a tile of heap, "
+                    "%.0f resident\n",
                     kTilesEast * kTilesNorth, f.firstMs, f.firstMs / f.floorMs, f.floorMs, f.warmMs,
-                    f.warmMs / f.floorMs, f.bytesPerTile);
+                    f.warmMs / f.floorMs, f.bytesPerTile, f.residentPerTile);
         });
     });
 }

@@ -1,0 +1,25 @@
+// Memory blocks for large arrays that live as long as a loaded route: mapped on their
+// own and aligned to the system's large pages, with the system asked to back them with
+// large pages where it offers them. A route's first load writes tens of megabytes of
+// fresh memory; page by page, the faults that bring it in cost far more than the reads
+// of the route's files, while one fault per large page costs next to nothing. Where
+// large pages are not offered the block behaves as ordinary memory.
+#pragma once
+
+#include <cstddef>
+
+namespace plat {
+
+// The large page the blocks are aligned to.
+inline constexpr std::size_t kLargePageSize = std::size_t(2) << 20;
+
+// A zero-filled block of at least `size` bytes; null when the system has no memory for
+// it. From kLargePageSize on, the size is rounded up to whole large pages and the block
+// aligned to them; a smaller block is ordinary memory (a large page would be mostly
+// unused and still resident).
+void* MapLargeBlock(std::size_t size);
+
+// Returns a block of MapLargeBlock with the size it was asked for.
+void UnmapLargeBlock(void* block, std::size_t size);
+
+}  // namespace plat
