@@ -3,87 +3,34 @@
 // amount still decode, their missing bytes read as 0xFF.
 #include <fcntl.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "texture_reader/pellux.h"
 
+#include "hostile_headers.h"
 #include "pellux_test_support.h"
-
-// Every allocation through operator new, in this program and in the library it loads,
-// passes here, so a test can see the largest single request a call made.
-namespace {
-std::atomic<std::size_t> largestRequest{0};
-
-void* Allocate(std::size_t n) {
-    std::size_t seen = largestRequest.load();
-    while (n > seen && !largestRequest.compare_exchange_weak(seen, n)) {
-    }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_watch.h"
 
 namespace pellux_test {
 namespace {
 
-void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
-    if (bytes.size() < at + 4) bytes.resize(at + 4, 0);
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// The signature, two ignored words, width and height: 32 bytes. With a DXT1 format and
-// channel count it is 40.
-std::vector<std::uint8_t> HeaderOnly(std::uint32_t side, bool dxt1) {
-    std::vector<std::uint8_t> b(16);
-    std::memcpy(b.data(), "SIMISA@@@@@@@@@@", 16);
-    PutLe32(b, 16, 1);
-    PutLe32(b, 20, 0);
-    PutLe32(b, 24, side);
-    PutLe32(b, 28, side);
-    if (dxt1) {
-        PutLe32(b, 32, 0x12);
-        PutLe32(b, 36, 3);
-    }
-    return b;
-}
+using test_support::largestRequest;
 
 TEST(AceHostileSize, HugeDeclaredPictureRefusedWithoutAllocatingIt) {
     // A compressed twin that says it expands to 1 GiB, from a stream a few bytes long.
-    auto bomb = fixtures::CompressAce(HeaderOnly(16384, false));
+    auto bomb = fixtures::CompressAce(AceHeaderOnly(16384, 16384, false));
     PutLe32(bomb, 8, 1u << 30);
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {"32-byte planar", HeaderOnly(16384, false)},
-        {"40-byte DXT1", HeaderOnly(16384, true)},
-        {"compressed", fixtures::CompressAce(HeaderOnly(16384, false))},
-        {"compressed DXT1", fixtures::CompressAce(HeaderOnly(16384, true))},
+        {"32-byte planar", AceHeaderOnly(16384, 16384, false)},
+        {"40-byte DXT1", AceHeaderOnly(16384, 16384, true)},
+        {"compressed", fixtures::CompressAce(AceHeaderOnly(16384, 16384, false))},
+        {"compressed DXT1", fixtures::CompressAce(AceHeaderOnly(16384, 16384, true))},
         {"compressed, declaring 1 GiB expanded", bomb},
     };
     ASSERT_EQ(cases[0].bytes.size(), 32u);
@@ -109,33 +56,19 @@ TEST(AceHostileSize, HugeDeclaredPictureRefusedWithoutAllocatingIt) {
     }
 }
 
-// A colour BMP and its grey twin of this size, as headers alone.
-std::vector<std::uint8_t> BmpHeader(std::uint32_t side, bool grey) {
-    std::vector<std::uint8_t> b(grey ? 1078 : 54, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    PutLe32(b, 10, grey ? 1078 : 54);
-    PutLe32(b, 14, 40);
-    PutLe32(b, 18, side);
-    PutLe32(b, 22, side);
-    b[26] = 1;
-    b[28] = grey ? 8 : 24;
-    return b;
-}
-
 // Files far below a megabyte that claim pictures of gigabytes, through every export that
 // reads them: each is refused (nothing written) or read, asking for no more than the
 // largest picture the library accepts (2048 × 2048) would.
 TEST(AceHostileSize, SmallFilesClaimingHugePicturesCostLittle) {
     // 32 MiB of zeros behind a DXT1 header of 16384 × 16384 compress to some 32 KB; once
     // expanded they hold a quarter of the level 0 that the header claims.
-    std::vector<std::uint8_t> plain = HeaderOnly(16384, true);
+    std::vector<std::uint8_t> plain = AceHeaderOnly(16384, 16384, true);
     plain.resize(std::size_t(32) << 20, 0);
     const auto compressed = fixtures::CompressAce(plain);
     plain = {};
     ASSERT_LT(compressed.size(), std::size_t(64) << 10);
     // A DXT1 header of 16384 × 4 with no data: a square canvas of 16384² would be 1 GiB.
-    auto thin = HeaderOnly(16384, true);
+    auto thin = AceHeaderOnly(16384, 16384, true);
     PutLe32(thin, 28, 4);
     thin.resize(300, 0);
 

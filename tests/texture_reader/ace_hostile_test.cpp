@@ -8,14 +8,11 @@
 
 #include "texture_reader/pellux.h"
 
+#include "hostile_headers.h"
 #include "pellux_test_support.h"
 
 namespace pellux_test {
 namespace {
-
-void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::vector<std::uint8_t> Plain(AceLayout layout, int w = 16, int h = 8) {
     return fixtures::EncodeAce(MakePicture(w, h, layout), layout);

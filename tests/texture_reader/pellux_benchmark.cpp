@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "tests/texture_reader/hostile_headers.h"
 #include "texture_reader/pellux.h"
 #include "tools/fixtures/ace_writer.h"
 
@@ -188,34 +189,6 @@ void HostileHeader(benchmark::State& state, bool dxt1, bool compressed) {
     fs::remove(file);
 }
 
-void PutLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4, 0);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::vector<std::uint8_t> Dxt1Header(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> b(16, 0);
-    std::memcpy(b.data(), "SIMISA@@@@@@@@@@", 16);
-    PutLe32(b, 24, width);
-    PutLe32(b, 28, height);
-    PutLe32(b, 32, 0x12);
-    PutLe32(b, 36, 3);
-    return b;
-}
-
-std::vector<std::uint8_t> BmpHeader(std::uint32_t side, bool grey) {
-    std::vector<std::uint8_t> b(grey ? 1078 : 54, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    PutLe32(b, 10, grey ? 1078 : 54);
-    PutLe32(b, 14, 40);
-    PutLe32(b, 18, side);
-    PutLe32(b, 22, side);
-    b[26] = 1;
-    b[28] = grey ? 8 : 24;
-    return b;
-}
-
 // Small files claiming huge pictures, with the peak memory the calls took: a 32 KB
 // compressed texture declaring 16384 x 16384 (32 MiB of zeros once expanded) through
 // every export that reads a texture; a 300-byte texture of 16384 x 4 through the
@@ -233,19 +206,19 @@ void HostilePictures(benchmark::State& state, int which) {
                       grey = (dir / "g.bmp").string(), tga = (dir / "o.tga").string();
     std::size_t fileBytes = 0;
     if (kind == kCompressedClaim) {
-        std::vector<std::uint8_t> plain = Dxt1Header(16384, 16384);
+        std::vector<std::uint8_t> plain = pellux_test::AceHeaderOnly(16384, 16384, true);
         plain.resize(std::size_t(32) << 20, 0);
         const auto packed = fixtures::CompressAce(plain);
         fixtures::WriteFileBytes(ace, packed);
         fileBytes = packed.size();
     } else if (kind == kThinTexture) {
-        auto thin = Dxt1Header(16384, 4);
+        auto thin = pellux_test::AceHeaderOnly(16384, 4, true);
         thin.resize(300, 0);
         fixtures::WriteFileBytes(ace, thin);
         fileBytes = thin.size();
     } else {
-        fixtures::WriteFileBytes(colourIn, BmpHeader(13000, false));
-        fixtures::WriteFileBytes(greyIn, BmpHeader(13000, true));
+        fixtures::WriteFileBytes(colourIn, pellux_test::BmpHeader(13000, false));
+        fixtures::WriteFileBytes(greyIn, pellux_test::BmpHeader(13000, true));
         fileBytes = 54 + 1078;
     }
     std::vector<std::uint8_t> buffer(std::size_t(1) << 20);

@@ -1,71 +1,14 @@
 // An allocation that fails while the save builds a texture's picture file is reported
 // with the save's own message; nothing escapes, and the texture stays marked.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
 #include "doc_test_support.h"
-
-// Every allocation of this program passes here, so a test can make the large ones fail.
-namespace {
-std::atomic<std::size_t> failFrom{0};  // 0: none fails
-
-void* Allocate(std::size_t n) {
-    const std::size_t limit = failFrom.load();
-    if (limit != 0 && n >= limit) throw std::bad_alloc();
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return Allocate(n);
-}
-void* operator new[](std::size_t n) {
-    return Allocate(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(n);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_watch.h"
 
 namespace doc_test {
 namespace {
 
-struct FailLargeAllocations {
-    explicit FailLargeAllocations(std::size_t from) { failFrom = from; }
-    ~FailLargeAllocations() { failFrom = 0; }
-};
+using test_support::FailLargeAllocations;
 
 TEST(SaveRouteEdits, AnAllocationFailureIsReportedAsTheMemoryAllocationError) {
     test_support::TempFolder dir("doc_save_memory");
