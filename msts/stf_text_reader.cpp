@@ -171,12 +171,20 @@ int CompareWidePrefix(std::u16string_view keyword, const StfTextReader& reader,
 
 int FindStfKeyword(std::u16string_view keyword, StfTextReader& reader) {
     if (keyword.empty()) return 0;
+    // A real global tsection.dat is searched thousands of times, mostly for keywords a
+    // block does not hold, so this loop is the reader's hot path: a quoted string is
+    // skipped in one search, and only a unit that starts the keyword is compared.
     const std::u16string& t = reader.text;
+    const char16_t first = keyword.front();
     int depth = 0;
-    bool quoted = false;
     for (std::size_t i = reader.cursor; i < t.size(); ++i) {
-        if (StepQuoted(t, i, quoted)) continue;
         const char16_t c = t[i];
+        if (c == kQuote) {
+            if (!OpensQuote(t, i)) continue;
+            i = t.find(kQuote, i + 1);
+            if (i == std::u16string::npos) return 0;  // an unclosed quote runs to the end
+            continue;
+        }
         if (c == u'(') {
             ++depth;
             continue;
@@ -185,7 +193,7 @@ int FindStfKeyword(std::u16string_view keyword, StfTextReader& reader) {
             if (--depth < 0) return 0;  // the current block ended
             continue;
         }
-        if (depth != 0 || !CompareWidePrefix(keyword, reader, i)) continue;
+        if (depth != 0 || c != first || !CompareWidePrefix(keyword, reader, i)) continue;
         std::size_t open = 0;
         if (!FindBlockOpening(t, i, open)) return 0;
         reader.blockStack.push_back(reader.cursor);
@@ -232,11 +240,13 @@ int SkipStfToken(StfTextReader& reader) {
 int LeaveStfBlock(StfTextReader& reader) {
     const std::u16string& t = reader.text;
     int depth = 0;
-    bool quoted = false;
     for (std::size_t i = reader.cursor; i < t.size(); ++i) {
-        if (StepQuoted(t, i, quoted)) continue;
         const char16_t c = t[i];
-        if (c == u'(') {
+        if (c == kQuote) {
+            if (!OpensQuote(t, i)) continue;
+            i = t.find(kQuote, i + 1);
+            if (i == std::u16string::npos) return 0;  // an unclosed quote runs to the end
+        } else if (c == u'(') {
             ++depth;
         } else if (c == u')' && --depth < 0) {
             reader.cursor = i + 1;
