@@ -611,6 +611,14 @@ FileSettingsStore::Stamp FileSettingsStore::StampOf(const struct stat& st) {
                  std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec)};
 }
 
+void FileSettingsStore::ForgetFile() const {
+    cache_.Clear();
+    layout_ = Layout();
+    ReplayGroup();
+    state_ = State::Missing;
+    stamp_.reset();
+}
+
 // Reads the file into the cache unless the cache already holds it unchanged. A missing
 // file is an empty store; a file that cannot be read answers false and leaves the cache
 // as it was. A file whose lines cannot all be read is read as far as it can be.
@@ -622,13 +630,7 @@ bool FileSettingsStore::Reload() const {
             stamp_.reset();
             return false;
         }
-        if (state_ != State::Missing || stamp_) {
-            cache_.Clear();
-            layout_ = Layout();
-            ReplayGroup();
-        }
-        state_ = State::Missing;
-        stamp_.reset();
+        if (state_ != State::Missing || stamp_) ForgetFile();
         return true;
     }
     const Stamp now = StampOf(st);
@@ -637,11 +639,7 @@ bool FileSettingsStore::Reload() const {
     // matches, so the next access reads again.
     FileBytes file = ReadWholeFile(file_, kMaxFileSize);
     if (file.status == ReadStatus::Missing) {
-        cache_.Clear();
-        layout_ = Layout();
-        ReplayGroup();
-        state_ = State::Missing;
-        stamp_.reset();
+        ForgetFile();
         return true;
     }
     if (file.status != ReadStatus::Ok) {

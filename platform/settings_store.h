@@ -211,6 +211,8 @@ private:
     Applied Apply(const Change& change) const;
     bool Make(Change change);
     void ReplayGroup() const;
+    // The file is gone: the cache holds only the open group's changes.
+    void ForgetFile() const;
     bool Reload() const;
     bool Save() const;
     std::filesystem::path file_;
