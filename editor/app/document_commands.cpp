@@ -1,7 +1,7 @@
 // The document's command table, and the enabling of Save Route Edits.
 #include "editor/app/document_commands.h"
 
-#include "editor/app/command_ids.h"
+#include "editor/app/state/command_ids.h"
 
 namespace tilvane {
 

@@ -1,7 +1,7 @@
 // The frame's help commands.
 #include "editor/app/help_commands.h"
 
-#include "editor/app/command_ids.h"
+#include "editor/app/state/command_ids.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 

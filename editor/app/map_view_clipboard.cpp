@@ -13,9 +13,9 @@
 
 #include "editor/app/map_view_controller.h"
 #include "editor/app/route_edit_ops.h"
-#include "editor/app/tilvane_app.h"
-#include "editor/app/tilvane_app_settings.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/tilvane_app.h"
+#include "editor/app/state/tilvane_app_settings.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/model/height_samples.h"
 #include "editor/model/patch_selection.h"
 #include "editor/model/terrain_tile.h"

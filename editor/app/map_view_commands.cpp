@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/map_view_controller.h"
 #include "editor/app/route_edit_ops.h"
-#include "editor/app/tilvane_app.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/model/height_samples.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_record.h"

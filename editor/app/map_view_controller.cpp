@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/app/tilvane_app.h"
-#include "editor/app/tilvane_app_settings.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/tilvane_app.h"
+#include "editor/app/state/tilvane_app_settings.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/model/tile_renderer.h"
 #include "editor/track/route_data.h"
 #include "editor/track/track_node.h"

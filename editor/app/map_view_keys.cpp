@@ -4,11 +4,11 @@
 // texture with them.
 #include <cstddef>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/map_view_controller.h"
 #include "editor/app/palette.h"
-#include "editor/app/tilvane_app_settings.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app_settings.h"
+#include "editor/app/state/update_hints.h"
 
 namespace tilvane {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "editor/app/update_hints.h"
+#include "editor/app/state/update_hints.h"
 
 namespace tilvane {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/model/patch_selection.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_mapping.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/track/tsection_reader.h"
 #include "msts/route_folders.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/app/tilvane_app_settings.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/tilvane_app_settings.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/property_tree/property_tree.h"
 
 namespace tilvane {

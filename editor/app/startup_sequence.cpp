@@ -1,7 +1,7 @@
 #include "editor/app/startup_sequence.h"
 
 #include "editor/app/settings_page.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/model/log_file.h"
 #include "platform/files.h"
 #include "platform/prompts.h"

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/route_chooser.h"
-#include "editor/app/tilvane_app.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
+#include "editor/app/state/update_hints.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 

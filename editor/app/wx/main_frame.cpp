@@ -12,12 +12,12 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/property_bar_state.h"
 #include "editor/app/route_edit_ops.h"
 #include "editor/app/route_stats.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tile_property_page.h"
-#include "editor/app/tilvane_app.h"
 #include "editor/app/track_property_page.h"
 #include "editor/app/window_placement.h"
 #include "editor/app/wx/editor_tool_bars.h"

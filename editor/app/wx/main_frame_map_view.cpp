@@ -3,7 +3,7 @@
 #include <wx/statusbr.h>
 
 #include "editor/app/cursor_readout_text.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/main_frame.h"
 
 namespace tilvane {

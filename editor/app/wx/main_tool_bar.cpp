@@ -3,7 +3,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
-#include "editor/app/command_ids.h"
+#include "editor/app/state/command_ids.h"
 #include "platform/wx/wx_command_ids.h"
 
 namespace tilvane {

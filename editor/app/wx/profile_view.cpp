@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 
 #include "editor/app/ace_rename.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/track/track_network.h"
 #include "platform/canvas.h"

@@ -4,7 +4,7 @@
 #include <wx/utils.h>
 
 #include "editor/app/map_view_document.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace tilvane {

@@ -6,8 +6,8 @@
 #include <wx/gdicmn.h>
 #include <wx/utils.h>
 
-#include "editor/app/command_ids.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/about_dialog.h"
 #include "editor/app/wx/document_link.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/route_chooser.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "platform/process.h"
 #include "platform/prompts.h"

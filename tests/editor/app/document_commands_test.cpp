@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/command_ids.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
 #include "tests/editor/app/route_edit_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/command_ids.h"
+#include "editor/app/state/command_ids.h"
 #include "platform/prompts.h"
 
 #include "support/temp_folder.h"

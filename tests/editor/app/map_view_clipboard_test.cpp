@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/map_view_document.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/update_hints.h"
 #include "platform/packed_dib.h"
 #include "tests/editor/app/doc_test_support.h"
 #include "tests/editor/app/map_view_command_support.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/command_ids.h"
-#include "editor/app/update_hints.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/track/curve_piece.h"
 #include "editor/track/spline_piece.h"
 #include "editor/track/tangent_piece.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/update_hints.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/track/track_chain.h"
 #include "msts/tile_coord.h"
 #include "tests/editor/app/doc_test_support.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/update_hints.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/model/tile_renderer.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"

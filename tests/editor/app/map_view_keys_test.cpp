@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/update_hints.h"
+#include "editor/app/state/update_hints.h"
 #include "tests/editor/app/map_view_command_support.h"
 
 namespace {

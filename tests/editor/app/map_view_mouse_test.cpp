@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/update_hints.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/track/curve_piece.h"
 #include "editor/track/spline_piece.h"

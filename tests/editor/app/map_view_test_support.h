@@ -9,8 +9,8 @@
 
 #include "editor/app/map_view_controller.h"
 #include "editor/app/route_edit_ops.h"
-#include "editor/app/tilvane_app.h"
-#include "editor/app/tilvane_app_settings.h"
+#include "editor/app/state/tilvane_app.h"
+#include "editor/app/state/tilvane_app_settings.h"
 #include "editor/model/texture_record.h"
 #include "editor/track/route_data.h"
 #include "editor/track/track_environment.h"

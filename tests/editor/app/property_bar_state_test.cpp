@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 
 namespace tilvane {
 namespace {

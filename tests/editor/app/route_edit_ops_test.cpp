@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/model/height_samples.h"
 #include "editor/model/patch_blitter.h"
 #include "editor/model/texture_mapping.h"

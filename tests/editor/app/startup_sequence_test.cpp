@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/model/log_file.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"

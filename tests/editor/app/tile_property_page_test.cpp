@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/tilvane_app_settings.h"
+#include "editor/app/state/tilvane_app_settings.h"
 #include "editor/property_tree/property_items.h"
 #include "tests/editor/app/route_edit_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "editor/app/update_hints.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/model/terrain_file_reader.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_piece.h"

@@ -30,7 +30,7 @@
 #include <sys/wait.h>
 
 #include "editor/app/route_chooser.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "platform/files.h"
 #include "platform/process.h"

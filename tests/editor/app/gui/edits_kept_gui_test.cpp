@@ -7,10 +7,10 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/gui/demo_route_open.h"
 #include "editor/app/gui/modal_step.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/property_bar.h"

@@ -15,7 +15,7 @@
 #include <wx/weakref.h>
 
 #include "editor/app/gui/modal_step.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/app/wx/main_frame.h"

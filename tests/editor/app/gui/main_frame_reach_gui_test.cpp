@@ -15,12 +15,12 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/gui/demo_route_open.h"
 #include "editor/app/gui/modal_step.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
+#include "editor/app/state/update_hints.h"
 #include "editor/app/tilvane_doc.h"
-#include "editor/app/update_hints.h"
 #include "editor/app/wx/about_dialog.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"

@@ -5,7 +5,7 @@
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"

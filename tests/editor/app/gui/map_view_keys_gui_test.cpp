@@ -16,8 +16,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "editor/app/command_ids.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"

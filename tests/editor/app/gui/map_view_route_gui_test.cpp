@@ -7,7 +7,7 @@
 
 #include "editor/app/gui/demo_route_open.h"
 #include "editor/app/gui/modal_step.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"

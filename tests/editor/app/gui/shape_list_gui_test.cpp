@@ -9,8 +9,8 @@
 #include <wx/vlbox.h>
 #include <wx/weakref.h>
 
-#include "editor/app/command_ids.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/shape_list_combo.h"

@@ -10,7 +10,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/app/command_ids.h"
+#include "editor/app/state/command_ids.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/tilvane_view.h"

@@ -9,9 +9,9 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/app/command_ids.h"
 #include "editor/app/gui/modal_step.h"
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/command_ids.h"
+#include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/route_stat_dialog.h"
 #include "editor/app/wx/tilvane_view.h"

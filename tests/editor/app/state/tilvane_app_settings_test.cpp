@@ -1,4 +1,4 @@
-#include "editor/app/tilvane_app_settings.h"
+#include "editor/app/state/tilvane_app_settings.h"
 
 #include <unistd.h>
 
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 #include "platform/settings_store.h"
 
 namespace tilvane {

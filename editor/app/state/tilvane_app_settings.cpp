@@ -1,4 +1,4 @@
-#include "editor/app/tilvane_app_settings.h"
+#include "editor/app/state/tilvane_app_settings.h"
 
 #include <bit>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/app/tilvane_app_settings.h"
+#include "editor/app/state/tilvane_app_settings.h"
 #include "editor/track/track_section.h"
 
 namespace tilvane {

@@ -1,4 +1,4 @@
-#include "editor/app/tilvane_app.h"
+#include "editor/app/state/tilvane_app.h"
 
 #include "editor/track/tsection_reader.h"
 
