@@ -5,7 +5,7 @@
 // document hands over its parts and puts the table into its command map.
 #pragma once
 
-#include "editor/app/route_edit_parts.h"
+#include "editor/app/edit_ops/route_edit_parts.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
 

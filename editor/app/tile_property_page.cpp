@@ -1,7 +1,7 @@
 // The tile and patch page's options and its changed rows.
 #include "editor/app/tile_property_page.h"
 
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/state/tilvane_app_settings.h"
 #include "editor/model/patch_selection.h"
 #include "editor/property_tree/property_tree.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "editor/app/document_commands.h"
-#include "editor/app/route_edit_ops.h"
-#include "editor/app/route_edit_parts.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_parts.h"
 #include "editor/model/patch_selection.h"
 #include "editor/model/shade_palette.h"
 #include "editor/model/texture_record.h"

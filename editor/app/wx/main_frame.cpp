@@ -12,8 +12,8 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/property_bar_state.h"
-#include "editor/app/route_edit_ops.h"
 #include "editor/app/route_stats.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"

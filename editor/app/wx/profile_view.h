@@ -11,8 +11,8 @@
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/palette.h"
-#include "editor/app/route_edit_ops.h"
 #include "editor/app/track_profile_state.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"

@@ -6,7 +6,7 @@
 
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "tests/editor/app/route_edit_test_support.h"
+#include "tests/editor/app/edit_ops/route_edit_test_support.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "editor/model/terrain_tile.h"
 #include "platform/clipboard.h"
 #include "platform/prompts.h"
+#include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tests/editor/app/map_view_test_support.h"
-#include "tests/editor/app/route_edit_test_support.h"
 
 namespace map_view_command_test {
 

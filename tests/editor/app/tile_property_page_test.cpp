@@ -6,7 +6,7 @@
 
 #include "editor/app/state/tilvane_app_settings.h"
 #include "editor/property_tree/property_items.h"
-#include "tests/editor/app/route_edit_test_support.h"
+#include "tests/editor/app/edit_ops/route_edit_test_support.h"
 
 namespace {
 

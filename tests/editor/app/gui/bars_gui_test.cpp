@@ -24,7 +24,7 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
-#include "tests/editor/app/route_edit_test_support.h"
+#include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tools/fixtures/msts_installation.h"
 
 #include "support/temp_folder.h"

@@ -3,7 +3,7 @@
 // window coordinates, key states and the selected piece; these turn them into the
 // network's arguments and hand back the new piece or the world rectangle to repaint.
 // Only the track network is edited; the roads are read and drawn, never changed.
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_property_sink.h"
 

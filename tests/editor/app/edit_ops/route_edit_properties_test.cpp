@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/model/texture_mapping.h"
-#include "tests/editor/app/route_edit_test_support.h"
+#include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tests/editor/model/terrain_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The texture edit operations: assignment with its shader bookkeeping and use counts,
 // reset, quarter turns, mirroring, randomizing, the drags and the patch paste.
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "editor/model/height_samples.h"
 #include "editor/model/patch_blitter.h"
 #include "editor/model/texture_mapping.h"
-#include "tests/editor/app/route_edit_test_support.h"
+#include "tests/editor/app/edit_ops/route_edit_test_support.h"
 
 namespace {
 

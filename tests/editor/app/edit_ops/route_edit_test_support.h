@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/model/patch_selection.h"
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_file_writer.h"

@@ -1,6 +1,6 @@
 // The texture edit operations: assigning textures to patches, resetting, turning,
 // mirroring and randomizing their mappings, the texture drags and the pastes.
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 
 #include <cmath>
 #include <cstring>

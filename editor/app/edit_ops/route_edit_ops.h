@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/app/route_edit_parts.h"
+#include "editor/app/edit_ops/route_edit_parts.h"
 #include "editor/model/drect.h"
 #include "editor/model/vec3.h"
 #include "editor/property_tree/property_value.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/model/patch_selection.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_mapping.h"

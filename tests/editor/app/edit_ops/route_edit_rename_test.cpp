@@ -2,8 +2,8 @@
 // changes in the records, the tiles and the seasons' save marks.
 #include <gtest/gtest.h>
 
-#include "editor/app/route_edit_ops.h"
-#include "tests/editor/app/route_edit_test_support.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
+#include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tests/editor/model/terrain_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "editor/app/route_edit_ops.h"
+#include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
