@@ -2,7 +2,7 @@
 // controller's ports, and the registration that keeps the two in step.
 #include "editor/app/map_view_document.h"
 
-#include "editor/app/tilvane_doc.h"
+#include "editor/app/document/tilvane_doc.h"
 
 namespace tilvane {
 

@@ -12,11 +12,11 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/document/tilvane_doc.h"
+#include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/map_view_controller.h"
-#include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/route_chooser_dialog.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"

@@ -3,11 +3,11 @@
 
 #include <wx/weakref.h>
 
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/app/map_view_document.h"
 #include "editor/app/palette.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/property_bar.h"

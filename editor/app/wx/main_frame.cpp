@@ -12,9 +12,10 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "editor/app/document/route_stats.h"
+#include "editor/app/document/wx/route_stat_dialog.h"
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/property_bar_state.h"
-#include "editor/app/route_stats.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/tile_property_page.h"
@@ -24,7 +25,6 @@
 #include "editor/app/wx/main_tool_bar.h"
 #include "editor/app/wx/profile_view.h"
 #include "editor/app/wx/property_bar.h"
-#include "editor/app/wx/route_stat_dialog.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/tile_property_sheet.h"

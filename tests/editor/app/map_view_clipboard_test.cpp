@@ -12,7 +12,7 @@
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/update_hints.h"
 #include "platform/packed_dib.h"
-#include "tests/editor/app/doc_test_support.h"
+#include "tests/editor/app/document/doc_test_support.h"
 #include "tests/editor/app/map_view_command_support.h"
 
 #include "support/temp_folder.h"

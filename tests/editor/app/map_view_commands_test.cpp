@@ -13,7 +13,7 @@
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"
 #include "platform/command_router.h"
-#include "tests/editor/app/doc_test_support.h"
+#include "tests/editor/app/document/doc_test_support.h"
 #include "tests/editor/app/map_view_command_support.h"
 #include "tests/editor/track/support/section_tables.h"
 

@@ -7,7 +7,7 @@
 #include "editor/app/state/update_hints.h"
 #include "editor/track/track_chain.h"
 #include "msts/tile_coord.h"
-#include "tests/editor/app/doc_test_support.h"
+#include "tests/editor/app/document/doc_test_support.h"
 #include "tests/editor/app/map_view_test_support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/app/settings_page.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/property_bar.h"

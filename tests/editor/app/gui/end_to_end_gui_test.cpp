@@ -14,13 +14,13 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/document/tilvane_doc.h"
+#include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
-#include "editor/app/wx/route_chooser_dialog.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/model/terrain_file_reader.h"

@@ -5,11 +5,11 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/palette.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/app/tilvane_doc.h"
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"

@@ -1,6 +1,6 @@
-#include "editor/app/route_stats.h"
+#include "editor/app/document/route_stats.h"
 
-#include "editor/app/tilvane_doc.h"
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/property_tree/unit_value.h"
 #include "editor/track/track_chain.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "editor/app/wx/route_chooser_dialog.h"
+#include "editor/app/document/wx/route_chooser_dialog.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>

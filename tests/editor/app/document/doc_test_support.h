@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/route_chooser.h"
+#include "editor/app/document/route_chooser.h"
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/tilvane_doc.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/msts_installation.h"

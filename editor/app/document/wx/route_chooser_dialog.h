@@ -5,7 +5,7 @@
 
 #include <wx/dialog.h>
 
-#include "editor/app/route_chooser.h"
+#include "editor/app/document/route_chooser.h"
 
 class wxComboBox;
 

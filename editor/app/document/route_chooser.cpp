@@ -1,4 +1,4 @@
-#include "editor/app/route_chooser.h"
+#include "editor/app/document/route_chooser.h"
 
 #include "msts/route_folders.h"
 #include "platform/prompts.h"

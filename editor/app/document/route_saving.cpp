@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/tilvane_doc.h"
 #include "editor/model/terrain_file_writer.h"
 #include "platform/files.h"
 #include "platform/packed_dib.h"

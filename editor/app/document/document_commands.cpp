@@ -1,5 +1,5 @@
 // The document's command table, and the enabling of Save Route Edits.
-#include "editor/app/document_commands.h"
+#include "editor/app/document/document_commands.h"
 
 #include "editor/app/state/command_ids.h"
 

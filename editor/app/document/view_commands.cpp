@@ -1,5 +1,5 @@
 // The View menu's document commands: the terrain set and the season shown.
-#include "editor/app/document_commands.h"
+#include "editor/app/document/document_commands.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/model/patch_selection.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/tilvane_doc.h"
 #include "editor/track/tsection_reader.h"
 #include "msts/route_folders.h"
 #include "msts/stf_text_reader.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/app/document_commands.h"
+#include "editor/app/document/document_commands.h"
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/edit_ops/route_edit_parts.h"
 #include "editor/model/patch_selection.h"

@@ -29,9 +29,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
-#include "editor/app/route_chooser.h"
+#include "editor/app/document/route_chooser.h"
+#include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/tilvane_doc.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prompts.h"

@@ -1,6 +1,6 @@
 // The document's terrain-set, season and Copy commands and their menu states, through
 // the command router as the menus reach them.
-#include "editor/app/document_commands.h"
+#include "editor/app/document/document_commands.h"
 
 #include <gtest/gtest.h>
 

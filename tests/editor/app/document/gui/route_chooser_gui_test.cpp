@@ -2,9 +2,9 @@
 #include <wx/combobox.h>
 #include <wx/uiaction.h>
 
+#include "editor/app/document/route_chooser.h"
+#include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/gui/modal_step.h"
-#include "editor/app/route_chooser.h"
-#include "editor/app/wx/route_chooser_dialog.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/msts_installation.h"
 

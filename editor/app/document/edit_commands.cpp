@@ -1,6 +1,6 @@
 // The Edit menu's document commands: Copy into the patch clipboard, and the enabling of
 // Copy and Bitmap Copy-Textures.
-#include "editor/app/document_commands.h"
+#include "editor/app/document/document_commands.h"
 #include "editor/model/patch_selection.h"
 
 namespace tilvane {

@@ -1,10 +1,10 @@
-#include "editor/app/route_stats.h"
+#include "editor/app/document/route_stats.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "editor/app/doc_test_support.h"
+#include "editor/app/document/doc_test_support.h"
 #include "editor/track/tsection_reader.h"
 
 namespace tilvane {

@@ -1,13 +1,13 @@
 // The document's life cycle: construction, New Edit Session, the route reset, the save
 // question, the modified flag and title, the free texture number and Insert ACE Texture.
-#include "editor/app/tilvane_doc.h"
+#include "editor/app/document/tilvane_doc.h"
 
 #include <algorithm>
 #include <cctype>
 #include <system_error>
 #include <vector>
 
-#include "editor/app/route_chooser.h"
+#include "editor/app/document/route_chooser.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"

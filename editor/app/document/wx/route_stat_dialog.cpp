@@ -1,4 +1,4 @@
-#include "editor/app/wx/route_stat_dialog.h"
+#include "editor/app/document/wx/route_stat_dialog.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "editor/app/route_chooser.h"
+#include "editor/app/document/route_chooser.h"
 
 #include <unistd.h>
 
