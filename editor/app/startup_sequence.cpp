@@ -1,6 +1,6 @@
 #include "editor/app/startup_sequence.h"
 
-#include "editor/app/settings_page.h"
+#include "editor/app/bars/settings_page.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/model/log_file.h"
 #include "platform/files.h"

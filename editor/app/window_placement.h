@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/app/property_bar_state.h"
+#include "editor/app/bars/property_bar_state.h"
 #include "platform/settings_store.h"
 
 namespace tilvane {

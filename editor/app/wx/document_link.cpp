@@ -3,6 +3,7 @@
 
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/map_view_document.h"
 #include "editor/app/palette.h"
@@ -10,7 +11,6 @@
 #include "editor/app/state/update_hints.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
-#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/wx/dialog_parallel.h"

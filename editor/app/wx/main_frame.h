@@ -14,10 +14,10 @@
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
+#include "editor/app/bars/settings_page.h"
+#include "editor/app/bars/track_tool_bar_state.h"
 #include "editor/app/help_commands.h"
 #include "editor/app/map_view_ports.h"
-#include "editor/app/settings_page.h"
-#include "editor/app/track_tool_bar_state.h"
 #include "editor/track/track_section.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"

@@ -25,7 +25,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "editor/app/wx/editor_tool_bars.h"
+#include "editor/app/bars/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"

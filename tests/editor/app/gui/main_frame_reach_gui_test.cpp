@@ -15,6 +15,9 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/editor_tool_bars.h"
+#include "editor/app/bars/wx/main_tool_bar.h"
+#include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/document/wx/route_stat_dialog.h"
@@ -24,11 +27,8 @@
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/app/wx/about_dialog.h"
-#include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/main_tool_bar.h"
 #include "editor/app/wx/profile_view.h"
-#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/model/terrain_tile.h"

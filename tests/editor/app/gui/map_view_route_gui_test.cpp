@@ -5,14 +5,14 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/editor_tool_bars.h"
+#include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/gui/demo_route_open.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/property_tree/wx/property_tree_window.h"

@@ -5,6 +5,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/palette.h"
@@ -13,7 +14,6 @@
 #include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/profile_view.h"
-#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/model/texture_record.h"

@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/document/wx/route_stat_dialog.h"
@@ -15,7 +16,6 @@
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/property_tree/wx/property_tree_window.h"

@@ -1,4 +1,4 @@
-#include "editor/app/wx/editor_tool_bars.h"
+#include "editor/app/bars/wx/editor_tool_bars.h"
 
 #include <algorithm>
 

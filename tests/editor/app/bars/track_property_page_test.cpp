@@ -1,4 +1,4 @@
-#include "editor/app/track_property_page.h"
+#include "editor/app/bars/track_property_page.h"
 
 #include <cmath>
 

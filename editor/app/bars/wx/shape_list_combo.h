@@ -10,7 +10,7 @@
 
 #include <wx/odcombo.h>
 
-#include "editor/app/track_tool_bar_state.h"
+#include "editor/app/bars/track_tool_bar_state.h"
 
 namespace tilvane {
 

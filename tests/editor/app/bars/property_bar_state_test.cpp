@@ -1,4 +1,4 @@
-#include "editor/app/property_bar_state.h"
+#include "editor/app/bars/property_bar_state.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include <wx/toolbar.h>
 
-#include "editor/app/track_tool_bar_state.h"
-#include "editor/app/wx/shape_list_combo.h"
+#include "editor/app/bars/track_tool_bar_state.h"
+#include "editor/app/bars/wx/shape_list_combo.h"
 
 class wxFont;
 

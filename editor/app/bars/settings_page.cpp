@@ -1,5 +1,5 @@
 // The settings page: its rows in page order and what committing each one does.
-#include "editor/app/settings_page.h"
+#include "editor/app/bars/settings_page.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
 // The property bar's stored sizes and layout: reading them back with defaults,
 // minimums and validation, and writing them.
-#include "editor/app/property_bar_state.h"
+#include "editor/app/bars/property_bar_state.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The tile and patch page's options and its changed rows.
-#include "editor/app/tile_property_page.h"
+#include "editor/app/bars/tile_property_page.h"
 
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/state/tilvane_app_settings.h"

@@ -1,6 +1,6 @@
 // Rows of the tile and patch page changed as the user changes them, applied through the
 // edit operations, and the page filled again from the edited tiles.
-#include "editor/app/tile_property_page.h"
+#include "editor/app/bars/tile_property_page.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/settings_page.h"
+#include "editor/app/bars/wx/editor_tool_bars.h"
+#include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
-#include "editor/app/settings_page.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/editor_tool_bars.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/property_bar.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "editor/property_tree/property_items.h"

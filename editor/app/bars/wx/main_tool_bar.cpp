@@ -1,4 +1,4 @@
-#include "editor/app/wx/main_tool_bar.h"
+#include "editor/app/bars/wx/main_tool_bar.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>

@@ -1,5 +1,5 @@
 // A track piece's rows as rows of the property tree.
-#include "editor/app/track_property_page.h"
+#include "editor/app/bars/track_property_page.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "editor/app/track_tool_bar_state.h"
+#include "editor/app/bars/track_tool_bar_state.h"
 
 #include <cmath>
 #include <vector>

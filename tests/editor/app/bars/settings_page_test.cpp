@@ -1,4 +1,4 @@
-#include "editor/app/settings_page.h"
+#include "editor/app/bars/settings_page.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "editor/app/wx/property_bar.h"
+#include "editor/app/bars/wx/property_bar.h"
 
 #include <wx/notebook.h>
 

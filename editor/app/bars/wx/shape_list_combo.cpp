@@ -1,4 +1,4 @@
-#include "editor/app/wx/shape_list_combo.h"
+#include "editor/app/bars/wx/shape_list_combo.h"
 
 #include <wx/arrstr.h>
 

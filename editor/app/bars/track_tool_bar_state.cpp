@@ -1,5 +1,5 @@
 // The shape list and the value fields of the track and position tool bars.
-#include "editor/app/track_tool_bar_state.h"
+#include "editor/app/bars/track_tool_bar_state.h"
 
 #include <algorithm>
 #include <cmath>
