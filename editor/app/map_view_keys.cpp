@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "editor/app/map_view_controller.h"
-#include "editor/app/palette.h"
+#include "editor/app/palette/palette.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app_settings.h"
 #include "editor/app/state/update_hints.h"

@@ -1,4 +1,4 @@
-#include "editor/app/wx/profile_view.h"
+#include "editor/app/palette/wx/profile_view.h"
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>
@@ -7,9 +7,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "editor/app/ace_rename.h"
+#include "editor/app/palette/ace_rename.h"
+#include "editor/app/palette/wx/ace_rename_dialog.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/ace_rename_dialog.h"
 #include "editor/track/track_network.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"

@@ -1,4 +1,4 @@
-#include "editor/app/ace_rename.h"
+#include "editor/app/palette/ace_rename.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "editor/app/track_profile_state.h"
+#include "editor/app/palette/track_profile_state.h"
 
 #include <cmath>
 

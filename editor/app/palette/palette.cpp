@@ -1,5 +1,5 @@
 // The palette's layout, selection, keys, commands and painting.
-#include "editor/app/palette.h"
+#include "editor/app/palette/palette.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "editor/app/palette.h"
+#include "editor/app/palette/palette.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "editor/app/wx/ace_rename_dialog.h"
+#include "editor/app/palette/wx/ace_rename_dialog.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

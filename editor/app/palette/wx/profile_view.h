@@ -12,8 +12,8 @@
 #include <wx/scrolwin.h>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/app/palette.h"
-#include "editor/app/track_profile_state.h"
+#include "editor/app/palette/palette.h"
+#include "editor/app/palette/track_profile_state.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
 

@@ -1,5 +1,5 @@
 // Building a palette texture's new ACE file name from the typed one.
-#include "editor/app/ace_rename.h"
+#include "editor/app/palette/ace_rename.h"
 
 namespace tilvane {
 
