@@ -16,7 +16,7 @@
 
 #include "editor/app/bars/settings_page.h"
 #include "editor/app/bars/track_tool_bar_state.h"
-#include "editor/app/help_commands.h"
+#include "editor/app/help/help_commands.h"
 #include "editor/app/map_view_ports.h"
 #include "editor/track/track_section.h"
 #include "platform/command_router.h"

@@ -1,4 +1,4 @@
-#include "editor/app/wx/hyperlink_ctrl.h"
+#include "editor/app/help/wx/hyperlink_ctrl.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/log.h>

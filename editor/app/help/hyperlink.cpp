@@ -1,4 +1,4 @@
-#include "editor/app/hyperlink.h"
+#include "editor/app/help/hyperlink.h"
 
 #include "platform/prompts.h"
 

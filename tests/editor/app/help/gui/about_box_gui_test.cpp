@@ -1,11 +1,11 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/app/about_box.h"
 #include "editor/app/gui/modal_step.h"
-#include "editor/app/hyperlink.h"
-#include "editor/app/wx/about_dialog.h"
-#include "editor/app/wx/hyperlink_ctrl.h"
+#include "editor/app/help/about_box.h"
+#include "editor/app/help/hyperlink.h"
+#include "editor/app/help/wx/about_dialog.h"
+#include "editor/app/help/wx/hyperlink_ctrl.h"
 #include "editor/app/wx/main_frame.h"
 #include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"

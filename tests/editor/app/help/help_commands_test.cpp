@@ -1,6 +1,6 @@
 // The help commands: the help file beside the program, opened when it is there, and the
 // user told when it is not or cannot be opened.
-#include "editor/app/help_commands.h"
+#include "editor/app/help/help_commands.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "editor/app/about_box.h"
+#include "editor/app/help/about_box.h"
 
 #include <algorithm>
 #include <cmath>

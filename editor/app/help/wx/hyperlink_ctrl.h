@@ -6,7 +6,7 @@
 #include <wx/control.h>
 #include <wx/font.h>
 
-#include "editor/app/hyperlink.h"
+#include "editor/app/help/hyperlink.h"
 
 namespace plat {
 class Prompter;

@@ -1,8 +1,8 @@
-#include "editor/app/hyperlink.h"
+#include "editor/app/help/hyperlink.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/app/about_box.h"
+#include "editor/app/help/about_box.h"
 #include "platform/prompts.h"
 
 namespace {

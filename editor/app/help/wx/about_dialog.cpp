@@ -1,4 +1,4 @@
-#include "editor/app/wx/about_dialog.h"
+#include "editor/app/help/wx/about_dialog.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -6,8 +6,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "editor/app/about_box.h"
-#include "editor/app/wx/hyperlink_ctrl.h"
+#include "editor/app/help/about_box.h"
+#include "editor/app/help/wx/hyperlink_ctrl.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace tilvane {

@@ -1,5 +1,5 @@
 // The frame's help commands.
-#include "editor/app/help_commands.h"
+#include "editor/app/help/help_commands.h"
 
 #include "editor/app/state/command_ids.h"
 #include "platform/files.h"
