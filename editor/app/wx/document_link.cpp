@@ -5,13 +5,13 @@
 
 #include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
-#include "editor/app/map_view_document.h"
+#include "editor/app/map_view/map_view_document.h"
+#include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/palette.h"
 #include "editor/app/palette/wx/profile_view.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/tilvane_view.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/wx/dialog_parallel.h"
 

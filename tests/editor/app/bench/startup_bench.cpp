@@ -26,8 +26,8 @@
 #include <wx/weakref.h>
 
 #include "editor/app/bars/wx/editor_tool_bars.h"
+#include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"

@@ -9,9 +9,9 @@
 
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/gui/modal_step.h"
+#include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/tilvane_view.h"
 
 #include "support/wx_gui_test.h"
 

@@ -11,10 +11,10 @@
 
 #include "editor/app/document/wx/route_stat_dialog.h"
 #include "editor/app/gui/modal_step.h"
+#include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/tilvane_view.h"
 #include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"

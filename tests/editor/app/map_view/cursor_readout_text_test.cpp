@@ -1,4 +1,4 @@
-#include "editor/app/cursor_readout_text.h"
+#include "editor/app/map_view/cursor_readout_text.h"
 
 #include <gtest/gtest.h>
 

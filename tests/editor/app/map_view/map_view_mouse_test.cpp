@@ -13,7 +13,7 @@
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
-#include "tests/editor/app/map_view_test_support.h"
+#include "tests/editor/app/map_view/map_view_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <wx/event.h>
 #include <wx/window.h>
 
-#include "editor/app/map_view_controller.h"
+#include "editor/app/map_view/map_view_controller.h"
 #include "platform/clipboard.h"
 #include "platform/command_router.h"
 #include "platform/pixel_buffer.h"

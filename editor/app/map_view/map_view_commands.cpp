@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/app/map_view_controller.h"
+#include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"

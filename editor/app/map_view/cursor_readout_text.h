@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editor/app/map_view_ports.h"
+#include "editor/app/map_view/map_view_ports.h"
 
 namespace tilvane {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/update_hints.h"
-#include "tests/editor/app/map_view_command_support.h"
+#include "tests/editor/app/map_view/map_view_command_support.h"
 
 namespace {
 

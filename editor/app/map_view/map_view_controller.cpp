@@ -1,6 +1,6 @@
 // The map view's mapping, paint, first placement and update hints (the mouse editing is
 // in map_view_mouse.cpp).
-#include "editor/app/map_view_controller.h"
+#include "editor/app/map_view/map_view_controller.h"
 
 #include <algorithm>
 #include <cmath>

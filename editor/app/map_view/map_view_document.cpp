@@ -1,6 +1,6 @@
 // The map view's side of the document: CTilvaneDoc and its edit operations behind the
 // controller's ports, and the registration that keeps the two in step.
-#include "editor/app/map_view_document.h"
+#include "editor/app/map_view/map_view_document.h"
 
 #include "editor/app/document/tilvane_doc.h"
 

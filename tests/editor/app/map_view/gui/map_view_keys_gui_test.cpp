@@ -16,13 +16,13 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/tilvane_view.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"
 #include "platform/wx/wx_clipboard.h"
-#include "tests/editor/app/map_view_command_support.h"
+#include "tests/editor/app/map_view/map_view_command_support.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
 #include "tests/editor/track/support/section_tables.h"
 

@@ -5,7 +5,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/map_view/wx/tilvane_view.h"
 #include "platform/wx/wx_clipboard.h"
 #include "platform/wx/wx_command_ids.h"
 #include "platform/wx/wx_prompter.h"

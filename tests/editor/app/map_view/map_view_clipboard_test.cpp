@@ -1,19 +1,19 @@
 // The map view's clipboard commands: patch paste repeating a copied block, the bitmap
 // copies with their masking, resolution and caps (the clipboard's bitmap read back by
 // Pillow), and bitmap paste with its checks and the textures it makes.
-#include "editor/app/map_view_clipboard.h"
+#include "editor/app/map_view/map_view_clipboard.h"
 
 #include <cstring>
 #include <set>
 
 #include <gtest/gtest.h>
 
-#include "editor/app/map_view_document.h"
+#include "editor/app/map_view/map_view_document.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/update_hints.h"
 #include "platform/packed_dib.h"
 #include "tests/editor/app/document/doc_test_support.h"
-#include "tests/editor/app/map_view_command_support.h"
+#include "tests/editor/app/map_view/map_view_command_support.h"
 
 #include "support/temp_folder.h"
 

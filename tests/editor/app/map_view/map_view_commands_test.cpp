@@ -14,7 +14,7 @@
 #include "editor/track/track_chain.h"
 #include "platform/command_router.h"
 #include "tests/editor/app/document/doc_test_support.h"
-#include "tests/editor/app/map_view_command_support.h"
+#include "tests/editor/app/map_view/map_view_command_support.h"
 #include "tests/editor/track/support/section_tables.h"
 
 namespace {

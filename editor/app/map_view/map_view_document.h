@@ -4,8 +4,8 @@
 // load. The link undoes all of it when it goes, so either side may be replaced.
 #pragma once
 
-#include "editor/app/map_view_controller.h"
-#include "editor/app/map_view_ports.h"
+#include "editor/app/map_view/map_view_controller.h"
+#include "editor/app/map_view/map_view_ports.h"
 
 namespace tilvane {
 

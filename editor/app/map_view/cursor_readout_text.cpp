@@ -1,5 +1,5 @@
 // The cursor readout's status-bar text.
-#include "editor/app/cursor_readout_text.h"
+#include "editor/app/map_view/cursor_readout_text.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/app/map_view_controller.h"
+#include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/tilvane_app_settings.h"
 #include "editor/model/texture_record.h"

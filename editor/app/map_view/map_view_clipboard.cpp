@@ -3,7 +3,7 @@
 // picture of the selected patches on the system clipboard; Bitmap Paste paints the
 // clipboard's picture into the selected patches' textures, making new textures where a
 // texture is shared with other patches.
-#include "editor/app/map_view_clipboard.h"
+#include "editor/app/map_view/map_view_clipboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/app/map_view_controller.h"
+#include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/tilvane_app_settings.h"
 #include "editor/app/state/update_hints.h"

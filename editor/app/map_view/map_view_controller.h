@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/app/map_view_commands.h"
-#include "editor/app/map_view_ports.h"
+#include "editor/app/map_view/map_view_commands.h"
+#include "editor/app/map_view/map_view_ports.h"
 #include "editor/model/view_transform.h"
 #include "platform/document_hints.h"
 #include "platform/pixel_buffer.h"

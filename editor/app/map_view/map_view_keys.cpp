@@ -4,7 +4,7 @@
 // texture with them.
 #include <cstddef>
 
-#include "editor/app/map_view_controller.h"
+#include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/palette/palette.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app_settings.h"

@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/clipboard.h"
-#include "tests/editor/app/map_view_test_support.h"
+#include "tests/editor/app/map_view/map_view_test_support.h"
 #include "tests/editor/model/tile_renderer_test_support.h"
 
 #include "support/bench_support.h"

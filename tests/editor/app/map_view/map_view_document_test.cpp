@@ -1,6 +1,6 @@
 // The map view over the real document: a route load places and repaints it, the
 // document's hints reach it, and its drags edit the document's track network.
-#include "editor/app/map_view_document.h"
+#include "editor/app/map_view/map_view_document.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "editor/track/track_chain.h"
 #include "msts/tile_coord.h"
 #include "tests/editor/app/document/doc_test_support.h"
-#include "tests/editor/app/map_view_test_support.h"
+#include "tests/editor/app/map_view/map_view_test_support.h"
 
 namespace {
 

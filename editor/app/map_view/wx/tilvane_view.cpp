@@ -1,9 +1,9 @@
-#include "editor/app/wx/tilvane_view.h"
+#include "editor/app/map_view/wx/tilvane_view.h"
 
 #include <wx/dcclient.h>
 #include <wx/utils.h>
 
-#include "editor/app/map_view_document.h"
+#include "editor/app/map_view/map_view_document.h"
 #include "editor/app/state/tilvane_app.h"
 #include "platform/wx/wx_pixels.h"
 
