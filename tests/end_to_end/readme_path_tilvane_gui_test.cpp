@@ -17,8 +17,8 @@
 #include "editor/app/gui/modal_step.h"
 #include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
+#include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/app/startup_sequence.h"
+#include "editor/app/start/startup_sequence.h"
 #include "editor/model/height_samples.h"
 #include "editor/model/log_file.h"
 #include "platform/settings_store.h"

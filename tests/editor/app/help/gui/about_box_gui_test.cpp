@@ -7,8 +7,8 @@
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/help/wx/hyperlink_ctrl.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
+#include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 
 #include "support/wx_gui_test.h"

@@ -27,8 +27,8 @@
 
 #include "editor/app/bars/wx/editor_tool_bars.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
+#include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/wx/main_frame.h"
-#include "editor/app/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_clipboard.h"

@@ -1,4 +1,4 @@
-#include "editor/app/wx/tilvane_wx_app.h"
+#include "editor/app/start/wx/tilvane_wx_app.h"
 
 #include <filesystem>
 #include <system_error>

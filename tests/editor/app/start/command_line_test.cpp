@@ -1,4 +1,4 @@
-#include "editor/app/command_line.h"
+#include "editor/app/start/command_line.h"
 
 #include <gtest/gtest.h>
 

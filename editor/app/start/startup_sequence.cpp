@@ -1,4 +1,4 @@
-#include "editor/app/startup_sequence.h"
+#include "editor/app/start/startup_sequence.h"
 
 #include "editor/app/bars/settings_page.h"
 #include "editor/app/state/tilvane_app.h"

@@ -1,4 +1,4 @@
-#include "editor/app/startup_sequence.h"
+#include "editor/app/start/startup_sequence.h"
 
 #include <fstream>
 #include <functional>

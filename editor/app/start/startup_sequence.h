@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/app/command_line.h"
+#include "editor/app/start/command_line.h"
 
 namespace plat {
 class Prompter;

@@ -11,7 +11,7 @@
 
 #include <wx/app.h>
 
-#include "editor/app/startup_sequence.h"
+#include "editor/app/start/startup_sequence.h"
 #include "platform/command_router.h"
 #include "platform/process.h"
 
