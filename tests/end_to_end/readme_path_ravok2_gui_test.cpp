@@ -14,7 +14,6 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/app/gui/modal_step.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
@@ -24,6 +23,7 @@
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 
 #include "end_to_end/readme_path.h"
+#include "support/modal_step.h"
 #include "support/wx_gui_test.h"
 
 namespace {

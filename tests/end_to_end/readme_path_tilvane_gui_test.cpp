@@ -14,15 +14,15 @@
 
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
-#include "editor/app/wx/main_frame.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 
 #include "end_to_end/readme_path.h"
+#include "support/modal_step.h"
 #include "support/wx_gui_test.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The route chooser's window: an editable drop-down list of the installation's routes
 // with OK and Cancel. What it lists and says is the display-free chooser of
-// editor/app/route_chooser.h; this only shows it.
+// editor/app/document/route_chooser.h; this only shows it.
 #pragma once
 
 #include <wx/dialog.h>

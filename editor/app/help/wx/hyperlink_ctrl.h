@@ -1,6 +1,6 @@
 // A line of text that looks and acts like a web link: link blue, red while the mouse is
 // over it (underlined then), purple once opened; a click opens the address through the
-// desktop. Its states and texts are the display-free hyperlink of editor/app/hyperlink.h.
+// desktop. Its states and texts are the display-free hyperlink of editor/app/help/hyperlink.h.
 #pragma once
 
 #include <wx/control.h>

@@ -8,11 +8,11 @@
 
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
+#include "editor/app/frame/wx/document_link.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/document_link.h"
-#include "editor/app/wx/main_frame.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_prompter.h"
 

@@ -11,10 +11,10 @@
 
 #include "editor/app/bars/wx/editor_tool_bars.h"
 #include "editor/app/bars/wx/shape_list_combo.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/main_frame.h"
 #include "editor/track/tsection_reader.h"
 #include "tools/fixtures/real_size_tsection.h"
 

@@ -5,14 +5,14 @@
 
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/main_frame.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/msts_installation.h"
 
+#include "support/modal_step.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 

@@ -4,10 +4,10 @@
 
 #include "editor/app/document/route_chooser.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
-#include "editor/app/gui/modal_step.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/msts_installation.h"
 
+#include "support/modal_step.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 

@@ -1,16 +1,16 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/help/about_box.h"
 #include "editor/app/help/hyperlink.h"
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/help/wx/hyperlink_ctrl.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
-#include "editor/app/wx/main_frame.h"
 #include "platform/prompts.h"
 
+#include "support/modal_step.h"
 #include "support/wx_gui_test.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/palette.h"
 #include "editor/app/palette/wx/ace_rename_dialog.h"
@@ -15,7 +15,6 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/app/wx/main_frame.h"
 #include "editor/model/texture_record.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/route_data.h"
@@ -28,6 +27,7 @@
 #include "platform/wx/wx_command_ids.h"
 #include "tools/fixtures/msts_installation.h"
 
+#include "support/modal_step.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 

@@ -26,9 +26,9 @@
 #include <wx/weakref.h>
 
 #include "editor/app/bars/wx/editor_tool_bars.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
-#include "editor/app/wx/main_frame.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_clipboard.h"

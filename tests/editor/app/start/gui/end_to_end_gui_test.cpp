@@ -16,13 +16,12 @@
 
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/wx/ace_rename_dialog.h"
 #include "editor/app/palette/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/main_frame.h"
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_tile.h"
 #include "platform/files.h"
@@ -31,6 +30,7 @@
 #include "texture_reader/pellux.h"
 #include "tools/fixtures/msts_installation.h"
 
+#include "support/modal_step.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 

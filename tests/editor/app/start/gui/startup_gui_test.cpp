@@ -10,17 +10,17 @@
 #include <wx/weakref.h>
 
 #include "editor/app/document/wx/route_stat_dialog.h"
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/main_frame.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/write_steps.h"
 #include "platform/wx/wx_command_ids.h"
 
+#include "support/modal_step.h"
 #include "support/wx_gui_test.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // The frame's windows bound to the document (see document_link.h).
-#include "editor/app/wx/document_link.h"
+#include "editor/app/frame/wx/document_link.h"
 
 #include <wx/weakref.h>
 
 #include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/map_view_document.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/palette.h"
 #include "editor/app/palette/wx/profile_view.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/app/wx/main_frame.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/wx/dialog_parallel.h"
 

@@ -1,4 +1,4 @@
-#include "editor/app/wx/main_frame.h"
+#include "editor/app/frame/wx/main_frame.h"
 
 #include <algorithm>
 #include <limits>

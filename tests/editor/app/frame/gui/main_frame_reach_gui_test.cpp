@@ -21,8 +21,7 @@
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/document/wx/route_stat_dialog.h"
-#include "editor/app/gui/demo_route_open.h"
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/wx/profile_view.h"
@@ -30,7 +29,7 @@
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/app/wx/main_frame.h"
+#include "editor/app/support/demo_route_open.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_record.h"
 #include "editor/property_tree/property_items.h"
@@ -42,6 +41,7 @@
 #include "platform/wx/wx_command_ids.h"
 #include "tools/fixtures/msts_installation.h"
 
+#include "support/modal_step.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 

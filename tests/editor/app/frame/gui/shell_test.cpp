@@ -10,11 +10,11 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
-#include "editor/app/wx/main_frame.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "tools/fixtures/msts_installation.h"

@@ -8,11 +8,11 @@
 #include <wx/weakref.h>
 
 #include "editor/app/document/wx/route_chooser_dialog.h"
-#include "editor/app/gui/modal_step.h"
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/main_frame.h"
 
+#include "support/modal_step.h"
 #include "support/wx_gui_test.h"
 
 namespace guitest {

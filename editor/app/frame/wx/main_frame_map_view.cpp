@@ -2,9 +2,9 @@
 // centre in the position bar, and the property page following the selection and drags.
 #include <wx/statusbr.h>
 
+#include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/cursor_readout_text.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/app/wx/main_frame.h"
 
 namespace tilvane {
 
