@@ -65,8 +65,7 @@ int CPropertyItem::DrawItem(plat::Canvas* canvas, const plat::Rect& area, int x,
         }
         if (!topLevel) canvas->SetClip(row.Intersect(areaClip));
         if (!label_.empty()) {
-            plat::Rect labelRect{row.left + 5, row.top, row.right, row.bottom};
-            if (HasCheckBox()) labelRect.left += 24;
+            const plat::Rect labelRect{LabelLeft(x), row.top, row.right, row.bottom};
             const TreeFont font = topLevel ? TreeFont::Bold : TreeFont::Normal;
             plat::Colour text = IsReadOnly() ? col.greyText : col.buttonText;
             if (IsSelected()) {

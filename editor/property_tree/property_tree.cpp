@@ -36,6 +36,21 @@ int CPropertyItem::GetLabelWidth() {
     return MeasureTreeText(TreeFont::Normal, label_).cx;
 }
 
+int CPropertyItem::LabelLeft(int x) const {
+    // The row starts 16 pixels right of its indentation, the label 5 into the row and a
+    // check box's width further after one.
+    return x + 16 + 5 + (HasCheckBox() ? 24 : 0);
+}
+
+int CPropertyItem::GetLabelRight() {
+    // Indented as DrawItem lays the rows out: the top level and its rows at the left
+    // edge, each level below that 16 pixels further.
+    int indent = 0;
+    for (const CPropertyItem* p = parent_; p && p->parent_ && !p->IsRootLevel(); p = p->parent_)
+        indent += 16;
+    return LabelLeft(indent) + GetLabelWidth();
+}
+
 PropertyEditorFactory* CPropertyItem::Editors() const {
     return tree_ ? tree_->GetEditorParent() : nullptr;
 }

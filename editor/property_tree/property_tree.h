@@ -177,6 +177,9 @@ public:
     }
     int GetTotalHeight();
     int GetLabelWidth();
+    // Where the label ends, in list coordinates, at its level's indentation whether or
+    // not its parent is open now: a label column right of this shows the label whole.
+    int GetLabelRight();
     bool IsActive() const { return active_; }
 
     // Paints the item and its expanded children (no canvas: lays them out only) and
@@ -199,6 +202,8 @@ private:
     friend class CPropertyTreeCtrl;
     void SetState(int bits, bool on) { state_ = on ? (state_ | bits) : (state_ & ~bits); }
     void Commit(bool notify);
+    // Where DrawItem starts the label of a row indented by `x`.
+    int LabelLeft(int x) const;
 
     CPropertyTreeCtrl* tree_ = nullptr;
     std::string label_;

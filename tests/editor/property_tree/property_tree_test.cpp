@@ -313,6 +313,34 @@ TEST(PropertyTree, TooltipsShowClippedLabelsAndValues) {
     EXPECT_EQ(list.OnSetCursor({6, 6}), ListCursor::Hand);
 }
 
+// Where a label ends, as a label column needs it, is where the painted label ends:
+// under a category, after a check box, a level deeper, and under a category that was
+// collapsed once it opens.
+TEST(PropertyTree, LabelRightIsWhereThePaintedLabelEnds) {
+    SampleTree t;
+    t.beta->SetLabelText("Beta with a longer label");
+    t.more->Expand();
+    t.tree.SetColumn(260);
+    const plat::PixelBuffer& shown = t.tree.List().OnPaint();
+    const struct {
+        CPropertyItem* item;
+        int row;
+    } rows[] = {{t.alpha, 1}, {t.beta, 2}, {t.gamma, 3}, {t.delta, 4}, {t.epsilon, 6}};
+    for (const auto& r : rows) {
+        int inkRight = -1;
+        for (int y = 18 * r.row; y < 18 * r.row + 18; ++y)
+            for (int x = 0; x < 258; ++x) {
+                const plat::Colour c = shown.GetPixel(x, y);
+                if (plat::GetRValue(c) < 160 && plat::GetGValue(c) < 160 &&
+                    plat::GetBValue(c) < 160)
+                    inkRight = std::max(inkRight, x);
+            }
+        const int right = r.item->GetLabelRight();
+        EXPECT_LT(inkRight, right) << r.item->GetLabelText();
+        EXPECT_GE(inkRight, right - 3) << r.item->GetLabelText();
+    }
+}
+
 TEST(PropertyTree, InputIsIgnoredWhileDisabled) {
     SampleTree t;
     t.tree.DisableInput(true);

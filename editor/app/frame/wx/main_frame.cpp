@@ -45,10 +45,7 @@ constexpr char kUntitled[] = "Untitled";
 // The label column's least width; pages whose labels this platform's font draws wider
 // get the room they need.
 constexpr int kDefaultTreeColumn = 100;
-// A label starts this far right of its row's indentation, a check box's width further
-// after one, and keeps a few pixels clear of the divider.
-constexpr int kLabelLeft = 16 + 5;
-constexpr int kCheckBoxWidth = 24;
+// A label keeps a few pixels clear of the divider.
 constexpr int kLabelGap = 4;
 // The property bar's sizes until stored ones are read, and the least it may have.
 constexpr PropertyBarSizes kDefaultBarSizes{{600, 160}, {260, 500}, {260, 450}};
@@ -85,22 +82,15 @@ int PalettePaneHeight(const wxWindow& pane) {
 }
 
 // The column at which every label of the page is drawn whole in the tree's font, rows
-// under a collapsed category included (they show once it is expanded). Children of a
-// category are drawn at its indentation, deeper rows 16 pixels further each level.
+// under a collapsed category included (they show once it is expanded).
 int ColumnFittingLabels(CPropertyTreeCtrl& tree) {
     CPropertyItem* root = tree.GetRootItem();
     int column = kDefaultTreeColumn;
     tree.EnumItems(root, [&](CPropertyItem* item) {
         if (item->IsRootLevel()) return true;
-        int level = 0;
-        bool hidden = item->IsHidden();
-        for (const CPropertyItem* p = item->GetParent(); p && p != root; p = p->GetParent()) {
-            ++level;
-            hidden = hidden || p->IsHidden();
-        }
-        if (hidden) return true;
-        const int left = 16 * (level - 1) + kLabelLeft + (item->HasCheckBox() ? kCheckBoxWidth : 0);
-        column = std::max(column, left + item->GetLabelWidth() + kLabelGap);
+        for (const CPropertyItem* p = item; p && p != root; p = p->GetParent())
+            if (p->IsHidden()) return true;
+        column = std::max(column, item->GetLabelRight() + kLabelGap);
         return true;
     });
     return column;
