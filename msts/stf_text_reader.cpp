@@ -30,6 +30,13 @@ bool OpensQuote(const std::u16string& t, std::size_t i) {
     return IsWhite(before) || before == u'(' || before == u')' || before == kByteOrderMark;
 }
 
+// At the quote that opens a string, moves `i` to the quote that closes it in one search;
+// false when none does (an unclosed quote runs to the end of the text).
+bool SkipQuotedString(const std::u16string& t, std::size_t& i) {
+    i = t.find(kQuote, i + 1);
+    return i != std::u16string::npos;
+}
+
 // One step of the quote state over the unit at i: true when the unit belongs to a
 // quoted string (its quote marks included) and so is neither structure nor keyword.
 bool StepQuoted(const std::u16string& t, std::size_t i, bool& quoted) {
@@ -180,9 +187,7 @@ int FindStfKeyword(std::u16string_view keyword, StfTextReader& reader) {
     for (std::size_t i = reader.cursor; i < t.size(); ++i) {
         const char16_t c = t[i];
         if (c == kQuote) {
-            if (!OpensQuote(t, i)) continue;
-            i = t.find(kQuote, i + 1);
-            if (i == std::u16string::npos) return 0;  // an unclosed quote runs to the end
+            if (OpensQuote(t, i) && !SkipQuotedString(t, i)) return 0;
             continue;
         }
         if (c == u'(') {
@@ -243,9 +248,7 @@ int LeaveStfBlock(StfTextReader& reader) {
     for (std::size_t i = reader.cursor; i < t.size(); ++i) {
         const char16_t c = t[i];
         if (c == kQuote) {
-            if (!OpensQuote(t, i)) continue;
-            i = t.find(kQuote, i + 1);
-            if (i == std::u16string::npos) return 0;  // an unclosed quote runs to the end
+            if (OpensQuote(t, i) && !SkipQuotedString(t, i)) return 0;
         } else if (c == u'(') {
             ++depth;
         } else if (c == u')' && --depth < 0) {
