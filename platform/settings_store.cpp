@@ -828,8 +828,12 @@ std::string Profile::SectionKey(std::string_view section) const {
 // as absent.
 int Profile::GetProfileInt(std::string_view section, std::string_view entry,
                            int defaultValue) const {
+    return FindProfileInt(section, entry).value_or(defaultValue);
+}
+
+std::optional<int> Profile::FindProfileInt(std::string_view section, std::string_view entry) const {
     std::optional<RegValue> v = store_.Get(SectionKey(section), entry);
-    if (!v || v->type != RegType::Dword || v->data.size() != 4) return defaultValue;
+    if (!v || v->type != RegType::Dword || v->data.size() != 4) return std::nullopt;
     const std::uint32_t x = ReadU32At(v->data, 0).value_or(0);
     return static_cast<int>(x);
 }

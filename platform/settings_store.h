@@ -236,6 +236,9 @@ public:
     std::string SectionKey(std::string_view section) const;
 
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
+    // The stored number, or none when the entry holds none: for a caller that must tell a
+    // value the user left from a default.
+    std::optional<int> FindProfileInt(std::string_view section, std::string_view entry) const;
     std::string GetProfileString(std::string_view section, std::string_view entry,
                                  std::string_view defaultValue = {}) const;
     std::optional<std::vector<std::uint8_t>> GetProfileBinary(std::string_view section,

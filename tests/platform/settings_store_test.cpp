@@ -529,6 +529,8 @@ TEST(SettingsStore, ProfileFunctions) {
     double angle = 0.785;
     ASSERT_TRUE(profile.WriteProfileBinary("generalsettings", "sunangle", &angle, sizeof angle));
     EXPECT_EQ(profile.GetProfileInt("colorsettings", "color 3", 0), -5);
+    EXPECT_EQ(profile.FindProfileInt("colorsettings", "color 3"), -5);
+    EXPECT_EQ(profile.FindProfileInt("generalsettings", "distunits"), std::nullopt);
     EXPECT_EQ(profile.GetProfileString("generalsettings", "mstspath"), "/msts");
     auto bytes = profile.GetProfileBinary("generalsettings", "sunangle");
     ASSERT_TRUE(bytes);
@@ -542,7 +544,9 @@ TEST(SettingsStore, ProfileFunctions) {
     store.Set(key, "binary4", Raw(RegType::Binary, {1, 0, 0, 0}));
     store.Set(key, "short", Raw(RegType::Dword, {1, 0}));
     store.Set(key, "text", RegValue::FromString("7"));
-    for (const char* name : {"binary4", "short", "text"})
+    for (const char* name : {"binary4", "short", "text"}) {
         EXPECT_EQ(profile.GetProfileInt("colorsettings", name, 42), 42) << name;
+        EXPECT_EQ(profile.FindProfileInt("colorsettings", name), std::nullopt) << name;
+    }
     EXPECT_EQ(profile.GetProfileString("colorsettings", "color 3", "dflt"), "dflt");
 }

@@ -1,7 +1,6 @@
 #include "editor/app/frame/wx/main_frame.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include <wx/accel.h>
@@ -63,16 +62,6 @@ struct FrameProfile {
     plat::FileSettingsStore store{plat::FileSettingsStore::DefaultPath()};
     plat::Profile profile{store, std::string(kTilvaneProfileApplication)};
 };
-
-// The value the settings hold, or none when they hold none: asked with two defaults, a
-// stored value answers both alike.
-std::optional<int> StoredInt(const plat::Profile& profile, std::string_view section,
-                             std::string_view entry) {
-    const int low = profile.GetProfileInt(section, entry, std::numeric_limits<int>::min());
-    const int high = profile.GetProfileInt(section, entry, std::numeric_limits<int>::max());
-    if (low != high) return std::nullopt;
-    return low;
-}
 
 // The palette pane's height for one row of thumbnails at the first cell size: a cell,
 // the pixel between rows and the pane's border. The pane shows no horizontal scroll bar:
@@ -256,7 +245,7 @@ bool CMainFrame::CreateClient(ViewCreation views) {
     // A height the user dragged in an earlier run is kept. The first start shows one
     // whole row of the palette's 128-pixel thumbnails.
     const FrameProfile p;
-    splitterHeight_ = StoredInt(p.profile, kMainFrameSection, "splitter")
+    splitterHeight_ = p.profile.FindProfileInt(kMainFrameSection, "splitter")
                           ? LoadSplitterHeight(p.profile)
                           : PalettePaneHeight(*profileView_);
     splitter_->SplitHorizontally(profileView_, mapView_, splitterHeight_);
@@ -465,28 +454,30 @@ void CMainFrame::OnFinishUserInterface() {
     category->SetInfoText("Properties");
     tree.InsertItem(std::move(category))->Expand(true);
     propertyBar_->SelectTab(kSettingsTab);
-    RestoreWindowPlacement();
+    // One read of the settings file for all that start-up restores here.
+    const FrameProfile p;
+    RestoreWindowPlacement(p.profile);
     // A column the user dragged in an earlier run stays where it was put; otherwise each
     // page moves it right as far as its labels need (OnRefreshProperties).
     if (const std::optional<int> stored =
-            StoredInt(FrameProfile().profile, kPropertyBarProfileName, "column")) {
+            p.profile.FindProfileInt(kPropertyBarProfileName, "column")) {
         columnChosen_ = true;
         tree.SetColumn(*stored);
     }
     OnRefreshProperties();
-    WidenBarForValues();
+    WidenBarForValues(p.profile);
     aui_.Update();
 }
 
 // The divider moved right to show the labels whole; without a width of the user's the
 // docked bar grows by what the values then lack, so that a colour row's text stays whole
 // too. File paths are as long as they come and are left to the tooltip.
-void CMainFrame::WidenBarForValues() {
+void CMainFrame::WidenBarForValues(const plat::Profile& profile) {
     wxAuiPaneInfo& pane = aui_.GetPane(kPropertyBarPane);
     if (columnChosen_ || pane.IsFloating() || !pane.IsShown()) return;
     const int dir = pane.dock_direction;
     if (dir != wxAUI_DOCK_LEFT && dir != wxAUI_DOCK_RIGHT) return;
-    if (StoredInt(FrameProfile().profile, PropertyBarSizesSection(), "sizeVertCX")) return;
+    if (profile.FindProfileInt(PropertyBarSizesSection(), "sizeVertCX")) return;
     CPropertyTreeCtrl& tree = propertyBar_->Tree()->Tree();
     int widest = 0;
     tree.EnumItems(tree.GetRootItem(), [&](CPropertyItem* item) {
@@ -519,7 +510,7 @@ void CMainFrame::OnSizeOrMove() {
     if (IsShown() && !IsMaximized() && !IsIconized()) normalRect_ = GetRect();
 }
 
-void CMainFrame::RestoreWindowPlacement() {
+void CMainFrame::RestoreWindowPlacement(const plat::Profile& profile) {
     WindowPlacement current;
     current.showCmd = IsIconized() ? kShowMinimized : IsMaximized() ? kShowMaximized : kShowNormal;
     current.normal = ToWindowRect(normalRect_);
@@ -534,7 +525,7 @@ void CMainFrame::RestoreWindowPlacement() {
             displays.push_back(area);
     }
     const std::optional<WindowPlacement> apply =
-        PlacementToApply(LoadWindowPlacement(FrameProfile().profile, current), displays);
+        PlacementToApply(LoadWindowPlacement(profile, current), displays);
     if (!apply) return;
     const WindowRect& r = apply->normal;
     if (IsMaximized()) Maximize(false);

@@ -155,7 +155,7 @@ private:
     void CreateMainToolBar();
     void CreateStatusBarPanes();
     bool CreateClient(ViewCreation views);
-    void RestoreWindowPlacement();
+    void RestoreWindowPlacement(const plat::Profile& profile);
     void OnSizeOrMove();
     bool CreateEditorToolBars();
     void CreatePropertyBar();
@@ -163,7 +163,7 @@ private:
     // Moves the property tree's divider right of the widest label of the page, unless
     // the user has chosen a column.
     void FitColumnToLabels();
-    void WidenBarForValues();
+    void WidenBarForValues(const plat::Profile& profile);
     void RegisterCommands();
     void OnIdle(wxIdleEvent& event);
     void OnPropertyTreeEvent(PropertyTreeEvent& event);
