@@ -4,15 +4,21 @@
 #
 # add_libfuzzer_test(<name> SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
 #                    [SEEDS <dir>] [SUMMARY <text for the build log>] [FLAGS <args...>]
-#                    [MAX_LEN <bytes>])
+#                    [MAX_LEN <bytes>] [TIMEOUT <seconds>] [RSS_MB <megabytes>])
 # builds <name>er from SOURCES and adds the test <name>; new inputs go to a corpus in the
 # build tree, the seeds stay as they are. FLAGS are further clang arguments (include
 # folders, libraries to link). MAX_LEN raises libFuzzer's input size limit (4096 bytes
 # unless the seeds are larger) for readers whose faults need inputs of hundreds of KB.
+# TIMEOUT and RSS_MB are the limits one input may cost before it counts as a finding. The
+# goal for a hostile file is 10 ms and 200 MiB in a Release build; the defaults leave room
+# for the sanitizers' slower code and shadow memory, and no more, so an input built to cost
+# is found here rather than by a user.
 
 # Built in every build type, the sanitizer build included: CI has one build, and it runs
 # the fuzzers with the rest. Line tables (-g1) are all a finding's stack trace needs.
 set(FUZZ_SECONDS 10 CACHE STRING "How long each fuzz test runs, in seconds")
+set(FUZZ_INPUT_TIMEOUT 2 CACHE STRING "Seconds one fuzz input may run before it is a finding")
+set(FUZZ_RSS_MB 512 CACHE STRING "Resident megabytes a fuzz target may reach before it is a finding")
 find_program(FUZZ_CLANGXX NAMES clang++ clang++-14 clang++-15)
 set(FUZZ_LAUNCHER)
 if(CCACHE_PROGRAM)
@@ -80,7 +86,14 @@ function(add_libfuzzer_test name)
   if(NOT FUZZING_AVAILABLE)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DICT;SEEDS;SUMMARY;MAX_LEN" "SOURCES;DEPENDS;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT;SEEDS;SUMMARY;MAX_LEN;TIMEOUT;RSS_MB" "SOURCES;DEPENDS;FLAGS"
+                        ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${FUZZ_INPUT_TIMEOUT})
+  endif()
+  if(NOT ARG_RSS_MB)
+    set(ARG_RSS_MB ${FUZZ_RSS_MB})
+  endif()
   set(exe ${CMAKE_CURRENT_BINARY_DIR}/${name}er)
   if(NOT ARG_SUMMARY)
     set(ARG_SUMMARY "Building the fuzz target ${name} with clang")
@@ -121,7 +134,11 @@ function(add_libfuzzer_test name)
 
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
-  set(args -max_total_time=${FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+  # One allocation may take at most half the resident limit: a reader that asks for the
+  # memory a false size claims is found at the request, not after it has filled it.
+  math(EXPR malloc_mb "${ARG_RSS_MB} / 2")
+  set(args -max_total_time=${FUZZ_SECONDS} -timeout=${ARG_TIMEOUT} -rss_limit_mb=${ARG_RSS_MB}
+           -malloc_limit_mb=${malloc_mb}
            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/)
   if(ARG_DICT)
     list(APPEND args -dict=${ARG_DICT})

@@ -12,10 +12,10 @@
 #   a few seconds are run so: the test run's time is short.
 # add_test_program(<name> FUZZ SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
 #                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>]
-#                  [MAX_LEN <bytes>])
+#                  [MAX_LEN <bytes>] [TIMEOUT <seconds>] [RSS_MB <megabytes>])
 #   A libFuzzer target and its short test run, as add_libfuzzer_test builds them.
 function(add_test_program name)
-  cmake_parse_arguments(ARG "BENCHMARK;FUZZ;QUICK_TEST" "DICT;SEEDS;SUMMARY;MAX_LEN"
+  cmake_parse_arguments(ARG "BENCHMARK;FUZZ;QUICK_TEST" "DICT;SEEDS;SUMMARY;MAX_LEN;TIMEOUT;RSS_MB"
                         "SOURCES;LIBS;DEPENDS;FLAGS;LABELS" ${ARGN})
   if(ARG_BENCHMARK)
     if(NOT TARGET benchmark::benchmark)
@@ -42,7 +42,7 @@ function(add_test_program name)
         list(APPEND args ${key} ${ARG_${key}})
       endif()
     endforeach()
-    foreach(key DICT SEEDS SUMMARY MAX_LEN)
+    foreach(key DICT SEEDS SUMMARY MAX_LEN TIMEOUT RSS_MB)
       if(ARG_${key})
         list(APPEND args ${key} "${ARG_${key}}")
       endif()
