@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "platform/files.h"
@@ -56,6 +57,14 @@ TarResult CopyData(std::FILE* archive, std::uint64_t size, std::FILE* out) {
     return TarResult::Ok;
 }
 
+// Passes over `size` bytes of member data, already known to lie inside the archive.
+TarResult SkipData(std::FILE* archive, std::uint64_t size) {
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<long>::max()) ||
+        std::fseek(archive, static_cast<long>(size), SEEK_CUR) != 0)
+        return TarResult::ReadError;
+    return TarResult::Ok;
+}
+
 }  // namespace
 
 std::string_view TarResultMessage(TarResult result) {
@@ -89,7 +98,7 @@ std::string SafeTarMemberName(std::string_view name) {
 
 TarResult ExtractTarMembers(std::FILE* archive, std::span<unsigned char, kTarBlockSize> header,
                             const std::filesystem::path& folder, SdtsTarNames& names,
-                            std::vector<std::string>* written) {
+                            std::vector<std::string>* written, const TarMemberFilter& keep) {
     for (;;) {
         if (std::fread(header.data(), 1, kTarBlockSize, archive) != kTarBlockSize)
             return TarResult::Ok;
@@ -105,10 +114,14 @@ TarResult ExtractTarMembers(std::FILE* archive, std::span<unsigned char, kTarBlo
         const char type = static_cast<char>(header[kTypeOffset]);
         std::string name = (type == '0' || type == '\0') ? SafeTarMemberName(fullName) : "";
         // Writing the archive being read would destroy it.
-        if (!name.empty() && plat::IsSameFile(archive, folder / name)) name.clear();
+        if (!name.empty() && !folder.empty() && plat::IsSameFile(archive, folder / name))
+            name.clear();
 
         TarResult result;
-        if (name.empty()) {
+        if (!name.empty() && (folder.empty() || (keep && !keep(name)))) {
+            NoteSdtsName(name, names);
+            result = SkipData(archive, *size);
+        } else if (name.empty()) {
             result = CopyData(archive, *size, nullptr);
         } else {
             std::FILE* out = plat::CreateFileNoFollow(folder / name);  // never through a link

@@ -3,12 +3,15 @@
 // - the first load, as the user meets it when a file is opened: in a process of its own
 //   that has loaded nothing before, so the grid is memory fresh from the system;
 // - a warm reload in the same process.
-// Where GDAL is installed, its first load of the same files is timed beside them: the
-// wall time of gdal_translate converting the file into memory (/vsimem), and of
-// gdalinfo opening it, which is GDAL's fixed start-up; all figures are printed side by
-// side at the end. Run one benchmark at a time under /usr/bin/time -v to see its peak
-// memory. RAVOK_BENCH_FOLDER names a folder to keep the files in (to time other tools on
-// the same files); otherwise they are made in the run's temporary folder and removed.
+// The reference is GDAL reading the same file in its own process, timed inside that
+// process from GDALOpen to the end of ReadAsArray into float32 (the Python binding over
+// GDAL's C API: no process start-up, no interpreter start-up counted), a first read
+// and a warm one; the ratios to ours are printed at the end. The values GDAL read are
+// compared with the grid ours loaded, sample for sample, in the same run. Run one
+// benchmark at a time under /usr/bin/time -v to see its peak memory.
+// RAVOK_BENCH_FOLDER names a folder to keep the files in (to time other tools on the
+// same files); otherwise they are made in the run's temporary folder and removed.
+#include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -19,7 +22,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -92,7 +97,8 @@ struct Case {
     const char* name;
     fs::path (*file)();
     Reader reader;
-    double firstMs = 0, warmMs = 0, gdalMs = 0, gdalStartMs = 0;
+    double firstMs = 0, warmMs = 0, gdalFirstMs = 0, gdalWarmMs = 0;
+    int sameAsGdal = -1;  // 1: every sample equals GDAL's, 0: one differs, -1: not compared
 };
 fs::path Srtm() {
     return HgtTile();
@@ -187,18 +193,106 @@ void BM_FirstLoad(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 
-void BM_GdalFirstLoad(benchmark::State& state) {
-    Case& c = g_cases[std::size_t(state.range(0))];
-    bench_reference::TimeToolWall(
-        state, {"gdal_translate", "-q", "-of", "ENVI", c.file().string(), "/vsimem/grid.envi"}, 1.0,
-        &c.gdalMs);
-    state.SetLabel(c.name);
+// GDAL's side, run by a Python that has GDAL's binding: opens the file, reads band 1
+// into float32, prints the milliseconds of the first and of a second (warm) read, and
+// writes the samples (scan lines north to south) to the file named second.
+constexpr const char* kGdalReader = R"(import sys, time
+from osgeo import gdal
+import numpy
+gdal.UseExceptions()
+def read():
+    start = time.perf_counter()
+    ds = gdal.Open(sys.argv[1])
+    a = ds.GetRasterBand(1).ReadAsArray(buf_type=gdal.GDT_Float32)
+    ds = None
+    return a, (time.perf_counter() - start) * 1000
+a, first = read()
+b, warm = read()
+print("%.6f %.6f" % (first, warm))
+a.astype(numpy.float32).tofile(sys.argv[2])
+)";
+
+// Runs `argv` and answers what it printed, or nothing when it failed.
+std::optional<std::string> RunAndCapture(std::vector<std::string> args) {
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, buffer + n);
+    ::close(out[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
 }
 
-void BM_GdalStart(benchmark::State& state) {
+// A Python that can import GDAL's binding (the system's, when another is first in PATH).
+std::optional<std::string> GdalPython() {
+    for (const char* python : {"/usr/bin/python3", "python3"})
+        if (RunAndCapture({python, "-c", "from osgeo import gdal"})) return std::string(python);
+    return std::nullopt;
+}
+
+// Our grid against GDAL's scan lines: sample (j, line) of the file is grid cell
+// (j, rows - 1 - line) for these tiles.
+int SameAsGdal(Reader reader, const fs::path& file, const fs::path& gdalSamples) {
+    plat::ScriptedPrompter prompter;
+    plat::RecordingProgress progress;
+    ravok::CRavok2Doc doc(prompter);
+    if (reader(file.string(), doc, progress, {}) != 1) return 0;
+    const ravok::ElevationGrid& g = doc.grid();
+    std::ifstream in(gdalSamples, std::ios::binary);
+    std::vector<float> line(static_cast<std::size_t>(g.columns));
+    for (std::int32_t i = 0; i < g.rows; ++i) {
+        in.read(reinterpret_cast<char*>(line.data()), std::streamsize(line.size() * 4));
+        if (!in) return 0;
+        for (std::int32_t j = 0; j < g.columns; ++j)
+            if (line[std::size_t(j)] != g.At(j, g.rows - 1 - i)) return 0;
+    }
+    return 1;
+}
+
+void BM_GdalFirstRead(benchmark::State& state) {
     Case& c = g_cases[std::size_t(state.range(0))];
-    bench_reference::TimeToolWall(state, {"gdalinfo", "-nomd", c.file().string()}, 1.0,
-                                  &c.gdalStartMs);
+    static const std::optional<std::string> python = GdalPython();
+    if (!python) {
+        state.SkipWithError("no Python with GDAL's binding");
+        return;
+    }
+    const fs::path file = c.file();
+    const fs::path samples = Folder() / "gdal_samples.f32";
+    double first = 0, warm = 0;
+    for (auto _ : state) {
+        const std::optional<std::string> out =
+            RunAndCapture({*python, "-c", kGdalReader, file.string(), samples.string()});
+        double f = 0, w = 0;
+        if (!out || std::sscanf(out->c_str(), "%lf %lf", &f, &w) != 2) {
+            state.SkipWithError("GDAL's read failed");
+            return;
+        }
+        first += f;
+        warm += w;
+        state.SetIterationTime(f / 1000);
+    }
+    c.gdalFirstMs = first / double(state.iterations());
+    c.gdalWarmMs = warm / double(state.iterations());
+    c.sameAsGdal = SameAsGdal(c.reader, file, samples);
+    fs::remove(samples);
+    state.counters["warm_ms"] = c.gdalWarmMs;
     state.SetLabel(c.name);
 }
 
@@ -229,13 +323,15 @@ void BM_HostileGeoTiff(benchmark::State& state) {
 }
 
 void PrintFigures() {
-    std::printf("first load, warm reload and GDAL's first load (ms):\n");
+    std::printf("first load and warm reload, ours against GDAL's in-process read (ms):\n");
     for (const Case& c : g_cases) {
         if (c.firstMs <= 0) continue;
         std::printf("  %-13s first %7.1f  warm %7.1f", c.name, c.firstMs, c.warmMs);
-        if (c.gdalMs > 0)
-            std::printf("  gdal_translate %7.1f (start-up %5.1f)  first / GDAL %.2f", c.gdalMs,
-                        c.gdalStartMs, c.firstMs / c.gdalMs);
+        if (c.gdalFirstMs > 0)
+            std::printf("  GDAL first %7.1f  warm %7.1f  first/GDAL %.2f  warm/GDAL %.2f  %s",
+                        c.gdalFirstMs, c.gdalWarmMs, c.firstMs / c.gdalFirstMs,
+                        c.warmMs / c.gdalWarmMs,
+                        c.sameAsGdal == 1 ? "values as GDAL's" : "VALUES DIFFER FROM GDAL'S");
         std::printf("\n");
     }
 }
@@ -256,22 +352,13 @@ int main(int argc, char** argv) {
                 ->Arg(i)
                 ->Unit(benchmark::kMillisecond);
         }
-        if (bench_reference::HaveTool("gdal_translate") && bench_reference::HaveTool("gdalinfo")) {
-            for (int i = 0; i < int(g_cases.size()); ++i) {
-                benchmark::RegisterBenchmark("BM_GdalFirstLoad", BM_GdalFirstLoad)
-                    ->Arg(i)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime()
-                    ->Iterations(bench_support::Iterations(5));
-                benchmark::RegisterBenchmark("BM_GdalStart", BM_GdalStart)
-                    ->Arg(i)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseManualTime()
-                    ->Iterations(bench_support::Iterations(5));
-            }
-        } else {
-            std::fprintf(stderr, "GDAL is not installed: no reference for the first loads\n");
-        }
+        // GDAL's read is timed after ours, so both meet the files in the page cache.
+        for (int i = 0; i < int(g_cases.size()); ++i)
+            benchmark::RegisterBenchmark("BM_GdalFirstRead", BM_GdalFirstRead)
+                ->Arg(i)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(bench_support::Iterations(5));
         const char* const hostile[] = {"BM_HostileGeoTiff/StripPastTheEnd",
                                        "BM_HostileGeoTiff/DeflateStrip",
                                        "BM_HostileGeoTiff/LzwTiles"};
