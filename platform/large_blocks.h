@@ -22,4 +22,10 @@ void* MapLargeBlock(std::size_t size);
 // Returns a block of MapLargeBlock with the size it was asked for.
 void UnmapLargeBlock(void* block, std::size_t size);
 
+// Asks the system to back the whole large pages inside [start, start + size) of memory
+// allocated elsewhere (a std::vector's storage, reserved and not yet written) with large
+// pages. Only advice: memory not touched yet gets it, and where it is refused or the
+// range holds no whole large page nothing changes.
+void AdviseLargePages(void* start, std::size_t size);
+
 }  // namespace plat

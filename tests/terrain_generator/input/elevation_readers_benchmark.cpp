@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -98,6 +99,9 @@ struct Case {
     fs::path (*file)();
     Reader reader;
     double firstMs = 0, warmMs = 0, gdalFirstMs = 0, gdalWarmMs = 0;
+    // CPU milliseconds of the first loads: on a busy machine the wall times wait for
+    // other work, the CPU times much less.
+    double firstCpuMs = 0, gdalFirstCpuMs = 0;
     int sameAsGdal = -1;  // 1: every sample equals GDAL's, 0: one differs, -1: not compared
 };
 fs::path Srtm() {
@@ -137,18 +141,30 @@ void BM_WarmLoad(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 
+double CpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // The child's side of a first load: this fresh process loads the file once and prints
-// the milliseconds it took.
+// the wall and CPU milliseconds it took.
 int FirstLoadInThisProcess(int which, const fs::path& file) {
+    const double cpu = CpuMs();
     const auto start = std::chrono::steady_clock::now();
     if (!LoadOnce(g_cases[std::size_t(which)].reader, file)) return 1;
-    std::printf("%.6f\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
+    std::printf(
+        "%.6f %.6f\n",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        CpuMs() - cpu);
     return 0;
 }
 
-std::optional<double> FirstLoadInChild(int which, const fs::path& file) {
+struct Millis {
+    double wall = 0, cpu = 0;
+};
+
+std::optional<Millis> FirstLoadInChild(int which, const fs::path& file) {
     int out[2];
     if (::pipe(out) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -171,25 +187,28 @@ std::optional<double> FirstLoadInChild(int which, const fs::path& file) {
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    double ms = 0;
-    if (std::sscanf(text.c_str(), "%lf", &ms) != 1) return std::nullopt;
+    Millis ms;
+    if (std::sscanf(text.c_str(), "%lf %lf", &ms.wall, &ms.cpu) != 2) return std::nullopt;
     return ms;
 }
 
 void BM_FirstLoad(benchmark::State& state) {
     Case& c = g_cases[std::size_t(state.range(0))];
     const fs::path file = c.file();
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
-        const std::optional<double> ms = FirstLoadInChild(int(state.range(0)), file);
+        const std::optional<Millis> ms = FirstLoadInChild(int(state.range(0)), file);
         if (!ms) {
             state.SkipWithError("load failed");
             return;
         }
-        total += *ms;
-        state.SetIterationTime(*ms / 1000);
+        total += ms->wall;
+        cpu += ms->cpu;
+        state.SetIterationTime(ms->wall / 1000);
     }
     c.firstMs = total / double(state.iterations());
+    c.firstCpuMs = cpu / double(state.iterations());
+    state.counters["cpu_ms"] = c.firstCpuMs;
     state.SetLabel(c.name);
 }
 
@@ -201,14 +220,15 @@ from osgeo import gdal
 import numpy
 gdal.UseExceptions()
 def read():
+    cpu = time.process_time()
     start = time.perf_counter()
     ds = gdal.Open(sys.argv[1])
     a = ds.GetRasterBand(1).ReadAsArray(buf_type=gdal.GDT_Float32)
     ds = None
-    return a, (time.perf_counter() - start) * 1000
-a, first = read()
-b, warm = read()
-print("%.6f %.6f" % (first, warm))
+    return a, (time.perf_counter() - start) * 1000, (time.process_time() - cpu) * 1000
+a, first, firstCpu = read()
+b, warm, warmCpu = read()
+print("%.6f %.6f %.6f" % (first, warm, firstCpu))
 a.astype(numpy.float32).tofile(sys.argv[2])
 )";
 
@@ -275,21 +295,24 @@ void BM_GdalFirstRead(benchmark::State& state) {
     }
     const fs::path file = c.file();
     const fs::path samples = Folder() / "gdal_samples.f32";
-    double first = 0, warm = 0;
+    double first = 0, warm = 0, cpu = 0;
     for (auto _ : state) {
         const std::optional<std::string> out =
             RunAndCapture({*python, "-c", kGdalReader, file.string(), samples.string()});
-        double f = 0, w = 0;
-        if (!out || std::sscanf(out->c_str(), "%lf %lf", &f, &w) != 2) {
+        double f = 0, w = 0, fc = 0;
+        if (!out || std::sscanf(out->c_str(), "%lf %lf %lf", &f, &w, &fc) != 3) {
             state.SkipWithError("GDAL's read failed");
             return;
         }
         first += f;
         warm += w;
+        cpu += fc;
         state.SetIterationTime(f / 1000);
     }
     c.gdalFirstMs = first / double(state.iterations());
     c.gdalWarmMs = warm / double(state.iterations());
+    c.gdalFirstCpuMs = cpu / double(state.iterations());
+    state.counters["cpu_ms"] = c.gdalFirstCpuMs;
     c.sameAsGdal = SameAsGdal(c.reader, file, samples);
     fs::remove(samples);
     state.counters["warm_ms"] = c.gdalWarmMs;
@@ -328,10 +351,12 @@ void PrintFigures() {
         if (c.firstMs <= 0) continue;
         std::printf("  %-13s first %7.1f  warm %7.1f", c.name, c.firstMs, c.warmMs);
         if (c.gdalFirstMs > 0)
-            std::printf("  GDAL first %7.1f  warm %7.1f  first/GDAL %.2f  warm/GDAL %.2f  %s",
-                        c.gdalFirstMs, c.gdalWarmMs, c.firstMs / c.gdalFirstMs,
-                        c.warmMs / c.gdalWarmMs,
-                        c.sameAsGdal == 1 ? "values as GDAL's" : "VALUES DIFFER FROM GDAL'S");
+            std::printf(
+                "  GDAL first %7.1f  warm %7.1f  first/GDAL %.2f  warm/GDAL %.2f"
+                "  first CPU %6.1f / GDAL %6.1f = %.2f  %s",
+                c.gdalFirstMs, c.gdalWarmMs, c.firstMs / c.gdalFirstMs, c.warmMs / c.gdalWarmMs,
+                c.firstCpuMs, c.gdalFirstCpuMs, c.firstCpuMs / c.gdalFirstCpuMs,
+                c.sameAsGdal == 1 ? "values as GDAL's" : "VALUES DIFFER FROM GDAL'S");
         std::printf("\n");
     }
 }
