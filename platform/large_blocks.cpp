@@ -41,14 +41,6 @@ void* MapLargeBlock(std::size_t size) {
     return block;
 }
 
-void AdviseLargePages(void* start, std::size_t size) {
-    const std::uintptr_t from = std::uintptr_t(start);
-    if (size < kLargePageSize || from > UINTPTR_MAX - size) return;
-    const std::uintptr_t first = (from + kLargePageSize - 1) & ~(kLargePageSize - 1);
-    const std::uintptr_t last = (from + size) & ~(kLargePageSize - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
 void UnmapLargeBlock(void* block, std::size_t size) {
     if (block != nullptr && size != 0) ::munmap(block, Rounded(size));
 }

@@ -74,14 +74,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uintmax_t used = fs::exists(out, ec) ? fs::file_size(out, ec) : 0;
         return ravok::kGunzipDiskReserve + kSpare - std::min<std::uintmax_t>(used, kSpare);
     };
-    const ravok::GunzipResult result = ravok::GunzipToFile(input.Write(data, size), out, probe);
+    // The expansion is bounded below the spare space, as a reader's largest file bounds
+    // it: a bomb stops at the bound, never at the disk.
+    constexpr std::uintmax_t kLimit = 1u << 20;
+    const ravok::GunzipResult result =
+        ravok::GunzipToFile(input.Write(data, size), out, kLimit, probe);
     std::error_code ec;
+    const std::optional<std::string> reference = InflateMembers(data, size, kSpare);
     if (result != ravok::GunzipResult::Ok) {
         Check(!fs::exists(out, ec));
+        // An intact input within the bound expands; one past it is too large.
+        if (reference) Check(reference->size() > kLimit && result == ravok::GunzipResult::TooLarge);
     } else {
         const std::string expanded = ReadAll(out);
-        Check(expanded.size() <= kSpare);
-        const std::optional<std::string> reference = InflateMembers(data, size, kSpare);
+        Check(expanded.size() <= kLimit);
         Check(reference && *reference == expanded);
     }
     scratch.Clear();
