@@ -15,6 +15,8 @@ namespace ravok {
 namespace {
 
 constexpr unsigned kChunk = 256 * 1024;
+// The most bytes one byte of DEFLATE data expands to (258 from each 2-bit code).
+constexpr std::uintmax_t kDeflateBestRatio = 1032;
 
 // zlib would copy a non-gzip file through unchanged (and an empty one counts as an
 // empty gzip stream), so the magic bytes are checked before zlib sees the file.
@@ -63,14 +65,17 @@ bool Fits(const FreeSpaceProbe& probe, const std::filesystem::path& folder, std:
 GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::path& to,
                     std::uintmax_t maxBytes, const FreeSpaceProbe& probe) {
     if (!HasGzipMagic(from)) return GunzipResult::NotGzip;
-    // A trailer stating more than the limit means the input is too large or damaged:
-    // intact, its last member alone holds at least what the trailer states. Either way
-    // nothing it expands to will be read, so it is expanded without writing a byte, to
-    // tell the two apart.
-    bool write = true;
+    // A trailer stating more than the limit, and no more than DEFLATE can expand the
+    // file's bytes to, is taken at its word: intact, the last member alone holds at
+    // least that much, and the file is refused before a byte is expanded. A statement
+    // beyond what the file could hold is no trailer (a file cut short, or other bytes
+    // after the last member), and the expansion finds out what the file is.
     if (maxBytes != kGunzipNoLimit) {
         const std::optional<std::uint32_t> stated = TrailerSize(from);
-        if (stated && *stated > maxBytes) write = false;
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(from, ec);
+        if (stated && !ec && *stated > maxBytes && *stated <= size * kDeflateBestRatio)
+            return GunzipResult::TooLarge;
     }
     std::unique_ptr<gzFile_s, GzCloser> in(gzopen(from.c_str(), "rb"));
     if (!in) return GunzipResult::NotGzip;
@@ -89,7 +94,6 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
         if (got == 0) break;
         total += static_cast<std::uintmax_t>(got);
         if (total > maxBytes) return GunzipResult::TooLarge;
-        if (!write) continue;
         // Flushed first, so the free space counts everything written so far.
         if (!out->Flush()) return GunzipResult::WriteError;
         if (!Fits(probe, folder, static_cast<std::size_t>(got))) return GunzipResult::WriteError;

@@ -38,9 +38,10 @@ GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesyst
 GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
                           const FreeSpaceProbe& probe);
 // The same, stopping with TooLarge as soon as more than `maxBytes` have come out. A
-// file whose trailer gives its last member a size above the limit writes nothing: a
-// member holds at least the size its trailer states (counted modulo 4 GiB), or it is
-// damaged, so it can only end as TooLarge or Damaged.
+// file whose trailer gives its last member a size above the limit (a member holds at
+// least the size its trailer states, counted modulo 4 GiB) is refused with TooLarge
+// before anything is expanded, unless no DEFLATE data of the file's size could expand
+// that far: such a trailer is no trailer, and the expansion goes on under the limit.
 GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
                           std::uintmax_t maxBytes, const FreeSpaceProbe& probe);
 GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -32,14 +32,18 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
+#include "terrain_generator/input/elevation_dispatch.h"
 #include "terrain_generator/input/geotiff_reader.h"
 #include "terrain_generator/input/srtm_reader.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "tests/benchmark_reference_tool.h"
 #include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/tar_writer.h"
 
+#include "sdts_test_support.h"
 #include "support/bench_support.h"
 #include "tiny_tiff_claiming.h"
+#include "zero_bomb.h"
 
 namespace {
 
@@ -212,6 +216,14 @@ void BM_FirstLoad(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 
+struct HostileFigure {
+    std::string name;
+    double ms = 0, peakMiB = 0, fileKB = 0;
+    std::string label;
+    std::size_t left = 0;
+};
+std::vector<HostileFigure> g_hostileFigures;
+
 // GDAL's side, run by a Python that has GDAL's binding: opens the file, reads band 1
 // into float32, prints the milliseconds of the first and of a second (warm) read, and
 // writes the samples (scan lines north to south) to the file named second.
@@ -345,7 +357,99 @@ void BM_HostileGeoTiff(benchmark::State& state) {
     fs::remove(file);
 }
 
+// Files under 1 MB built to cost, each read through LoadElevationFile as File Open
+// reads it, from a folder of its own as the current folder: the milliseconds of one load,
+// the peak memory it took beside what the program held, the messages it showed, and
+// whether anything was left in the folder.
+struct HostileFile {
+    const char* name;  // of the benchmark
+    const char* file;  // the file's name, which chooses the reader
+    std::string (*make)(const fs::path& scratch);
+};
+
+std::string XyzRepeated(std::size_t bytes) {
+    std::string text = "0 0 1\n0 30 2\n";
+    while (text.size() < bytes) text += "15 15 9\n";
+    return text + "900000 900000 3\n";
+}
+
+const HostileFile kHostile[] = {
+    {"GeoTiffDeflate262KClaiming16383", "claims.tif",
+     [](const fs::path&) { return tiny_tiff::TinyTiffClaiming(16383, 8, false, 262144); }},
+    {"GeoTiffLzw262KClaiming16383", "claims.tif",
+     [](const fs::path&) { return tiny_tiff::TinyTiffClaiming(16383, 5, false, 262144); }},
+    {"GeoTiffDeflate66KClaiming8191", "claims.tif",
+     [](const fs::path&) { return tiny_tiff::TinyTiffClaiming(8191, 8, false, 66 * 1024); }},
+    {"SdtsTar20KClaiming16383", "claims.tar",
+     [](const fs::path& scratch) {
+         return sdts_test::ClaimingTransferTar(scratch, 16383, 16383, 35);
+     }},
+    {"GzipOneMemberOf1GiBZerosAsDem", "zeros.dem.gz",
+     [](const fs::path&) { return zero_bomb::GzipOfZeros(1024); }},
+    {"GzipOneMemberOf1GiBZerosAsHgt", "N45W122.hgt.gz",
+     [](const fs::path&) { return zero_bomb::GzipOfZeros(1024); }},
+    {"Xyz1MOfOneRepeatedPoint", "points.xyz", [](const fs::path&) { return XyzRepeated(1 << 20); }},
+    {"Xyz6MOfOneRepeatedPoint", "points.xyz", [](const fs::path&) { return XyzRepeated(6 << 20); }},
+    {"TarOf1900EmptyMembers", "empty.tar",
+     [](const fs::path&) {
+         std::vector<fixtures::TarMember> members;
+         for (int i = 0; i < 1900; ++i) {
+             std::string name = std::to_string(i);
+             name += ".TXT";
+             members.emplace_back(name);
+         }
+         return fixtures::TarArchive(members);
+     }},
+};
+
+void BM_HostileFile(benchmark::State& state) {
+    const HostileFile& h = kHostile[std::size_t(state.range(0))];
+    const fs::path folder = Folder() / "hostile";
+    fs::create_directories(folder);
+    const std::string bytes = h.make(folder / "scratch");
+    const fs::path file = folder / h.file;
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder);
+    bench_support::ResetPeakMemory();
+    std::vector<std::string> messages;
+    int result = 0;
+    double total = 0;
+    for (auto _ : state) {
+        plat::ScriptedPrompter prompter([](const std::string&) {});
+        plat::RecordingProgress progress;
+        ravok::CRavok2Doc doc(prompter);
+        const auto start = std::chrono::steady_clock::now();
+        result = ravok::LoadElevationFile(file, doc, progress, {});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+        messages = prompter.MessageTexts();
+    }
+    const double peak = bench_support::PeakMemoryMiB();
+    fs::current_path(saved);
+    std::size_t left = 0;
+    for (const auto& e : fs::directory_iterator(folder)) left += e.path() != file;
+    fs::remove_all(folder);
+    state.counters["file_KB"] = double(bytes.size()) / 1024;
+    state.counters["peak_MiB"] = peak;
+    state.counters["left_behind"] = double(left);
+    std::string label = result == 1 ? "read" : "refused:";
+    for (const std::string& m : messages) label += " \"" + m + "\"";
+    state.SetLabel(label);
+    g_hostileFigures.push_back({h.name, total * 1000 / double(state.iterations()), peak,
+                                double(bytes.size()) / 1024, label, left});
+}
+
 void PrintFigures() {
+    if (!g_hostileFigures.empty()) {
+        std::printf("files built to cost, through LoadElevationFile (one load each):\n");
+        for (const HostileFigure& f : g_hostileFigures)
+            std::printf("  %-34s %7.0f KB %8.2f ms %7.1f MiB peak%s  %s\n", f.name.c_str(),
+                        f.fileKB, f.ms, f.peakMiB, f.left ? "  LEFT FILES BEHIND" : "",
+                        f.label.c_str());
+    }
     std::printf("first load and warm reload, ours against GDAL's in-process read (ms):\n");
     for (const Case& c : g_cases) {
         if (c.firstMs <= 0) continue;
@@ -391,6 +495,13 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(hostile[i], BM_HostileGeoTiff)
                 ->Arg(i)
                 ->Unit(benchmark::kMillisecond);
+        for (int i = 0; i < int(std::size(kHostile)); ++i)
+            benchmark::RegisterBenchmark(
+                (std::string("BM_HostileFile/") + kHostile[i].name).c_str(), BM_HostileFile)
+                ->Arg(i)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(bench_support::Iterations(3));
         bench_support::AtEnd(PrintFigures);
     });
 }

@@ -19,6 +19,7 @@
 #include "elevation_reader_support.h"
 #include "sdts_test_support.h"
 #include "tiny_tiff_claiming.h"
+#include "zero_bomb.h"
 
 namespace ravok {
 namespace {
@@ -140,30 +141,9 @@ TEST(HostileClaims, GeoTiffStripsMustHoldTheRasterTheyClaim) {
 
 // ------------------------------------------------------------------------------- SDTS
 
-// An SDTS transfer of `rows` x `columns` claimed in LDEF with `cells` cells in its cell
-// module, as a tar archive.
 std::string SdtsTar(const TempFolder& tmp, std::int32_t rows, std::int32_t columns, int cells,
                     int emptyMembers = 0) {
-    sdts_test::DemFixture d;
-    d.rows = 1;
-    d.columns = cells;
-    d.heights.assign(std::size_t(cells), 100.0f);
-    d.ldefRows = std::to_string(rows);
-    d.ldefColumns = std::to_string(columns);
-    d.firstCell.reset();
-    const fs::path folder = tmp / "transfer";
-    sdts_test::WriteDem(folder, d);
-    std::vector<fixtures::TarMember> members;
-    for (int i = 0; i < emptyMembers; ++i)
-        members.emplace_back("EMPTY" + std::to_string(i) + ".TXT");
-    for (const auto& e : fs::directory_iterator(folder)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        members.emplace_back(
-            e.path().filename().string(),
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-    }
-    fs::remove_all(folder);
-    return fixtures::TarArchive(members);
+    return sdts_test::ClaimingTransferTar(tmp / "transfer", rows, columns, cells, emptyMembers);
 }
 
 TEST(HostileClaims, SdtsRowsAndColumnsMustFitTheCellModule) {
@@ -324,6 +304,19 @@ TEST(HostileClaims, GzipExpandsNoFurtherThanItsReaderCouldTake) {
          GzipStating(30000000u),
          {"Error opening input DEM file"}},
         {"80 MiB of zeros in 80 KB as a DEM", "area.dem.gz", GzipZeroMembers(80), {tooLarge}},
+        // Honest trailers past the bound: expanded in memory only, up to the bound.
+        {"1 GiB of zeros in one member of 1 MB as a DEM",
+         "area.dem.gz",
+         zero_bomb::GzipOfZeros(1024),
+         {tooLarge}},
+        {"30 MiB of zeros in one member as a tile",
+         "N45W122.hgt.gz",
+         zero_bomb::GzipOfZeros(30),
+         {tooLarge}},
+        {"4 GiB and 3 MiB of zeros, a trailer that wrapped",
+         "area.dem.gz",
+         zero_bomb::GzipOfZeros(4096 + 3),
+         {tooLarge}},
         {"a 3-second tile", "N45W122.hgt.gz", hgtGz, {}},
         // Within the bound: the inner reader has its say.
         {"5 MiB of zeros as a DEM",

@@ -83,8 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> reference = InflateMembers(data, size, kSpare);
     if (result != ravok::GunzipResult::Ok) {
         Check(!fs::exists(out, ec));
-        // An intact input within the bound expands; one past it is too large.
-        if (reference) Check(reference->size() > kLimit && result == ravok::GunzipResult::TooLarge);
+        // An intact input within the bound expands; one past it is too large. So is one
+        // whose last four bytes, read as a trailer, state more than the bound and no
+        // more than DEFLATE could expand the input to: that statement is believed.
+        if (reference) {
+            std::uint32_t stated = 0;
+            for (int i = 0; i < 4 && size >= 4; ++i)
+                stated |= std::uint32_t{data[size - 4 + i]} << (8 * i);
+            const bool believed = stated > kLimit && stated <= std::uint64_t{size} * 1032;
+            Check(result == ravok::GunzipResult::TooLarge &&
+                  (reference->size() > kLimit || believed));
+        }
     } else {
         const std::string expanded = ReadAll(out);
         Check(expanded.size() <= kLimit);
