@@ -126,7 +126,7 @@ constexpr std::size_t kXyzEnoughCells =
 // point (the grid's own edges are not known until every point has been seen; a cell so
 // counted overlaps at most four of the grid's, which the density rule's margin covers).
 // A point repeated over and over counts once, however many times the file lists it.
-// The memory taken stays within a few times kXyzEnoughCells keys.
+// The memory taken stays within about twice kXyzEnoughCells keys.
 class DistinctCells {
 public:
     explicit DistinctCells(double spacing) : spacing_(spacing) {}
@@ -141,7 +141,13 @@ public:
         const std::uint64_t key = Key(p);
         if (!keys_.empty() && keys_.back() == key) return;  // the common repeat: cheap
         keys_.push_back(key);
-        if (keys_.size() >= 2 * kXyzEnoughCells) Compact();
+        // Sorted down whenever the keys have doubled since the last time: a file that
+        // lists a few points over and over keeps a short list, one of many cells sorts
+        // a growing list a logarithmic number of times.
+        if (keys_.size() >= compactAt_) {
+            Compact();
+            compactAt_ = std::max<std::size_t>(kFirstCompaction, 2 * keys_.size());
+        }
     }
 
     std::int64_t Count() {
@@ -179,7 +185,10 @@ private:
         }
     }
 
+    static constexpr std::size_t kFirstCompaction = 4096;
+
     double spacing_;
+    std::size_t compactAt_ = kFirstCompaction;
     double originX_ = 0, originY_ = 0;
     bool haveOrigin_ = false;
     bool enough_ = false;
