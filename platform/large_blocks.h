@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 namespace plat {
 
@@ -21,5 +24,18 @@ void* MapLargeBlock(std::size_t size);
 
 // Returns a block of MapLargeBlock with the size it was asked for.
 void UnmapLargeBlock(void* block, std::size_t size);
+
+// Asks the system to back the whole large pages inside [start, start + size) of memory
+// allocated elsewhere (a std::vector's storage, reserved and not yet written) with large
+// pages. Only advice: memory not touched yet gets it, and where it is refused or the
+// range holds no whole large page nothing changes. Inline, so that code built from a few
+// sources (the fuzz targets) needs no further platform file for it.
+inline void AdviseLargePages(void* start, std::size_t size) {
+    const std::uintptr_t from = std::uintptr_t(start);
+    if (size < kLargePageSize || from > UINTPTR_MAX - size) return;
+    const std::uintptr_t first = (from + kLargePageSize - 1) & ~(kLargePageSize - 1);
+    const std::uintptr_t last = (from + size) & ~(kLargePageSize - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 }  // namespace plat

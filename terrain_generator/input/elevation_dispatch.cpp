@@ -1,5 +1,6 @@
 #include "terrain_generator/input/elevation_dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -96,20 +97,36 @@ int LoadByFormat(ElevationFormat format, const fs::path& file, CRavok2Doc& doc,
     return 0;
 }
 
+// The most a .gz file may expand to for the reader its expanded name selects. An SRTM
+// tile has one of two sizes. The other readers take files as large as their grids, so
+// there the bound is the cost rule of the GeoTIFF reader: any file up to a full
+// 1-arc-second tile's samples and more, beyond that no more than a ratio no elevation
+// data reaches (a file of one repeated value does; it is built to cost, not to be read).
+std::uintmax_t ExpansionLimit(ElevationFormat format, const fs::path& gz) {
+    if (format == ElevationFormat::Srtm) return kHgtSize1Second;
+    const std::uintmax_t size = plat::FileSize(gz).value_or(0);
+    const std::uintmax_t byRatio =
+        size > kGunzipFreeExpansion / kGunzipExpansionRatio ? size * kGunzipExpansionRatio : 0;
+    return std::max(kGunzipFreeExpansion, byRatio);
+}
+
 // Expands the file and reads what it held: an SRTM tile, RVK grid, GeoTIFF or XYZ text
 // by the name it expands under, anything else by its contents.
 int LoadGzip(const fs::path& gz, CRavok2Doc& doc, plat::Progress& progress,
              const ReaderSettings& settings) {
     std::optional<PrivateTempFolder> temp = PrivateTempFolder::Create();
     const fs::path expanded = temp ? temp->path() / ExpandedName(gz) : fs::path();
-    if (!temp || GunzipToFile(gz, expanded) != GunzipResult::Ok) {
-        doc.prompter().Message(kMsgDemOpenError);
-        return 0;
-    }
     const std::string name = expanded.filename().string();
     ElevationFormat format = FormatForName(name);
     if (format == ElevationFormat::Xyz && !plat::EndsWithNoCase(name, "xyz"))
         format = ElevationFormat::ArchiveOrDem;
+    const GunzipResult expandedResult =
+        temp ? GunzipToFile(gz, expanded, ExpansionLimit(format, gz)) : GunzipResult::WriteError;
+    if (expandedResult != GunzipResult::Ok) {
+        doc.prompter().Message(expandedResult == GunzipResult::TooLarge ? kMsgGzipTooLarge
+                                                                        : kMsgDemOpenError);
+        return 0;
+    }
     return LoadByFormat(format, expanded, doc, progress, settings, temp);
 }
 

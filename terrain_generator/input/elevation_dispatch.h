@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -23,6 +24,13 @@ namespace ravok {
 inline constexpr std::string_view kMsgAbortingProcessing = "Aborting Processing";
 inline constexpr std::string_view kMsgDemOpenError = "Error opening input DEM file";
 inline constexpr std::string_view kStatusScanningSpacing = "Scanning for grid spacing.";
+// Shown when a .gz file expands past what the reader of its contents could take.
+inline constexpr std::string_view kMsgGzipTooLarge =
+    "The compressed file expands to more than an elevation file of its kind holds.";
+// A .gz file may always expand to this much (more than a full 1-arc-second tile as
+// samples, text or archive), and beyond it to this many times its own size.
+inline constexpr std::uintmax_t kGunzipFreeExpansion = std::uintmax_t{64} << 20;
+inline constexpr std::uintmax_t kGunzipExpansionRatio = 160;
 
 inline constexpr std::size_t kDemClassifyBytes = 512;
 

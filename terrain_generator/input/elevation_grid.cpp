@@ -3,6 +3,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/large_blocks.h"
+
 namespace ravok {
 
 void ComputeElevationRange(ElevationGrid& grid) {
@@ -30,7 +32,14 @@ std::optional<std::vector<float>> AllocateSamples(std::int64_t columns, std::int
     const std::optional<std::size_t> count = CheckedSampleCount(columns, rows);
     if (!count) return std::nullopt;
     try {
-        return std::vector<float>(*count, fill);
+        // Reserved first, so the memory can be given large pages before it is written:
+        // a grid is tens of megabytes of fresh memory, and page by page its faults cost
+        // more than reading the file it comes from.
+        std::vector<float> samples;
+        samples.reserve(*count);
+        plat::AdviseLargePages(samples.data(), *count * sizeof(float));
+        samples.assign(*count, fill);
+        return samples;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -121,19 +121,53 @@ std::optional<RasterLayout> ReadLayout(TIFF* tif, GTIF* gtif) {
     return r;
 }
 
-// No compression a TIFF raster of elevations comes with packs more than this many bytes
-// of samples into one byte of the file: Deflate reaches about 1000, LZW about 1400 (on a
-// raster of one value), PackBits 64.
-constexpr std::uint64_t kMaxCompressionRatio = 4096;
+// The most bytes of samples one byte of a strip (or tile) can expand to under each
+// compression: PackBits turns 2 bytes into 128, Deflate tops out at 1032 (258 bytes
+// per 2-bit code), and LZW's strings grow one byte per code until its table of 4096
+// codes must be cleared (about 1700 at best; libtiff refuses a fuller table). Other
+// compressions have no such ceiling and meet only the cost rule below.
+std::uint64_t BestRatio(std::uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_LZW:
+        return 2048;
+    default:
+        return 0;
+    }
+}
+
+// What a raster may cost beside the file it comes from: any raster up to the size of a
+// full 1-arc-second tile and more, and beyond that no more than this many bytes of
+// samples per byte of the file. Real terrain compresses a few times at best; a file
+// that claims hundreds of times its size in samples is a raster of one value or a lie,
+// and either way it would take memory out of all proportion to the file.
+constexpr std::uint64_t kFreeRasterBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kRasterBytesPerFileByte = 160;
 
 // True when the file can hold the raster its header claims: every strip (or tile) lies
-// inside the file, and together they hold enough bytes for the samples, uncompressed or
-// at the best ratio any compression reaches. A small file claiming a huge raster is then
-// refused before the raster's memory is asked for, instead of failing at its first
-// missing scan line.
+// inside the file and holds enough bytes for its own samples, uncompressed or at the
+// best ratio its compression reaches, and the raster stays within the cost rule. A
+// small file claiming a huge raster is then refused before the raster's memory is
+// asked for, instead of failing at its first missing scan line.
 bool FileCanHoldRaster(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize) {
-    const std::uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const bool tiled = TIFFIsTiled(tif);
+    const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     if (count == 0) return false;
+    std::uint16_t compression = COMPRESSION_NONE;
+    GetDefaulted(tif, TIFFTAG_COMPRESSION, compression);
+    const std::uint64_t ratio = BestRatio(compression);
+    const std::uint64_t lineBytes = std::uint64_t{4} * layout.width;
+    std::uint32_t rowsPerStrip = layout.length;
+    if (!tiled) GetDefaulted(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    rowsPerStrip = std::max<std::uint32_t>(1, std::min(rowsPerStrip, layout.length));
+    const std::uint64_t pieceBytes =
+        tiled ? static_cast<std::uint64_t>(TIFFTileSize64(tif)) : rowsPerStrip * lineBytes;
     std::uint64_t held = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         int failed = 0;
@@ -141,15 +175,20 @@ bool FileCanHoldRaster(TIFF* tif, const RasterLayout& layout, std::uint64_t file
         if (failed) return false;
         const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &failed);
         if (failed || bytes == 0 || offset > fileSize || bytes > fileSize - offset) return false;
+        // The last strip may be short; a tile is always whole.
+        std::uint64_t want = pieceBytes;
+        if (!tiled && i + 1 == count) {
+            const std::uint64_t top = std::uint64_t{rowsPerStrip} * i;
+            want = top < layout.length ? (layout.length - top) * lineBytes : 0;
+        }
+        if (ratio != 0 && bytes * ratio < want) return false;
         held += bytes;
     }
     // Pieces may share their bytes; the file holds no more than its size.
     held = std::min(held, fileSize);
-    std::uint16_t compression = COMPRESSION_NONE;
-    GetDefaulted(tif, TIFFTAG_COMPRESSION, compression);
-    const std::uint64_t ratio = compression == COMPRESSION_NONE ? 1 : kMaxCompressionRatio;
     const std::uint64_t rasterBytes = std::uint64_t{4} * layout.width * layout.length;
-    return rasterBytes / ratio <= held;
+    if (ratio != 0 && rasterBytes / ratio > held) return false;
+    return rasterBytes <= std::max(kFreeRasterBytes, held * kRasterBytesPerFileByte);
 }
 
 // Delivers the raster in bands of whole scan lines from north to south, each read
@@ -286,6 +325,9 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, E
         return Outcome::Failed;
     }
 
+    // The first band is decoded before the grid's memory is taken: a file whose data
+    // does not decode costs no more than that band.
+    if (!source.ReadBand(0, band.data())) return Outcome::Failed;
     std::optional<std::vector<float>> samples = AllocateSamples(*columns, *rows);
     if (!samples) {
         prompter.Message(kMsgNoMemory);
@@ -309,7 +351,7 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, E
     float* columnStart[kColumnsAtOnce];
     for (std::uint32_t top = 0; top < layout.length; top += source.BandRows()) {
         const std::uint32_t bandRows = source.RowsOfBand(top);
-        if (!source.ReadBand(top, band.data())) return Outcome::Failed;
+        if (top != 0 && !source.ReadBand(top, band.data())) return Outcome::Failed;
         for (std::uint32_t j0 = 0; j0 < layout.width; j0 += kColumnsAtOnce) {
             const std::uint32_t n = std::min(kColumnsAtOnce, layout.width - j0);
             for (std::uint32_t k = 0; k < n; ++k) {

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,8 @@ namespace ravok {
 namespace {
 
 constexpr unsigned kChunk = 256 * 1024;
+// The most bytes one byte of DEFLATE data expands to (258 from each 2-bit code).
+constexpr std::uintmax_t kDeflateBestRatio = 1032;
 
 // zlib would copy a non-gzip file through unchanged (and an empty one counts as an
 // empty gzip stream), so the magic bytes are checked before zlib sees the file.
@@ -25,6 +28,19 @@ bool HasGzipMagic(const std::filesystem::path& file) {
     unsigned char magic[2] = {0, 0};
     in.read(reinterpret_cast<char*>(magic), 2);
     return in.gcount() == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+}
+
+// The size the last member's trailer states (ISIZE: the expanded size modulo 2^32).
+std::optional<std::uint32_t> TrailerSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (!in || size < 18) return std::nullopt;  // no member is shorter
+    in.seekg(size - 4);
+    unsigned char b[4] = {0, 0, 0, 0};
+    in.read(reinterpret_cast<char*>(b), 4);
+    if (in.gcount() != 4) return std::nullopt;
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+           std::uint32_t{b[3]} << 24;
 }
 
 struct GzCloser {
@@ -47,8 +63,20 @@ bool Fits(const FreeSpaceProbe& probe, const std::filesystem::path& folder, std:
 }
 
 GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::path& to,
-                    const FreeSpaceProbe& probe) {
+                    std::uintmax_t maxBytes, const FreeSpaceProbe& probe) {
     if (!HasGzipMagic(from)) return GunzipResult::NotGzip;
+    // A trailer stating more than the limit, and no more than DEFLATE can expand the
+    // file's bytes to, is taken at its word: intact, the last member alone holds at
+    // least that much, and the file is refused before a byte is expanded. A statement
+    // beyond what the file could hold is no trailer (a file cut short, or other bytes
+    // after the last member), and the expansion finds out what the file is.
+    if (maxBytes != kGunzipNoLimit) {
+        const std::optional<std::uint32_t> stated = TrailerSize(from);
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(from, ec);
+        if (stated && !ec && *stated > maxBytes && *stated <= size * kDeflateBestRatio)
+            return GunzipResult::TooLarge;
+    }
     std::unique_ptr<gzFile_s, GzCloser> in(gzopen(from.c_str(), "rb"));
     if (!in) return GunzipResult::NotGzip;
     gzbuffer(in.get(), kChunk);
@@ -59,10 +87,13 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
 
     const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
     std::vector<unsigned char> buffer(kChunk);
+    std::uintmax_t total = 0;
     for (;;) {
         const int got = gzread(in.get(), buffer.data(), kChunk);
         if (got < 0) return GunzipResult::Damaged;
         if (got == 0) break;
+        total += static_cast<std::uintmax_t>(got);
+        if (total > maxBytes) return GunzipResult::TooLarge;
         // Flushed first, so the free space counts everything written so far.
         if (!out->Flush()) return GunzipResult::WriteError;
         if (!Fits(probe, folder, static_cast<std::size_t>(got))) return GunzipResult::WriteError;
@@ -82,12 +113,22 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
 }  // namespace
 
 GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return GunzipToFile(from, to, &DiskFreeSpace);
+    return GunzipToFile(from, to, kGunzipNoLimit, &DiskFreeSpace);
+}
+
+GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                          std::uintmax_t maxBytes) {
+    return GunzipToFile(from, to, maxBytes, &DiskFreeSpace);
 }
 
 GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
                           const FreeSpaceProbe& probe) {
-    const GunzipResult result = Expand(from, to, probe);
+    return GunzipToFile(from, to, kGunzipNoLimit, probe);
+}
+
+GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                          std::uintmax_t maxBytes, const FreeSpaceProbe& probe) {
+    const GunzipResult result = Expand(from, to, maxBytes, probe);
     std::error_code ec;
     if (result != GunzipResult::Ok &&
         !std::filesystem::is_directory(std::filesystem::symlink_status(to, ec)))

@@ -14,7 +14,11 @@ enum class GunzipResult {
     NotGzip,     // missing, unreadable, or not gzip at all (a plain file named .gz)
     Damaged,     // corrupt data, a bad check value, or a member cut short
     WriteError,  // the expanded file could not be written whole, or would fill the disk
+    TooLarge,    // it expands (or says in its trailer it expands) past the limit given
 };
+
+// No limit on the expanded size beyond the disk's own.
+inline constexpr std::uintmax_t kGunzipNoLimit = ~std::uintmax_t{0};
 
 // The free space for files in a folder; nullopt when it cannot be told.
 using FreeSpaceProbe = std::function<std::optional<std::uintmax_t>(const std::filesystem::path&)>;
@@ -33,5 +37,14 @@ GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesyst
 // The same with the free space told by `probe`.
 GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
                           const FreeSpaceProbe& probe);
+// The same, stopping with TooLarge as soon as more than `maxBytes` have come out. A
+// file whose trailer gives its last member a size above the limit (a member holds at
+// least the size its trailer states, counted modulo 4 GiB) is refused with TooLarge
+// before anything is expanded, unless no DEFLATE data of the file's size could expand
+// that far: such a trailer is no trailer, and the expansion goes on under the limit.
+GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                          std::uintmax_t maxBytes, const FreeSpaceProbe& probe);
+GunzipResult GunzipToFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                          std::uintmax_t maxBytes);
 
 }  // namespace ravok

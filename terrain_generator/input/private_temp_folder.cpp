@@ -1,5 +1,8 @@
 #include "terrain_generator/input/private_temp_folder.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -9,8 +12,46 @@ namespace ravok {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr std::string_view kPrefix = "ravok_temp.";
+
+// The process a folder "ravok_temp.<pid>.XXXXXX" belongs to, or nullopt for any other
+// name (folders of older runs named without a process are left alone).
+std::optional<long> OwnerOf(const std::string& name) {
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+    std::size_t pos = kPrefix.size();
+    long pid = 0;
+    const std::size_t start = pos;
+    while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9' && pos - start < 10)
+        pid = pid * 10 + (name[pos++] - '0');
+    if (pos == start || pos >= name.size() || name[pos] != '.' || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// A load that was killed (or crashed) never removed its folder, and an expansion may
+// have left hundreds of megabytes in it. Each new folder first removes those of runs
+// that no longer exist. A process id that has been taken again keeps its folder until a
+// later run; nothing of a run still alive is touched.
+void RemoveFoldersOfEndedRuns(const fs::path& parent) {
+    std::error_code ec;
+    const long self = plat::ProcessId();
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<long> owner = OwnerOf(it->path().filename().string());
+        if (!owner || *owner == self) continue;
+        std::error_code probe;
+        if (fs::exists(fs::path("/proc") / std::to_string(*owner), probe) || probe) continue;
+        if (!fs::is_directory(fs::symlink_status(it->path(), probe)) || probe) continue;
+        fs::remove_all(it->path(), probe);  // never follows a link out of the folder
+    }
+}
+
+}  // namespace
+
 std::optional<PrivateTempFolder> PrivateTempFolder::CreateIn(const fs::path& parent) {
-    auto folder = plat::MakePrivateFolder(parent, "ravok_temp.");
+    RemoveFoldersOfEndedRuns(parent);
+    const std::string prefix = std::string(kPrefix) + std::to_string(plat::ProcessId()) + ".";
+    auto folder = plat::MakePrivateFolder(parent, prefix);
     if (!folder) return std::nullopt;
     return PrivateTempFolder(std::move(*folder));
 }

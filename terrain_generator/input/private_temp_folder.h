@@ -11,8 +11,10 @@ namespace ravok {
 
 class PrivateTempFolder {
 public:
-    // A new "ravok_temp.XXXXXX" in the current folder when it is writable, else in the
-    // system's temporary folder ($TMPDIR, then /tmp). nullopt when neither works.
+    // A new "ravok_temp.<process id>.XXXXXX" in the current folder when it is writable,
+    // else in the system's temporary folder ($TMPDIR, then /tmp). nullopt when neither
+    // works. Folders left there by runs that have ended (killed during a load) are
+    // removed first.
     static std::optional<PrivateTempFolder> Create();
     // The same in `parent` only.
     static std::optional<PrivateTempFolder> CreateIn(const std::filesystem::path& parent);

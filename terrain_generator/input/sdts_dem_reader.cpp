@@ -135,12 +135,23 @@ int ReadSdtsDem(const std::filesystem::path& folder, const std::string& prefix,
         return 0;
     }
 
+    // The raster is taken at its word only as far as the cell module can back it: a few
+    // kilobytes claiming millions of cells would otherwise have that many cells'
+    // memory taken and filled, and load as a grid that is almost all empty.
+    const std::int64_t claimed = static_cast<std::int64_t>(*t.rows) * *t.columns;
+    const std::optional<std::uintmax_t> cellBytes = plat::FileSize(t.CellModulePath());
+    // (A count past any grid's cap is left to the allocation, which refuses it as such.)
+    if (CheckedSampleCount(*t.rows, *t.columns) &&
+        (!cellBytes || static_cast<std::uintmax_t>(claimed) > *cellBytes)) {
+        prompter.Message(kMsgSdtsCellsShort);
+        return 0;
+    }
+
     const SdtsRasterOrigin origin = OriginOf(t);
     const bool placed = grid.mergeMode ? WidenForTransfer(t, origin, grid, prompter, progress)
                                        : NewGrid(t, origin, grid, prompter);
     if (!placed) return 0;
-    const std::int64_t expected = static_cast<std::int64_t>(*t.rows) * *t.columns;
-    return ReadSdtsCells(t, origin, grid, expected, prompter, progress, settings) > 0 ? 1 : 0;
+    return ReadSdtsCells(t, origin, grid, claimed, prompter, progress, settings) > 0 ? 1 : 0;
 }
 
 }  // namespace ravok

@@ -22,6 +22,10 @@ namespace ravok {
 // Shown when a transfer does not say where or how large its raster is.
 inline constexpr std::string_view kMsgSdtsIncomplete =
     "The SDTS transfer lacks valid rows, columns, resolution, zone or corners.";
+// Shown when the cell module is too small to hold the rows and columns the transfer
+// claims: every elevation takes at least one byte of it.
+inline constexpr std::string_view kMsgSdtsCellsShort =
+    "The SDTS cell module is too short for the rows and columns the transfer claims.";
 
 // With settings.mark0, heights within 0.1 m of 0 are not placed.
 // 1 when the cell module delivered at least one elevation, else 0 after a message.

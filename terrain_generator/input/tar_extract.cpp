@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "platform/files.h"
@@ -28,6 +29,8 @@ std::optional<std::uint64_t> OctalSize(const unsigned char* field) {
     return size;
 }
 
+// The bytes from the current position to the end, asked once: every further position
+// follows from what the walk reads and skips, so a header costs no seeks of its own.
 std::int64_t BytesLeft(std::FILE* archive) {
     const long here = std::ftell(archive);
     if (here < 0 || std::fseek(archive, 0, SEEK_END) != 0) return -1;
@@ -53,6 +56,15 @@ TarResult CopyData(std::FILE* archive, std::uint64_t size, std::FILE* out) {
         if (out && std::fwrite(chunk, 1, n, out) != n) return TarResult::WriteError;
         size -= n;
     }
+    return TarResult::Ok;
+}
+
+// Passes over `size` bytes of member data, already known to lie inside the archive.
+TarResult SkipData(std::FILE* archive, std::uint64_t size) {
+    if (size == 0) return TarResult::Ok;
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<long>::max()) ||
+        std::fseek(archive, static_cast<long>(size), SEEK_CUR) != 0)
+        return TarResult::ReadError;
     return TarResult::Ok;
 }
 
@@ -89,26 +101,32 @@ std::string SafeTarMemberName(std::string_view name) {
 
 TarResult ExtractTarMembers(std::FILE* archive, std::span<unsigned char, kTarBlockSize> header,
                             const std::filesystem::path& folder, SdtsTarNames& names,
-                            std::vector<std::string>* written) {
+                            std::vector<std::string>* written, const TarMemberFilter& keep) {
+    std::int64_t left = BytesLeft(archive);
     for (;;) {
         if (std::fread(header.data(), 1, kTarBlockSize, archive) != kTarBlockSize)
             return TarResult::Ok;
+        left -= static_cast<std::int64_t>(kTarBlockSize);
         if (std::memcmp(header.data() + kMagicOffset, "ustar", 5) != 0) return TarResult::Ok;
 
         const auto size = OctalSize(header.data() + kSizeOffset);
-        const std::int64_t left = BytesLeft(archive);
         if (!size || left < 0 || *size > static_cast<std::uint64_t>(left))
             return TarResult::ReadError;
+        left -= static_cast<std::int64_t>(*size);
 
         const char* rawName = reinterpret_cast<const char*>(header.data() + kNameOffset);
         const std::string_view fullName(rawName, strnlen(rawName, kNameSize));
         const char type = static_cast<char>(header[kTypeOffset]);
         std::string name = (type == '0' || type == '\0') ? SafeTarMemberName(fullName) : "";
+        const bool skipped = !name.empty() && (folder.empty() || (keep && !keep(name)));
         // Writing the archive being read would destroy it.
-        if (!name.empty() && plat::IsSameFile(archive, folder / name)) name.clear();
+        if (!name.empty() && !skipped && plat::IsSameFile(archive, folder / name)) name.clear();
 
         TarResult result;
-        if (name.empty()) {
+        if (skipped) {
+            NoteSdtsName(name, names);
+            result = SkipData(archive, *size);
+        } else if (name.empty()) {
             result = CopyData(archive, *size, nullptr);
         } else {
             std::FILE* out = plat::CreateFileNoFollow(folder / name);  // never through a link
@@ -125,6 +143,7 @@ TarResult ExtractTarMembers(std::FILE* archive, std::span<unsigned char, kTarBlo
         const std::size_t tail = static_cast<std::size_t>(*size % kTarBlockSize);
         if (tail > 0 && CopyData(archive, kTarBlockSize - tail, nullptr) != TarResult::Ok)
             return TarResult::Ok;  // an archive cut in its last padding keeps its members
+        if (tail > 0) left -= static_cast<std::int64_t>(kTarBlockSize - tail);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,12 +43,19 @@ std::string_view TarResultMessage(TarResult result);
 // The file name a member name is written under, or empty when it is refused.
 std::string SafeTarMemberName(std::string_view name);
 
+// Which members to write, by the name they would be written under; an empty filter
+// writes them all.
+using TarMemberFilter = std::function<bool(const std::string& name)>;
+
 // Reads the archive from its current position, header by header into `header`, and
-// writes every regular member into `folder` (which must exist). Other entries and
-// refused names are skipped with their data. `written` receives the names written.
+// writes every regular member into `folder` (which must exist). Other entries, refused
+// names and members `keep` turns down are skipped with their data (their names are
+// still noted). `written` receives the names written. With a null `folder` nothing is
+// written: the walk only notes the names and checks the sizes.
 TarResult ExtractTarMembers(std::FILE* archive, std::span<unsigned char, kTarBlockSize> header,
                             const std::filesystem::path& folder, SdtsTarNames& names,
-                            std::vector<std::string>* written = nullptr);
+                            std::vector<std::string>* written = nullptr,
+                            const TarMemberFilter& keep = {});
 
 // Closes the archive (setting it to null) and removes the folder with everything in it,
 // never following a link out of it. "Can't find tempfiles" when it cannot.

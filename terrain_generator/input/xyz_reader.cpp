@@ -117,18 +117,97 @@ double ScanSpacing(PointReader& points) {
 // See ReadXyzFile: the most cells a point may stand for, and the cells any file may ask.
 constexpr std::int64_t kXyzCellsPerPoint = 256;
 constexpr std::int64_t kXyzSmallGridCells = std::int64_t{1} << 20;
+// Once this many different cells hold a point, every grid the size cap allows is dense
+// enough, and the cells need no longer be told apart.
+constexpr std::size_t kXyzEnoughCells =
+    static_cast<std::size_t>(kMaxGridSamples / kXyzCellsPerPoint);
+
+// The different cells that points fall in, counted at the grid's spacing from the first
+// point (the grid's own edges are not known until every point has been seen; a cell so
+// counted overlaps at most four of the grid's, which the density rule's margin covers).
+// A point repeated over and over counts once, however many times the file lists it.
+// The memory taken stays within about twice kXyzEnoughCells keys.
+class DistinctCells {
+public:
+    explicit DistinctCells(double spacing) : spacing_(spacing) {}
+
+    void Add(const Point& p) {
+        if (Enough()) return;
+        if (!haveOrigin_) {
+            originX_ = p.x;
+            originY_ = p.y;
+            haveOrigin_ = true;
+        }
+        const std::uint64_t key = Key(p);
+        if (!keys_.empty() && keys_.back() == key) return;  // the common repeat: cheap
+        keys_.push_back(key);
+        // Sorted down whenever the keys have doubled since the last time: a file that
+        // lists a few points over and over keeps a short list, one of many cells sorts
+        // a growing list a logarithmic number of times.
+        if (keys_.size() >= compactAt_) {
+            Compact();
+            compactAt_ = std::max<std::size_t>(kFirstCompaction, 2 * keys_.size());
+        }
+    }
+
+    std::int64_t Count() {
+        if (!Enough()) Compact();
+        return Enough() ? static_cast<std::int64_t>(kXyzEnoughCells)
+                        : static_cast<std::int64_t>(keys_.size());
+    }
+
+private:
+    bool Enough() const { return enough_; }
+
+    // One 64-bit key per cell: the two cell numbers mixed, so that far-apart cells do not
+    // share a key in practice (a shared key only undercounts, which refuses, never admits).
+    std::uint64_t Key(const Point& p) const {
+        const double cx = std::floor((p.x - originX_) / spacing_);
+        const double cy = std::floor((p.y - originY_) / spacing_);
+        auto word = [](double v) {
+            // Cells beyond any grid's reach all count as one far cell per axis.
+            if (!(std::fabs(v) < 9e18)) return std::uint64_t{0x8000000000000000u};
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+        };
+        std::uint64_t h = word(cx) * 0x9E3779B97F4A7C15u;
+        h ^= (h >> 29) ^ word(cy);
+        h *= 0xBF58476D1CE4E5B9u;
+        return h ^ (h >> 32);
+    }
+
+    void Compact() {
+        std::sort(keys_.begin(), keys_.end());
+        keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+        if (keys_.size() >= kXyzEnoughCells) {
+            enough_ = true;
+            keys_.clear();
+            keys_.shrink_to_fit();
+        }
+    }
+
+    static constexpr std::size_t kFirstCompaction = 4096;
+
+    double spacing_;
+    std::size_t compactAt_ = kFirstCompaction;
+    double originX_ = 0, originY_ = 0;
+    bool haveOrigin_ = false;
+    bool enough_ = false;
+    std::vector<std::uint64_t> keys_;
+};
 
 struct Bounds {
     GridExtent extent{
         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
         -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     std::int64_t points = 0;
+    std::int64_t cells = 0;  // different cells holding a point (see DistinctCells)
 };
 
 // Steps the bar once per 100 points; like the window's own step, it starts over past
 // the end.
-Bounds ScanBounds(PointReader& points, plat::Progress& progress) {
+Bounds ScanBounds(PointReader& points, double spacing, plat::Progress& progress) {
     Bounds b;
+    DistinctCells cells(spacing);
     Point p;
     int position = 0;
     while (points.Next(p)) {
@@ -136,12 +215,14 @@ Bounds ScanBounds(PointReader& points, plat::Progress& progress) {
         b.extent.east = std::max(b.extent.east, p.x);
         b.extent.south = std::min(b.extent.south, p.y);
         b.extent.north = std::max(b.extent.north, p.y);
+        cells.Add(p);
         if (++b.points % 100 == 0) {
             position = position >= 100 ? 0 : position + 1;
             progress.SetPos(position);
             progress.Pump();
         }
     }
+    b.cells = cells.Count();
     return b;
 }
 
@@ -186,7 +267,7 @@ int ReadXyzFile(const std::filesystem::path& path, CRavok2Doc& doc, plat::Progre
     {
         PointReader points(path);
         if (!points.IsOpen()) return 0;
-        bounds = ScanBounds(points, progress);
+        bounds = ScanBounds(points, grid.spacing, progress);
     }
     if (bounds.points == 0) {  // the file changed since the first pass
         prompter.Message(kMsgInvalidXyz);
@@ -197,13 +278,14 @@ int ReadXyzFile(const std::filesystem::path& path, CRavok2Doc& doc, plat::Progre
     // coordinate in a file of nine points asked for 160 million cells; points that fill
     // less than one cell in kXyzCellsPerPoint of their extent are no grid, and the file is
     // refused before anything is allocated. Sparse exports (a corridor along a line, land
-    // points only) stay far inside the line.
+    // points only) stay far inside the line. The cells count, not the lines: one point
+    // listed a million times fills one cell.
     const auto claimedColumns =
         AxisSampleCount(bounds.extent.east - bounds.extent.west, grid.spacing);
     const auto claimedRows =
         AxisSampleCount(bounds.extent.north - bounds.extent.south, grid.spacing);
     if (claimedColumns && claimedRows &&
-        *claimedColumns > (bounds.points * kXyzCellsPerPoint + kXyzSmallGridCells) / *claimedRows) {
+        *claimedColumns > (bounds.cells * kXyzCellsPerPoint + kXyzSmallGridCells) / *claimedRows) {
         prompter.Message(kMsgInvalidXyz);
         return 0;
     }

@@ -15,11 +15,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/terrain_generator/input/tiny_tiff_claiming.h"
 #include "tools/fixtures/ace_writer.h"
 #include "tools/fixtures/dem_fixtures.h"
 #include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/iso8211_writer.h"
 #include "tools/fixtures/msts_text.h"
 #include "tools/fixtures/tar_writer.h"
 
@@ -164,6 +167,99 @@ void WaypointSeeds() {
     Write(folder, "one.xml", "<wpt lat=\"+45.0\" lon=\"-122.0\"><name>x</name><cmt> </cmt></wpt>");
 }
 
+// The shapes of files built to cost: counts and sizes claimed far past the data, the
+// best compression ratios, thousands of members, one point repeated. The readers must
+// refuse or read them within the fuzz targets' time and memory limits.
+std::string SdtsPack(const std::vector<std::pair<int, std::string>>& modules) {
+    std::string pack;
+    for (const auto& [index, bytes] : modules) {
+        pack.push_back(static_cast<char>(index));
+        pack.push_back(static_cast<char>(bytes.size() & 0xFF));
+        pack.push_back(static_cast<char>((bytes.size() >> 8) & 0xFF));
+        pack.push_back(static_cast<char>((bytes.size() >> 16) & 0xFF));
+        pack += bytes;
+    }
+    return pack;
+}
+
+std::string GzipZeros(std::size_t bytes) {
+    return Gzip(std::string(bytes, '\0'));
+}
+
+void HostileInputSeeds() {
+    const fs::path input = "tests/terrain_generator/input";
+    const fs::path fuzz = input / "fuzz";
+
+    // GeoTIFF: DEFLATE and LZW strips that could not hold the raster they claim.
+    Write(fuzz / "geotiff_seeds", "deflate_66k_claims_8191.tif",
+          std::string(1, '\0') + tiny_tiff::TinyTiffClaiming(8191, 8, false, 66 * 1024));
+    Write(fuzz / "geotiff_seeds", "deflate_262k_claims_16383.tif",
+          std::string(1, '\0') + tiny_tiff::TinyTiffClaiming(16383, 8, false, 262144));
+    Write(fuzz / "geotiff_seeds", "lzw_tiles_claim_16384.tif",
+          std::string(1, '\0') + tiny_tiff::TinyTiffClaiming(16384, 5, true, 1500));
+
+    // SDTS: the transfer with LDEF claiming 16383 x 16383 cells for its few.
+    const fs::path transfer = root / input / "sdts_files" / "transfer";
+    const char* modules[] = {"CATD", "DDSH", "IDEN", "DDOM", "IREF", "XREF",
+                             "RSDF", "SPDM", "LDEF", "CEL0", "DDDF"};
+    std::vector<std::pair<int, std::string>> parts;
+    for (int i = 0; i < 11; ++i) {
+        if (std::string(modules[i]) == "LDEF") continue;
+        parts.emplace_back(i, ReadFile(transfer / (std::string("7001") + modules[i] + ".DDF")));
+    }
+    const fixtures::Iso8211FieldLayout ldef{"LDEF", "MODN!RCID!CMNM!NROW!NCOL", "(A,I,A,2I)"};
+    const std::string ut(1, fixtures::kUt);
+    parts.emplace_back(
+        8, fixtures::Iso8211Ddr({ldef}) +
+               fixtures::Iso8211DataRecord(1, {{"LDEF", "LDEF" + ut + "1" + ut + "CELL" + ut +
+                                                            "16383" + ut + "16383" + ut}}));
+    Write(fuzz / "sdts_seeds", "claims_16383_squared", std::string(1, '\0') + SdtsPack(parts));
+
+    // tar: 1900 empty members.
+    std::vector<fixtures::TarMember> members;
+    for (int i = 0; i < 1900; ++i) {
+        std::string name = "E";
+        name += std::to_string(i);
+        name += ".TXT";
+        members.emplace_back(name);
+    }
+    Write(fuzz / "tar_seeds", "1900_empty_members.tar", fixtures::TarArchive(members));
+
+    // gzip: members of zeros expanding a thousandfold, and a trailer claiming 1 GiB.
+    std::string zeros;
+    const std::string mebibyte = GzipZeros(1 << 20);
+    for (int i = 0; i < 4; ++i) zeros += mebibyte;
+    Write(fuzz / "gzip_seeds", "4_mib_of_zeros.gz", zeros);
+    std::string stating = mebibyte;
+    for (int i = 0; i < 4; ++i) stating[stating.size() - 4 + i] = i == 3 ? '\x40' : '\0';
+    Write(fuzz / "gzip_seeds", "trailer_claims_1_gib.gz", stating);
+
+    // XYZ: a column step, one point repeated for a megabyte, then a far corner.
+    std::string repeated = "0 0 1\n0 30 2\n";
+    while (repeated.size() < (1u << 20)) repeated += "15 15 9\n";
+    repeated += "900000 900000 3\n";
+    Write(fuzz / "xyz_seeds", "one_point_repeated.xyz", std::string(1, '\0') + repeated);
+
+    // SRTM: tiles of voids, one at the corner of the world and one named past it.
+    const std::string voids = fixtures::HgtBytes(2, [](int, int) { return std::int16_t(-32768); });
+    for (const char* name : {"S90W180.hgt", "N99E999.hgt"}) {
+        std::string seed(1, '\0');
+        seed.push_back(static_cast<char>(11));
+        seed += name;
+        seed += voids;
+        Write(fuzz / "srtm_seeds", std::string("voids_") + name, seed);
+    }
+
+    // ISO 8211: a DDR whose formats repeat a billion times, and a leader claiming a
+    // record far longer than the file.
+    const std::string many = fixtures::Iso8211Ddr({{"CVLS", "*ELEVATION", "(999999999B(16))"}}) +
+                             fixtures::Iso8211DataRecord(1, {{"CVLS", std::string(64, '\x01')}});
+    Write(fuzz / "iso8211_corpus", "billion_repeats.ddf", many);
+    std::string longRecord = many;
+    longRecord.replace(0, 5, "99999");
+    Write(fuzz / "iso8211_corpus", "record_longer_than_file.ddf", longRecord);
+}
+
 void InputSeeds() {
     const fs::path input = "tests/terrain_generator/input";
     const fs::path fuzz = input / "fuzz";
@@ -257,6 +353,8 @@ void InputSeeds() {
     // ISO 8211: the GDAL-checked files of the reader's tests, beside the rich file.
     for (const char* ddf : {"ABCDEF01.GEN", "TRANSH01.THF", "test.000"})
         Write(fuzz / "iso8211_corpus", ddf, ReadFile(root / input / "iso8211_files" / ddf));
+
+    HostileInputSeeds();
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tools/fixtures/iso8211_writer.h"
+#include "tools/fixtures/tar_writer.h"
 
 namespace sdts_test {
 
@@ -132,6 +135,31 @@ inline void WriteDem(const std::filesystem::path& folder, const DemFixture& d) {
                     {"CVLS", values}});
     }
     write("CE" + d.cell, cells);
+}
+
+// A transfer claiming `rows` x `columns` in LDEF with `cells` cells of 100 m in its cell
+// module (one row), packed as a tar archive after `emptyMembers` empty members; `scratch`
+// is a folder the modules are written into first, removed again.
+inline std::string ClaimingTransferTar(const std::filesystem::path& scratch, std::int32_t rows,
+                                       std::int32_t columns, int cells, int emptyMembers = 0) {
+    DemFixture d;
+    d.rows = 1;
+    d.columns = cells;
+    d.heights.assign(static_cast<std::size_t>(cells), 100.0f);
+    d.ldefRows = std::to_string(rows);
+    d.ldefColumns = std::to_string(columns);
+    d.firstCell.reset();
+    WriteDem(scratch, d);
+    std::vector<fixtures::TarMember> members;
+    for (int i = 0; i < emptyMembers; ++i)
+        members.emplace_back("EMPTY" + std::to_string(i) + ".TXT");
+    for (const auto& e : std::filesystem::directory_iterator(scratch)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        members.emplace_back(e.path().filename().string(),
+                             std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::filesystem::remove_all(scratch);
+    return fixtures::TarArchive(members);
 }
 
 }  // namespace sdts_test

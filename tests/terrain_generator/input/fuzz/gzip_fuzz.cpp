@@ -74,14 +74,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uintmax_t used = fs::exists(out, ec) ? fs::file_size(out, ec) : 0;
         return ravok::kGunzipDiskReserve + kSpare - std::min<std::uintmax_t>(used, kSpare);
     };
-    const ravok::GunzipResult result = ravok::GunzipToFile(input.Write(data, size), out, probe);
+    // The expansion is bounded below the spare space, as a reader's largest file bounds
+    // it: a bomb stops at the bound, never at the disk.
+    constexpr std::uintmax_t kLimit = 1u << 20;
+    const ravok::GunzipResult result =
+        ravok::GunzipToFile(input.Write(data, size), out, kLimit, probe);
     std::error_code ec;
+    const std::optional<std::string> reference = InflateMembers(data, size, kSpare);
     if (result != ravok::GunzipResult::Ok) {
         Check(!fs::exists(out, ec));
+        // An intact input within the bound expands; one past it is too large. So is one
+        // whose last four bytes, read as a trailer, state more than the bound and no
+        // more than DEFLATE could expand the input to: that statement is believed.
+        if (reference) {
+            std::uint32_t stated = 0;
+            for (int i = 0; i < 4 && size >= 4; ++i)
+                stated |= std::uint32_t{data[size - 4 + i]} << (8 * i);
+            const bool believed = stated > kLimit && stated <= std::uint64_t{size} * 1032;
+            Check(result == ravok::GunzipResult::TooLarge &&
+                  (reference->size() > kLimit || believed));
+        }
     } else {
         const std::string expanded = ReadAll(out);
-        Check(expanded.size() <= kSpare);
-        const std::optional<std::string> reference = InflateMembers(data, size, kSpare);
+        Check(expanded.size() <= kLimit);
         Check(reference && *reference == expanded);
     }
     scratch.Clear();

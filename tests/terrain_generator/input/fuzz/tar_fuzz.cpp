@@ -30,12 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* f = fmemopen(archive.empty() ? nullptr : archive.data(), archive.size(), "rb");
     if (!f) return 0;
     std::array<unsigned char, ravok::kTarBlockSize> header{};
+    // First the walk that only notes names, as the SDTS extraction makes it: it writes
+    // nothing, and notes what the writing walk notes.
+    ravok::SdtsTarNames scanned;
+    const ravok::TarResult scan = ravok::ExtractTarMembers(f, header, {}, scanned);
+    Check(fs::is_empty(folder, ec));
+    std::rewind(f);
+    // Then the writing walk, keeping the first members only: an archive of thousands of
+    // members is walked, not written, as the SDTS extraction keeps only its modules.
+    constexpr std::size_t kKept = 64;
+    std::size_t offered = 0;
     ravok::SdtsTarNames names;
     std::vector<std::string> written;
-    const ravok::TarResult result = ravok::ExtractTarMembers(f, header, folder, names, &written);
+    const ravok::TarResult result = ravok::ExtractTarMembers(
+        f, header, folder, names, &written, [&](const std::string&) { return offered++ < kKept; });
     std::fclose(f);
     Check(result == ravok::TarResult::Ok || result == ravok::TarResult::ReadError ||
           result == ravok::TarResult::WriteError);
+    Check(written.size() <= kKept);
+    if (scan == ravok::TarResult::Ok && result == ravok::TarResult::Ok)
+        Check(scanned.prefix == names.prefix && scanned.cellNumber == names.cellNumber);
 
     // Only plain files of the names reported, each directly in the folder.
     std::set<std::string> reported;
