@@ -1,5 +1,7 @@
 #include "editor/model/derived_normals.h"
 
+#include <vector>
+
 #include "editor/model/shade_index_search.h"
 #include "editor/model/vec3.h"
 
@@ -33,24 +35,22 @@ void DeriveNormalIndices(std::span<const std::uint16_t> heights, int gridCount, 
         out[at] = std::uint8_t(search.NearestOfSlope(east, south));
     };
     const double across = spacing * 2;  // what Slope spans between two neighbours
+    std::vector<std::int32_t> eastRise(n), southRise(n);
     for (std::size_t row = 0; row < n; ++row) {
-        if (row == 0 || row + 1 >= n || n < 3) {
+        if (row == 0 || row + 1 >= n) {
             for (std::size_t column = 0; column < n; ++column) shade(row, column);
             continue;
         }
-        // Inside the tile both slopes span two neighbours: Slope's arithmetic without its
-        // tests at the edges.
-        shade(row, 0);
+        // Inside the tile both slopes span two neighbours, a row at a time.
         const std::uint16_t* north = heights.data() + (row - 1) * n;
         const std::uint16_t* here = north + n;
         const std::uint16_t* south = here + n;
-        std::uint8_t* to = out.data() + row * n;
         for (std::size_t column = 1; column + 1 < n; ++column) {
-            const double east =
-                (double(here[column + 1]) - double(here[column - 1])) * scale / across;
-            const double fall = (double(south[column]) - double(north[column])) * scale / across;
-            to[column] = std::uint8_t(search.NearestOfSlope(east, fall));
+            eastRise[column] = std::int32_t(here[column + 1]) - std::int32_t(here[column - 1]);
+            southRise[column] = std::int32_t(south[column]) - std::int32_t(north[column]);
         }
+        search.NearestOfRises(eastRise.data() + 1, southRise.data() + 1, n - 2, scale, across,
+                              out.data() + row * n + 1);
         shade(row, n - 1);
     }
 }

@@ -37,6 +37,10 @@ ShadeIndexSearch::ShadeIndexSearch() {
     }
     edgeSin_[kSectors] = edgeSin_[0];
     edgeCos_[kSectors] = edgeCos_[0];
+    for (std::size_t edge = 0; edge <= kSectors; ++edge) {
+        edgeSinF_[edge] = float(edgeSin_[edge]);
+        edgeCosF_[edge] = float(edgeCos_[edge]);
+    }
     for (int bin = 0; bin <= kUpBins; ++bin) {
         int above = 0;
         while (above < kRings && ringUp_[std::size_t(above)] > double(bin) / kUpBins) ++above;
@@ -83,12 +87,13 @@ void ShadeIndexSearch::BuildSlopeTable() {
             candidates.push_back(
                 {normals_[std::size_t(1 + ring * 30 + (column + kSectors) % kSectors)], ring,
                  column});
-    // A corner is looked at exactly; a slope counted into a cell lies within far less
-    // than kWiden of the cell (relative to the slope), which moves no dot product of unit
-    // vectors by more than 4 kWiden: a corner's nearest entry counts when it leads by
-    // that much more than kMargin.
-    constexpr double kWiden = 1e-9;
-    constexpr double kLead = kMargin + 4 * kWiden;
+    // A corner is looked at exactly. A slope counted into a cell, even in single
+    // precision (NearestOfRises), lies within 4e-5 of the cell's trapezoid in the plane
+    // of slopes (its rounding is below 1e-6 of the slope's length, and the length stays
+    // below 2), and a point moved by d moves the difference of two dot products with it
+    // by at most 2 d: a corner's nearest entry counts when it leads by kLead, and then
+    // leads everywhere in the widened cell by far more than kMargin.
+    constexpr double kLead = 1e-4;
     // The code of a corner for the cells of `column`: the nearest of the level entry and
     // the column's entries, when it leads every other candidate but its own ring's
     // entries of the other columns (the slope's side of the halfway line decides
@@ -116,28 +121,42 @@ void ShadeIndexSearch::BuildSlopeTable() {
     // Per corner line of `along`, the code of corner (line, wBin) for the cell on its
     // right (the cell's lower w corner) and for the cell on its left.
     std::vector<std::uint8_t> inner(2 * (kWBins + 1)), outer(2 * (kWBins + 1));
-    const auto line = [&](int alongBin, std::vector<std::uint8_t>& codes) {
-        const double root = alongBin / kAlongScale;
+    const auto line = [&](int step, std::vector<std::uint8_t>& codes) {
+        const double along = step / kAlongSteps;
         for (int wBin = 0; wBin <= kWBins; ++wBin) {
             const double w = wBin / kWScale - kWReach;
             const int right = columnOfBin(std::min(wBin, kWBins - 1));
             const int left = columnOfBin(std::max(wBin - 1, 0));
-            codes[std::size_t(2 * wBin)] = codeAt(root * root, w, right);
+            codes[std::size_t(2 * wBin)] = codeAt(along, w, right);
             codes[std::size_t(2 * wBin + 1)] =
-                left == right ? codes[std::size_t(2 * wBin)] : codeAt(root * root, w, left);
+                left == right ? codes[std::size_t(2 * wBin)] : codeAt(along, w, left);
         }
     };
+    // The rows' first steps.
+    std::vector<int> firstSteps;
+    for (int row = 0; row < kAlongBins; ++row) {
+        const double root = row / 800.0;
+        const int first = int(std::lround(root * root * kAlongSteps));
+        if (first >= kAlongStepCount) break;
+        if (firstSteps.empty() || first > firstSteps.back()) firstSteps.push_back(first);
+    }
+    firstSteps.push_back(kAlongStepCount);
+    std::fill(cells_.begin(), cells_.end(), kUnsure);
     line(0, inner);
-    for (int alongBin = 0; alongBin < kAlongBins; ++alongBin) {
-        line(alongBin + 1, outer);
+    for (std::size_t row = 0; row + 1 < firstSteps.size(); ++row) {
+        for (int step = firstSteps[row]; step < firstSteps[row + 1]; ++step)
+            rowOfStep_[std::size_t(step)] = std::uint16_t(row);
+        line(firstSteps[row + 1], outer);
         for (int wBin = 0; wBin < kWBins; ++wBin) {
             const std::size_t low = std::size_t(2 * wBin), high = std::size_t(2 * wBin + 3);
             const std::uint8_t code = inner[low];
-            cells_[std::size_t(alongBin) * kWBins + std::size_t(wBin)] =
+            cells_[row * kWBins + std::size_t(wBin)] =
                 code == inner[high] && code == outer[low] && code == outer[high] ? code : kUnsure;
         }
         std::swap(inner, outer);
     }
+    cells_[kLevelCell] = 0;
+    cells_[kUnsureCell] = kUnsure;
 }
 
 int ShadeIndexSearch::NearestOfSlopeBySearch(double east, double south) const {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
     // NearestShadeIndex(Vec3{-east, 1, south}): the normal of a surface rising `east`
     // metres a metre eastwards and falling `south` metres a metre southwards.
     int NearestOfSlope(double east, double south) const;
+
+    // out[i] = NearestOfSlope(eastRise[i] × scale / span, southRise[i] × scale / span) for
+    // `count` samples: the rises of a row of samples between their neighbours.
+    void NearestOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
+                        std::size_t count, double scale, double span, std::uint8_t* out) const;
 
     // The search's constant tables, made once for the program.
     static const ShadeIndexSearch& Shared();
@@ -54,20 +60,31 @@ private:
     // on. Slopes up to 60° are tabled: below an elevation of 30° the last ring, whose
     // entries lack half of the azimuths, could come nearer. Other cells, steeper slopes
     // and slopes within a hair of a halfway line go the search's way.
-    static constexpr int kWedgeBins = 1024;     // over a slope's diamond angle (0 to 4)
-    static constexpr int kAlongBins = 520;      // uniform in the square root of `along`
-    static constexpr double kAlongScale = 400;  // bins per unit of that square root
-    static constexpr int kWBins = 96;           // over w from -1.6 to 1.6, 30 a unit
+    static constexpr int kWedgeBins = 1024;  // over a slope's diamond angle (0 to 4)
+    // `along` is counted in steps of 1/4096 up to 1.69 (60° less the wedge's 9°); the
+    // table's rows take one step or more each, about evenly in the square root of `along`
+    // (800 rows to a unit of it), since the entries lie further apart the steeper the
+    // slope.
+    static constexpr double kAlongSteps = 4096;
+    static constexpr int kAlongStepCount = 6922;
+    static constexpr int kAlongBins = 1040;  // rows at most
+    static constexpr int kWBins = 96;        // over w from -1.6 to 1.6, 30 a unit
     static constexpr double kWReach = 1.6;
     static constexpr double kWScale = 30;
     static constexpr double kTan6 = 0.10510423526567646;  // tan 6°
     static constexpr double kHalfwayMargin = 1e-8;
+    static constexpr float kRisesHalfwayMargin = 1e-3f;  // for single precision's rounding
     static constexpr std::uint8_t kUnsure = 255;
 
     // The wedge whose middle lies nearest each diamond-angle bin's middle.
     std::array<std::uint8_t, kWedgeBins + 1> wedgeOfBin_{};
-    // A cell's code: 0 level, 1 + ring for a ring's entry, or kUnsure.
-    std::array<std::uint8_t, std::size_t(kAlongBins) * kWBins> cells_{};
+    // A cell's code: 0 level, 1 + ring for a ring's entry, or kUnsure; after the table a
+    // cell for level ground and one that is unsure.
+    static constexpr std::int32_t kLevelCell = kAlongBins * kWBins;
+    static constexpr std::int32_t kUnsureCell = kLevelCell + 1;
+    std::array<std::uint8_t, std::size_t(kUnsureCell) + 1> cells_{};
+    // The row of each step of `along`.
+    std::array<std::uint16_t, kAlongStepCount> rowOfStep_{};
 
     void BuildSlopeTable();
     int NearestOfSlopeBySearch(double east, double south) const;
@@ -93,6 +110,7 @@ private:
     std::array<std::uint8_t, kUpBins + 1> aboveOfUp_{};
     // The sectors' first edges as directions (sine, cosine of the azimuth).
     std::array<double, kSectors + 1> edgeSin_{}, edgeCos_{};
+    std::array<float, kSectors + 1> edgeSinF_{}, edgeCosF_{};
     // For an azimuth within a half turn, by its cosine: the sector at the bin's start.
     std::array<std::uint8_t, kSectorBins + 1> sectorOfBin_{};
 };
@@ -112,11 +130,12 @@ inline int ShadeIndexSearch::NearestOfSlope(double east, double south) const {
     const double across = a * c - b * s;
     if (!(along > 0)) return NearestOfSlopeBySearch(east, south);
     const double w = across / (along * kTan6);
-    const double alongBin = std::sqrt(along) * kAlongScale;
+    const double step = along * kAlongSteps;
     const double wBin = (w + kWReach) * kWScale;
-    if (!(alongBin < kAlongBins) || !(wBin >= 0 && wBin < kWBins))
+    if (!(step < kAlongStepCount) || !(wBin >= 0 && wBin < kWBins))
         return NearestOfSlopeBySearch(east, south);
-    const std::uint8_t code = cells_[std::size_t(alongBin) * kWBins + std::size_t(wBin)];
+    const std::uint8_t code =
+        cells_[std::size_t(rowOfStep_[std::size_t(step)]) * kWBins + std::size_t(wBin)];
     if (code == kUnsure || (code != 0 && std::fabs(std::fabs(w) - 1) < kHalfwayMargin))
         return NearestOfSlopeBySearch(east, south);
     int column = wedge + (w > 1) - (w < -1);

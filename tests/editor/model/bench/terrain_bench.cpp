@@ -8,10 +8,10 @@
 // "ratio"; a linear cost keeps the ratio as the grid grows).
 // Run: build/tests/terrain_bench
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -176,9 +176,9 @@ ShadingPair& PairOfGrid(int grid) {
     std::unique_ptr<ShadingPair>& pair = pairs[grid];
     if (pair) return *pair;
     pair = std::make_unique<ShadingPair>();
-    pair->routeFolder = fs::temp_directory_path() / ("tilvane-shading-bench-" +
-                                                     std::to_string(::getpid()) + "-" +
-                                                     std::to_string(grid));
+    pair->routeFolder =
+        fs::temp_directory_path() /
+        ("tilvane-shading-bench-" + std::to_string(::getpid()) + "-" + std::to_string(grid));
     const fs::path tiles = pair->routeFolder / "tiles";
     fs::create_directories(tiles);
     fixtures::TerrainFileLayout layout = TileFileLayout();
@@ -205,15 +205,24 @@ ShadingPair& PairOfGrid(int grid) {
     return *pair;
 }
 
-// One load of the tile's samples, in milliseconds; the grids are freed after.
+// The thread's processor time in milliseconds: on a busy machine the wall clock counts
+// the time the loads wait for a processor, which is no part of their cost.
+double ThreadMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One load of the tile's samples, in milliseconds of processor time; the grids are
+// freed after.
 double TimedLoad(CTerrainTile& tile, const fs::path& routeFolder, benchmark::State& state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMilliseconds();
     const bool loaded = LoadSamples(tile, routeFolder, kSeasonSummer);
-    const auto end = std::chrono::steady_clock::now();
+    const double end = ThreadMilliseconds();
     if (!loaded) state.SkipWithError(("load failed: " + tile.sampleProblem).c_str());
     benchmark::DoNotOptimize(tile.normals.data());
     ReleaseTileTextures(tile);
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return end - start;
 }
 
 // The two loads take turns, so that both see the same machine.
