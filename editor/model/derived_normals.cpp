@@ -42,6 +42,7 @@ void DeriveNormalIndices(std::span<const std::uint16_t> heights, int gridCount, 
             continue;
         }
         // Inside the tile both slopes span two neighbours, a row at a time.
+        shade(row, 0);
         const std::uint16_t* north = heights.data() + (row - 1) * n;
         const std::uint16_t* here = north + n;
         const std::uint16_t* south = here + n;
