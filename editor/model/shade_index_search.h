@@ -3,20 +3,20 @@
 //
 // NearestShadeIndex works out the entries' normals with sines and cosines at every
 // question and finds the normal's azimuth with an arc tangent. Here the normals are
-// worked out once; a ring of entries whose dot product with the normal cannot reach the
-// best one found so far is not asked at all (level and gently sloping ground never ask
-// a ring), and the azimuth's 12° sector is found from a table and confirmed by two cross
-// products, the arc tangent being taken only where the normal lies within a hair of a
-// sector's edge. Every dot product that is compared is the very expression
-// NearestShadeIndex compares, and a ring is left out only when it loses by far more than
-// rounding could change, so the answers are the same.
+// worked out once, and most slopes are answered by a table made once for the program
+// (below), whose cells are only trusted where every slope inside them has the same
+// nearest entry by far more than rounding could change. The rest go a search: a ring of
+// entries whose dot product with the normal cannot reach the best one found so far is
+// not asked at all, and the azimuth's 12° sector is found from a table and confirmed by
+// two cross products, the arc tangent being taken only where the normal lies within a
+// hair of a sector's edge. Every dot product the search compares is the very expression
+// NearestShadeIndex compares, so the answers are the same.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "editor/model/vec3.h"
 
