@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "editor/model/derived_normals.h"
@@ -14,22 +16,27 @@
 namespace tilvane {
 namespace {
 
-// Reads exactly `count` bytes from the start of `file`; a shorter file is a failure, so
-// no part of a grid is ever left unfilled.
-bool ReadExactly(const std::filesystem::path& file, std::size_t count, std::uint8_t* out,
-                 std::string& problem) {
+std::string ShortFileProblem(const std::filesystem::path& file, std::size_t count) {
+    return file.string() + " is shorter than the tile's " + std::to_string(count) + " bytes";
+}
+
+// Opens `file` when it holds at least `count` bytes, so that a terrain file claiming a
+// larger grid than its sample files hold is refused before any memory is taken for it.
+std::optional<plat::RandomAccessFile> OpenWhole(const std::filesystem::path& file,
+                                                std::size_t count, std::string& problem) {
     // Through the platform's open of regular files: a pipe in place of a tile's file is
     // refused instead of holding the editor.
-    const auto in = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::Read);
+    std::optional<plat::RandomAccessFile> in =
+        plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::Read);
     if (!in) {
         problem = "cannot open " + file.string();
-        return false;
+        return std::nullopt;
     }
-    if (in->ReadUpTo(0, std::span<std::uint8_t>(out, count)) != count) {
-        problem = file.string() + " is shorter than the tile's " + std::to_string(count) + " bytes";
-        return false;
+    if (in->Size() < count) {
+        problem = ShortFileProblem(file, count);
+        return std::nullopt;
     }
-    return true;
+    return in;
 }
 
 // "<tile>_y.raw" with its last six characters replaced, found without regard to case.
@@ -48,27 +55,47 @@ bool IsMissing(const std::filesystem::path& file) {
 
 bool LoadGrids(CTerrainTile& tile) {
     const std::size_t count = std::size_t(tile.gridCount) * std::size_t(tile.gridCount);
-    std::vector<std::uint8_t> raw;
+    const std::optional<plat::RandomAccessFile> heightsIn =
+        OpenWhole(tile.heightFile, count * 2, tile.sampleProblem);
+    if (!heightsIn) return false;
+    const std::filesystem::path shadingFile = ShadingFileOf(tile.heightFile);
+    // Gone after new heights were written, for MSTS to rebuild: the tile is shaded from
+    // its heights instead of being left undrawn.
+    const bool shadeFromHeights = IsMissing(shadingFile);
+    std::optional<plat::RandomAccessFile> shadingIn;
+    if (!shadeFromHeights) {
+        shadingIn = OpenWhole(shadingFile, count, tile.sampleProblem);
+        if (!shadingIn) return false;
+    }
     std::vector<std::uint16_t> heights;
     std::vector<std::uint8_t> normals;
+    // The heights are read in pieces, so that their bytes are never held twice.
+    std::vector<std::uint8_t> piece;
     try {
-        raw.resize(count * 2);
         heights.resize(count);
         normals.resize(count);
+        piece.resize(std::min<std::size_t>(count * 2, 1 << 16));
     } catch (const std::bad_alloc&) {
         tile.sampleProblem = "not enough memory for the tile's samples";
         return false;
     }
-    if (!ReadExactly(tile.heightFile, raw.size(), raw.data(), tile.sampleProblem)) return false;
-    plat::ByteReader samples(raw);
-    for (std::uint16_t& height : heights) samples.ReadInteger(height);
-    const std::filesystem::path shadingFile = ShadingFileOf(tile.heightFile);
-    if (IsMissing(shadingFile)) {
-        // Gone after new heights were written, for MSTS to rebuild: the tile is shaded from
-        // its heights instead of being left undrawn.
+    // A file may still shrink between its size and its reading.
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t samples = std::min(count - done, piece.size() / 2);
+        const std::span<std::uint8_t> bytes(piece.data(), samples * 2);
+        if (heightsIn->ReadUpTo(done * 2, bytes) != bytes.size()) {
+            tile.sampleProblem = ShortFileProblem(tile.heightFile, count * 2);
+            return false;
+        }
+        plat::ByteReader reader(bytes);
+        for (std::size_t i = 0; i < samples; ++i) reader.ReadInteger(heights[done + i]);
+        done += samples;
+    }
+    if (shadeFromHeights) {
         DeriveNormalIndices(heights, tile.gridCount, tile.size * 2048.0 / tile.gridCount,
                             double(tile.scale), normals);
-    } else if (!ReadExactly(shadingFile, count, normals.data(), tile.sampleProblem)) {
+    } else if (shadingIn->ReadUpTo(0, std::span<std::uint8_t>(normals)) != count) {
+        tile.sampleProblem = ShortFileProblem(shadingFile, count);
         return false;
     }
     tile.heights = std::move(heights);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/height_samples.h"
+#include "editor/model/shade_index_search.h"
 #include "editor/model/shade_palette.h"
 #include "editor/model/terrain_file_reader.h"
 #include "tools/fixtures/terrain_file_writer.h"
@@ -173,6 +174,204 @@ TEST(DerivedNormals, ATileWithoutItsShadingFileLoadsShadedFromItsHeights) {
         files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{name + ".t", name + "_y.raw"}));
+}
+
+// The shading worked out from a tile's heights as it was first written, step by step:
+// the reference that the faster code must match to the last sample.
+namespace reference {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kRingElevation[9] = {85, 80, 72, 64, 55, 45, 35, 25, 15};
+
+Vec3 PaletteNormal(int index) {
+    if (index <= 0 || index > 255) return Vec3{0, 1, 0};
+    const double e = kRingElevation[(index - 1) / 30] * kDegree;
+    const double azimuth = ((index - 1) % 30) * 12 * kDegree;
+    Vec3 normal{std::cos(e) * std::sin(azimuth), std::sin(e), std::cos(e) * std::cos(azimuth)};
+    normal.Normalize();
+    return normal;
+}
+
+int NearestIndex(const Vec3& normal) {
+    Vec3 n = normal;
+    n.Normalize();
+    double azimuth = std::atan2(n.x, n.z) / kDegree;
+    if (!std::isfinite(azimuth) || !std::isfinite(n.y)) return 0;
+    if (azimuth < 0) azimuth += 360;
+    int best = 0;
+    double bestDot = n.Dot(PaletteNormal(0));
+    const auto consider = [&](int index) {
+        const double dot = n.Dot(PaletteNormal(index));
+        if (dot > bestDot || (dot == bestDot && index < best)) {
+            best = index;
+            bestDot = dot;
+        }
+    };
+    const int below = int(azimuth / 12) % 30;
+    for (int ring = 0; ring < 8; ++ring) {
+        consider(1 + ring * 30 + below);
+        consider(1 + ring * 30 + (below + 1) % 30);
+    }
+    for (int index = 241; index < 256; ++index) consider(index);
+    return best;
+}
+
+double Slope(const std::vector<std::uint16_t>& heights, std::size_t at, std::size_t step, int i,
+             int n, double spacing, double scale) {
+    if (n < 2) return 0;
+    const std::size_t before = i > 0 ? at - step : at;
+    const std::size_t after = i < n - 1 ? at + step : at;
+    const double span = spacing * ((i > 0 ? 1 : 0) + (i < n - 1 ? 1 : 0));
+    return (double(heights[after]) - double(heights[before])) * scale / span;
+}
+
+std::vector<std::uint8_t> Indices(const std::vector<std::uint16_t>& heights, int n, double spacing,
+                                  double scale) {
+    std::vector<std::uint8_t> out(heights.size());
+    for (int row = 0; row < n; ++row)
+        for (int column = 0; column < n; ++column) {
+            const std::size_t at = std::size_t(row) * std::size_t(n) + std::size_t(column);
+            const double east = Slope(heights, at, 1, column, n, spacing, scale);
+            const double south = Slope(heights, at, std::size_t(n), row, n, spacing, scale);
+            out[at] = std::uint8_t(NearestIndex(Vec3{-east, 1.0, south}));
+        }
+    return out;
+}
+
+}  // namespace reference
+
+// Height grids of several kinds, drawn from one seed: smooth hills, noise over the whole
+// range, terraces (level ground and slopes straight along the axes), planes facing the
+// directions halfway between two palette azimuths, and the like at many scales and
+// spacings, small grids among them.
+struct RandomGrid {
+    std::string kind;
+    int n = 0;
+    double spacing = 8, scale = 0.05;
+    std::vector<std::uint16_t> heights;
+};
+
+RandomGrid MakeGrid(std::mt19937& random, int kindNumber) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    RandomGrid g;
+    const int sizes[] = {1, 2, 3, 5, 17, 64, 130};
+    g.n = sizes[random() % std::size(sizes)];
+    const double spacings[] = {0.5, 2, 8, 16, 128, 2048};
+    g.spacing = spacings[random() % std::size(spacings)];
+    const double scales[] = {0.001, 0.01, 0.05, 0.25, 1, 3, -0.05, 0};
+    g.scale = scales[random() % std::size(scales)];
+    g.heights.resize(std::size_t(g.n) * std::size_t(g.n));
+    const double f1 = 0.02 + unit(random) * 0.5, f2 = 0.02 + unit(random) * 0.5;
+    const double amp = unit(random) * 20000, turn = unit(random) * 360;
+    for (int r = 0; r < g.n; ++r)
+        for (int c = 0; c < g.n; ++c) {
+            double h = 0;
+            switch (kindNumber % 5) {
+            case 0:
+                g.kind = "hills";
+                h = 30000 + amp * std::sin(c * f1) * std::cos(r * f2) + unit(random) * 20;
+                break;
+            case 1:
+                g.kind = "noise";
+                h = unit(random) * 65535;
+                break;
+            case 2:
+                g.kind = "terraces";
+                h = 20000 + 37 * std::floor((c + 2 * r) * f1 * 3) + (r % 7 == 0 ? 500 : 0);
+                break;
+            case 3: {
+                // A plane facing halfway between two azimuths, 30 ± 0.5 degrees steep.
+                g.kind = "halfway plane";
+                const double a = (6 + 12 * std::floor(turn / 12)) * kDeg;
+                const double rise = amp / 20000 * 3;
+                h = 30000 + rise * (std::sin(a) * c - std::cos(a) * r) * 40;
+                break;
+            }
+            default:
+                g.kind = "plane";
+                h = 30000 + amp / 1000 * (std::sin(turn * kDeg) * c + std::cos(turn * kDeg) * r);
+                break;
+            }
+            g.heights[std::size_t(r) * std::size_t(g.n) + std::size_t(c)] =
+                std::uint16_t(std::clamp(std::lround(h), 0L, 65535L));
+        }
+    return g;
+}
+
+TEST(DerivedNormals, TheShadingOfRandomGridsIsTheReferencesToTheLastSample) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 random(seed);
+        const RandomGrid g = MakeGrid(random, int(seed));
+        std::vector<std::uint8_t> out(g.heights.size(), 77);
+        DeriveNormalIndices(g.heights, g.n, g.spacing, g.scale, out);
+        const std::vector<std::uint8_t> expected =
+            reference::Indices(g.heights, g.n, g.spacing, g.scale);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(int(out[i]), int(expected[i]))
+                << "seed " << seed << " (" << g.kind << ", " << g.n << " samples a side, spacing "
+                << g.spacing << ", scale " << g.scale << "), sample " << i;
+    }
+}
+
+// The table's edges: slopes just either side of the lines halfway between two palette
+// azimuths, of the elevations between two rings, of the table's own reach, and level.
+TEST(DerivedNormals, SlopesAtTheTablesEdgesGetTheReferencesEntry) {
+    const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        std::vector<double> easts, souths;
+        for (int i = 0; i < 4000; ++i) {
+            double azimuth = unit(random) * 360, tilt = unit(random) * 80;
+            const double hair = std::pow(10.0, -2 - 14 * unit(random)) * (i % 2 ? 1 : -1);
+            switch (i % 4) {
+            case 0:
+                azimuth = 6 + 12 * std::floor(azimuth / 12) + hair;
+                break;
+            case 1:
+                tilt = (i / 4) % 2 ? 60 + hair * 100 : 51 + hair * 100;
+                break;
+            case 2:
+                tilt = std::floor(tilt / 5) * 5 + 2.5 + hair * 10;
+                break;
+            default:
+                break;
+            }
+            const double rise = std::tan(tilt * kDeg);
+            easts.push_back(-rise * std::sin(azimuth * kDeg));
+            souths.push_back(rise * std::cos(azimuth * kDeg));
+        }
+        easts.push_back(0);
+        souths.push_back(0);
+        easts.push_back(-0.0);
+        souths.push_back(1e-300);
+        for (std::size_t i = 0; i < easts.size(); ++i) {
+            const int expected = reference::NearestIndex(Vec3{-easts[i], 1.0, souths[i]});
+            ASSERT_EQ(search.NearestOfSlope(easts[i], souths[i]), expected)
+                << "seed " << seed << " slope " << i << ": east " << easts[i] << " south "
+                << souths[i];
+        }
+        // A row of integer rises as a tile's inside gives them, asked together.
+        std::vector<std::int32_t> eastRise, southRise;
+        for (int i = 0; i < 3000; ++i) {
+            const int reach = i % 3 == 0 ? 3 : i % 3 == 1 ? 400 : 65535;
+            eastRise.push_back(int(random() % (2 * reach + 1)) - reach);
+            southRise.push_back(i % 7 == 0 ? 0 : int(random() % (2 * reach + 1)) - reach);
+        }
+        const double scales[] = {0.05, 0.001, 2, -0.3, 0};
+        for (double scale : scales) {
+            std::vector<std::uint8_t> out(eastRise.size());
+            search.NearestOfRises(eastRise.data(), southRise.data(), eastRise.size(), scale, 16,
+                                  out.data());
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const double east = double(eastRise[i]) * scale / 16;
+                const double south = double(southRise[i]) * scale / 16;
+                ASSERT_EQ(int(out[i]), reference::NearestIndex(Vec3{-east, 1.0, south}))
+                    << "seed " << seed << " scale " << scale << " rise " << i << ": " << eastRise[i]
+                    << ", " << southRise[i];
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // libFuzzer target over the editor's reading of a tile's "_y.raw" heights and "_n.raw"
 // shading indices. The first two bytes give the tile's grid count (from the terrain
 // file, 2 to 4096) and the next three where the height file ends and the shading file
-// begins; the rest are the two files, written into a scratch folder in the current
-// folder. A tile that loads must have both grids whole; the elevation queries over it
+// begins (with the top bit of the third set there is no shading file, and the tile is
+// shaded from its heights); the rest are the two files, written into a scratch folder in
+// the current folder. A tile that loads must have both grids whole; the elevation queries over it
 // must stay inside them.
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         data[1] == 0xFF ? tilvane::kMinGridCount + data[0] * (tilvane::kMaxGridCount - 1) / 255
                         : tilvane::kMinGridCount + (data[0] | (data[1] << 8)) % 63;
     const std::size_t split =
-        std::min<std::size_t>(data[2] | (data[3] << 8) | (data[4] << 16), size - 5);
+        std::min<std::size_t>(data[2] | (data[3] << 8) | ((data[4] & 0x7F) << 16), size - 5);
+    const bool shadingFile = (data[4] & 0x80) == 0;
     const std::uint8_t* files = data + 5;
     scratch.Write("-00010_00020_y.raw", files, split);
-    scratch.Write("-00010_00020_n.raw", files + split, size - 5 - split);
+    if (shadingFile) scratch.Write("-00010_00020_n.raw", files + split, size - 5 - split);
 
     tilvane::CTileList list;
     list.tiles.emplace_back();
