@@ -1,10 +1,15 @@
 #include "msts/stf_text_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -30,25 +35,121 @@ bool OpensQuote(const std::u16string& t, std::size_t i) {
     return IsWhite(before) || before == u'(' || before == u')' || before == kByteOrderMark;
 }
 
+// What a walk over the text stops at: the units that change the depth or the quote
+// state, and, where a keyword may match, the keyword's first two units side by side. A
+// real global tsection.dat is walked many times over while it is read, and almost every
+// unit of it is one the walks pass over: these find the few that matter eight units at a
+// time. Each answers the first such unit at or after `i`, or `n` when there is none.
+struct Stops {
+    char16_t a, b, c, d;             // single units
+    char16_t first = 0, second = 0;  // the pair, when `pair` is set
+    bool pair = false;
+};
+
+std::size_t FindStop(const char16_t* t, std::size_t n, std::size_t i, const Stops& s) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<short>(s.a));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(s.b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(s.c));
+    const __m128i vd = _mm_set1_epi16(static_cast<short>(s.d));
+    const __m128i v1 = _mm_set1_epi16(static_cast<short>(s.first));
+    const __m128i v2 = _mm_set1_epi16(static_cast<short>(s.second));
+    // The pair looks one unit ahead, so the wide loop stops one unit earlier.
+    for (; i + 9 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        if (s.pair) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+            hit =
+                _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(v, v1), _mm_cmpeq_epi16(next, v2)));
+        }
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask) / 2);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = t[i];
+        if (u == s.a || u == s.b || u == s.c || u == s.d) return i;
+        if (s.pair && u == s.first && i + 1 < n && t[i + 1] == s.second) return i;
+    }
+    return n;
+}
+
+// The stops among the units from `i` on, as bits (bit k for unit i + k) over `span`
+// units: eight at a time where the text allows, else what is left of it one by one.
+// `pairs` has the bits where the pair starts, `units` those of the single units.
+struct StopBits {
+    unsigned units = 0;
+    unsigned pairs = 0;
+    std::size_t span = 0;
+};
+
+[[gnu::always_inline]] inline StopBits ScanChunk(const char16_t* t, std::size_t n, std::size_t i,
+                                                 const Stops& s) {
+    StopBits bits;
+#if defined(__SSE2__)
+    if (i + 9 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const auto eq = [&v](char16_t u) {
+            return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(u)));
+        };
+        const __m128i single =
+            _mm_or_si128(_mm_or_si128(eq(s.a), eq(s.b)), _mm_or_si128(eq(s.c), eq(s.d)));
+        bits.units =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(single, _mm_setzero_si128())));
+        if (s.pair) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+            const __m128i pair = _mm_and_si128(
+                eq(s.first), _mm_cmpeq_epi16(next, _mm_set1_epi16(static_cast<short>(s.second))));
+            bits.pairs = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(pair, _mm_setzero_si128())));
+        }
+        bits.span = 8;
+        return bits;
+    }
+#endif
+    bits.span = std::min<std::size_t>(n - i, 8);
+    for (std::size_t k = 0; k < bits.span; ++k) {
+        const char16_t u = t[i + k];
+        if (u == s.a || u == s.b || u == s.c || u == s.d) bits.units |= 1u << k;
+        if (s.pair && u == s.first && i + k + 1 < n && t[i + k + 1] == s.second)
+            bits.pairs |= 1u << k;
+    }
+    return bits;
+}
+
+constexpr Stops kStructure{kQuote, u'(', u')', kQuote};
+constexpr Stops kQuoteOnly{kQuote, kQuote, kQuote, kQuote};
+
+std::size_t FindStructure(const std::u16string& t, std::size_t i) {
+    return FindStop(t.data(), t.size(), i, kStructure);
+}
+
 // At the quote that opens a string, moves `i` to the quote that closes it in one search;
 // false when none does (an unclosed quote runs to the end of the text).
 bool SkipQuotedString(const std::u16string& t, std::size_t& i) {
-    i = t.find(kQuote, i + 1);
-    return i != std::u16string::npos;
+    i = FindStop(t.data(), t.size(), i + 1, kQuoteOnly);
+    return i < t.size();
 }
 
-// One step of the quote state over the unit at i: true when the unit belongs to a
-// quoted string (its quote marks included) and so is neither structure nor keyword.
-bool StepQuoted(const std::u16string& t, std::size_t i, bool& quoted) {
-    if (quoted) {
-        if (t[i] == kQuote) quoted = false;
-        return true;
+// A-Z to a-z in [from, to), eight units at a time.
+void LowerRun(char16_t* t, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // (u - 'A') < 26 unsigned, as a signed compare with the sign bit flipped.
+    const __m128i base = _mm_set1_epi16(static_cast<short>(u'A'));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(0x8000 + 26));
+    const __m128i gap = _mm_set1_epi16(static_cast<short>(u'a' - u'A'));
+    for (; i + 8 <= to; i += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(t + i);
+        const __m128i v = _mm_loadu_si128(at);
+        const __m128i upper = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, base), flip), limit);
+        _mm_storeu_si128(at, _mm_add_epi16(v, _mm_and_si128(upper, gap)));
     }
-    if (OpensQuote(t, i)) {
-        quoted = true;
-        return true;
-    }
-    return false;
+#endif
+    for (; i < to; ++i) t[i] = plat::AsciiLower(t[i]);
 }
 
 // The text holds raw little-endian units; check the mark and lower-case outside
@@ -59,11 +160,18 @@ bool FinishLoad(std::u16string& units) {
         for (char16_t& u : units) u = char16_t((u >> 8) | (u << 8));
     }
     if (units.empty() || units[0] != kByteOrderMark) return false;
-    bool quoted = false;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (StepQuoted(units, i, quoted)) continue;
-        char16_t& u = units[i];
-        u = plat::AsciiLower(u);
+    // Runs between quote marks are lowered whole; a quote mark inside a word is an
+    // ordinary unit of its run, and a string keeps its text up to its closing quote.
+    const std::size_t n = units.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t q = i;
+        do {
+            q = FindStop(units.data(), n, q, kQuoteOnly);
+        } while (q < n && !OpensQuote(units, q) && ++q < n);
+        LowerRun(units.data(), i, std::min(q, n));
+        if (q >= n || !SkipQuotedString(units, q)) break;
+        i = q + 1;
     }
     return true;
 }
@@ -76,15 +184,16 @@ std::size_t SkipWhite(const std::u16string& t, std::size_t i) {
 // The "(" that opens the block of a keyword matched at `from`. Stops at a ")" of the
 // current level: a match that is a plain value must not enter the next sibling's block.
 bool FindBlockOpening(const std::u16string& t, std::size_t from, std::size_t& open) {
-    bool quoted = false;
-    for (std::size_t i = from; i < t.size(); ++i) {
-        if (StepQuoted(t, i, quoted)) continue;
+    for (std::size_t i = FindStructure(t, from); i < t.size(); i = FindStructure(t, i + 1)) {
         const char16_t c = t[i];
-        if (c == u'(') {
+        if (c == kQuote) {
+            if (OpensQuote(t, i) && !SkipQuotedString(t, i)) return false;
+        } else if (c == u'(') {
             open = i;
             return true;
+        } else {
+            return false;  // the ")" of the current level
         }
-        if (c == u')') return false;
     }
     return false;
 }
@@ -173,47 +282,171 @@ int CompareWidePrefix(std::u16string_view keyword, const StfTextReader& reader,
                       std::size_t position) {
     const std::u16string& t = reader.text;
     if (position > t.size() || keyword.size() > t.size() - position) return 0;
-    return std::u16string_view(t).substr(position, keyword.size()) == keyword ? 1 : 0;
+    return std::char_traits<char16_t>::compare(t.data() + position, keyword.data(),
+                                               keyword.size()) == 0
+               ? 1
+               : 0;
 }
 
 int FindStfKeyword(std::u16string_view keyword, StfTextReader& reader) {
     if (keyword.empty()) return 0;
     // A real global tsection.dat is searched thousands of times, mostly for keywords a
     // block does not hold, so this loop is the reader's hot path: a quoted string is
-    // skipped in one search, and only a unit that starts the keyword is compared.
+    // skipped in one search, and only the units that change the depth, and at the
+    // block's own level those that start the keyword, are looked at one by one.
     const std::u16string& t = reader.text;
     const char16_t first = keyword.front();
+    // A keyword of one unit stops at that unit; a longer one at its first two together.
+    Stops atLevel = kStructure;
+    if (keyword.size() == 1) {
+        atLevel.d = first;
+    } else {
+        atLevel.pair = true;
+        atLevel.first = first;
+        atLevel.second = keyword[1];
+    }
+    // Eight units at a time; the stops of each eight are taken in order, a keyword's
+    // start only at the block's own level.
+    const char16_t* units = t.data();
+    const std::size_t n = t.size();
     int depth = 0;
-    for (std::size_t i = reader.cursor; i < t.size(); ++i) {
-        const char16_t c = t[i];
-        if (c == kQuote) {
-            if (OpensQuote(t, i) && !SkipQuotedString(t, i)) return 0;
-            continue;
+    std::size_t i = reader.cursor;
+    while (i < n) {
+        const StopBits bits = ScanChunk(units, n, i, atLevel);
+        std::size_t next = i + bits.span;
+        for (unsigned stops = bits.units | bits.pairs; stops != 0; stops &= stops - 1) {
+            const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
+            std::size_t j = i + k;
+            const char16_t c = units[j];
+            if (c == kQuote) {
+                if (!OpensQuote(t, j)) continue;
+                if (!SkipQuotedString(t, j)) return 0;
+                next = j + 1;  // the rest of these eight lay inside the string
+                break;
+            }
+            if (c == u'(') {
+                ++depth;
+                continue;
+            }
+            if (c == u')') {
+                if (--depth < 0) return 0;  // the current block ended
+                continue;
+            }
+            if (depth != 0 || c != first || !CompareWidePrefix(keyword, reader, j)) continue;
+            std::size_t open = 0;
+            if (!FindBlockOpening(t, j, open)) return 0;
+            reader.blockStack.push_back(reader.cursor);
+            reader.cursor = open + 1;
+            return 1;
         }
-        if (c == u'(') {
-            ++depth;
-            continue;
-        }
-        if (c == u')') {
-            if (--depth < 0) return 0;  // the current block ended
-            continue;
-        }
-        if (depth != 0 || c != first || !CompareWidePrefix(keyword, reader, i)) continue;
-        std::size_t open = 0;
-        if (!FindBlockOpening(t, i, open)) return 0;
-        reader.blockStack.push_back(reader.cursor);
-        reader.cursor = open + 1;
-        return 1;
+        i = next;
     }
     return 0;
 }
 
+std::size_t ScanStfBlock(std::span<const std::u16string_view> keywords, const StfTextReader& reader,
+                         std::vector<StfMatch>& matches) {
+    matches.clear();
+    const std::u16string& t = reader.text;
+    const char16_t* units = t.data();
+    const std::size_t n = t.size();
+    // The keywords' first two units, checked side by side for up to six keywords at a
+    // time; more keywords are checked wherever one of their first units stands.
+    std::array<Stops, 6> pairs{};
+    std::size_t pairCount = 0;
+    bool anyShort = false;
+    for (const std::u16string_view k : keywords) {
+        if (k.size() < 2 || pairCount == pairs.size()) {
+            anyShort = anyShort || !k.empty();
+            continue;
+        }
+        pairs[pairCount] = kStructure;
+        pairs[pairCount].pair = true;
+        pairs[pairCount].first = k[0];
+        pairs[pairCount].second = k[1];
+        ++pairCount;
+    }
+    int depth = 0;
+    std::size_t i = reader.cursor;
+#if defined(__SSE2__)
+    __m128i firsts[6], seconds[6];
+    for (std::size_t p = 0; p < pairCount; ++p) {
+        firsts[p] = _mm_set1_epi16(static_cast<short>(pairs[p].first));
+        seconds[p] = _mm_set1_epi16(static_cast<short>(pairs[p].second));
+    }
+    const __m128i quote = _mm_set1_epi16(static_cast<short>(kQuote));
+    const __m128i open = _mm_set1_epi16(static_cast<short>(u'('));
+    const __m128i close = _mm_set1_epi16(static_cast<short>(u')'));
+#endif
+    while (i < n) {
+        StopBits bits;
+#if defined(__SSE2__)
+        if (i + 9 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 1));
+            const __m128i single =
+                _mm_or_si128(_mm_cmpeq_epi16(v, quote),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
+            __m128i pair = _mm_setzero_si128();
+            for (std::size_t p = 0; p < pairCount; ++p)
+                pair = _mm_or_si128(pair, _mm_and_si128(_mm_cmpeq_epi16(v, firsts[p]),
+                                                        _mm_cmpeq_epi16(after, seconds[p])));
+            bits.units = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(single, _mm_setzero_si128())));
+            bits.pairs = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(pair, _mm_setzero_si128())));
+            bits.span = 8;
+        } else
+#endif
+        {
+            bits = ScanChunk(units, n, i, kStructure);
+            for (std::size_t p = 0; p < pairCount; ++p)
+                bits.pairs |= ScanChunk(units, n, i, pairs[p]).pairs;
+        }
+        if (anyShort) {
+            for (std::size_t k = 0; k < bits.span; ++k)
+                for (const std::u16string_view kw : keywords)
+                    if (!kw.empty() && units[i + k] == kw[0]) bits.pairs |= 1u << k;
+        }
+        std::size_t next = i + bits.span;
+        for (unsigned stops = bits.units | bits.pairs; stops != 0; stops &= stops - 1) {
+            const std::size_t j = i + static_cast<std::size_t>(std::countr_zero(stops));
+            const char16_t c = units[j];
+            if (c == kQuote) {
+                if (!OpensQuote(t, j)) continue;
+                std::size_t close = j;
+                if (!SkipQuotedString(t, close)) return n;
+                next = close + 1;
+                break;
+            }
+            if (c == u'(') {
+                ++depth;
+                continue;
+            }
+            if (c == u')') {
+                if (--depth < 0) return j;
+                if (depth == 0) matches.push_back({j, keywords.size()});
+                continue;
+            }
+            if (depth != 0) continue;
+            for (std::size_t k = 0; k < keywords.size(); ++k) {
+                const std::u16string_view kw = keywords[k];
+                if (!kw.empty() && c == kw[0] &&
+                    (kw.size() < 2 || (j + 1 < n && units[j + 1] == kw[1])) &&
+                    CompareWidePrefix(kw, reader, j))
+                    matches.push_back({j, k});
+            }
+        }
+        i = next;
+    }
+    return n;
+}
+
 std::string ReadStfToken(StfTextReader& reader) {
     const TokenSpan span = ScanToken(reader);
-    std::string token;
-    token.reserve(span.end - span.begin);
-    for (std::size_t i = span.begin; i < span.end; ++i)
-        token.push_back(static_cast<char>(reader.text[i] & 0xFF));
+    std::string token(span.end - span.begin, '\0');
+    const char16_t* from = reader.text.data() + span.begin;
+    for (char& c : token) c = static_cast<char>(*from++ & 0xFF);
     reader.cursor = span.next;
     return token;
 }
@@ -245,7 +478,8 @@ int SkipStfToken(StfTextReader& reader) {
 int LeaveStfBlock(StfTextReader& reader) {
     const std::u16string& t = reader.text;
     int depth = 0;
-    for (std::size_t i = reader.cursor; i < t.size(); ++i) {
+    for (std::size_t i = FindStructure(t, reader.cursor); i < t.size();
+         i = FindStructure(t, i + 1)) {
         const char16_t c = t[i];
         if (c == kQuote) {
             if (OpensQuote(t, i) && !SkipQuotedString(t, i)) return 0;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,25 @@ int LoadStfTextFromMemory(const std::uint8_t* bytes, std::size_t size, StfTextRe
 // the current block, or when the match is not followed by a "(" before the current
 // block ends (a value that happens to contain the keyword).
 int FindStfKeyword(std::u16string_view keyword, StfTextReader& reader);
+
+// Where a keyword matches in a block, as FindStfKeyword meets it.
+struct StfMatch {
+    std::size_t position = 0;  // where the keyword starts
+    std::size_t keyword = 0;   // its index in the list searched for
+};
+
+// Walks the current block once, from the cursor to the ")" that ends it, and lists in
+// text order every place at the block's own level where one of the keywords matches,
+// and, with the index keywords.size(), every ")" that closes a block inside it at that
+// level (into `matches`, emptied first). FindStfKeyword from the cursor, or from behind
+// one of those ")", stops at the first of the keyword's places after where it starts;
+// setting the cursor there and calling it enters the same block at once. This is for
+// readers that look for several optional fields of each of thousands of records: one
+// walk instead of one per field. Answers the index of the ")", or the text's length
+// when the block never closes (the matches then run to where the walk had to stop). The
+// reader is left as it was.
+std::size_t ScanStfBlock(std::span<const std::u16string_view> keywords, const StfTextReader& reader,
+                         std::vector<StfMatch>& matches);
 
 // Reads the next token: a quoted token is the text between the quotes; a bare token
 // runs up to white space or ")" (which is not consumed, so reading again at ")" gives

@@ -1,7 +1,12 @@
 // DXT1: 8-byte blocks of 4 × 4 pixels, top block row first. Sides that are not a multiple
 // of 4 end in partial blocks, decoded whole and cropped.
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "texture_reader/ace_decoders.h"
 
@@ -72,6 +77,119 @@ void Store32(std::uint8_t* p, std::uint32_t v) {
     Store32(out + 8, c >> 16 | d << 8);
 }
 
+// The palette of the last block, kept while neighbouring blocks share their two colours.
+template <bool kBgr>
+struct PaletteCache {
+    BlockPalette palette;
+    std::uint32_t colours = 0;
+    bool valid = false;
+
+    const BlockPalette& For(const std::uint8_t* block) {
+        std::uint32_t c;
+        std::memcpy(&c, block, 4);
+        return ForColours(c);
+    }
+    const BlockPalette& ForColours(std::uint32_t c) {
+        if (!valid || c != colours) {
+            MakePalette<kBgr>(c & 0xFFFF, c >> 16, palette);
+            colours = c;
+            valid = true;
+        }
+        return palette;
+    }
+};
+
+#if defined(__x86_64__)
+// For each index byte of a block row, the byte shuffle that turns a palette of four
+// 4-byte colours into that row's four 3-byte pixels (bytes 12-15 are left 0).
+using RowShuffles = std::array<std::array<std::uint8_t, 16>, 256>;
+constexpr RowShuffles MakeRowShuffles() {
+    RowShuffles table{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned m = 0; m < 16; ++m) {
+            const unsigned index = (bits >> (2 * (m / 3))) & 3;
+            table[bits][m] = m < 12 ? static_cast<std::uint8_t>(4 * index + m % 3) : 0x80;
+        }
+    }
+    return table;
+}
+alignas(16) constexpr RowShuffles kRowShuffles = MakeRowShuffles();
+
+// The whole blocks of one block row of four pixel rows, each block row of pixels in one
+// byte shuffle (SSSE3, checked at run time). Every store but the row's last writes 16
+// bytes, the last 4 of which the next block overwrites.
+// A block's palette as four 4-byte colours in the target's byte order, the components
+// of both ends and both blends side by side in 16-bit lanes. A block that may hold the
+// colour key (an end with green of 61 or more) takes the scalar road, which keys it;
+// otherwise only the three-colour mode's fourth colour is the key.
+template <bool kBgr>
+__attribute__((target("ssse3"))) __m128i WidePalette(std::uint32_t colours,
+                                                     PaletteCache<kBgr>& cache) {
+    const std::uint32_t c0 = colours & 0xFFFF, c1 = colours >> 16;
+    if (std::max((c0 >> 5) & 63, (c1 >> 5) & 63) >= 61)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cache.ForColours(colours).colour));
+    // Lanes 0-2 and 4-6 take c0 and c1 in the target's component order; lanes 3 and 7 stay 0.
+    const short first = kBgr ? 0 : 2;  // the lane of blue
+    const __m128i ends =
+        _mm_set_epi16(0, short(c1), short(c1), short(c1), 0, short(c0), short(c0), short(c0));
+    // Each component shifted to the top of its lane, then down to its own bits.
+    const auto lanes = [first](short blue, short green, short red) {
+        return first == 0 ? _mm_set_epi16(0, red, green, blue, 0, red, green, blue)
+                          : _mm_set_epi16(0, blue, green, red, 0, blue, green, red);
+    };
+    const __m128i parts =
+        _mm_mulhi_epu16(_mm_mullo_epi16(ends, lanes(2048, 32, 1)), lanes(32, 64, 32));
+    const __m128i swapped = _mm_shuffle_epi32(parts, _MM_SHUFFLE(1, 0, 3, 2));
+    __m128i blends;
+    if (c1 < c0) {
+        // (2 × near + far) / 3, exact for these small sums as a multiply by 21846 / 65536.
+        const __m128i sums = _mm_add_epi16(_mm_add_epi16(parts, parts), swapped);
+        blends = _mm_mulhi_epu16(sums, _mm_set1_epi16(21846));
+    } else {
+        const __m128i half = _mm_srli_epi16(_mm_add_epi16(parts, swapped), 1);
+        blends = _mm_unpacklo_epi64(half, _mm_setzero_si128());  // the key: black
+    }
+    const __m128i widen = lanes(8, 4, 8);
+    return _mm_packus_epi16(_mm_mullo_epi16(parts, widen), _mm_mullo_epi16(blends, widen));
+}
+
+template <bool kBgr>
+__attribute__((target("ssse3"))) void PutWholeBlocksWide(const std::uint8_t* blocks,
+                                                         std::size_t count,
+                                                         std::uint8_t* const out[4],
+                                                         PaletteCache<kBgr>& cache) {
+    const auto shuffle = [](const std::uint8_t bits) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(kRowShuffles[bits].data()));
+    };
+    std::uint32_t last = 0;
+    __m128i palette = _mm_setzero_si128();
+    for (std::size_t bx = 0; bx < count; ++bx, blocks += 8) {
+        std::uint32_t colours;
+        std::memcpy(&colours, blocks, 4);
+        if (bx == 0 || colours != last) {
+            palette = WidePalette<kBgr>(colours, cache);
+            last = colours;
+        }
+        const std::size_t at = 12 * bx;
+        if (bx + 1 < count) {
+            for (int j = 0; j < 4; ++j)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[j] + at),
+                                 _mm_shuffle_epi8(palette, shuffle(blocks[4 + j])));
+        } else {
+            for (int j = 0; j < 4; ++j) {
+                const __m128i row = _mm_shuffle_epi8(palette, shuffle(blocks[4 + j]));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out[j] + at), row);
+                const std::uint32_t tail =
+                    static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(row, 8)));
+                std::memcpy(out[j] + at + 8, &tail, 4);
+            }
+        }
+    }
+}
+
+const bool haveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 template <bool kBgr>
 void DecodeBlocks(AceSource& source, const AceLayout& layout, const PixelTarget& target) {
     const int w = layout.width, h = layout.height;
@@ -79,9 +197,7 @@ void DecodeBlocks(AceSource& source, const AceLayout& layout, const PixelTarget&
     const std::size_t blocksHigh = (static_cast<std::size_t>(h) + 3) / 4;
     const std::size_t fullBlocks = static_cast<std::size_t>(w) / 4;
     const std::size_t rowBlockBytes = blocksWide * 8;
-    BlockPalette palette;
-    std::uint32_t lastColours = 0xFFFFFFFFu;  // no block has been decoded yet
-    bool havePalette = false;
+    PaletteCache<kBgr> cache;
     for (std::size_t by = 0; by < blocksHigh; ++by) {
         const std::uint8_t* blocks =
             source.Bytes(layout.level0 + by * rowBlockBytes, rowBlockBytes);
@@ -92,15 +208,18 @@ void DecodeBlocks(AceSource& source, const AceLayout& layout, const PixelTarget&
         if (target.alphaTop) {
             for (int j = 0; j < rows; ++j) alpha[j] = target.AlphaRow(static_cast<int>(by * 4) + j);
         }
-        for (std::size_t bx = 0; bx < blocksWide; ++bx, blocks += 8) {
+        std::size_t bx = 0;
+#if defined(__x86_64__)
+        // Without alpha (the editor's bitmaps) whole blocks take the wide road.
+        if (haveSsse3 && rows == 4 && !alpha[0] && fullBlocks > 0) {
+            PutWholeBlocksWide<kBgr>(blocks, fullBlocks, out, cache);
+            bx = fullBlocks;
+            blocks += 8 * fullBlocks;
+        }
+#endif
+        for (; bx < blocksWide; ++bx, blocks += 8) {
             // Neighbouring blocks of a texture often share their two colours.
-            std::uint32_t colours;
-            std::memcpy(&colours, blocks, 4);
-            if (!havePalette || colours != lastColours) {
-                MakePalette<kBgr>(colours & 0xFFFF, colours >> 16, palette);
-                lastColours = colours;
-                havePalette = true;
-            }
+            const BlockPalette& palette = cache.For(blocks);
             const std::size_t x0 = bx * 4;
             if (bx < fullBlocks && rows == 4) {
                 PutFourPixels(out[0] + 3 * x0, palette.colour, blocks[4]);

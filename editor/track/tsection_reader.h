@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "editor/track/track_section.h"
 #include "msts/stf_text_reader.h"
@@ -31,8 +32,11 @@ inline constexpr int kMaxTrackTableCount = 1000000;
 // so, naming the file.
 int LoadGlobalTrackSections(const std::filesystem::path& mstsFolder, GlobalTrackTables& tables,
                             std::string* problem = nullptr);
-// The same on a loaded text (its cursor and blocks are reset first).
-int ReadGlobalTrackSections(msts::StfTextReader& text, GlobalTrackTables& tables);
+// The same on a loaded text (its cursor and blocks are reset first). A table that a ")"
+// too many closes before its last record ends there, as the file says; the log then
+// names `fileName` and the line where it ended, with the records declared and read.
+int ReadGlobalTrackSections(msts::StfTextReader& text, GlobalTrackTables& tables,
+                            std::string_view fileName = "tsection.dat");
 
 // Reads "tsection.dat" in the route folder, found without regard to case, into `route`
 // (emptied first). The first section number starts as `globalSectionCount` and becomes

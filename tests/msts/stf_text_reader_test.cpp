@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,138 @@ TEST_F(StfTextFileTest, RefusesPipesAndOversizedFilesAtOnce) {
               large.string() +
                   " is larger than 64 MB, more than any MSTS text file holds, and was not read.");
     EXPECT_EQ(r.length(), 0u);
+}
+
+// The reader's walks, written out unit by unit from the rules above, as the reference
+// for the reader's own, which look at eight units at a time.
+struct Reference {
+    const std::u16string& t;
+    bool Opens(std::size_t i) const {
+        if (t[i] != u'"') return false;
+        if (i == 0) return true;
+        const char16_t b = t[i - 1];
+        return b == u' ' || b == u'\t' || b == u'\r' || b == u'\n' || b == u'(' || b == u')' ||
+               b == 0xFEFF;
+    }
+    // Lower case outside strings.
+    std::u16string Lowered() const {
+        std::u16string out = t;
+        bool quoted = false;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (quoted) {
+                if (out[i] == u'"') quoted = false;
+                continue;
+            }
+            if (Opens(i)) {
+                quoted = true;
+                continue;
+            }
+            if (out[i] >= u'A' && out[i] <= u'Z') out[i] = char16_t(out[i] + 32);
+        }
+        return out;
+    }
+    // Where FindStfKeyword enters (the unit behind the "("), or npos.
+    std::size_t Find(std::size_t from, std::u16string_view kw) const {
+        int depth = 0;
+        for (std::size_t i = from; i < t.size(); ++i) {
+            const char16_t c = t[i];
+            if (c == u'"') {
+                if (!Opens(i)) continue;
+                const std::size_t close = t.find(u'"', i + 1);
+                if (close == std::u16string::npos) return std::u16string::npos;
+                i = close;
+            } else if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                if (--depth < 0) return std::u16string::npos;
+            } else if (depth == 0 && t.compare(i, kw.size(), kw) == 0) {
+                for (std::size_t j = i; j < t.size(); ++j) {
+                    if (t[j] == u'"' && Opens(j)) {
+                        j = t.find(u'"', j + 1);
+                        if (j == std::u16string::npos) return std::u16string::npos;
+                    } else if (t[j] == u'(') {
+                        return j + 1;
+                    } else if (t[j] == u')') {
+                        return std::u16string::npos;
+                    }
+                }
+                return std::u16string::npos;
+            }
+        }
+        return std::u16string::npos;
+    }
+    // Behind the ")" that ends the block, or npos.
+    std::size_t Leave(std::size_t from) const {
+        int depth = 0;
+        for (std::size_t i = from; i < t.size(); ++i) {
+            const char16_t c = t[i];
+            if (c == u'"') {
+                if (!Opens(i)) continue;
+                const std::size_t close = t.find(u'"', i + 1);
+                if (close == std::u16string::npos) return std::u16string::npos;
+                i = close;
+            } else if (c == u'(') {
+                ++depth;
+            } else if (c == u')' && --depth < 0) {
+                return i + 1;
+            }
+        }
+        return std::u16string::npos;
+    }
+};
+
+// Random texts of brackets, quotes, white space and keyword pieces, long enough to cross
+// several eight-unit steps: every walk from every start agrees with the reference.
+TEST(StfTextReader, WalksAgreeWithAUnitByUnitReference) {
+    const std::u16string pieces[] = {u"(", u")", u"\"", u" ",  u"\r\n", u"key",    u"KEY", u"ke",
+                                     u"k", u"y", u"x",  u"a(", u"\"b",  u"keykey", u"ab"};
+    const std::u16string_view keywords[] = {u"key", u"k", u"ey", u"keyk"};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        std::u16string text = u"\uFEFF";
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        StfTextReader r = Loaded(text.substr(1));
+        const Reference raw{text};
+        ASSERT_EQ(r.text, raw.Lowered()) << "seed " << seed;
+        const Reference ref{r.text};
+        std::vector<StfMatch> matches;
+        for (std::size_t from = 0; from <= r.text.size(); ++from) {
+            for (const std::u16string_view kw : keywords) {
+                r.cursor = from;
+                r.blockStack.clear();
+                const std::size_t want = ref.Find(from, kw);
+                const int found = FindStfKeyword(kw, r);
+                ASSERT_EQ(found, want != std::u16string::npos ? 1 : 0)
+                    << "seed " << seed << " from " << from;
+                ASSERT_EQ(r.cursor, found ? want : from) << "seed " << seed << " from " << from;
+            }
+            r.cursor = from;
+            r.blockStack = {7};
+            const std::size_t left = ref.Leave(from);
+            ASSERT_EQ(LeaveStfBlock(r), left != std::u16string::npos ? 1 : 0) << "seed " << seed;
+            ASSERT_EQ(r.cursor, left != std::u16string::npos ? left : from) << "seed " << seed;
+            // One walk lists where each keyword's search from here would stop.
+            r.cursor = from;
+            const std::size_t end = ScanStfBlock(keywords, r, matches);
+            ASSERT_EQ(r.cursor, from);
+            ASSERT_EQ(end, left != std::u16string::npos ? left - 1 : r.text.size())
+                << "seed " << seed << " from " << from;
+            for (std::size_t k = 0; k < std::size(keywords); ++k) {
+                std::size_t first = std::u16string::npos;
+                for (const StfMatch& m : matches)
+                    if (m.keyword == k) {
+                        first = m.position;
+                        break;
+                    }
+                const std::size_t want = ref.Find(from, keywords[k]);
+                const std::size_t viaList = first == std::u16string::npos
+                                                ? std::u16string::npos
+                                                : ref.Find(first, keywords[k]);
+                ASSERT_EQ(viaList, want) << "seed " << seed << " from " << from << " keyword " << k;
+            }
+        }
+    }
 }
 
 }  // namespace

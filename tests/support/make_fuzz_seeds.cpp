@@ -24,6 +24,7 @@
 #include "tools/fixtures/elevation_fixtures.h"
 #include "tools/fixtures/iso8211_writer.h"
 #include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/real_size_tsection.h"
 #include "tools/fixtures/tar_writer.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +154,26 @@ void TrackSectionSeeds() {
                                        "\tTrackSection ( SectionCurve ( 1 ) 40001 -0.05 500 )\r\n"
                                        "\tTrackSection ( 40002 )\r\n"
                                        ")\r\n")));
+    // Hand-edited global files with one ")" too many inside a record, which ends its table
+    // early: a small one, and one of 1,500 shapes in the real file's style (about 800 KB).
+    Write(folder, "global_stray_bracket.dat",
+          std::string(1, '\0') +
+              Bytes(fixtures::MstsUnicodeText(
+                  "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+                  "TrackSections ( 3 TrackSection ( 1 SectionSize ( 1.5 10 ) ) )\r\n"
+                  "\tTrackSection ( 2 SectionCurve ( 300 -5 ) )\r\n)\r\n"
+                  "TrackShapes ( 3\r\n"
+                  "\tTrackShape ( 0 FileName ( a.s ) ) NumPaths ( 1 ) SectionIdx ( 1 0 0 0 0 1 ) "
+                  ")\r\n"
+                  "\tTrackShape ( 1 FileName ( b.s ) )\r\n)\r\n")));
+    fixtures::RealSizeTsection size;
+    size.sections = 500;
+    size.shapes = 1500;
+    std::string large = fixtures::RealSizeGlobalTsectionText(size);
+    const std::string::size_type shape = large.find("\tTrackShape ( 251\r\n");
+    large.insert(large.find(" )\r\n", shape) + 2, " )");
+    Write(folder, "global_stray_bracket_large.dat",
+          std::string(1, '\0') + Bytes(fixtures::MstsUnicodeText(large)));
 }
 
 void WaypointSeeds() {

@@ -2,8 +2,11 @@
 // decoder is checked against known values rather than against the fixture encoder.
 #include <array>
 #include <cstring>
+#include <random>
 
 #include <gtest/gtest.h>
+
+#include "texture_reader/bitmap_output.h"
 
 #include "pellux_test_support.h"
 
@@ -181,6 +184,100 @@ TEST(AceCutShort, MissingDxt1BlocksAreTransparentBlack) {
                             [](auto v) { return v == 0; }));
     EXPECT_TRUE(std::all_of(image.alpha.begin() + 16 * 4, image.alpha.end(),
                             [](auto v) { return v == 0; }));
+}
+
+// A straightforward decoder of one pixel, written from the format's rules alone: the
+// two ends in 5-6-5, thirds or the half per component with integer division, widening by
+// shifting only, bright pure green (red 0, blue 0, green 61 or more) black and clear.
+Rgba ReferencePixel(const std::uint8_t* block, int x, int y) {
+    const int c0 = block[0] | block[1] << 8, c1 = block[2] | block[3] << 8;
+    const int index = (block[4 + y] >> (2 * x)) & 3;
+    const int e[2][3] = {{c0 >> 11, (c0 >> 5) & 63, c0 & 31}, {c1 >> 11, (c1 >> 5) & 63, c1 & 31}};
+    int v[3];
+    for (int k = 0; k < 3; ++k) {
+        if (index < 2)
+            v[k] = e[index][k];
+        else if (c1 < c0)
+            v[k] = index == 2 ? (2 * e[0][k] + e[1][k]) / 3 : (2 * e[1][k] + e[0][k]) / 3;
+        else
+            v[k] = index == 2 ? (e[0][k] + e[1][k]) / 2 : (k == 1 ? 63 : 0);
+    }
+    if (v[0] == 0 && v[2] == 0 && v[1] >= 61) return kKeyed;
+    return {v[0] << 3, v[1] << 2, v[2] << 3, 255};
+}
+
+// Random blocks, with ends that share colours and hold the colour key often, through both
+// roads: the pixel buffer with its alpha plane, and the editor's packed bitmap (rows
+// bottom-up, blue first, padded to 4 bytes). Sides that are not a multiple of 4 crop.
+TEST(Dxt1Decoding, MatchesAStraightforwardDecoderOnRandomBlocks) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{64, 64}, Size{68, 8}, Size{13, 9}, Size{4, 4}, Size{8, 3}}) {
+        for (const AceLayout layout : {AceLayout::Dxt1, AceLayout::Dxt1Alpha}) {
+            const unsigned seed = static_cast<unsigned>(size.w * 1000 + size.h);
+            std::mt19937 random(seed);
+            TempDir dir;
+            auto bytes = fixtures::EncodeAce(MakePicture(size.w, size.h, layout), layout,
+                                             AceLevels::Level0Only);
+            const std::size_t at =
+                fixtures::AceLevel0Offset(size.w, size.h, layout, AceLevels::Level0Only);
+            const int bw = (size.w + 3) / 4, bh = (size.h + 3) / 4;
+            ASSERT_LE(at + std::size_t(bw * bh) * 8, bytes.size());
+            const std::uint16_t picks[] = {0x07E0, 0x07A0, 0x0000, 0xFFFF, 0x001F, 0xF800};
+            for (int b = 0; b < bw * bh; ++b) {
+                std::uint8_t* block = bytes.data() + at + 8 * std::size_t(b);
+                for (int k = 0; k < 8; ++k) block[k] = static_cast<std::uint8_t>(random());
+                if (random() % 4 == 0) {  // ends a texture often has: equal, keyed, extremes
+                    const std::uint16_t c = picks[random() % 6];
+                    block[0] = static_cast<std::uint8_t>(c);
+                    block[1] = static_cast<std::uint8_t>(c >> 8);
+                    if (random() % 2) std::memcpy(block + 2, block, 2);
+                }
+                if (b > 0 && random() % 4 == 0) std::memcpy(block, block - 8, 4);
+            }
+            ASSERT_TRUE(fixtures::WriteFileBytes(dir / "r.ace", bytes));
+            auto want = [&](int x, int y) {
+                return ReferencePixel(bytes.data() + at + 8 * std::size_t((y / 4) * bw + x / 4),
+                                      x % 4, y % 4);
+            };
+
+            pellux::AceImage image;
+            ASSERT_TRUE(pellux::AceDecodeToPixels(dir / "r.ace", image));
+            const std::size_t dibSize = pellux::PackedDibSize(size.w, size.h);
+            std::vector<std::uint8_t> dib(dibSize);
+            pellux::AceLayout read;
+            ASSERT_TRUE(pellux::AceDecodeToPackedDib(dir / "r.ace", dibSize, dib.data(), read));
+            const std::size_t stride = pellux::BmpStride(size.w, 3);
+            int wrong = 0;
+            for (int y = 0; y < size.h && wrong < 5; ++y) {
+                for (int x = 0; x < size.w && wrong < 5; ++x) {
+                    const Rgba w = want(x, y);
+                    const std::size_t p = std::size_t(y) * std::size_t(size.w) + std::size_t(x);
+                    const Rgba got{image.rgb[3 * p], image.rgb[3 * p + 1], image.rgb[3 * p + 2],
+                                   image.alpha[p]};
+                    const std::uint8_t* d = dib.data() + pellux::kBmpHeaderBytes +
+                                            stride * std::size_t(size.h - 1 - y) +
+                                            3 * std::size_t(x);
+                    const bool pixelsOk =
+                        got.r == w.r && got.g == w.g && got.b == w.b && got.a == w.a;
+                    const bool dibOk = d[0] == w.b && d[1] == w.g && d[2] == w.r;
+                    if (!pixelsOk || !dibOk) {
+                        ++wrong;
+                        ADD_FAILURE()
+                            << size.w << "x" << size.h << " seed " << seed << " pixel " << x << ","
+                            << y << ": want " << w.r << " " << w.g << " " << w.b << " " << w.a
+                            << ", pixels " << got.r << " " << got.g << " " << got.b << " " << got.a
+                            << ", bitmap " << int(d[2]) << " " << int(d[1]) << " " << int(d[0]);
+                    }
+                }
+            }
+            // The padding of every bitmap row is 0.
+            for (int y = 0; y < size.h; ++y)
+                for (std::size_t k = 3 * std::size_t(size.w); k < stride; ++k)
+                    EXPECT_EQ(dib[pellux::kBmpHeaderBytes + stride * std::size_t(y) + k], 0);
+        }
+    }
 }
 
 }  // namespace

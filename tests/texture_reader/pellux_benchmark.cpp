@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -70,8 +72,42 @@ void Touch(const fs::path& file) {
     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
 }
 
+// Mean wall and processor microseconds of the memcpy and of the DXT1 pair, for the ratio
+// printed at the end: on a busy machine the processor time is the steadier figure.
+struct Means {
+    double wall = 0, cpu = 0;
+};
+Means g_memcpy, g_dxt1;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Times the loop it is made before and destroyed after, into `means`.
+class MeanTimer {
+public:
+    MeanTimer(benchmark::State& state, Means& means) : state_(state), means_(means) {}
+    ~MeanTimer() {
+        const double n = double(std::max<benchmark::IterationCount>(state_.iterations(), 1));
+        means_.wall =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wall_)
+                .count() /
+            n;
+        means_.cpu = (ThreadCpuSeconds() - cpu_) * 1e6 / n;
+    }
+
+private:
+    benchmark::State& state_;
+    Means& means_;
+    std::chrono::steady_clock::time_point wall_ = std::chrono::steady_clock::now();
+    double cpu_ = ThreadCpuSeconds();
+};
+
 void Memcpy(benchmark::State& state) {
     std::vector<std::uint8_t> from(DibSize(), 7), to(DibSize());
+    MeanTimer timer(state, g_memcpy);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), to.size());
         benchmark::DoNotOptimize(to.data());
@@ -84,6 +120,9 @@ void Memcpy(benchmark::State& state) {
 void Pair(benchmark::State& state, fixtures::AceLayout layout, bool compressed) {
     const fs::path file = Texture("pair", layout, compressed);
     std::vector<std::uint8_t> dib(DibSize());
+    Means unused;
+    const bool dxt1 = layout == fixtures::AceLayout::Dxt1 && !compressed;
+    MeanTimer timer(state, dxt1 ? g_dxt1 : unused);
     for (auto _ : state) {
         if (compressed) {
             state.PauseTiming();
@@ -277,4 +316,16 @@ BENCHMARK_CAPTURE(HostilePictures, BmpHeadersOf13000, kBmpHeaders)->Unit(benchma
 
 }  // namespace
 
-BENCH_SUPPORT_MAIN("pellux-benchmark")
+int main(int argc, char** argv) {
+    return bench_support::Main(argc, argv, "pellux-benchmark", [] {
+        bench_support::AtEnd([] {
+            if (g_memcpy.wall > 0 && g_dxt1.wall > 0)
+                std::printf(
+                    "1024 x 1024 DXT1 through _AceInitLoad + _AceLoadBitmap: %.0f us "
+                    "(%.0f us of processor), %.1f times a memcpy of the bitmap (%.0f us; "
+                    "%.1f times its processor time)\n",
+                    g_dxt1.wall, g_dxt1.cpu, g_dxt1.wall / g_memcpy.wall, g_memcpy.wall,
+                    g_dxt1.cpu / g_memcpy.cpu);
+        });
+    });
+}

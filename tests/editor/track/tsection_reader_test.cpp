@@ -3,14 +3,18 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "editor/model/log_file.h"
 #include "editor/track/stf_numbers.h"
 #include "editor/track/track_section.h"
 #include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/real_size_tsection.h"
 
 #include "support/temp_folder.h"
 
@@ -555,6 +559,123 @@ TEST(TrackSectionFiles, FoundWithoutRegardToCase) {
     msts.Write("GLOBAL/TSECTION.DAT", "TrackSections ( 1 )");
     EXPECT_EQ(LoadGlobalTrackSections(msts.path(), kept), 0);
     EXPECT_EQ(kept.trackShapes.size(), global.trackShapes.size());
+}
+
+// A hand-edited file with one ")" too many inside a record: the table ends there, as the
+// file says, and the start-up's log says where and how many records were read; a file
+// without one logs nothing.
+class EarlyTableEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = LogFilePath();
+        SetLogFilePath(folder_ / "tilvane.log");
+        CreateLogFile();
+        fs::create_directories(folder_ / "global");
+    }
+    void TearDown() override { SetLogFilePath(saved_); }
+    // The log after reading `utf8` as the global file, without its first line.
+    std::string LogAfterReading(const std::string& utf8, GlobalTrackTables& t) {
+        CreateLogFile();
+        folder_.Write("global/tsection.dat", Bytes(utf8));
+        EXPECT_EQ(LoadGlobalTrackSections(folder_.path(), t), 1);
+        std::ifstream in(folder_ / "tilvane.log", std::ios::binary);
+        const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(log.substr(0, 12), "Tilvane log\n");
+        return log.substr(std::min<std::size_t>(12, log.size()));
+    }
+    std::string File() const { return (folder_ / "global" / "tsection.dat").string(); }
+
+    test_support::TempFolder folder_{"tsection_early_end"};
+    fs::path saved_;
+};
+
+TEST_F(EarlyTableEnd, IsLoggedWithWhereAndHowManyRecords) {
+    const std::string sections =
+        "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+        "TrackSections ( 4\r\n"
+        "\tTrackSection ( 1 SectionSize ( 1.5 10 ) )\r\n"
+        "\tTrackSection ( 2 SectionSize ( 1.5 20 ) ) )\r\n"
+        "\tcomment ( sections of a set ( with brackets ) )\r\n"
+        "\tTrackSection ( 3 SectionSize ( 1.5 30 ) )\r\n"
+        ")\r\n";
+    const std::string shapes =
+        "TrackShapes ( 5\r\n"
+        "\tTrackShape ( 0 FileName ( a.s ) NumPaths ( 1 ) SectionIdx ( 1 0 0 0 0 1 ) )\r\n"
+        "\tTrackShape ( 1 FileName ( b.s ) )\r\n"
+        "\tTrackShape ( 2\r\n"
+        "\t\tFileName ( c.s ) )\r\n"
+        "\t\tNumPaths ( 1 )\r\n"
+        "\t)\r\n"
+        "\tTrackShape ( 3 FileName ( d.s ) )\r\n"
+        "\tTrackShape ( 4 FileName ( e.s ) )\r\n"
+        ")\r\n";
+    const std::string sound =
+        "SIMISA@@@@@@@@@@JINX0T0t______\r\n"
+        "TrackSections ( 2 TrackSection ( 1 SectionSize ( 1.5 10 ) ) )\r\n";
+    {
+        // One too many in shape 2: shapes 0 to 2 are read, 3 and 4 are lost.
+        GlobalTrackTables t;
+        EXPECT_EQ(LogAfterReading(sound + shapes, t),
+                  File() +
+                      ": TrackShapes ends early at line 9, after shape 2 (a \")\" too many?): 5 "
+                      "declared, 3 read\n");
+        ASSERT_NE(t.FindShape(2), nullptr);
+        EXPECT_EQ(*t.FindShape(2)->fileName, "c.s");
+        EXPECT_EQ(t.FindShape(2)->pathCount(), 0);  // its NumPaths stands outside it now
+        EXPECT_EQ(t.FindShape(3), nullptr);
+        EXPECT_EQ(t.FindShape(4), nullptr);
+    }
+    {
+        // One too many in section 2: the comment block after it is looked past. The shapes
+        // stand behind the table's own ")", now one too many at the top: not found.
+        GlobalTrackTables t;
+        EXPECT_EQ(LogAfterReading(sections + shapes, t),
+                  File() +
+                      ": TrackSections ends early at line 4, after section 2 (a \")\" too "
+                      "many?): 4 declared, 2 read\n");
+        EXPECT_NE(t.FindSection(2), nullptr);
+        EXPECT_EQ(t.FindSection(3), nullptr);
+    }
+    // Files without one log nothing, comments and skipped blocks behind a table included.
+    for (const char* text : {kGlobalSections, kGlobalShapes}) {
+        GlobalTrackTables t;
+        EXPECT_EQ(LogAfterReading(text, t), "") << text;
+    }
+    GlobalTrackTables t;
+    EXPECT_EQ(LogAfterReading(sound + "TrackShapes ( 2 TrackShape ( 0 ) )\r\n"
+                                      "comment ( TrackShape ( 1 ) )\r\n",
+                              t),
+              "");
+}
+
+// The size of a real installation's file, hand-edited: one ")" too many in shape 251
+// keeps 252 of its 15,000 shapes, and the log says so; unedited, it logs nothing.
+TEST_F(EarlyTableEnd, InAFileOfRealSize) {
+    const std::string text = fixtures::RealSizeGlobalTsectionText();
+    GlobalTrackTables whole;
+    EXPECT_EQ(LogAfterReading(text, whole), "");
+    EXPECT_NE(whole.FindShape(14999), nullptr);
+
+    const std::string::size_type shape = text.find("\tTrackShape ( 251\r\n");
+    ASSERT_NE(shape, std::string::npos);
+    const std::string::size_type nameEnd = text.find(" )\r\n", shape) + 2;
+    std::string edited = text;
+    edited.insert(nameEnd, " )");
+    // The table ends at the ")" that was to close the shape.
+    const std::string::size_type close = edited.find("\t)\r\n", nameEnd);
+    const long line = 1 + std::count(edited.begin(), edited.begin() + long(close), '\n');
+    GlobalTrackTables t;
+    EXPECT_EQ(LogAfterReading(edited, t),
+              File() + ": TrackShapes ends early at line " + std::to_string(line) +
+                  ", after shape 251 (a \")\" too many?): 40000 declared, 252 read\n");
+    EXPECT_NE(t.FindShape(251), nullptr);
+    EXPECT_EQ(t.FindShape(252), nullptr);
+    // What was read is what the whole file gives for those shapes.
+    for (int s = 0; s < 251; ++s) {
+        ASSERT_NE(t.FindShape(s), nullptr);
+        EXPECT_EQ(*t.FindShape(s)->fileName, *whole.FindShape(s)->fileName);
+        EXPECT_EQ(t.FindShape(s)->pathCount(), whole.FindShape(s)->pathCount());
+    }
 }
 
 }  // namespace
