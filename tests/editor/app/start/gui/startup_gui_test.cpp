@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <memory>
 
 #include <wx/splitter.h>
@@ -148,6 +149,20 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
 TEST(TilvaneStartup, UnderAWindowManagerASecondStartRestoresTheMovedWindowsPlace) {
     guitest::WindowManager wm;
     ASSERT_TRUE(wm.started()) << "no window manager (openbox) to run";
+    // The first start's place, stored as an earlier run left it; the layout the tests
+    // before left is put back at the end. (A window manager keeps a window wholly on the
+    // screen, so the move stays inside it.)
+    const char* const kPlace[] = {"minmax", "left", "top", "right", "bottom"};
+    std::vector<int> before;
+    {
+        plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+        plat::Profile profile = TilvaneProfile(store);
+        for (const char* name : kPlace)
+            before.push_back(profile.GetProfileInt("mainframe", name, -1));
+        const int first[] = {1, 100, 60, 1124, 828};
+        for (std::size_t i = 0; i < std::size(kPlace); ++i)
+            profile.WriteProfileInt("mainframe", kPlace[i], first[i]);
+    }
     wxRect placed;
     {
         Start s;
@@ -188,6 +203,10 @@ TEST(TilvaneStartup, UnderAWindowManagerASecondStartRestoresTheMovedWindowsPlace
         << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
     again.Close();
     wm.Stop();
+    plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+    plat::Profile profile = TilvaneProfile(store);
+    for (std::size_t i = 0; i < std::size(kPlace); ++i)
+        if (before[i] != -1) profile.WriteProfileInt("mainframe", kPlace[i], before[i]);
 }
 
 TEST(TilvaneStartup, EachFailedStartEndsWithoutAWindowAndWritesOnlySettingsItRead) {
