@@ -311,26 +311,35 @@ private:
     std::vector<std::filesystem::path> removals_;
 };
 
-// A new file of a unique name in `folder`: `pattern` with its "XXXXXX" (followed by
-// `suffixLength` characters kept as they are) replaced, created exclusively with mode
-// 0600. Removed when this goes.
-class UniqueFile {
+// A scratch file in a folder that other running copies of the program share: created
+// exclusively (mode 0600, never through a link) under the caller's one `name` when that
+// is free or was left there by a process that ended before removing it, else under a name
+// of this process's own ("<stem>-<pid>-<n><extension>"). It is locked from its creation
+// until it goes, also after Close, so another copy never takes it for one left behind;
+// it is removed when it goes.
+class ScratchFile {
 public:
-    UniqueFile() = default;
-    UniqueFile(const UniqueFile&) = delete;
-    UniqueFile& operator=(const UniqueFile&) = delete;
-    ~UniqueFile();
+    ScratchFile() = default;
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile();
 
-    // False (errno says why) when the file cannot be created.
-    bool Create(const std::filesystem::path& folder, std::string_view pattern, int suffixLength);
+    // False (errno says why) when no file can be created.
+    bool Create(const std::filesystem::path& folder, std::string_view name);
     bool Write(std::span<const std::uint8_t> bytes);
+    // Ends the writing; the file stays, locked, for a reader of its name.
     bool Close();
     const std::string& path() const { return path_; }
 
 private:
     int fd_ = -1;
+    int lock_ = -1;
     std::string path_;
 };
+
+// Removes every regular file in `folder` whose name matches `pattern` and that no running
+// process holds locked: what ScratchFiles of killed processes left behind.
+void RemoveAbandonedScratchFiles(const std::filesystem::path& folder, std::string_view pattern);
 
 // Makes `folder` (mode 0700) unless it exists; true when it is then a real folder, not a
 // link or a file standing in its place.

@@ -107,6 +107,9 @@ ClipboardStatus WxClipboard::PutImage(const PixelBuffer& image) {
     if (bmp.empty()) return ClipboardStatus::Failed;
     // Other programs take whichever they ask for: the bitmap goes out as PNG, and the
     // same picture as a BMP file (the device-independent bitmap with its file header).
+    // The toolkit encodes the PNG only when another program asks, with the image handler
+    // for PNG; a program that registered none would offer a PNG it cannot deliver.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     auto* both = new wxDataObjectComposite;
     both->Add(new wxBitmapDataObject(bitmap), true);
     auto* dib = new wxCustomDataObject(wxDataFormat(kBmpType));

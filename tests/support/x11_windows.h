@@ -112,6 +112,25 @@ inline std::vector<int> StackingPositions(const std::vector<unsigned long>& wind
     return positions;
 }
 
+// Presses or releases the keyboard's left Super (Windows) key as the keyboard does: the
+// key the server's keyboard map gives Super_L. (wx's simulator sends another key for
+// WXK_WINDOWS_LEFT, which only wx's own key state takes for Super.)
+inline bool SuperKey(bool down) {
+    using namespace x11;
+    auto keycode =
+        reinterpret_cast<unsigned char (*)(void*, unsigned long)>(Sym("XKeysymToKeycode"));
+    auto fake =
+        reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(Sym("XTestFakeKeyEvent"));
+    auto flush = reinterpret_cast<int (*)(void*)>(Sym("XFlush"));
+    void* display = XDisplay();
+    if (!keycode || !fake || !flush || !display) return false;
+    constexpr unsigned long kSuperL = 0xffeb;
+    const unsigned char code = keycode(display, kSuperL);
+    if (code == 0 || !fake(display, code, down ? 1 : 0, 0)) return false;
+    flush(display);
+    return true;
+}
+
 // A window manager (openbox) on the test's display for the life of this object; it
 // ends with the test program if the program dies first.
 class WindowManager {

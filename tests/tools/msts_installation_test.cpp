@@ -306,6 +306,12 @@ TEST(MakeDemoMsts, BuildsRebuildsAndRefusesForeignFolders) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(fs::is_regular_file(demo / "Routes/Demo/Demo.trk"));
     EXPECT_TRUE(fs::is_regular_file(demo / "train.exe"));
+    // The detail texture that every standard tile names beside its ground texture, in
+    // both seasons, as the texture library reads it (128 × 128 pixels).
+    for (const char* folder : {"terrtex", "terrtex/snow"}) {
+        const fs::path ace = demo / "Routes/Demo" / folder / "microtex.ace";
+        EXPECT_EQ(_AceInitLoad(ace.c_str()), 54 + 128 * 3 * 128) << ace;
+    }
 
     tools_test::WriteBytes(demo / "Routes/Demo/tiles/stray_y.raw", {1});
     run = RunProgram(kMakeDemo, {demo.string() + "/"}, dir.path());

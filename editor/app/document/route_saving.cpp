@@ -22,8 +22,10 @@ namespace {
 // A converter of exactly this size is the old one that knows no "-zlib".
 constexpr std::uintmax_t kConverterWithoutZlibSize = 155648;
 constexpr char kTempFolderName[] = "tilvanetextemp";
-constexpr char kTempFilePattern[] = "tilvanetest-XXXXXX.bmp";
-constexpr int kTempSuffixLength = 4;  // ".bmp"
+constexpr char kTempFileName[] = "tilvanetest.bmp";
+// The temporary file under its usual name, the names a save takes while another running
+// editor's save holds that one, and those of earlier versions.
+constexpr char kTempFiles[] = "tilvanetest*.bmp";
 
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
@@ -64,7 +66,20 @@ bool CTilvaneDoc::CopyOutsideTextures() {
             if (outside.source[s].empty() || (record.status[s] & kTextureChanged)) continue;
             const std::filesystem::path folder = SeasonTextureFolder(routeFolder, s);
             std::error_code ec;
-            if (std::filesystem::exists(plat::ResolvePath(folder, record.name), ec)) continue;
+            const std::filesystem::path own = plat::ResolvePath(folder, record.name);
+            if (std::filesystem::exists(own, ec)) {
+                // The route got a file of that name after the texture was inserted. When
+                // it holds another picture the tiles would show that one from now on, not
+                // the one the user chose: kept, but not without a word.
+                if (SameFileContents(own, outside.source[s])) continue;
+                platform_.prompter.Message(
+                    "Error saving textures - " + own.string() + " holds another picture than " +
+                    outside.source[s].string() +
+                    ", which the tiles use under that name; the route's file was kept. Rename "
+                    "the texture in the palette to save the picture under a name of its own.");
+                allCopied = false;
+                continue;
+            }
             const bool made = (s == kSeasonSummer || plat::MakeFolder(folder.parent_path())) &&
                               plat::MakeFolder(folder);
             if (!made || !plat::CopyFile(outside.source[s], folder / record.name)) {
@@ -124,6 +139,9 @@ bool CTilvaneDoc::SaveRouteEdits() {
         std::filesystem::path(TheApp().settings.tempBaseDirectory) / kTempFolderName;
     bool tempFolderMade = false;
     bool tempFolderUsable = false;
+    // What saves of editors that were killed left there goes now; a file that a running
+    // editor's save holds is locked and stays.
+    plat::RemoveAbandonedScratchFiles(tempFolder, kTempFiles);
 
     // 4. Every changed season of every record, summer before snow.
     for (const auto& owned : textures.Records()) {
@@ -155,10 +173,9 @@ bool CTilvaneDoc::SaveRouteEdits() {
                 tempFolderUsable = plat::MakeOwnFolder(tempFolder);
                 tempFolderMade = true;
             }
-            // A fresh, exclusively created file each time, removed when it goes.
-            plat::UniqueFile temp;
-            if (!tempFolderUsable ||
-                !temp.Create(tempFolder, kTempFilePattern, kTempSuffixLength)) {
+            // Created exclusively each time, locked while in use and removed when it goes.
+            plat::ScratchFile temp;
+            if (!tempFolderUsable || !temp.Create(tempFolder, kTempFileName)) {
                 fail("Error saving textures - unable to create temporary BMP file.");
                 break;
             }

@@ -59,6 +59,15 @@ std::filesystem::path SeasonTextureFolder(const std::filesystem::path& routeFold
     return plat::ResolvePath(routeFolder, season == kSeasonSnow ? "terrtex/snow" : "terrtex");
 }
 
+bool SameFileContents(const std::filesystem::path& a, const std::filesystem::path& b) {
+    // Far above any texture; a file larger than this is not compared but taken as another.
+    constexpr std::uintmax_t kLargestCompared = std::uintmax_t(256) << 20;
+    const plat::FileBytes first = plat::ReadWholeFile(a, kLargestCompared);
+    if (first.status != plat::ReadStatus::Ok) return false;
+    const plat::FileBytes second = plat::ReadWholeFile(b, kLargestCompared);
+    return second.status == plat::ReadStatus::Ok && first.bytes == second.bytes;
+}
+
 CTilvaneDoc::CTilvaneDoc(DocumentPlatform platform)
     : platform_(platform),
       parts_{routeData.tiles,
@@ -244,10 +253,19 @@ void CTilvaneDoc::OnInsertAceTexture() {
             refused += (refused.empty() ? "" : "\n") + name + " was not inserted: " + why;
             continue;
         }
+        const bool inRoute = InFolder(file, SeasonTextureFolder(routeFolder, season));
+        // A picture of another file under the same name would be shown in the palette and
+        // then swapped for the route's own by the save, or the other way round.
+        if (!inRoute) {
+            if (std::string clash = OutsideTextureClash(file); !clash.empty()) {
+                refused += (refused.empty() ? "" : "\n") + clash;
+                continue;
+            }
+        }
         CTextureRecord* record = textures.FindTexture(name);
         if (!record) {
             record = textures.AddTexture(name);
-            if (InFolder(file, SeasonTextureFolder(routeFolder, season)))
+            if (inRoute)
                 LoadAceTexture(file.parent_path(), *record, season);
             else
                 LoadOutsideTexture(file, *record);
@@ -260,26 +278,62 @@ void CTilvaneDoc::OnInsertAceTexture() {
     if (!refused.empty()) platform_.prompter.Message(refused);
 }
 
-void CTilvaneDoc::LoadOutsideTexture(const std::filesystem::path& file, CTextureRecord& record) {
-    OutsideTexture outside;
-    outside.record = &record;
-    const std::filesystem::path folder = file.parent_path();
-    LoadAceTexture(folder, record, season);
-    if (record.status[season] == kTextureLoaded) outside.source[season] = file;
+std::array<std::filesystem::path, 2> CTilvaneDoc::OutsideSources(
+    const std::filesystem::path& file) const {
+    std::array<std::filesystem::path, 2> sources;
+    sources[std::size_t(season)] = file;
     // The other season's picture of the same name where MSTS keeps it: the "snow" folder
     // beside a summer texture, the folder above a snow one.
-    const int other = season == kSeasonSnow ? kSeasonSummer : kSeasonSnow;
+    const std::filesystem::path folder = file.parent_path();
     std::filesystem::path twinFolder;
     if (season == kSeasonSummer)
         twinFolder = plat::ResolvePath(folder, "snow");
     else if (plat::NameEqualNoCase(folder.filename().string(), "snow"))
         twinFolder = folder.parent_path();
+    if (twinFolder.empty()) return sources;
     std::error_code ec;
-    const std::filesystem::path twin =
-        twinFolder.empty() ? twinFolder : plat::ResolvePath(twinFolder, record.name);
-    if (!twin.empty() && std::filesystem::is_regular_file(twin, ec)) {
-        LoadAceTexture(twin.parent_path(), record, other);
-        if (record.status[other] == kTextureLoaded) outside.source[other] = twin;
+    const std::filesystem::path twin = plat::ResolvePath(twinFolder, file.filename().string());
+    if (std::filesystem::is_regular_file(twin, ec))
+        sources[std::size_t(season == kSeasonSnow ? kSeasonSummer : kSeasonSnow)] = twin;
+    return sources;
+}
+
+std::string CTilvaneDoc::OutsideTextureClash(const std::filesystem::path& file) const {
+    const std::string name = file.filename().string();
+    const std::array<std::filesystem::path, 2> sources = OutsideSources(file);
+    for (int s : {season, season == kSeasonSnow ? kSeasonSummer : kSeasonSnow}) {
+        const std::filesystem::path& source = sources[std::size_t(s)];
+        if (source.empty()) continue;
+        std::error_code ec;
+        const std::filesystem::path own =
+            plat::ResolvePath(SeasonTextureFolder(routeFolder, s), name);
+        if (std::filesystem::exists(own, ec) && !SameFileContents(source, own))
+            return source.string() +
+                   " was not inserted: the route already has another picture "
+                   "of that name, " +
+                   own.string() + ". Give one of the two files another name to use both.";
+        for (const OutsideTexture& earlier : insertedOutside_) {
+            const std::filesystem::path& before = earlier.source[std::size_t(s)];
+            if (earlier.record->name == name && !before.empty() && before != source &&
+                !SameFileContents(source, before))
+                return source.string() +
+                       " was not inserted: the palette already has another "
+                       "picture of that name, from " +
+                       before.string() + ". Give one of the two files another name to use both.";
+        }
+    }
+    return {};
+}
+
+void CTilvaneDoc::LoadOutsideTexture(const std::filesystem::path& file, CTextureRecord& record) {
+    OutsideTexture outside;
+    outside.record = &record;
+    const std::array<std::filesystem::path, 2> sources = OutsideSources(file);
+    for (int s : {season, season == kSeasonSnow ? kSeasonSummer : kSeasonSnow}) {
+        const std::filesystem::path& source = sources[std::size_t(s)];
+        if (source.empty()) continue;
+        LoadAceTexture(source.parent_path(), record, s);
+        if (record.status[s] == kTextureLoaded) outside.source[std::size_t(s)] = source;
     }
     insertedOutside_.push_back(outside);
 }

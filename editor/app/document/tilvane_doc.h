@@ -150,6 +150,15 @@ private:
         CTextureRecord* record = nullptr;
         std::array<std::filesystem::path, 2> source;
     };
+    // The files a texture picked outside the route brings per season: the picked one for
+    // the shown season, and its twin of the other season where MSTS keeps it (empty when
+    // there is none).
+    std::array<std::filesystem::path, 2> OutsideSources(const std::filesystem::path& file) const;
+    // Why a texture picked outside the route cannot join the palette: the route's texture
+    // folder (or an earlier texture from outside) already holds another picture under its
+    // name, which the palette would show or the save keep in place of the picked one.
+    // Empty when there is no such clash.
+    std::string OutsideTextureClash(const std::filesystem::path& file) const;
     // Loads a texture picked outside the route, with its twin of the other season when
     // there is one beside it, and remembers where both came from.
     void LoadOutsideTexture(const std::filesystem::path& file, CTextureRecord& record);
@@ -172,5 +181,9 @@ private:
 
 // The texture folder of a season below the route folder: "terrtex" or "terrtex/snow".
 std::filesystem::path SeasonTextureFolder(const std::filesystem::path& routeFolder, int season);
+
+// True when both files can be read and hold the same bytes: the same picture, wherever
+// it lies.
+bool SameFileContents(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace tilvane

@@ -9,19 +9,27 @@
 namespace tilvane {
 
 const MainToolBarButton kMainToolBarButtons[12] = {
-    {ids::kFileNew, "New Edit Session"},
-    {ids::kSaveRouteEdits, "Save Route Edits"},
-    {0, nullptr},
-    {ids::kWayforgeEditor, "Wayforge Editor"},
-    {ids::kTilvaneEditor, "Tilvane Editor"},
-    {0, nullptr},
-    {ids::kStandardTerrain, "Standard Terrain"},
-    {ids::kDistantMountainTerrain, "Distant Mountain Terrain"},
-    {0, nullptr},
-    {ids::kEditCopy, "Copy"},
-    {ids::kEditPaste, "Paste"},
-    {ids::kAppAbout, "About"},
+    {ids::kFileNew, "New Edit Session", "Choose a route and start a new edit session"},
+    {ids::kSaveRouteEdits, "Save Route Edits",
+     "Save the edited terrain tiles and textures into the route"},
+    {0, nullptr, nullptr},
+    {ids::kWayforgeEditor, "Wayforge Editor", "Lay and edit track"},
+    {ids::kTilvaneEditor, "Tilvane Editor", "Edit the terrain textures"},
+    {0, nullptr, nullptr},
+    {ids::kStandardTerrain, "Standard Terrain", "Show and edit the standard terrain tiles"},
+    {ids::kDistantMountainTerrain, "Distant Mountain Terrain",
+     "Show and edit the distant mountain terrain tiles"},
+    {0, nullptr, nullptr},
+    {ids::kEditCopy, "Copy", "Copy the selection and put it on the Clipboard"},
+    {ids::kEditPaste, "Paste", "Insert Clipboard contents"},
+    {ids::kAppAbout, "About", "Display program information, version number and copyright"},
 };
+
+const char* MainToolBarPrompt(int command) {
+    for (const MainToolBarButton& b : kMainToolBarButtons)
+        if (b.command != 0 && b.command == command) return b.prompt;
+    return "";
+}
 
 namespace {
 
@@ -125,8 +133,10 @@ CMainToolBar::CMainToolBar(wxWindow* parent)
             AddSeparator();
             continue;
         }
-        AddTool(plat::WxIdForCommand(b.command), wxString(), Picture(b.command), b.tooltip,
-                Checkable(b.command) ? wxITEM_CHECK : wxITEM_NORMAL);
+        // The long help is what the frame shows in its status bar while the pointer
+        // rests on the button; without one the status bar would go blank.
+        AddTool(plat::WxIdForCommand(b.command), wxString(), Picture(b.command), wxNullBitmap,
+                Checkable(b.command) ? wxITEM_CHECK : wxITEM_NORMAL, b.tooltip, b.prompt);
     }
     Realize();
 }

@@ -15,11 +15,17 @@ public:
     explicit CMainToolBar(wxWindow* parent);
 };
 
-// The buttons in their order, with their tooltips; 0 stands for a separator.
+// The buttons in their order, with their tooltips and the prompts the status bar shows
+// while the pointer rests on them (and while their menu items are highlighted); 0
+// stands for a separator.
 struct MainToolBarButton {
     int command;
     const char* tooltip;
+    const char* prompt;
 };
 extern const MainToolBarButton kMainToolBarButtons[12];
+
+// The status-bar prompt of a command of the main tool bar; empty for any other.
+const char* MainToolBarPrompt(int command);
 
 }  // namespace tilvane

@@ -110,9 +110,15 @@ public:
             map->Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
         }
         frame.Bind(wxEVT_DESTROY, &Parts::OnDestroy, this);
+        // Every new route replaces the one whose piece the page and the track fields
+        // showed.
+        routeReplaced_ = doc.AddInitialUpdateListener([this] {
+            if (CMainFrame* f = frame_.get()) f->OnRouteReplaced();
+        });
     }
 
     ~Parts() {
+        doc_.RemoveInitialUpdateListener(routeReplaced_);
         DropProfileView();
         doc_.editOps().SetParallelDialog({});
         if (map_) {
@@ -164,6 +170,7 @@ private:
     wxWeakRef<CTilvaneView> map_;
     wxWeakRef<CProfileView> profile_;
     wxWeakRef<PropertyTreeWindow> tree_;
+    int routeReplaced_ = 0;
 };
 
 FrameDocumentLink::FrameDocumentLink(CTilvaneDoc& doc, CMainFrame& frame)

@@ -9,6 +9,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
+#include <wx/stockitem.h>
 #include <wx/utils.h>
 
 #include "editor/app/bars/property_bar_state.h"
@@ -155,35 +156,51 @@ void CMainFrame::SetActiveView(plat::CommandTarget* view) {
 }
 
 void CMainFrame::CreateMenus() {
-    auto id = [](int command) { return plat::WxIdForCommand(command); };
+    // GTK gives a stock item such as Exit its stock key (Ctrl+Q) when its text names
+    // none; the program's Exit has no key. Such an item is made under a plain id, so GTK
+    // binds nothing, and then takes its command's own. The main tool bar's commands show
+    // their prompts in the status bar while highlighted.
+    auto append = [](wxMenu* menu, int command, const char* text, wxItemKind kind = wxITEM_NORMAL) {
+        const int id = plat::WxIdForCommand(command);
+        const bool stock = wxIsStockID(id) && kind == wxITEM_NORMAL;
+        wxMenuItem* item = menu->Append(stock ? wxWindow::NewControlId() : id, text,
+                                        wxString::FromUTF8(MainToolBarPrompt(command)), kind);
+        if (stock) {
+            wxWindow::UnreserveControlId(item->GetId());
+            item->SetId(id);
+        }
+    };
+    auto check = [&](wxMenu* menu, int command, const char* text) {
+        append(menu, command, text, wxITEM_CHECK);
+    };
     auto* file = new wxMenu;
-    file->Append(id(ids::kFileNew), "&New Edit Session\tCtrl+N");
-    file->Append(id(ids::kSaveRouteEdits), "&Save Route Edits");
+    append(file, ids::kFileNew, "&New Edit Session\tCtrl+N");
+    append(file, ids::kSaveRouteEdits, "&Save Route Edits");
     file->AppendSeparator();
-    file->Append(id(ids::kAppExit), "E&xit");
+    append(file, ids::kAppExit, "E&xit");
     auto* edit = new wxMenu;
-    edit->Append(id(ids::kEditCopy), "&Copy\tCtrl+C");
-    edit->Append(id(ids::kEditPaste), "&Paste\tCtrl+V");
+    append(edit, ids::kEditCopy, "&Copy\tCtrl+C");
+    append(edit, ids::kEditPaste, "&Paste\tCtrl+V");
     edit->AppendSeparator();
-    edit->Append(id(ids::kBitmapCopyTextures), "Bitmap Copy-Textures");
-    edit->Append(id(ids::kBitmapCopyView), "Bitmap Copy-View");
-    edit->Append(id(ids::kBitmapPaste), "Bitmap Paste");
+    append(edit, ids::kBitmapCopyTextures, "Bitmap Copy-Textures");
+    append(edit, ids::kBitmapCopyView, "Bitmap Copy-View");
+    append(edit, ids::kBitmapPaste, "Bitmap Paste");
     auto* view = new wxMenu;
-    view->AppendCheckItem(id(ids::kWayforgeEditor), "Wayforge Editor");
-    view->AppendCheckItem(id(ids::kTilvaneEditor), "Tilvane Editor");
+    check(view, ids::kWayforgeEditor, "Wayforge Editor");
+    check(view, ids::kTilvaneEditor, "Tilvane Editor");
     view->AppendSeparator();
-    view->AppendCheckItem(id(ids::kStandardTerrain), "Standard Terrain");
-    view->AppendCheckItem(id(ids::kDistantMountainTerrain), "Distant Mountain Terrain");
+    check(view, ids::kStandardTerrain, "Standard Terrain");
+    check(view, ids::kDistantMountainTerrain, "Distant Mountain Terrain");
     view->AppendSeparator();
-    view->AppendCheckItem(id(ids::kSummer), "Summer");
-    view->AppendCheckItem(id(ids::kSnow), "Snow");
+    check(view, ids::kSummer, "Summer");
+    check(view, ids::kSnow, "Snow");
     view->AppendSeparator();
-    view->AppendCheckItem(id(ids::kPropertyBar), "Property Bar");
-    view->Append(id(ids::kRouteStats), "Route Stats");
+    check(view, ids::kPropertyBar, "Property Bar");
+    append(view, ids::kRouteStats, "Route Stats");
     auto* help = new wxMenu;
-    help->Append(id(ids::kHelpTopics), "&Help Topics");
+    append(help, ids::kHelpTopics, "&Help Topics");
     help->AppendSeparator();
-    help->Append(id(ids::kAppAbout), "&About Tilvane...");
+    append(help, ids::kAppAbout, "&About Tilvane...");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
     bar->Append(edit, "&Edit");
@@ -456,7 +473,7 @@ void CMainFrame::OnFinishUserInterface() {
     propertyBar_->SelectTab(kSettingsTab);
     // One read of the settings file for all that start-up restores here.
     const FrameProfile p;
-    RestoreWindowPlacement(p.profile);
+    if (!placedAsStored_) RestoreWindowPlacement(p.profile);
     // A column the user dragged in an earlier run stays where it was put; otherwise each
     // page moves it right as far as its labels need (OnRefreshProperties).
     if (const std::optional<int> stored =
@@ -510,6 +527,12 @@ void CMainFrame::OnSizeOrMove() {
     if (IsShown() && !IsMaximized() && !IsIconized()) normalRect_ = GetRect();
 }
 
+void CMainFrame::PlaceAsStored() {
+    placedAsStored_ = true;
+    const FrameProfile p;
+    RestoreWindowPlacement(p.profile);
+}
+
 void CMainFrame::RestoreWindowPlacement(const plat::Profile& profile) {
     WindowPlacement current;
     current.showCmd = IsIconized() ? kShowMinimized : IsMaximized() ? kShowMaximized : kShowNormal;
@@ -560,6 +583,14 @@ void CMainFrame::OnRouteStats() {
 }
 
 // ---- tool bars -----------------------------------------------------------------------
+
+void CMainFrame::OnRouteReplaced() {
+    // At start-up the page is built once the user interface is finished.
+    if (!uiFinished_) return;
+    trackToolBar_->Fields().Refresh(TrackSectionInfo{});
+    trackToolBar_->ShowFields();
+    OnRefreshProperties();
+}
 
 void CMainFrame::FillTrackShapeCombo() {
     trackToolBar_->SetShapeEntries(TrackShapeListEntries(TheApp().globalTracks.trackShapes));

@@ -108,10 +108,18 @@ public:
     void UpdateAllViews(int hint, const plat::HintObject& object);
     std::function<void(int hint, const plat::HintObject& object)> onUpdateAllViews;
 
+    // Before the window is first shown: the stored placement, so that a window manager
+    // maps the window where it was (one moves a window it has placed only as it likes).
+    void PlaceAsStored();
+
     // Once, when the application has started: hides the track tool bar in texture
     // editing, fills the shape list, restores the tree's column and shows the settings
     // page.
     void OnFinishUserInterface();
+    // A route was loaded in place of another (or emptied): the old route's piece and its
+    // rows are gone, so the track fields are emptied and disabled and the page is built
+    // afresh from the new route's selection.
+    void OnRouteReplaced();
     void FillTrackShapeCombo();
     void OnTrackShapeCloseUp(int selected);
     void OnTrackValueKillFocus();
@@ -200,6 +208,7 @@ private:
     bool barStateSaved_ = false;
     bool layoutSaved_ = false;
     bool uiFinished_ = false;
+    bool placedAsStored_ = false;
     // The property tree's column is the user's: stored by an earlier run or dragged.
     bool columnChosen_ = false;
     bool created_ = false;

@@ -5,6 +5,7 @@
 
 #include "editor/app/map_view/map_view_document.h"
 #include "editor/app/state/tilvane_app.h"
+#include "platform/wx/super_key.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace tilvane {
@@ -132,8 +133,9 @@ void CTilvaneView::OnMouse(wxMouseEvent& e) {
         controller_->SetTextureDragKey(TheApp().settings.textureDragKey == kTextureDragAltOrSuper
                                            ? TextureDragKey::AltOrSuper
                                            : TextureDragKey::AltOnly);
-        // GTK reports Super as Meta only where the keyboard map says so; ask the keys.
-        m.super = m.super || wxGetKeyState(WXK_WINDOWS_LEFT) || wxGetKeyState(WXK_WINDOWS_RIGHT);
+        // GTK reports Super as Meta only where the keyboard map says so, and its key
+        // state knows no Super at all: ask the keys.
+        m.super = m.super || plat::IsSuperKeyDown();
     }
     if (type == wxEVT_LEFT_DOWN)
         controller_->OnLButtonDown(m);

@@ -135,6 +135,7 @@ CMainFrame* TilvaneWxApp::CreateMainFrame() {
     // The framework's first, empty document: while the application starts it shows no
     // route chooser.
     document_->OnNewDocument();
+    frame->PlaceAsStored();
     frame->Show();
     return frame;
 }

@@ -12,6 +12,7 @@
 #include "editor/model/texture_record.h"
 
 #include "doc_test_support.h"
+#include "support/write_step_kill.h"
 
 namespace doc_test {
 namespace {
@@ -179,9 +180,9 @@ TEST(SaveRouteEdits, TheConverterGetsItsArgumentsPerChangedSeasonSummerFirst) {
             EXPECT_EQ(bmp[2] | bmp[3] << 8 | bmp[4] << 16, int(bmp.size()));
             EXPECT_EQ(bmp[34] | bmp[35] << 8 | bmp[36] << 16, 64 * 3 * 32);
         }
-        std::sort(temps.begin(), temps.end());
-        EXPECT_EQ(std::unique(temps.begin(), temps.end()), temps.end())
-            << "a fresh name for each file";
+        for (const std::string& temp : temps)
+            EXPECT_EQ(temp, (route.dir / "work" / "tilvanetextemp" / "tilvanetest.bmp").string())
+                << "every texture goes through the one temporary file";
         for (int s : {0, 1}) {
             EXPECT_EQ(both.status[s], kTextureLoaded);
             EXPECT_EQ(snowOnly.status[s] & kTextureChanged, 0);
@@ -436,6 +437,107 @@ TEST(SaveRouteEdits, ARenamedTextureWithoutASnowFileIsWrittenForBothSeasons) {
     EXPECT_FALSE(bmps[0].empty());
     EXPECT_EQ(bmps[1], bmps[0]) << "the snow season shows the summer picture";
     EXPECT_EQ(r.status[kSeasonSnow], kTextureLoaded);
+}
+
+// What saves of editors that were killed left in the temporary folder.
+std::set<std::string> TemporaryFiles(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return {};
+    return test_support::NamesIn(folder);
+}
+
+// An editor killed while the converter runs leaves its temporary BMP behind: the next
+// killed one reuses the name, and the next save that gets through leaves nothing.
+TEST(SaveRouteEdits, ASaveKilledDuringTheConversionLeavesNothingForTheNextSave) {
+    SavedRoute route;
+    route.Change(route.Record(0), kSeasonSummer, 3);
+    route.Change(route.Record(1), kSeasonSnow, 4);
+    const fs::path temp = route.dir / "work" / "tilvanetextemp";
+    for (int kill = 1; kill <= 4; ++kill) {
+        SCOPED_TRACE("killed save " + std::to_string(kill));
+        const test_support::ChildEnd end = test_support::RunKilledAtStep(1 << 30, [&] {
+            route.d.converter.Script(
+                plat::ProcessResult::Exited(0),
+                [](const plat::FakeProcessRunner::Call&) { ::kill(::getpid(), SIGKILL); });
+            return route.d.doc.SaveRouteEdits();
+        });
+        ASSERT_EQ(end, test_support::ChildEnd::Killed);
+        EXPECT_EQ(TemporaryFiles(temp), std::set<std::string>{"tilvanetest.bmp"});
+    }
+    // As an earlier version left them: a name of its own per save.
+    test_support::PutFileBytes(temp / "tilvanetest-Ab3xYz.bmp", {'B', 'M'});
+
+    route.d.converter.SetDefault(plat::ProcessResult::Exited(0));
+    EXPECT_TRUE(route.d.doc.SaveRouteEdits());
+    EXPECT_EQ(route.d.converter.Calls().size(), 2u);
+    EXPECT_EQ(TemporaryFiles(temp), std::set<std::string>{});
+    // A later save with nothing to convert still clears what a kill left.
+    test_support::PutFileBytes(temp / "tilvanetest.bmp", {'B', 'M'});
+    route.d.doc.SetModified(true);
+    EXPECT_TRUE(route.d.doc.SaveRouteEdits());
+    EXPECT_EQ(TemporaryFiles(temp), std::set<std::string>{});
+}
+
+// Killed at any write step of a save that converts a texture, at most the one temporary
+// file stays, and the next save removes it.
+TEST(SaveRouteEdits, ASaveKilledAtAnyWriteStepLeavesAtMostOneTemporaryFile) {
+    SavedRoute route;
+    route.Change(route.Record(0), kSeasonSummer, 5);
+    route.d.converter.SetDefault(plat::ProcessResult::Exited(0));
+    const fs::path temp = route.dir / "work" / "tilvanetextemp";
+    const int steps =
+        test_support::KillAtEveryStep([] {}, [&] { return route.d.doc.SaveRouteEdits(); },
+                                      [&](int) { EXPECT_LE(TemporaryFiles(temp).size(), 1u); });
+    EXPECT_GE(steps, 3) << "create, write and close the temporary file";
+    EXPECT_TRUE(route.d.doc.SaveRouteEdits());
+    EXPECT_EQ(TemporaryFiles(temp), std::set<std::string>{});
+}
+
+// A second editor saving into the same temporary folder at the same time keeps its file:
+// this save takes a name of its own and removes only that.
+TEST(SaveRouteEdits, ASecondRunningEditorsTemporaryFileIsLeftAlone) {
+    SavedRoute route;
+    route.Change(route.Record(0), kSeasonSummer, 6);
+    const fs::path temp = route.dir / "work" / "tilvanetextemp";
+    int inConverter[2], release[2];
+    ASSERT_EQ(::pipe(inConverter), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::fflush(nullptr);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        // The other editor: its save waits inside the conversion until it is let go.
+        route.d.converter.Script(plat::ProcessResult::Exited(0),
+                                 [&](const plat::FakeProcessRunner::Call&) {
+                                     char c = 'x';
+                                     (void)!::write(inConverter[1], &c, 1);
+                                     (void)!::read(release[0], &c, 1);
+                                 });
+        ::_exit(route.d.doc.SaveRouteEdits() ? 0 : 1);
+    }
+    ASSERT_GT(other, 0);
+    char c = 0;
+    ASSERT_EQ(::read(inConverter[0], &c, 1), 1);
+    const fs::path othersFile = temp / "tilvanetest.bmp";
+    ASSERT_TRUE(fs::exists(othersFile));
+    const std::vector<unsigned char> othersBytes = test_support::FileBytesOf(othersFile);
+
+    std::vector<std::uint8_t> mine;
+    route.d.converter.Script(plat::ProcessResult::Exited(0),
+                             [&](const plat::FakeProcessRunner::Call& call) {
+                                 EXPECT_NE(call.argv.at(1), othersFile.string());
+                                 mine = FileBytes(call.argv.at(1));
+                             });
+    EXPECT_TRUE(route.d.doc.SaveRouteEdits());
+    EXPECT_FALSE(mine.empty());
+    EXPECT_EQ(TemporaryFiles(temp), std::set<std::string>{"tilvanetest.bmp"});
+    EXPECT_EQ(test_support::FileBytesOf(othersFile), othersBytes);
+
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(TemporaryFiles(temp), std::set<std::string>{});
+    for (int fd : {inConverter[0], inConverter[1], release[0], release[1]}) ::close(fd);
 }
 
 }  // namespace

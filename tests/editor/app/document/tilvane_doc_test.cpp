@@ -443,14 +443,97 @@ TEST(TilvaneDoc, ATextureInsertedFromOutsideTheRouteIsCopiedIntoItByTheSave) {
               FileBytes(library / "snow" / "Outside.ace"));
     EXPECT_FALSE(fs::exists(terrtex / "Unused.ace")) << "no tile uses it";
 
-    // A file of that name that the route has by then is its own: never replaced.
+    // A file of that name that the route has by then is its own: never replaced, and the
+    // save says that the tiles will show it instead of the picture that was chosen.
     const std::vector<std::uint8_t> own = FileBytes(terrtex / inst.textures[1]);
     fs::remove(terrtex / "Outside.ace");
     fs::copy_file(terrtex / inst.textures[1], terrtex / "Outside.ace");
     tile.modified = true;
     d.doc.SetModified(true);
-    EXPECT_TRUE(d.doc.SaveRouteEdits());
+    d.prompter.ExpectMessage(plat::Answer::Ok);
+    EXPECT_FALSE(d.doc.SaveRouteEdits());
     EXPECT_EQ(FileBytes(terrtex / "Outside.ace"), own);
+    ASSERT_EQ(d.prompter.MessageTexts().size(), 1u);
+    EXPECT_EQ(d.prompter.MessageTexts()[0],
+              "Error saving textures - " + (terrtex / "Outside.ace").string() +
+                  " holds another picture than " + (library / "Outside.ace").string() +
+                  ", which the tiles use under that name; the route's file was kept. Rename the "
+                  "texture in the palette to save the picture under a name of its own.");
+    EXPECT_TRUE(d.doc.IsModified()) << "the chosen picture is not in the route";
+}
+
+// A texture picked outside the route whose name the route's texture folders (or an
+// earlier texture from outside) already hold with another picture is not inserted: the
+// palette would show the one and the saved route the other. The message names both.
+TEST(TilvaneDoc, InsertAceTextureRefusesAnOutsidePictureWhoseNameHoldsAnotherOne) {
+    test_support::TempFolder dir("doc_insert_clash");
+    const fixtures::Installation inst = BuildDemo(dir / "MSTS");
+    ASSERT_GE(inst.textures.size(), 3u);
+    Doc d;
+    d.app().settings.tempBaseDirectory = (dir / "work").string();
+    fs::create_directories(dir / "work");
+    ASSERT_TRUE(d.Open(inst.root, "Demo"));
+    const fs::path terrtex = inst.routeFolder / "terrtex";
+    const fs::path library = dir / "library", other = dir / "other";
+    fs::create_directories(library / "snow");
+    fs::create_directories(other);
+    auto put = [](const fs::path& from, const fs::path& to) { fs::copy_file(from, to); };
+    // The route's own files of those names, which no tile uses.
+    put(terrtex / inst.textures[1], terrtex / "Clash.ace");
+    put(terrtex / inst.textures[0], terrtex / "Same.ace");
+    put(terrtex / "snow" / inst.textures[1], terrtex / "snow" / "Twin.ace");
+    // The pictures picked: another one, the same one, one whose snow twin is another.
+    put(terrtex / inst.textures[0], library / "Clash.ace");
+    put(terrtex / inst.textures[0], library / "Same.ace");
+    put(terrtex / inst.textures[2], library / "Twin.ace");
+    put(terrtex / "snow" / inst.textures[2], library / "snow" / "Twin.ace");
+    // Two outside pictures under one name.
+    put(terrtex / inst.textures[0], library / "Found.ace");
+    put(terrtex / inst.textures[2], other / "Found.ace");
+    const std::vector<std::uint8_t> routeClash = FileBytes(terrtex / "Clash.ace");
+
+    d.prompter.ExpectOpen({(library / "Clash.ace").string(), (library / "Same.ace").string(),
+                           (library / "Twin.ace").string(), (library / "Found.ace").string(),
+                           (other / "Found.ace").string()});
+    d.prompter.ExpectMessage(plat::Answer::Ok);
+    d.doc.OnInsertAceTexture();
+    ASSERT_EQ(d.prompter.MessageTexts().size(), 1u);
+    EXPECT_EQ(d.prompter.MessageTexts()[0],
+              (library / "Clash.ace").string() +
+                  " was not inserted: the route already has another picture of that name, " +
+                  (terrtex / "Clash.ace").string() +
+                  ". Give one of the two files another name to use both.\n" +
+                  (library / "snow" / "Twin.ace").string() +
+                  " was not inserted: the route already has another picture of that name, " +
+                  (terrtex / "snow" / "Twin.ace").string() +
+                  ". Give one of the two files another name to use both.\n" +
+                  (other / "Found.ace").string() +
+                  " was not inserted: the palette already has another picture of that name, "
+                  "from " +
+                  (library / "Found.ace").string() +
+                  ". Give one of the two files another name to use both.");
+    EXPECT_EQ(d.doc.textures.FindTexture("Clash.ace"), nullptr);
+    EXPECT_EQ(d.doc.textures.FindTexture("Twin.ace"), nullptr);
+    CTextureRecord* same = d.doc.textures.FindTexture("Same.ace");
+    CTextureRecord* found = d.doc.textures.FindTexture("Found.ace");
+    ASSERT_TRUE(same && found);
+    EXPECT_TRUE(same->InPalette());
+    EXPECT_EQ(same->status[kSeasonSummer], kTextureLoaded);
+
+    // Assigned and saved, the picture that is the route's own already stays as it is, the
+    // other one is copied, and the clashing name's file is untouched.
+    CTerrainTile& tile = d.doc.routeData.tiles.tiles.front();
+    d.doc.routeData.selection.AddPatch(&tile, 0);
+    d.doc.editOps().AssignSelected(same, 0);
+    d.doc.routeData.selection.Clear();
+    d.doc.routeData.selection.AddPatch(&tile, 1);
+    d.doc.editOps().AssignSelected(found, 0);
+    EXPECT_TRUE(d.doc.SaveRouteEdits());
+    EXPECT_EQ(d.prompter.MessageTexts().size(), 1u);
+    EXPECT_EQ(FileBytes(terrtex / "Same.ace"), FileBytes(library / "Same.ace"));
+    EXPECT_EQ(FileBytes(terrtex / "Found.ace"), FileBytes(library / "Found.ace"));
+    EXPECT_EQ(FileBytes(terrtex / "Clash.ace"), routeClash);
+    EXPECT_FALSE(fs::exists(terrtex / "Twin.ace"));
 }
 
 // Names no terrain file or texture folder could hold are refused at once, with why.

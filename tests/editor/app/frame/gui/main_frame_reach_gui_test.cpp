@@ -5,12 +5,17 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <wx/clipbrd.h>
+#include <wx/imagpng.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/process.h>
 #include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -39,10 +44,12 @@
 #include "editor/track/track_property_sink.h"
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
+#include "platform/wx/wx_prompter.h"
 #include "tools/fixtures/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/temp_folder.h"
+#include "support/write_step_kill.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -169,6 +176,8 @@ struct Program {
     test_support::TempFolder dir{"tilvane_reach_gui"};
     fixtures::Installation inst;
     plat::ScriptedPrompter prompter{[](const std::string& m) { ADD_FAILURE() << m; }};
+    // Who the program asks instead of `prompter`, when set before Open.
+    plat::Prompter* programPrompter = nullptr;
     TilvaneWxApp* app = GetTilvaneWxApp();
     wxWeakRef<CMainFrame> frame;
 
@@ -179,12 +188,12 @@ struct Program {
         if (!fixtures::BuildInstallation(dir / "MSTS", options, inst, error)) return false;
         if (!app) return (error = "no application"), false;
         TheApp().editorMode = kEditorModeTexture;
-        app->UsePrompter(&prompter);
+        app->UsePrompter(programPrompter ? programPrompter : &prompter);
         app->UseCommandLine({"/qadri"});
         if (!app->OnInit()) return (error = "the program did not start"), false;
         frame = app->mainFrame();
         frame->SetSize(wxSize(1200, 900));
-        frame->UsePrompter(&prompter);
+        frame->UsePrompter(programPrompter ? programPrompter : &prompter);
         return guitest::OpenDemoRouteWithKeys(frame, inst.root.string(), error);
     }
     ~Program() {
@@ -719,7 +728,7 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
 
     // What the user does next with a piece gone: both tabs, the profile's paint and a
     // Length typed in the track tool bar's field, left with a click into the map.
-    auto useTheGonePiece = [&](const char* when) {
+    auto useTheGonePiece = [&](const char* when, bool lengthLeftEnabled) {
         SCOPED_TRACE(when);
         EXPECT_EQ(doc.routeData.selectedPiece, nullptr);
         ClickAt(*settingsTab);
@@ -730,9 +739,9 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
         frame.profileView()->Update();
         guitest::YieldFor(200);
         EXPECT_EQ(frame.profileView()->TrackProfile().Piece(), nullptr);
-        // The field the last piece shown left enabled.
+        // The field the last piece shown left enabled (a new route empties it).
         CTilvaneeditcontrol* length = trackBar->LengthField();
-        EXPECT_TRUE(length->IsEnabled());
+        EXPECT_EQ(length->IsEnabled(), lengthLeftEnabled);
         ClickAt(length->GetScreenPosition() + wxPoint(20, length->GetSize().y / 2));
         length->SelectAll();
         wxUIActionSimulator sim;
@@ -748,7 +757,7 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
     ASSERT_TRUE(guitest::YieldUntil([&] { return tree->Tree().FindItem(kTrackRowLength); }));
     PickTrackMenuItem(p, at, ids::kDeletePiece);
     EXPECT_EQ(doc.routeData.selectedPiece, nullptr) << "Delete left the piece selected";
-    useTheGonePiece("after Delete");
+    useTheGonePiece("after Delete", true);
 
     // The same after New Edit Session replaced the route under a selected piece.
     piece = lay();
@@ -773,8 +782,332 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
         ASSERT_TRUE(guitest::YieldUntil([&] { return pick.ran(); }, 10000));
         guitest::YieldFor(300);
     }
-    useTheGonePiece("after New Edit Session");
+    // The new route's page and fields, as they are shown: nothing of the old piece, and
+    // no field to type a value for nothing into.
+    EXPECT_EQ(bar->SelectedTab(), kObjectTab);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !tree->Tree().FindItem(kTrackRowLength); }))
+        << "the Object page still shows the old route's piece";
+    EXPECT_FALSE(trackBar->LengthField()->IsEnabled());
+    EXPECT_EQ(trackBar->LengthField()->GetValue(), "");
+    EXPECT_FALSE(trackBar->RadiusField()->IsEnabled());
+    EXPECT_FALSE(trackBar->DeltaField()->IsEnabled());
+    p.FrameShot("tilvane_object_page_after_new_session.png");
+    useTheGonePiece("after New Edit Session", false);
     p.FrameShot("tilvane_track_after_new_session.png");
+}
+
+// ---- the editor on a desktop --------------------------------------------------------
+
+// Right-clicks the palette and picks the enabled item `downs` places down its menu.
+void PickPaletteMenuItem(Program& p, int downs) {
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        if (ticks >= 6 && ticks < 6 + downs)
+            wxUIActionSimulator().Char(WXK_DOWN);
+        else if (ticks == 6 + downs)
+            wxUIActionSimulator().Char(WXK_RETURN);
+    });
+    timer.Start(100);
+    CProfileView& palette = *p.frame->profileView();
+    wxUIActionSimulator sim;
+    sim.MouseMove(palette.ClientToScreen(wxPoint(palette.GetClientSize().x - 40, 20)));
+    guitest::YieldFor(80);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    guitest::YieldUntil([&] { return ticks > 8 + downs; }, 8000);
+    timer.Stop();
+}
+
+// The screen rectangle of the message box GTK shows at the moment, if one is up.
+std::optional<wxRect> ShownMessageBox() {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    static const auto toplevels =
+        reinterpret_cast<List* (*)()>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    static const auto listFree =
+        reinterpret_cast<void (*)(List*)>(::dlsym(RTLD_DEFAULT, "g_list_free"));
+    static const auto dialogType =
+        reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_message_dialog_get_type"));
+    static const auto isA = reinterpret_cast<int (*)(void*, unsigned long)>(
+        ::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto mapped =
+        reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    static const auto widgetWindow =
+        reinterpret_cast<void* (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto extents = reinterpret_cast<void (*)(void*, Rectangle*)>(
+        ::dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+    if (!toplevels || !listFree || !dialogType || !isA || !mapped || !widgetWindow || !extents)
+        return std::nullopt;
+    std::optional<wxRect> shown;
+    List* all = toplevels();
+    for (List* l = all; l; l = l->next)
+        if (isA(l->data, dialogType()) && mapped(l->data) && widgetWindow(l->data)) {
+            Rectangle r{};
+            extents(widgetWindow(l->data), &r);
+            if (r.width > 1) shown = wxRect(r.x, r.y, r.width, r.height);
+        }
+    listFree(all);
+    return shown;
+}
+
+// Messages in the program's own message boxes, each photographed once it is on the
+// screen and then closed with Return as a person would; the files chosen come from
+// the script. Once `scripted` is set, messages go to the script as well.
+class ShownMessages : public plat::Prompter {
+public:
+    explicit ShownMessages(plat::ScriptedPrompter& script, std::string shotName)
+        : script_(script), shotName_(std::move(shotName)) {}
+    bool scripted = false;
+    std::vector<std::string> texts;
+    wxImage shot;
+
+    plat::Answer ShowMessage(std::string_view text, plat::MessageButtons buttons,
+                             plat::MessageIcon icon, std::string_view caption) override {
+        if (scripted) return script_.ShowMessage(text, buttons, icon, caption);
+        texts.emplace_back(text);
+        wxTimer timer;
+        bool done = false;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const std::optional<wxRect> box = ShownMessageBox();
+            if (done || !box) return;
+            done = true;
+            guitest::YieldFor(300);
+            wxScreenDC screen;
+            wxBitmap bitmap(box->width, box->height, 24);
+            {
+                wxMemoryDC target(bitmap);
+                target.Blit(0, 0, box->width, box->height, &screen, box->x, box->y);
+            }
+            shot = bitmap.ConvertToImage();
+            guitest::SaveScreenshot(shot, shotName_);
+            wxUIActionSimulator().Char(WXK_RETURN);
+        });
+        timer.Start(100);
+        return plat::WxPrompter(wxTheApp->GetTopWindow()).Message(text, buttons, icon, caption);
+    }
+    std::optional<std::vector<std::string>> OpenFiles(const plat::OpenFileRequest& r) override {
+        return script_.OpenFiles(r);
+    }
+    std::optional<std::string> SaveFile(const plat::SaveFileRequest& r) override {
+        return script_.SaveFile(r);
+    }
+    std::optional<plat::Colour> ChooseColour(plat::Colour initial) override {
+        return script_.ChooseColour(initial);
+    }
+
+private:
+    plat::ScriptedPrompter& script_;
+    std::string shotName_;
+};
+
+// A picture from outside the route whose name the route's texture folder holds with
+// another picture: Insert ACE Texture says so in a message box naming both files, and
+// the palette does not take it.
+TEST(EditorOnTheDesktop, InsertAceTextureNamesBothFilesWhenTheRouteHasAnotherPicture) {
+    Program p;
+    ShownMessages shown(p.prompter, "tilvane_insert_clash_message.png");
+    p.programPrompter = &shown;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    const fs::path terrtex = p.inst.routeFolder / "terrtex";
+    const fs::path library = p.dir / "library";
+    fs::create_directories(library);
+    fs::copy_file(terrtex / p.inst.textures[1], terrtex / "Meadow.ace");
+    fs::copy_file(terrtex / p.inst.textures[0], library / "Meadow.ace");
+    const std::vector<unsigned char> routeFile = test_support::FileBytesOf(terrtex / "Meadow.ace");
+    p.prompter.ExpectOpen({(library / "Meadow.ace").string()});
+    PickPaletteMenuItem(p, 1);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !shown.texts.empty(); }, 5000)) << "no message";
+    EXPECT_EQ(shown.texts[0], (library / "Meadow.ace").string() +
+                                  " was not inserted: the route already has another picture of "
+                                  "that name, " +
+                                  (terrtex / "Meadow.ace").string() +
+                                  ". Give one of the two files another name to use both.");
+    EXPECT_TRUE(guitest::YieldUntil([&] { return shown.shot.IsOk(); }, 5000));
+    EXPECT_TRUE(guitest::YieldUntil([] { return !ShownMessageBox(); }, 5000));
+    EXPECT_EQ(p.Doc().textures.FindTexture("Meadow.ace"), nullptr);
+    EXPECT_EQ(test_support::FileBytesOf(terrtex / "Meadow.ace"), routeFile);
+    shown.scripted = true;
+}
+
+// Ctrl+Q, which GTK would give Exit, does nothing: the keys after it still reach the
+// editor, and Exit from the File menu still ends it.
+TEST(EditorOnTheDesktop, CtrlQLeavesTheEditorRunning) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    const int grid = TheApp().settings.viewLayers[1].show;
+    p.FocusMap();
+    Press('q', wxMOD_CONTROL);
+    Press('2');
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return p.frame && TheApp().settings.viewLayers[1].show != grid; }, 5000))
+        << "the key after Ctrl+Q did not reach the map";
+    ASSERT_TRUE(p.frame) << "Ctrl+Q closed the editor";
+    p.FrameShot("tilvane_after_ctrl_q.png");
+    p.FocusMap();
+    ASSERT_TRUE(PickFromMenu(*p.frame, 0, ids::kAppExit));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !p.frame; }, 5000)) << "File > Exit";
+}
+
+// The status bar says what a main tool bar button does while the pointer rests on it.
+TEST(EditorOnTheDesktop, TheStatusBarShowsTheMainToolBarButtonsPrompts) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    const std::pair<int, const char*> prompts[] = {
+        {ids::kFileNew, "Choose a route and start a new edit session"},
+        {ids::kSaveRouteEdits, "Save the edited terrain tiles and textures into the route"},
+        {ids::kWayforgeEditor, "Lay and edit track"},
+        {ids::kTilvaneEditor, "Edit the terrain textures"},
+        {ids::kStandardTerrain, "Show and edit the standard terrain tiles"},
+        {ids::kDistantMountainTerrain, "Show and edit the distant mountain terrain tiles"},
+        {ids::kEditCopy, "Copy the selection and put it on the Clipboard"},
+        {ids::kEditPaste, "Insert Clipboard contents"},
+        {ids::kAppAbout, "Display program information, version number and copyright"},
+    };
+    // Every button enabled (GTK gives a greyed button no pointer events): a patch
+    // selected, turned and copied.
+    p.View().controller().metresPerPixel = 2;
+    p.frame->OnStartTile();
+    ClickAt(p.ViewCentre());
+    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+    p.FocusMap();
+    Press(',');
+    Press('c', wxMOD_CONTROL);
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            wxToolBar* bar = p.frame->mainToolBar();
+            return bar->GetToolEnabled(plat::WxIdForCommand(ids::kSaveRouteEdits)) &&
+                   bar->GetToolEnabled(plat::WxIdForCommand(ids::kEditPaste));
+        },
+        3000));
+    wxStatusBar* status = p.frame->GetStatusBar();
+    wxUIActionSimulator sim;
+    for (const auto& [command, prompt] : prompts) {
+        SCOPED_TRACE(prompt);
+        const std::optional<wxPoint> at = MainToolCentre(*p.frame, command);
+        ASSERT_TRUE(at);
+        sim.MouseMove(*at);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return status->GetStatusText(0) == prompt; }, 3000))
+            << status->GetStatusText(0);
+        if (command == ids::kSaveRouteEdits) p.FrameShot("tilvane_tool_bar_prompt.png");
+    }
+    // Off the bar the prompt goes.
+    sim.MouseMove(p.ViewCentre());
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return status->GetStatusText(0) != prompts[8].second; }, 3000));
+}
+
+// Bitmap Copy offers PNG to other programs and delivers it, without the test's image
+// handlers: a program started as a user starts it registers none of its own.
+TEST(EditorOnTheDesktop, BitmapCopyPastesAsPngIntoAnotherProgram) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    p.View().controller().metresPerPixel = 2;
+    p.frame->OnStartTile();
+    ClickAt(p.ViewCentre());
+    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+    ClearClipboard();
+    wxImageHandler* png = wxImage::FindHandler(wxBITMAP_TYPE_PNG);
+    if (png) wxImage::RemoveHandler(png->GetName());
+    p.FocusMap();
+    ASSERT_TRUE(PickFromMenu(*p.frame, 1, ids::kBitmapCopyTextures));
+    ASSERT_TRUE(guitest::YieldUntil(ClipboardHasBitmap, 3000));
+
+    // Another program asks for the picture while the editor runs.
+    auto paste = [&](const std::string& type, const fs::path& to) {
+        int result = -1;
+        bool done = false;
+        std::thread other([&] {
+            result = std::system(
+                ("xclip -selection clipboard -t " + type + " -o > '" + to.string() + "'").c_str());
+            done = true;
+        });
+        guitest::YieldUntil([&] { return done; }, 15000);
+        other.join();
+        return result == 0;
+    };
+    const fs::path targets = p.dir / "targets.txt", pngFile = p.dir / "pasted.png",
+                   bmpFile = p.dir / "pasted.bmp";
+    ASSERT_TRUE(paste("TARGETS", targets));
+    std::ifstream listed(targets);
+    const std::string offered{std::istreambuf_iterator<char>(listed), {}};
+    EXPECT_NE(offered.find("image/png"), std::string::npos) << offered;
+    EXPECT_TRUE(paste("image/png", pngFile));
+    ASSERT_TRUE(paste("image/bmp", bmpFile));
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const std::vector<unsigned char> bytes = test_support::FileBytesOf(pngFile);
+    ASSERT_GE(bytes.size(), 8u) << "no PNG came";
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+    wxImage fromPng, fromBmp;
+    ASSERT_TRUE(fromPng.LoadFile(pngFile.string(), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(fromBmp.LoadFile(bmpFile.string(), wxBITMAP_TYPE_BMP));
+    ASSERT_EQ(fromPng.GetSize(), fromBmp.GetSize());
+    EXPECT_EQ(guitest::DifferingPixels(fromPng, fromBmp, wxRect(fromPng.GetSize())), 0);
+    // Pillow, an independent decoder, reads the same picture from the PNG.
+    const fs::path raw = p.dir / "pasted.rgb";
+    const std::string script =
+        "import sys; from PIL import Image; im = Image.open(sys.argv[1])"
+        ".convert('RGB'); open(sys.argv[2], 'wb').write(bytes([im.size[0]"
+        " % 256, im.size[0] // 256, im.size[1] % 256, im.size[1] // 256]) "
+        "+ im.tobytes())";
+    if (std::system(("/usr/bin/python3 -c \"" + script + "\" '" + pngFile.string() + "' '" +
+                     raw.string() + "'")
+                        .c_str()) == 0) {
+        const std::vector<unsigned char> pil = test_support::FileBytesOf(raw);
+        ASSERT_GE(pil.size(), 4u);
+        EXPECT_EQ(wxSize(pil[0] | pil[1] << 8, pil[2] | pil[3] << 8), fromBmp.GetSize());
+        EXPECT_TRUE(std::equal(pil.begin() + 4, pil.end(), fromBmp.GetData(),
+                               fromBmp.GetData() + 3 * fromBmp.GetWidth() * fromBmp.GetHeight()));
+    } else {
+        ADD_FAILURE() << "Pillow did not read the PNG";
+    }
+    ClearClipboard();
+}
+
+// A save clears what editors that were killed while saving left in the temporary
+// folder, and keeps the file another running editor holds there.
+TEST(EditorOnTheDesktop, SaveRouteEditsClearsTemporaryFilesThatKilledSavesLeft) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    const fs::path work = p.dir / "work";
+    const fs::path temp = work / "tilvanetextemp";
+    fs::create_directories(temp);
+    TheApp().settings.tempBaseDirectory = work.string();
+    for (const char* left : {"tilvanetest.bmp", "tilvanetest-Ab3xYz.bmp", "tilvanetest-4242-0.bmp"})
+        test_support::PutFileBytes(temp / left, {'B', 'M'});
+    // Another editor's save, under way: its file is locked (by flock(1) here).
+    const fs::path held = temp / "tilvanetest-777-0.bmp";
+    test_support::PutFileBytes(held, {'B', 'M', '1'});
+    const long holderPid = wxExecute(wxString::Format("flock '%s' sleep 120", held.string()),
+                                     wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER);
+    ASSERT_GT(holderPid, 0);
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return std::system(("flock -n '" + held.string() + "' true").c_str()) != 0; }, 5000))
+        << "the file is not held";
+
+    // An edit (a quarter turn of the patch the click selects), then the Save button.
+    p.View().controller().metresPerPixel = 2;
+    p.frame->OnStartTile();
+    ClickAt(p.ViewCentre());
+    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+    p.FocusMap();
+    Press(',');
+    ASSERT_TRUE(guitest::YieldUntil([&] { return p.Doc().IsModified(); }, 3000));
+    ASSERT_TRUE(p.ClickTool(ids::kSaveRouteEdits));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !p.Doc().IsModified(); }, 10000));
+    EXPECT_EQ(test_support::NamesIn(temp), std::set<std::string>{"tilvanetest-777-0.bmp"});
+    wxProcess::Kill(int(holderPid), wxSIGTERM, wxKILL_CHILDREN);
 }
 
 }  // namespace

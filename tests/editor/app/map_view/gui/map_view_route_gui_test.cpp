@@ -1,6 +1,9 @@
 // The editor on the demo route, with real input events: after New Edit Session the
 // map view shows the route, a texture drag on a selected patch and a drag of a track
 // piece each change what the window shows, and the status bar follows the cursor.
+#include <cstdlib>
+#include <optional>
+
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -22,6 +25,7 @@
 #include "support/modal_step.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
+#include "support/x11_windows.h"
 
 namespace {
 
@@ -179,32 +183,89 @@ TEST(MapViewOnTheDemoRoute, AnAltDragScalesTheTextureOfTheSelectedPatch) {
     EXPECT_TRUE(p.Doc().IsModified());
 }
 
-TEST(MapViewOnTheDemoRoute, WithSuperChosenASuperDragMovesTheTexture) {
-    Program p;
-    std::string error;
-    ASSERT_TRUE(p.Open(error)) << error;
-    TheApp().settings.textureDragKey = kTextureDragAltOrSuper;
-    p.View().controller().metresPerPixel = 2;
-    p.frame->OnStartTile();
-    const plat::Point c = p.Centre();
-    p.Click(c);
-    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
-    std::int64_t sx = 0, sy = 0;
-    p.View().controller().GetScrollPosition(sx, sy);
-    const wxImage before = p.Shot("tilvane_demo_patch_selected_super.png");
+// Chooses the texture drag key on the settings page as a person does: a click into the
+// row's value, then the list's entry with the keys.
+bool ChooseTextureDragKey(Program& p, int downs) {
+    PropertyTreeWindow* tree = p.frame->propertyBar()->Tree();
+    CPropertyItem* row = tree->Tree().FindItem(settings_row::kTextureDragKey);
+    if (!row) return false;
+    const plat::Rect& r = row->GetValueRect();
     wxUIActionSimulator sim;
-    sim.KeyDown(WXK_WINDOWS_LEFT);
-    guitest::YieldFor(60);
-    p.Drag(c, {c.x + 20, c.y + 10}, wxMOUSE_BTN_LEFT);
-    sim.KeyUp(WXK_WINDOWS_LEFT);
-    guitest::YieldFor(60);
-    const wxImage after = p.Shot("tilvane_demo_patch_texture_moved.png");
-    std::int64_t ax = 0, ay = 0;
-    p.View().controller().GetScrollPosition(ax, ay);
-    EXPECT_EQ(ax, sx) << "the drag panned instead";
-    EXPECT_EQ(ay, sy);
-    EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)), 500);
-    EXPECT_EQ(guitest::DifferingPixels(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
+    guitest::ClickAt(
+        sim, tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 20, r.top + r.Height() / 2)));
+    guitest::YieldFor(400);
+    for (int i = 0; i < std::abs(downs); ++i) {
+        sim.Char(downs > 0 ? WXK_DOWN : WXK_UP);
+        guitest::YieldFor(100);
+    }
+    sim.Char(WXK_RETURN);
+    return guitest::YieldUntil([&] { return !row->IsActive(); }, 2000);
+}
+
+// "Alt or Super" chosen on the settings page is stored with the settings; in the next
+// session a drag with Super held on a selected patch moves its texture instead of
+// panning, on a bare display and under a window manager.
+TEST(MapViewOnTheDemoRoute, SuperChosenOnTheSettingsPageMovesTheTextureInTheNextSession) {
+    {
+        Program p;
+        std::string error;
+        ASSERT_TRUE(p.Open(error)) << error;
+        ASSERT_EQ(TheApp().settings.textureDragKey, kTextureDragAlt);
+        ASSERT_TRUE(ChooseTextureDragKey(p, 1));
+        EXPECT_EQ(TheApp().settings.textureDragKey, kTextureDragAltOrSuper);
+        p.frame->Close();
+        guitest::YieldUntil([&] { return !p.frame; });
+        // The demo's folder goes with the test: the next start is not to look for it.
+        TheApp().settings.mstsPath = TheApp().settings.defaultMstsPath;
+        p.app->OnExit();
+    }
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under a window manager" : "on a bare display");
+        std::optional<guitest::WindowManager> wm;
+        if (managed) wm.emplace();
+        Program p;
+        std::string error;
+        ASSERT_TRUE(p.Open(error)) << error;
+        if (wm) {
+            ASSERT_TRUE(wm->Manages(*p.frame)) << "the window manager did not take the window";
+        }
+        EXPECT_EQ(TheApp().settings.textureDragKey, kTextureDragAltOrSuper) << "not stored";
+        p.frame->Raise();
+        guitest::YieldFor(300);
+        p.View().controller().metresPerPixel = 2;
+        p.frame->OnStartTile();
+        const plat::Point c = p.Centre();
+        p.Click(c);
+        ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+        std::int64_t sx = 0, sy = 0;
+        p.View().controller().GetScrollPosition(sx, sy);
+        const wxImage before = p.Shot(managed ? "tilvane_demo_patch_selected_super_wm.png"
+                                              : "tilvane_demo_patch_selected_super.png");
+        ASSERT_TRUE(guitest::SuperKey(true));
+        guitest::YieldFor(60);
+        p.Drag(c, {c.x + 20, c.y + 10}, wxMOUSE_BTN_LEFT);
+        guitest::SuperKey(false);
+        guitest::YieldFor(60);
+        const wxImage after = p.Shot(managed ? "tilvane_demo_patch_texture_moved_wm.png"
+                                             : "tilvane_demo_patch_texture_moved.png");
+        std::int64_t ax = 0, ay = 0;
+        p.View().controller().GetScrollPosition(ax, ay);
+        EXPECT_EQ(ax, sx) << "the drag panned instead";
+        EXPECT_EQ(ay, sy);
+        EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(c.x - 64, c.y - 64, 128, 128)),
+                  500);
+        EXPECT_EQ(guitest::DifferingPixels(before, after, wxRect(c.x + 200, c.y - 40, 60, 80)), 0);
+        if (managed) {
+            // Back to Alt for the tests after this one, stored as the user would.
+            ASSERT_TRUE(ChooseTextureDragKey(p, -1));
+            EXPECT_EQ(TheApp().settings.textureDragKey, kTextureDragAlt);
+            p.prompter.ExpectMessage(plat::Answer::No);
+            p.frame->Close();
+            guitest::YieldUntil([&] { return !p.frame; });
+            TheApp().settings.mstsPath = TheApp().settings.defaultMstsPath;
+            p.app->OnExit();
+        }
+    }
 }
 
 TEST(MapViewOnTheDemoRoute, ADragOfALaidTrackPieceMovesIt) {

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <memory>
 
 #include <wx/splitter.h>
@@ -22,6 +23,7 @@
 
 #include "support/modal_step.h"
 #include "support/wx_gui_test.h"
+#include "support/x11_windows.h"
 
 namespace {
 
@@ -139,6 +141,72 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
     EXPECT_EQ(again.frame->GetRect(), placed);
     EXPECT_EQ(again.frame->splitter()->GetSashPosition(), sash);
     guitest::SaveScreenshot(guitest::Screenshot(*again.frame), "tilvane_startup_second.png");
+}
+
+// On a desktop the window manager places a new window as it likes unless the program
+// asks for its place before the window is shown: the window the user moved comes back
+// where it was, and as large.
+TEST(TilvaneStartup, UnderAWindowManagerASecondStartRestoresTheMovedWindowsPlace) {
+    guitest::WindowManager wm;
+    ASSERT_TRUE(wm.started()) << "no window manager (openbox) to run";
+    // The first start's place, stored as an earlier run left it; the layout the tests
+    // before left is put back at the end. (A window manager keeps a window wholly on the
+    // screen, so the move stays inside it.)
+    const char* const kPlace[] = {"minmax", "left", "top", "right", "bottom"};
+    std::vector<int> before;
+    {
+        plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+        plat::Profile profile = TilvaneProfile(store);
+        for (const char* name : kPlace)
+            before.push_back(profile.GetProfileInt("mainframe", name, -1));
+        const int first[] = {1, 100, 60, 1124, 828};
+        for (std::size_t i = 0; i < std::size(kPlace); ++i)
+            profile.WriteProfileInt("mainframe", kPlace[i], first[i]);
+    }
+    wxRect placed;
+    {
+        Start s;
+        ASSERT_TRUE(s.Run());
+        ASSERT_TRUE(wm.Manages(*s.frame)) << "the window manager did not take the window";
+        guitest::YieldFor(300);
+        const wxRect before = s.frame->GetRect();
+        // Alt and a drag: the window manager's own move.
+        wxUIActionSimulator sim;
+        const wxPoint grab = s.frame->mapView()->GetScreenPosition() + wxPoint(120, 120);
+        sim.MouseMove(grab);
+        guitest::YieldFor(60);
+        sim.KeyDown(WXK_ALT);
+        guitest::YieldFor(60);
+        sim.MouseDown();
+        for (int step = 1; step <= 10; ++step) {
+            guitest::YieldFor(40);
+            sim.MouseMove(grab + wxPoint(17 * step, 11 * step));
+        }
+        guitest::YieldFor(60);
+        sim.MouseUp();
+        sim.KeyUp(WXK_ALT);
+        ASSERT_TRUE(guitest::YieldUntil(
+            [&] { return s.frame->GetPosition() == before.GetPosition() + wxPoint(170, 110); },
+            5000))
+            << "the window did not move: " << s.frame->GetPosition().x << ","
+            << s.frame->GetPosition().y;
+        placed = s.frame->GetRect();
+        guitest::SaveScreenshot(guitest::Screenshot(*s.frame), "tilvane_wm_moved.png");
+        s.Close();
+    }
+    Start again;
+    ASSERT_TRUE(again.Run());
+    ASSERT_TRUE(wm.Manages(*again.frame));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return again.frame->GetRect() == placed; }, 5000))
+        << again.frame->GetRect().x << "," << again.frame->GetRect().y << " "
+        << again.frame->GetRect().width << "x" << again.frame->GetRect().height << " instead of "
+        << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+    again.Close();
+    wm.Stop();
+    plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
+    plat::Profile profile = TilvaneProfile(store);
+    for (std::size_t i = 0; i < std::size(kPlace); ++i)
+        if (before[i] != -1) profile.WriteProfileInt("mainframe", kPlace[i], before[i]);
 }
 
 TEST(TilvaneStartup, EachFailedStartEndsWithoutAWindowAndWritesOnlySettingsItRead) {
