@@ -4,7 +4,9 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -32,6 +34,8 @@ std::vector<wxWeakRef<wxWindow>> DisableAllBut(wxWindow* except) {
         // The progress window, a window of the main window's own, is not part of it.
         for (wxWindow* child : top->GetChildren())
             if (!child->IsTopLevel()) disable(child);
+        if (auto* frame = dynamic_cast<wxFrame*>(top); frame && frame->GetMenuBar())
+            disable(frame->GetMenuBar());
     }
     return disabled;
 }

@@ -35,8 +35,9 @@ TEST(CreateRouteTerrainCrash, NoTileShowsNewHeightsBesideItsOldShadingWhereverTh
     app.deleteBuffers = 1;
     ravok::LoadRouteTiles(app, doc.grid());
     ASSERT_EQ(app.routeTileCount(), 2);
-    doc.grid() = writer_test::GeoGridOver(route_test::PlaceOf(inst.made.tiles[0]), 3.0, 200,
-                                          [](double x, double y) { return 1500 + 0.01 * x - 0.02 * y; });
+    doc.grid() =
+        writer_test::GeoGridOver(route_test::PlaceOf(inst.made.tiles[0]), 3.0, 200,
+                                 [](double x, double y) { return 1500 + 0.01 * x - 0.02 * y; });
 
     const fs::path folder = inst.tiles();
     std::vector<std::pair<std::string, Bytes>> oldFiles;
