@@ -474,10 +474,20 @@ bool FileReplacementBatch::Commit() {
         Drop();
         return false;
     }
+    // The removals go first, and are on disk before any new file has its name: what
+    // they remove is derived from the files replaced (a tile's shading from its
+    // heights), and a crash between the two must not leave the new files beside what
+    // was derived from the old ones. Missing derived files are made again; stale ones
+    // are not.
+    std::set<std::filesystem::path> folders;
+    for (const std::filesystem::path& file : removals_)
+        if (DeleteFile(file)) folders.insert(file.parent_path());
+    removals_.clear();
+    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
+    folders.clear();
     // Each temporary file is closed (its lock let go) only once it has its target's name
     // or is gone.
     bool ok = true;
-    std::set<std::filesystem::path> folders;
     for (Staged& s : staged_) {
         if (RenameNoted(s.temp, s.target)) {
             folders.insert(s.target.parent_path());
@@ -490,8 +500,6 @@ bool FileReplacementBatch::Commit() {
     }
     staged_.clear();
     for (const std::filesystem::path& folder : folders) SyncFolder(folder);
-    for (const std::filesystem::path& file : removals_) DeleteFile(file);
-    removals_.clear();
     return ok;
 }
 

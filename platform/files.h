@@ -272,8 +272,9 @@ private:
 // temporary file to disk before the first rename, then renames them in the order added
 // and flushes their folders. A crash therefore leaves each file old or new, never a mix,
 // while a run of many files waits for the disk once instead of once per file. Removals
-// are queued with the files and done after the renames. What is not committed is
-// dropped (temporary files removed) when the batch goes away.
+// are queued with the files and done, and flushed, after the flush and before the first
+// rename: a file derived from the ones replaced never outlives them. What is not
+// committed is dropped (temporary files removed) when the batch goes away.
 class FileReplacementBatch {
 public:
     FileReplacementBatch() = default;
@@ -287,7 +288,7 @@ public:
     // leave alone is not replaced either.
     bool Add(const std::filesystem::path& file, const void* data, std::size_t size,
              bool onlyWhereWritable = false, unsigned newFileMode = 0666);
-    // Queues DeleteFile(file) for after the renames.
+    // Queues DeleteFile(file) for the commit, before its renames.
     void AddRemoval(const std::filesystem::path& file);
 
     // Drops the file added last (its temporary file removed).
@@ -296,9 +297,9 @@ public:
     // Files queued so far.
     std::size_t Size() const { return staged_.size(); }
 
-    // Flushes, renames and removes what was queued, and empties the batch. When a flush
-    // fails no file is renamed; false then, or when a rename fails (the others still
-    // go through). Failed removals are ignored, as DeleteFile's callers do.
+    // Flushes, removes and renames what was queued, and empties the batch. When a flush
+    // fails nothing is removed or renamed; false then, or when a rename fails (the
+    // others still go through). Failed removals are ignored, as DeleteFile's callers do.
     bool Commit();
 
 private:

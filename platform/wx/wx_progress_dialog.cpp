@@ -1,8 +1,12 @@
 #include "platform/wx/wx_progress_dialog.h"
 
+#include <optional>
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -10,8 +14,51 @@
 namespace plat {
 
 namespace {
+
 constexpr long kPumpedEvents = wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER;
+
+std::vector<wxWeakRef<wxWindow>> DisableAllBut(wxWindow* except) {
+    std::vector<wxWeakRef<wxWindow>> disabled;
+    const auto disable = [&disabled](wxWindow* window) {
+        if (!window->IsThisEnabled()) return;  // not ours to enable again
+        window->Disable();
+        disabled.emplace_back(window);
+    };
+    wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    for (wxWindow* top : wxTopLevelWindows) {
+        if (top == except || !top->IsShown()) continue;
+        if (top != main) {
+            disable(top);
+            continue;
+        }
+        // The progress window, a window of the main window's own, is not part of it.
+        for (wxWindow* child : top->GetChildren())
+            if (!child->IsTopLevel()) disable(child);
+        if (auto* frame = dynamic_cast<wxFrame*>(top); frame && frame->GetMenuBar())
+            disable(frame->GetMenuBar());
+    }
+    return disabled;
 }
+
+void EnableAgain(std::vector<wxWeakRef<wxWindow>>& disabled) {
+    for (auto it = disabled.rbegin(); it != disabled.rend(); ++it)
+        if (wxWindow* window = it->get()) window->Enable();
+    disabled.clear();
+}
+
+// The windows but one kept out of the user's reach for a pump.
+class OthersOff {
+public:
+    explicit OthersOff(wxWindow* except) : disabled_(DisableAllBut(except)) {}
+    ~OthersOff() { EnableAgain(disabled_); }
+    OthersOff(const OthersOff&) = delete;
+    OthersOff& operator=(const OthersOff&) = delete;
+
+private:
+    std::vector<wxWeakRef<wxWindow>> disabled_;
+};
+
+}  // namespace
 
 WxProgressDialog::WxProgressDialog(wxWindow* parent, const std::string& caption,
                                    const std::string& text)
@@ -56,15 +103,39 @@ std::string WxProgressDialog::text() const {
 
 void WxProgressDialog::Pump() {
     if (!wxTheApp) return;
-    if (wxEventLoopBase::GetActive()) {
-        wxTheApp->SafeYieldFor(this, kPumpedEvents);
-        return;
-    }
     // A run started before the main loop (a file named on the command line) still has
     // to paint its window.
-    wxEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    wxTheApp->SafeYieldFor(this, kPumpedEvents);
+    std::optional<wxEventLoop> own;
+    std::optional<wxEventLoopActivator> active;
+    if (!wxEventLoopBase::GetActive()) {
+        own.emplace();
+        active.emplace(&*own);
+    }
+    {
+        // Not SafeYieldFor: it disables the main window itself, which would then never
+        // hear of a close request arriving now.
+        const OthersOff others(this);
+        wxEventLoopBase::GetActive()->YieldFor(kPumpedEvents);
+    }
+    DropHeldInput();
+}
+
+void WxProgressDialog::DropHeldInput() {
+    if (!wxTheApp || !wxEventLoopBase::GetActive()) return;
+    const OthersOff others(this);
+    // Only the input the window system holds goes now; the program's own queued events
+    // (a command among them) keep waiting for the end of the run.
+    wxTheApp->SuspendProcessingOfPendingEvents();
+    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+    wxTheApp->ResumeProcessingOfPendingEvents();
+}
+
+WxProgressDialog* WxProgressDialog::Showing() {
+    WxProgressDialog* found = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* progress = dynamic_cast<WxProgressDialog*>(top); progress && progress->IsShown())
+            found = progress;  // the newest
+    return found;
 }
 
 void WxProgressDialog::OnClose(wxCloseEvent& event) {
@@ -75,12 +146,13 @@ void WxProgressDialog::OnClose(wxCloseEvent& event) {
         event.Skip();
 }
 
-BusyGuard::BusyGuard(wxWindow* except) : disabler_(std::make_unique<wxWindowDisabler>(except)) {
+BusyGuard::BusyGuard(wxWindow* except) : disabled_(DisableAllBut(except)) {
     wxBeginBusyCursor();
 }
 
 BusyGuard::~BusyGuard() {
     wxEndBusyCursor();
+    EnableAgain(disabled_);
 }
 
 }  // namespace plat

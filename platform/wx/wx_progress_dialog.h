@@ -5,14 +5,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include "platform/progress.h"
 
 class wxGauge;
 class wxStaticText;
-class wxWindowDisabler;
 
 namespace plat {
 
@@ -24,9 +25,20 @@ public:
 
     void SetText(std::string_view text) override;
     void SetPos(int position) override;
-    // Repaints and resizes only: user input and commands wait until the run is over,
-    // so nothing can free or replace what the run is working on.
+    // Repaints and resizes; commands already queued wait until the run is over, so
+    // nothing can free or replace what the run is working on. Keys and clicks that
+    // arrived meanwhile are dropped (DropHeldInput).
     void Pump() override;
+
+    // Hands the keys and clicks that arrived since the last pump to the windows they
+    // were meant for, all of which but this one are disabled, so they are dropped: held
+    // back instead, they would reach the next window with a loop of its own (the run's
+    // report, which Return or Escape would close unseen).
+    void DropHeldInput();
+
+    // The progress window on the screen, if any: a question asked during a run belongs
+    // over it, or a click on it would bury the question.
+    static WxProgressDialog* Showing();
 
     int position() const;
     std::string text() const;
@@ -39,7 +51,9 @@ private:
 };
 
 // Keeps the user out of every window but `except` (typically the progress dialog)
-// while a long command runs, and shows the busy cursor.
+// while a long command runs, and shows the busy cursor. The application's main window
+// has its contents disabled rather than itself: a disabled top-level window never hears
+// of the window manager's close request, and the program must (it closes after the run).
 class BusyGuard {
 public:
     explicit BusyGuard(wxWindow* except = nullptr);
@@ -48,7 +62,7 @@ public:
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
-    std::unique_ptr<wxWindowDisabler> disabler_;
+    std::vector<wxWeakRef<wxWindow>> disabled_;
 };
 
 }  // namespace plat

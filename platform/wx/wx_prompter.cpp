@@ -6,6 +6,8 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "platform/wx/wx_progress_dialog.h"
+
 namespace plat {
 
 namespace {
@@ -31,6 +33,14 @@ std::string WxWildcard(const std::vector<FileFilter>& filters) {
 
 wxWindow* WxPrompter::Parent() const {
     if (parent_) return parent_;
+    // A question asked during a long command is the command's: it goes over the
+    // command's progress window (a window manager raises that window above its siblings
+    // when it is clicked, and would bury the question under it), and only once the keys
+    // typed since the command's last pump are gone, so that none of them answers it.
+    if (WxProgressDialog* progress = WxProgressDialog::Showing()) {
+        progress->DropHeldInput();
+        return progress;
+    }
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 

@@ -9,7 +9,8 @@ namespace plat {
 
 class WxPrompter : public Prompter {
 public:
-    // The dialogs are owned by `parent`; null means the application's top window.
+    // The dialogs are owned by `parent`; null means the application's top window, or
+    // while a progress window is up, that window.
     explicit WxPrompter(wxWindow* parent = nullptr) : parent_(parent) {}
     void SetParent(wxWindow* parent) { parent_ = parent; }
 

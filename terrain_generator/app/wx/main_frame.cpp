@@ -331,12 +331,16 @@ void CMainFrame::OnActivate(wxActivateEvent& event) {
     event.Skip();
 }
 
+void CMainFrame::GiveViewTheKeyboard() {
+    if (view_ && view_->IsEnabled() && IsShown()) view_->SetFocus();
+}
+
 void CMainFrame::FocusViewIfKeyboardLost() {
     // The frame's keys (Ctrl+N) are looked up from the window that has the keyboard. At
     // the start, and after a run's status window, which takes the keyboard with it, no
     // window of the program has it; as the framework hands a frame's focus to its view,
     // the view takes it then. A window that has it (a dialog, a field) keeps it.
-    if (view_ && IsEnabled() && !FindFocus()) view_->SetFocus();
+    if (view_ && view_->IsEnabled() && !FindFocus()) view_->SetFocus();
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {

@@ -45,6 +45,13 @@ public:
     // The document's update of all views (the program has the one view).
     void UpdateAllViews(int hint, const plat::HintObject& object = {});
 
+    // A run disables the view, and a disabled window loses the keyboard for good: the
+    // window system does not hand it back, while the program's own idea of where the
+    // keyboard is still names the view. Called as a run's status window goes, this
+    // gives it back; without it Ctrl+N (the frame's key, looked up from the window with
+    // the keyboard) does nothing until the user clicks, as after a start on a file.
+    void GiveViewTheKeyboard();
+
     // The status bar's message pane shows the readout at once.
     void OnCursorReadout(const GridCursorReadout& readout);
 

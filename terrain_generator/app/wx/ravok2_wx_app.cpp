@@ -140,7 +140,13 @@ std::vector<std::string> Ravok2WxApp::CommandLineArguments() const {
 }
 
 bool Ravok2WxApp::OpenDocumentFile(const std::string& path) {
-    if (!document_.OnOpenDocument(path)) return false;
+    if (!document_.OnOpenDocument(path)) {
+        // Declining the file's question has already emptied the grid: the window shows
+        // what it now holds, an untitled document as after New (with the route drawn
+        // over it), not the name of a file that is no longer there.
+        NewDocument();
+        return false;
+    }
     recent_.Add(path);
     ShowRecentFiles();
     if (CMainFrame* frame = mainFrame()) {

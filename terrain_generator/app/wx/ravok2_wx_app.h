@@ -65,7 +65,7 @@ public:
 
     // The framework's open path: the document reads the file; when it stays open the
     // title names the file, the file heads the recent-file list and the view repaints.
-    // False when the user cancelled.
+    // False when the user cancelled; the emptied document is then an untitled one.
     bool OpenDocumentFile(const std::string& path);
     // No grid loaded, "Untitled".
     void NewDocument();

@@ -41,7 +41,19 @@ CRouteChooserDlg::CRouteChooserDlg(wxWindow* parent, RouteChooserState& state,
     SetTitle(wxString::FromUTF8(state_.windowCaption));
 
     Bind(wxEVT_BUTTON, &CRouteChooserDlg::OnManualSelect, this, kManualSelectId);
+    Bind(wxEVT_CHAR_HOOK, &CRouteChooserDlg::OnCharHook, this);
     Centre();
+}
+
+void CRouteChooserDlg::OnCharHook(wxKeyEvent& event) {
+    // GTK's drop-down list takes Return for opening itself; in the chooser Return is
+    // OK's key, as in any dialog, unless a button of its own has the keyboard.
+    const int key = event.GetKeyCode();
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (enter && !event.HasAnyModifiers() && !wxDynamicCast(FindFocus(), wxButton) &&
+        EmulateButtonClickIfPresent(wxID_OK))
+        return;
+    event.Skip();
 }
 
 bool CRouteChooserDlg::TransferDataFromWindow() {

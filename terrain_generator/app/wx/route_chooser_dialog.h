@@ -33,6 +33,7 @@ public:
 
 private:
     void OnManualSelect(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     RouteChooserState& state_;
     plat::Prompter& prompter_;

@@ -6,6 +6,7 @@
 
 #include "platform/wx/wx_progress_dialog.h"
 #include "terrain_generator/app/wx/height_scale_dialog.h"
+#include "terrain_generator/app/wx/main_frame.h"
 
 namespace ravok {
 namespace {
@@ -35,6 +36,8 @@ CStatusDlg::CStatusDlg(CRavok2App& app, std::string_view text)
 
 CStatusDlg::~CStatusDlg() {
     guard_.reset();  // the other windows come back before this one goes
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+        frame->GiveViewTheKeyboard();
     // A top-level window is hidden at once and deleted when the loop is idle again.
     dialog_->Destroy();
 }

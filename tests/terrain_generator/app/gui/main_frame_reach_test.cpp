@@ -20,6 +20,7 @@
 #include "platform/wx/wx_progress_dialog.h"
 #include "terrain_generator/app/gui/choose_route_when_shown.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
+#include "terrain_generator/app/gui/route_run_fixture.h"
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/ravok2_app.h"
@@ -40,48 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ids = ravok::ids;
-
-// A demo installation and an RVK grid covering its route's tiles with room to spare.
-struct Fixture {
-    fs::path root;
-    fixtures::Installation inst;
-    fs::path gridFile, eastFile;
-    int columns = 0;
-
-    explicit Fixture(const fs::path& dir, int tilesASide = 2) : root(dir) {
-        fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
-        options.tilesEast = options.tilesNorth = tilesASide;
-        options.textures = false;
-        options.globalTsection = false;
-        std::string error;
-        EXPECT_TRUE(fixtures::BuildInstallation(dir / "MSTS", options, inst, error)) << error;
-        double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
-        for (const ravok::RouteTile& t : ravok::ListTileFolder(inst.routeFolder / "tiles").tiles)
-            for (int k = 0; k < 4; ++k) {
-                minLon = std::min(minLon, t.cornerLongitude[k]);
-                maxLon = std::max(maxLon, t.cornerLongitude[k]);
-                minLat = std::min(minLat, t.cornerLatitude[k]);
-                maxLat = std::max(maxLat, t.cornerLatitude[k]);
-            }
-        fixtures::RvkFields rvk;
-        rvk.spacing = 1.0;
-        rvk.west = std::floor(minLon * 3600 - 20);
-        rvk.south = std::floor(minLat * 3600 - 20);
-        rvk.columns = columns = int((maxLon - minLon) * 3600 + 40);
-        rvk.rows = int((maxLat - minLat) * 3600 + 40);
-        for (int c = 0; c < rvk.columns; ++c)
-            for (int r = 0; r < rvk.rows; ++r)
-                rvk.samples.push_back(float(1500 + 600 * std::abs(std::sin((c - r) / 30.0))));
-        gridFile = dir / "urseren.rvk";
-        std::ofstream(gridFile, std::ios::binary) << fixtures::RvkBytes(rvk);
-        fixtures::RvkFields east = rvk;
-        east.west = rvk.west + rvk.columns * rvk.spacing;
-        east.columns = 20;
-        east.samples.assign(std::size_t(east.columns) * std::size_t(east.rows), 2500.0f);
-        eastFile = dir / "east.rvk";
-        std::ofstream(eastFile, std::ios::binary) << fixtures::RvkBytes(east);
-    }
-};
+using ravok_test::Fixture;
 
 ravok::CMainFrame* Start(ravok::Ravok2WxApp*& app, const Fixture& f,
                          plat::ScriptedPrompter& prompter) {

@@ -512,7 +512,11 @@ TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
         EXPECT_EQ(status->position(), 0);
 
         EXPECT_TRUE(TheApp().busy());
-        EXPECT_FALSE(frame->IsEnabled()) << "the main window takes no input during a run";
+        // Its contents are disabled, not the window itself: the window manager's close
+        // request must still reach it.
+        EXPECT_FALSE(frame->view()->IsEnabled()) << "the main window takes input during a run";
+        EXPECT_FALSE(frame->GetToolBar()->IsEnabled());
+        EXPECT_FALSE(static_cast<wxWindow*>(frame->GetMenuBar())->IsEnabled());
         sendSelectRoute();
         EXPECT_EQ(selects, 0) << "a command ran in the middle of the run";
         frame->Close();
@@ -536,7 +540,8 @@ TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
                   3u);
     }
     EXPECT_FALSE(TheApp().busy());
-    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(frame->view()->IsEnabled());
+    EXPECT_TRUE(frame->GetToolBar()->IsEnabled());
     sendSelectRoute();
     EXPECT_EQ(selects, 1);
     frame->Close();

@@ -1,7 +1,8 @@
 // A distant-mountain tile written on its own (as the distant-mountain steps write them),
 // killed at each of its write steps: its height file and its terrain file are then each
-// the file as it was or the file the whole write makes, never patched half-way, and the
-// next write of the tile leaves nothing else in the folder.
+// the file as it was or the file the whole write makes, never patched half-way, never
+// beside the shading of its old heights, and the next write of the tile leaves nothing
+// else in the folder.
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
@@ -52,9 +53,10 @@ TEST(TileWriteCrash, ADistantMountainTileIsOldOrNewWhereverItsWriteIsKilled) {
             EXPECT_TRUE(heights == oldOf(f.height) || heights == newHeights);
             EXPECT_TRUE(terrain == oldOf(f.terrain) || terrain == newTerrain)
                 << "a terrain file of " << terrain.size() << " bytes";
-            // The shading files go only once both files are new.
-            if (!std::filesystem::exists(f.shading)) {
-                EXPECT_TRUE(heights == newHeights && terrain == newTerrain);
+            // New heights never stand beside the shading of the old ones: it goes first.
+            if (heights == newHeights || terrain == newTerrain) {
+                EXPECT_FALSE(std::filesystem::exists(f.shading))
+                    << "the new tile beside its old shading";
             }
             EXPECT_TRUE(write());
             EXPECT_EQ(test_support::NamesIn(folder), written);

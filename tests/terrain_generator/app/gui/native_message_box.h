@@ -1,0 +1,72 @@
+// The program's message boxes are GTK's own dialogs, run by GTK's loop rather than wx's.
+// A test finds the one on the screen through GTK itself (looked up at run time, as the
+// program links GTK only through wx): its text, its place, its X window.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <optional>
+#include <string>
+
+#include <wx/gdicmn.h>
+
+namespace ravok_test {
+
+struct NativeMessageBox {
+    void* window = nullptr;  // the GtkWindow
+    std::string text;        // primary and secondary text together
+    wxRect rect;             // on the screen
+    unsigned long xid = 0;   // its X window
+    bool mapped = false;
+};
+
+inline std::optional<NativeMessageBox> FindNativeMessageBox() {
+    struct GList {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    auto listToplevels = reinterpret_cast<GList* (*)()>(sym("gtk_window_list_toplevels"));
+    auto listFree = reinterpret_cast<void (*)(GList*)>(sym("g_list_free"));
+    auto typeName = reinterpret_cast<const char* (*)(void*)>(sym("g_type_name_from_instance"));
+    auto objectGet = reinterpret_cast<void (*)(void*, const char*, ...)>(sym("g_object_get"));
+    auto freeText = reinterpret_cast<void (*)(void*)>(sym("g_free"));
+    auto position = reinterpret_cast<void (*)(void*, int*, int*)>(sym("gtk_window_get_position"));
+    auto size = reinterpret_cast<void (*)(void*, int*, int*)>(sym("gtk_window_get_size"));
+    auto isMapped = reinterpret_cast<int (*)(void*)>(sym("gtk_widget_get_mapped"));
+    auto widgetWindow = reinterpret_cast<void* (*)(void*)>(sym("gtk_widget_get_window"));
+    auto xid = reinterpret_cast<unsigned long (*)(void*)>(sym("gdk_x11_window_get_xid"));
+    auto origin = reinterpret_cast<int (*)(void*, int*, int*)>(sym("gdk_window_get_origin"));
+    if (!listToplevels || !listFree || !typeName || !objectGet || !freeText || !position || !size ||
+        !isMapped || !widgetWindow || !xid || !origin)
+        return std::nullopt;
+
+    std::optional<NativeMessageBox> found;
+    GList* windows = listToplevels();
+    for (GList* w = windows; w && !found; w = w->next) {
+        if (std::string(typeName(w->data)) != "GtkMessageDialog") continue;
+        NativeMessageBox box;
+        box.window = w->data;
+        for (const char* property : {"text", "secondary-text"}) {
+            char* text = nullptr;
+            objectGet(w->data, property, &text, nullptr);
+            if (text) box.text += text;
+            freeText(text);
+        }
+        box.mapped = isMapped(w->data) != 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        position(w->data, &x, &y);
+        size(w->data, &width, &height);
+        if (void* gdk = widgetWindow(w->data)) {
+            box.xid = xid(gdk);
+            origin(gdk, &x, &y);  // the client area, as the screen has it
+        }
+        box.rect = wxRect(x, y, width, height);
+        found = box;
+    }
+    listFree(windows);
+    return found;
+}
+
+}  // namespace ravok_test
