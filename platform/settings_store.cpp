@@ -37,6 +37,7 @@ bool HasControlChar(std::string_view s) {
 std::vector<std::string_view> SplitKey(std::string_view key) {
     std::vector<std::string_view> parts;
     if (HasControlChar(key)) return parts;
+    parts.reserve(std::size_t(std::count(key.begin(), key.end(), '\\')) + 1);
     std::size_t start = 0;
     while (start <= key.size()) {
         std::size_t end = key.find('\\', start);

@@ -59,7 +59,9 @@ std::u16string OffsetMarkerLine(double longitude, double latitude, std::u16strin
 }
 
 std::u16string WaypointMarkerLine(double longitude, double latitude, std::u16string_view name) {
-    std::u16string line = u"Marker ( ";
+    std::u16string line;
+    line.reserve(64 + name.size());
+    line += u"Marker ( ";
     line += Number(longitude);
     line += u' ';
     line += Number(latitude);
