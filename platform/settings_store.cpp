@@ -37,6 +37,7 @@ bool HasControlChar(std::string_view s) {
 std::vector<std::string_view> SplitKey(std::string_view key) {
     std::vector<std::string_view> parts;
     if (HasControlChar(key)) return parts;
+    parts.reserve(std::size_t(std::count(key.begin(), key.end(), '\\')) + 1);
     std::size_t start = 0;
     while (start <= key.size()) {
         std::size_t end = key.find('\\', start);
@@ -45,15 +46,6 @@ std::vector<std::string_view> SplitKey(std::string_view key) {
         start = end + 1;
     }
     return parts;
-}
-
-std::string JoinKey(const std::vector<std::string_view>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i) path += '\\';
-        path += parts[i];
-    }
-    return path;
 }
 
 }  // namespace
@@ -112,64 +104,88 @@ std::optional<std::string> ReadStringValue(const SettingsStore& store, std::stri
 // ---------------------------------------------------------------------------------
 // In memory
 
-namespace {
-
-// A key path as the index holds it: split, joined again and folded to lower case, so
-// that "HKCU\\A\\" and "hkcu\a" are one key. Empty when the path is not usable.
-std::string FoldedKeyPath(std::string_view key) {
-    const std::vector<std::string_view> parts = SplitKey(key);
-    return parts.empty() ? std::string() : AsciiLowered(JoinKey(parts, parts.size()));
+std::size_t MemorySettingsStore::NameKeyHash::operator()(const NameKey& k) const noexcept {
+    return std::hash<std::string>()(k.folded) ^ (k.owner * 0x9E3779B97F4A7C15ull);
 }
 
-}  // namespace
-
-MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) {
-    return const_cast<Key*>(std::as_const(*this).FindKey(key));
-}
-
-const MemorySettingsStore::Key* MemorySettingsStore::FindKey(std::string_view key) const {
+std::optional<std::size_t> MemorySettingsStore::FindKeyAt(std::string_view key) const {
     // A file's values come key by key, so the key found last is most often asked again.
-    if (lastFound_ < keys_.size() && key == lastFoundAs_) return &keys_[lastFound_];
-    const std::string folded = FoldedKeyPath(key);
-    if (folded.empty()) return nullptr;
-    const auto it = keyIndex_.find(folded);
-    if (it == keyIndex_.end()) return nullptr;
-    lastFound_ = it->second;
+    if (lastFound_ < keys_.size() && key == lastFoundAs_) return lastFound_;
+    const std::vector<std::string_view> parts = SplitKey(key);
+    if (parts.empty()) return std::nullopt;
+    std::size_t owner = 0;
+    NameKey probe{0, {}};
+    for (std::string_view part : parts) {
+        probe.owner = owner;
+        probe.folded = AsciiLowered(part);
+        const auto it = subkeys_.find(probe);
+        if (it == subkeys_.end()) return std::nullopt;
+        owner = it->second + 1;
+    }
+    lastFound_ = owner - 1;
     lastFoundAs_ = key;
-    return &keys_[it->second];
+    return lastFound_;
+}
+
+std::optional<std::size_t> MemorySettingsStore::CreateKeyAt(std::string_view key) {
+    if (const std::optional<std::size_t> found = FindKeyAt(key)) return found;
+    const std::vector<std::string_view> parts = SplitKey(key);
+    if (parts.empty()) return std::nullopt;
+    // The levels that exist keep their stored spelling, so that "HKCU\SOFTWARE\X" below
+    // an existing "HKCU\Software" becomes "HKCU\Software\X".
+    std::size_t owner = 0;
+    std::size_t level = 0;
+    NameKey probe{0, {}};
+    for (; level < parts.size(); ++level) {
+        probe.owner = owner;
+        probe.folded = AsciiLowered(parts[level]);
+        const auto it = subkeys_.find(probe);
+        if (it == subkeys_.end()) break;
+        owner = it->second + 1;
+    }
+    // The missing levels are created at once, each one's path a prefix of one text.
+    auto text =
+        std::make_shared<std::string>(owner == 0 ? std::string_view() : keys_[owner - 1].path);
+    std::vector<std::size_t> ends;
+    for (std::size_t i = level; i < parts.size(); ++i) {
+        if (!text->empty()) *text += '\\';
+        *text += parts[i];
+        ends.push_back(text->size());
+    }
+    pathText_.push_back(text);
+    const std::string_view whole = *text;
+    for (std::size_t i = level; i < parts.size(); ++i) {
+        const std::size_t at = keys_.size();
+        keys_.push_back(Key{whole.substr(0, ends[i - level]), {}, false});
+        if (owner != 0) keys_[owner - 1].hasSubkeys = true;
+        subkeys_.emplace(NameKey{owner, AsciiLowered(parts[i])}, at);
+        owner = at + 1;
+    }
+    return owner - 1;
 }
 
 bool MemorySettingsStore::KeyExists(std::string_view key) const {
-    return FindKey(key) != nullptr;
+    return FindKeyAt(key).has_value();
 }
 
 bool MemorySettingsStore::CreateKey(std::string_view key) {
-    std::vector<std::string_view> parts = SplitKey(key);
-    if (parts.empty()) return false;
-    // Each missing level is created under its parent's stored spelling, so that
-    // "HKCU\SOFTWARE\X" below an existing "HKCU\Software" becomes "HKCU\Software\X".
-    std::string path;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        std::string wanted =
-            path.empty() ? std::string(parts[i]) : path + '\\' + std::string(parts[i]);
-        if (const Key* found = FindKey(wanted)) {
-            path = found->path;
-        } else {
-            keyIndex_.emplace(AsciiLowered(wanted), keys_.size());
-            keys_.push_back(Key{wanted, {}, {}});
-            path = wanted;
-        }
-    }
-    return true;
+    return CreateKeyAt(key).has_value();
+}
+
+std::optional<std::size_t> MemorySettingsStore::ValuePosition(std::size_t key,
+                                                              std::string_view name) const {
+    const auto it = valueIndex_.find(NameKey{key, AsciiLowered(name)});
+    if (it == valueIndex_.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<RegValue> MemorySettingsStore::Get(std::string_view key,
                                                  std::string_view name) const {
-    const Key* k = FindKey(key);
+    const std::optional<std::size_t> k = FindKeyAt(key);
     if (!k) return std::nullopt;
-    const auto it = k->index.find(AsciiLowered(name));
-    if (it == k->index.end()) return std::nullopt;
-    return k->values[it->second].value;
+    const std::optional<std::size_t> at = ValuePosition(*k, name);
+    if (!at) return std::nullopt;
+    return keys_[*k].values[*at].value;
 }
 
 bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const RegValue& value) {
@@ -178,37 +194,50 @@ bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const
 
 bool MemorySettingsStore::Set(std::string_view key, std::string_view name, RegValue&& value) {
     if (HasControlChar(name)) return false;
-    Key* k = FindKey(key);
-    if (!k) {
-        if (!CreateKey(key)) return false;
-        k = FindKey(key);
-    }
-    const auto [it, added] = k->index.emplace(AsciiLowered(name), k->values.size());
+    const std::optional<std::size_t> k = CreateKeyAt(key);
+    return k && SetAt(*k, name, std::move(value));
+}
+
+bool MemorySettingsStore::SetAt(std::size_t key, std::string_view name, RegValue&& value) {
+    if (key >= keys_.size() || HasControlChar(name)) return false;
+    std::vector<Entry>& values = keys_[key].values;
+    const auto [it, added] = valueIndex_.emplace(NameKey{key, AsciiLowered(name)}, values.size());
     if (added)
-        k->values.push_back(Entry{std::string(name), std::move(value)});
+        values.push_back(Entry{std::string(name), std::move(value)});
     else
-        k->values[it->second].value = std::move(value);  // an existing value keeps its spelling
+        values[it->second].value = std::move(value);  // an existing value keeps its spelling
     return true;
 }
 
 void MemorySettingsStore::Reserve(std::string_view key, std::size_t more) {
-    if (Key* k = FindKey(key)) {
-        k->values.reserve(k->values.size() + more);
-        k->index.reserve(k->index.size() + more);
-    }
+    if (const std::optional<std::size_t> k = FindKeyAt(key)) ReserveAt(*k, more);
+}
+
+// Grows by at least half again, so that a key named again and again (a header repeated
+// before each of its values) is not copied whole at every naming.
+void MemorySettingsStore::ReserveAt(std::size_t key, std::size_t more) {
+    if (key >= keys_.size()) return;
+    std::vector<Entry>& values = keys_[key].values;
+    const std::size_t wanted = values.size() + more;
+    if (wanted <= values.capacity()) return;
+    values.reserve(std::max(wanted, values.capacity() + values.capacity() / 2));
 }
 
 // Like deleting a registry value: true only when the value was there.
 bool MemorySettingsStore::Delete(std::string_view key, std::string_view name) {
-    Key* k = FindKey(key);
+    const std::optional<std::size_t> k = FindKeyAt(key);
     if (!k) return false;
-    const auto it = k->index.find(AsciiLowered(name));
-    if (it == k->index.end()) return false;
+    const auto it = valueIndex_.find(NameKey{*k, AsciiLowered(name)});
+    if (it == valueIndex_.end()) return false;
     const std::size_t at = it->second;
-    k->values.erase(k->values.begin() + std::ptrdiff_t(at));
-    k->index.erase(it);
-    for (auto& [folded, position] : k->index)
-        if (position > at) --position;
+    valueIndex_.erase(it);
+    std::vector<Entry>& values = keys_[*k].values;
+    values.erase(values.begin() + std::ptrdiff_t(at));
+    NameKey probe{*k, {}};
+    for (std::size_t i = at; i < values.size(); ++i) {
+        probe.folded = AsciiLowered(values[i].name);
+        valueIndex_[probe] = i;
+    }
     return true;
 }
 
@@ -291,10 +320,6 @@ void AppendValue(std::string& out, const RegValue& v) {
     }
 }
 
-std::string ValueNoteKey(const std::string& foldedKey, std::string_view name) {
-    return foldedKey + '\n' + AsciiLowered(name);
-}
-
 void AppendLines(std::string& out, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         out += line;
@@ -302,43 +327,39 @@ void AppendLines(std::string& out, const std::vector<std::string>& lines) {
     }
 }
 
-template <class Map>
-const std::vector<std::string>* Notes(const Map& map, const std::string& key) {
+template <class Map, class Name>
+const typename Map::mapped_type* Notes(const Map& map, const Name& key) {
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
 }
 
 // The file's text: the lines that are not values where they stood, each key under its
 // header and each value on its line. A key of its own gets a blank line before it.
+// Written in one pass over the keys, each header from the key's stored path.
 std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
-    // A key with no values of its own but keys below it needs no header: reading a key
-    // below creates it too.
-    std::unordered_map<std::string, bool> hasDescendant;
-    for (const MemorySettingsStore::Key& key : store.Keys()) {
-        const std::string folded = AsciiLowered(key.path);
-        for (std::size_t cut = folded.find('\\'); cut != std::string::npos;
-             cut = folded.find('\\', cut + 1))
-            hasDescendant[folded.substr(0, cut)] = true;
-    }
     std::string out;
     if (layout.preamble.empty() && layout.beforeKey.empty())
         out += std::string(kHeader) + '\n';
     else
         AppendLines(out, layout.preamble);
-    for (const MemorySettingsStore::Key& key : store.Keys()) {
-        const std::string folded = AsciiLowered(key.path);
-        const std::vector<std::string>* before = Notes(layout.beforeKey, folded);
-        const std::vector<std::string>* tail = Notes(layout.keyTail, folded);
+    const std::vector<MemorySettingsStore::Key>& keys = store.Keys();
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        const MemorySettingsStore::Key& key = keys[at];
+        const std::vector<std::string>* before = Notes(layout.beforeKey, at);
+        const std::vector<std::string>* tail = Notes(layout.keyTail, at);
         if (before) AppendLines(out, *before);
-        // Lines kept in the key need its header, values or not.
-        if (key.values.empty() && !tail && hasDescendant.count(folded)) continue;
+        // A key with no values of its own but keys below it needs no header: reading a
+        // key below creates it too. Lines kept in the key need its header, values or not.
+        if (key.values.empty() && !tail && key.hasSubkeys) continue;
         if (!before) out += '\n';
-        out += "[" + key.path + "]\n";
+        out += '[';
+        out += key.path;
+        out += "]\n";
+        const auto* valueNotes = Notes(layout.beforeValue, at);
         for (const MemorySettingsStore::Entry& e : key.values) {
-            if (const auto* lines = layout.beforeValue.empty()
-                                        ? nullptr
-                                        : Notes(layout.beforeValue, ValueNoteKey(folded, e.name)))
-                AppendLines(out, *lines);
+            if (valueNotes)
+                if (const auto* lines = Notes(*valueNotes, AsciiLowered(e.name)))
+                    AppendLines(out, *lines);
             if (e.name.empty())
                 out += '@';
             else
@@ -448,8 +469,8 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
     };
     std::vector<Pending> pending;  // lines waiting for the next key or value
     bool keySeen = false;
-    std::string currentKey;  // empty while no usable key header is in force
-    std::string foldedKey;   // of the last key header read
+    std::optional<std::size_t> currentKey;  // none while no usable key header is in force
+    std::size_t lastKey = 0;                // of the last key header read
     std::size_t number = 0;
     const auto append = [](std::vector<std::string>& to, auto from, auto end) {
         for (; from != end; ++from) to.push_back(std::move(from->text));
@@ -461,7 +482,7 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
         for (auto it = pending.begin(); it != pending.end(); ++it)
             if (it->ofSection) split = it + 1;
         if (split != pending.begin())
-            append(keySeen ? layout.keyTail[foldedKey] : layout.preamble, pending.begin(), split);
+            append(keySeen ? layout.keyTail[lastKey] : layout.preamble, pending.begin(), split);
         append(next, split, pending.end());
         pending.clear();
     };
@@ -489,35 +510,39 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
             continue;
         }
         if (line[0] == '[') {
-            const std::string path =
-                line.size() < 2 ? std::string() : std::string(line.substr(1, line.size() - 2));
-            if (line.back() != ']' || path.empty() || !store.CreateKey(path)) {
+            const std::string_view path =
+                line.size() < 2 ? std::string_view() : line.substr(1, line.size() - 2);
+            const std::optional<std::size_t> key =
+                line.back() != ']' || path.empty() ? std::nullopt : store.CreateKeyAt(path);
+            if (!key) {
                 keep(true);
-                currentKey.clear();
+                currentKey.reset();
                 underBrokenHeader = true;  // and before any key read, still in the preamble
                 continue;
             }
             underBrokenHeader = false;
             // Room for the lines up to the next header at once: a key of tens of
-            // thousands of values is not grown (and its index rehashed) step by step.
+            // thousands of values is not grown step by step. Each line is counted for one
+            // header only, the one above it.
             std::size_t lines = 0;
-            for (std::size_t at = 0; at < text.size() && text[at] != '[';) {
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t start = text.find_first_not_of(" \t", at);
+                if (start != std::string_view::npos && text[start] == '[') break;
                 ++lines;
                 const std::size_t next = text.find('\n', at);
                 if (next == std::string_view::npos) break;
                 at = next + 1;
             }
-            store.Reserve(path, lines);
-            const std::string folded = FoldedKeyPath(path);
+            store.ReserveAt(*key, lines);
             // Known to the file, so no blank line is added before it.
-            std::vector<std::string>& before = layout.beforeKey[folded];
+            std::vector<std::string>& before = layout.beforeKey[*key];
             flush(keySeen ? before : layout.preamble);
-            foldedKey = folded;
-            currentKey = path;
+            lastKey = *key;
+            currentKey = key;
             keySeen = true;
             continue;
         }
-        if (currentKey.empty()) {
+        if (!currentKey) {
             keep(!keySeen && !underBrokenHeader);  // under a broken header: reported with it
             continue;
         }
@@ -527,13 +552,14 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
         bool read = rest[0] == '@' ? (rest.remove_prefix(1), true) : ParseQuoted(rest, name);
         read = read && !rest.empty() && rest[0] == '=';
         if (read) rest.remove_prefix(1);
-        if (!read || !ParseValue(rest, value) || !store.Set(currentKey, name, std::move(value))) {
+        if (!read || !ParseValue(rest, value) ||
+            !store.SetAt(*currentKey, name, std::move(value))) {
             keep(true);
             continue;
         }
         // Most values have nothing above them: no note is made for those.
         if (!pending.empty()) {
-            std::vector<std::string>& before = layout.beforeValue[ValueNoteKey(foldedKey, name)];
+            std::vector<std::string>& before = layout.beforeValue[*currentKey][AsciiLowered(name)];
             append(before, pending.begin(), pending.end());
             pending.clear();
         }
@@ -612,6 +638,7 @@ FileSettingsStore::Stamp FileSettingsStore::StampOf(const struct stat& st) {
 }
 
 void FileSettingsStore::ForgetFile() const {
+    sizeBound_.reset();
     cache_.Clear();
     layout_ = Layout();
     ReplayGroup();
@@ -652,6 +679,7 @@ bool FileSettingsStore::Reload() const {
     Parse(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
           parsed, layout);
     cache_ = std::move(parsed);
+    sizeBound_.reset();
     layout_ = std::move(layout);
     ReplayGroup();
     state_ = State::Ok;
@@ -679,7 +707,9 @@ bool FileSettingsStore::Save() const {
     // The cache now holds what was written, or a change that was not: either way the
     // file is what the next access must go by.
     stamp_.reset();
+    sizeBound_.reset();
     if (saved) {
+        sizeBound_ = text.size();
         struct stat st {};
         if (::stat(file_.c_str(), &st) == 0) stamp_ = StampOf(st);
         state_ = State::Ok;
@@ -747,17 +777,35 @@ FileSettingsStore::Applied FileSettingsStore::Apply(const Change& change) const 
     case Change::Kind::Delete: {
         if (!cache_.Delete(change.key, change.name)) return Applied::Refused;
         // What stood above the value (a comment, a line not read) stays in the key.
-        const std::string folded = FoldedKeyPath(change.key);
-        const auto it = layout_.beforeValue.find(ValueNoteKey(folded, change.name));
-        if (it != layout_.beforeValue.end()) {
-            auto& tail = layout_.keyTail[folded];
-            tail.insert(tail.end(), it->second.begin(), it->second.end());
-            layout_.beforeValue.erase(it);
+        const std::optional<std::size_t> key = cache_.FindKeyAt(change.key);
+        const auto notes = key ? layout_.beforeValue.find(*key) : layout_.beforeValue.end();
+        if (notes != layout_.beforeValue.end()) {
+            const auto it = notes->second.find(AsciiLowered(change.name));
+            if (it != notes->second.end()) {
+                auto& tail = layout_.keyTail[*key];
+                tail.insert(tail.end(), it->second.begin(), it->second.end());
+                notes->second.erase(it);
+            }
         }
         return Applied::Changed;
     }
     }
     return Applied::Refused;
+}
+
+// Whether the cache, with `change` applied, still writes a file the reader takes. The
+// file is written out to know only when a bound on its size says it might not: a group of
+// many changes on a large file then costs the file's size once, not once a change.
+bool FileSettingsStore::WithinFileLimit(const Change& change) const {
+    // A change adds at most its key's header and one value line: a name with every
+    // character escaped, the data as hex with its type.
+    const std::size_t grows =
+        change.key.size() + 4 + 2 * change.name.size() + 24 + 3 * change.value.data.size();
+    if (!sizeBound_ || *sizeBound_ + grows > kMaxFileSize)
+        sizeBound_ = Serialize(cache_, layout_).size();
+    else
+        *sizeBound_ += grows;
+    return *sizeBound_ <= kMaxFileSize;
 }
 
 // Every change: lock, re-read a changed file (so another program's values survive),
@@ -769,7 +817,7 @@ bool FileSettingsStore::Make(Change change) {
         if (!Reload()) return false;
         const Applied applied = Apply(change);
         if (applied != Applied::Changed) return applied == Applied::Unchanged;
-        if (change.kind == Change::Kind::Set && Serialize(cache_, layout_).size() > kMaxFileSize) {
+        if (change.kind == Change::Kind::Set && !WithinFileLimit(change)) {
             // Refused as a write of its own would be: the file read again, with the
             // group's other changes on top.
             state_ = State::Unreadable;
@@ -777,6 +825,8 @@ bool FileSettingsStore::Make(Change change) {
             Reload();
             return false;
         }
+        if (change.kind == Change::Kind::CreateKey && sizeBound_)
+            *sizeBound_ += change.key.size() + 4;
         group_.push_back(std::move(change));
         return true;
     }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,6 +107,9 @@ std::optional<std::string> ReadStringValue(const SettingsStore& store, std::stri
                                            std::string_view name);
 
 // Kept in memory only: for tests, and as the base of the file-backed store.
+//
+// The keys form a tree: a key knows the keys one level below it by their own name, not
+// by their whole path, so a key of many levels costs its length once, not once a level.
 class MemorySettingsStore : public SettingsStore {
 public:
     bool KeyExists(std::string_view key) const override;
@@ -117,31 +121,54 @@ public:
     void Reserve(std::string_view key, std::size_t more);
     bool Delete(std::string_view key, std::string_view name) override;
 
+    // The same by a key's position in Keys(), for a reader that names one key many times:
+    // the position of the key, created when missing (nullopt when the path is not usable),
+    // of an existing key, and a value set in the key at a position.
+    std::optional<std::size_t> CreateKeyAt(std::string_view key);
+    std::optional<std::size_t> FindKeyAt(std::string_view key) const;
+    bool SetAt(std::size_t key, std::string_view name, RegValue&& value);
+    void ReserveAt(std::size_t key, std::size_t more);
+
     struct Entry {
         std::string name;
         RegValue value;
     };
     struct Key {
-        std::string path;
+        // The whole path as created; the text is shared with the keys above it that were
+        // created along with it, and lives as long as any copy of the store.
+        std::string_view path;
         std::vector<Entry> values;
-        // Position in `values` by the name folded to lower case, so that a lookup costs
-        // the same however many values a key holds.
-        std::unordered_map<std::string, std::size_t> index;
+        bool hasSubkeys = false;
     };
+    // In the order the keys were created; a key's position never changes.
     const std::vector<Key>& Keys() const { return keys_; }
     void Clear() {
         keys_.clear();
-        keyIndex_.clear();
+        subkeys_.clear();
+        valueIndex_.clear();
+        pathText_.clear();
         lastFound_ = std::size_t(-1);
     }
 
 private:
-    Key* FindKey(std::string_view key);
-    const Key* FindKey(std::string_view key) const;
+    // A name within an owner, folded to lower case: a key's value by the key's position,
+    // a key by its parent's position + 1 (0 for the keys at the top).
+    struct NameKey {
+        std::size_t owner;
+        std::string folded;
+        bool operator==(const NameKey&) const = default;
+    };
+    struct NameKeyHash {
+        std::size_t operator()(const NameKey& k) const noexcept;
+    };
+    using NameIndex = std::unordered_map<NameKey, std::size_t, NameKeyHash>;
+    std::optional<std::size_t> ValuePosition(std::size_t key, std::string_view name) const;
+
     std::vector<Key> keys_;
-    // Position in `keys_` by the path folded to lower case.
-    std::unordered_map<std::string, std::size_t> keyIndex_;
-    // The key FindKey found last, as it was asked for.
+    NameIndex subkeys_;     // position in `keys_`
+    NameIndex valueIndex_;  // position in the key's `values`
+    std::vector<std::shared_ptr<const std::string>> pathText_;
+    // The key FindKeyAt found last, as it was asked for.
     mutable std::size_t lastFound_ = std::size_t(-1);
     mutable std::string lastFoundAs_;
 };
@@ -181,14 +208,16 @@ public:
     // The largest file read (and so the largest written).
     static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t(16) << 20;
 
-    // Where the lines that are not values go when the file is written again.
+    // Where the lines that are not values go when the file is written again, by the
+    // position of their key in the store read with them.
     struct Layout {
         std::vector<std::string> preamble;  // before the first key
-        // Before a key's header and before a value line, by folded key path and by
-        // folded key path + '\n' + folded value name.
-        std::unordered_map<std::string, std::vector<std::string>> beforeKey, beforeValue;
+        // Before a key's header, and before a value line by the value's folded name.
+        std::unordered_map<std::size_t, std::vector<std::string>> beforeKey;
+        std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::string>>>
+            beforeValue;
         // Lines of removed values, written after the key's values.
-        std::unordered_map<std::string, std::vector<std::string>> keyTail;
+        std::unordered_map<std::size_t, std::vector<std::string>> keyTail;
         std::vector<std::string> trailing;  // after the last value
         std::vector<std::size_t> badLines;  // numbers (from 1) of the lines not read
     };
@@ -210,6 +239,7 @@ private:
     enum class Applied { Refused, Unchanged, Changed };
     Applied Apply(const Change& change) const;
     bool Make(Change change);
+    bool WithinFileLimit(const Change& change) const;
     void ReplayGroup() const;
     // The file is gone: the cache holds only the open group's changes.
     void ForgetFile() const;
@@ -220,6 +250,8 @@ private:
     mutable Layout layout_;
     mutable State state_ = State::Missing;
     mutable std::optional<Stamp> stamp_;  // of the file the cache holds; none: read again
+    // At least the size of the file the cache would write; none: not known.
+    mutable std::optional<std::size_t> sizeBound_;
     int groupDepth_ = 0;
     // The changes of the open group, in order: the cache holds them on top of the file,
     // and holds them again after it reads a file that changed meanwhile.

@@ -81,7 +81,9 @@ void ReadPosition(msts::StfTextReader& r, TrackDatabaseConnectNode& node) {
 
 // The "TrPins" block, entered: the in-pin and out-pin counts, then one "TrPin" block
 // per pin. The counts only say how the pin blocks divide between the sides; a count
-// larger than the blocks there are ends with the last block.
+// larger than the blocks there are ends with the last block. A pin block that never
+// closes ends the pins, as it ends the database: the pins after it could only be blocks
+// nested inside it, and searching on would walk the rest of the text once for each.
 void ReadPins(msts::StfTextReader& r, TrackDatabaseConnectNode& node) {
     const int inCount = ReadCount(r);
     const int outCount = ReadCount(r);
@@ -94,7 +96,7 @@ void ReadPins(msts::StfTextReader& r, TrackDatabaseConnectNode& node) {
             pin.direction = ReadStfInt(r);
             (i < inCount ? node.inPins : node.outPins).push_back(pin);
         }
-        LeaveStfBlock(r);
+        if (!LeaveStfBlock(r)) break;
     }
 }
 

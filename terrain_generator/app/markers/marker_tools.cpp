@@ -119,6 +119,9 @@ void CreateUsaPhotoMapsMarkersCommand(CRavok2App& app, plat::Prompter& prompter,
     case WaypointMarkersResult::Status::NotUtf16:
         prompter.Message(kMsgMarkerFileNotUtf16);
         break;
+    case WaypointMarkersResult::Status::TooLarge:
+        prompter.Message(kMsgMarkerFileTooLarge);
+        break;
     case WaypointMarkersResult::Status::WriteFailed:
         prompter.Message(kMsgMarkerFileError);
         break;

@@ -23,6 +23,9 @@ inline constexpr std::string_view kMsgWaypointsCreated = " waypoints created in 
 inline constexpr std::string_view kMsgDatumOffsetSet =
     "A datum offset has been set in the Options screen.\nContinuing will offset all markers "
     "generated.\nContinue?";
+inline constexpr std::string_view kMsgMarkerFileTooLarge =
+    "The waypoints would make the marker file larger than 64 MB, more than a marker file is "
+    "read up to.\nNothing was written.";
 inline constexpr std::string_view kMsgMarkerFileNotUtf16 =
     "The marker file is not an MSTS Unicode text file.\nNo waypoints were added to it.";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -82,18 +83,14 @@ int MarkerDatumRow(int listIndex) {
     }
 }
 
-OffsetMarkersResult OffsetMarkerFile(const fs::path& source, const fs::path& destination,
-                                     const MarkerShift& shift) {
-    OffsetMarkersResult result;
-    const plat::FileBytes file = plat::ReadWholeFile(source, kMaxMarkerFileBytes);
+std::optional<OffsetMarkerText> OffsetMarkerBytes(const std::uint8_t* data, std::size_t size,
+                                                  const MarkerShift& shift) {
     msts::StfTextReader reader;
-    if (file.status != plat::ReadStatus::Ok ||
-        !msts::LoadStfTextFromMemory(file.bytes.data(), file.bytes.size(), reader))
-        return result;
-    const std::u16string spelled =
-        plat::DecodeUtf16Le(file.bytes.data(), file.bytes.size() & ~std::size_t(1), false);
+    if (!msts::LoadStfTextFromMemory(data, size, reader)) return std::nullopt;
+    const std::u16string spelled = plat::DecodeUtf16Le(data, size & ~std::size_t(1), false);
 
-    std::vector<std::uint8_t> bytes = MarkerFileHeader();
+    OffsetMarkerText out;
+    out.bytes = MarkerFileHeader();
     while (msts::FindStfKeyword(u"marker", reader)) {
         double longitude = RealFromText(msts::ReadStfToken(reader));
         double latitude = RealFromText(msts::ReadStfToken(reader));
@@ -105,12 +102,26 @@ OffsetMarkersResult OffsetMarkerFile(const fs::path& source, const fs::path& des
         ShiftPointToWgs84(latitude, longitude, 0.0, latitude, longitude, height, shift.datum);
         longitude -= shift.east;
         latitude -= shift.north;
-        AppendUtf16Le(bytes, OffsetMarkerLine(longitude, latitude, name.text, name.quoted, fourth));
-        ++result.count;
+        AppendUtf16Le(out.bytes,
+                      OffsetMarkerLine(longitude, latitude, name.text, name.quoted, fourth));
+        ++out.count;
         // An unterminated last block ends the file.
         if (!msts::LeaveStfBlock(reader)) break;
     }
     msts::FreeStfText(reader);
+    return out;
+}
+
+OffsetMarkersResult OffsetMarkerFile(const fs::path& source, const fs::path& destination,
+                                     const MarkerShift& shift) {
+    OffsetMarkersResult result;
+    const plat::FileBytes file = plat::ReadWholeFile(source, kMaxMarkerFileBytes);
+    if (file.status != plat::ReadStatus::Ok) return result;
+    const std::optional<OffsetMarkerText> moved =
+        OffsetMarkerBytes(file.bytes.data(), file.bytes.size(), shift);
+    if (!moved) return result;
+    const std::vector<std::uint8_t>& bytes = moved->bytes;
+    result.count = moved->count;
 
     result.status = OffsetMarkersResult::Status::WriteFailed;
     result.tempFile = TempFileFor(source, destination);

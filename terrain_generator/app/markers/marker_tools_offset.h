@@ -3,9 +3,13 @@
 // destination is kept as "<destination>.ravok.bak".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terrain_generator/input/datum_shift.h"
 
@@ -38,6 +42,16 @@ struct OffsetMarkersResult {
     int count = 0;  // markers written
     std::filesystem::path tempFile;
 };
+
+// The marker file that Offset Markers writes for the bytes of a source marker file: every
+// top-level "marker" block (longitude, latitude, name, fourth value) shifted, and their
+// count; nullopt when the bytes are not MSTS Unicode text.
+struct OffsetMarkerText {
+    std::vector<std::uint8_t> bytes;
+    int count = 0;
+};
+std::optional<OffsetMarkerText> OffsetMarkerBytes(const std::uint8_t* data, std::size_t size,
+                                                  const MarkerShift& shift);
 
 // Reads every top-level "marker" block of `source` (longitude, latitude, name, fourth
 // value), writes them shifted into the temporary file beside `destination` (flushed to

@@ -59,7 +59,9 @@ std::u16string OffsetMarkerLine(double longitude, double latitude, std::u16strin
 }
 
 std::u16string WaypointMarkerLine(double longitude, double latitude, std::u16string_view name) {
-    std::u16string line = u"Marker ( ";
+    std::u16string line;
+    line.reserve(64 + name.size());
+    line += u"Marker ( ";
     line += Number(longitude);
     line += u' ';
     line += Number(latitude);
@@ -69,11 +71,14 @@ std::u16string WaypointMarkerLine(double longitude, double latitude, std::u16str
     return line;
 }
 
+// Grows the buffer as push_back does, by a share of what it holds: a file written a line
+// at a time must not be copied whole for every line.
 void AppendUtf16Le(std::vector<std::uint8_t>& bytes, std::u16string_view text) {
-    bytes.reserve(bytes.size() + 2 * text.size());
+    std::size_t at = bytes.size();
+    bytes.resize(at + 2 * text.size());
     for (char16_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+        bytes[at++] = static_cast<std::uint8_t>(c & 0xFF);
+        bytes[at++] = static_cast<std::uint8_t>(c >> 8);
     }
 }
 

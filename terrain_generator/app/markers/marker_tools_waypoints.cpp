@@ -14,9 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using Status = WaypointMarkersResult::Status;
 
-// An existing marker file is rewritten whole with the new markers at its end; one larger
-// than this is no marker file of a route.
-constexpr std::uintmax_t kMarkerFileLimit = std::uintmax_t(256) << 20;
+// The characters of a marker line besides its name, at the least: "Marker ( ", two
+// numbers of at least eight characters ("0.000000") with their blanks, " 2 ) " and CR LF.
+constexpr std::size_t kShortestLineWithoutName = 9 + 9 + 9 + 7;
 
 // True when `bytes` start with the UTF-16LE byte-order mark and have an even length.
 bool IsUtf16Le(const std::vector<std::uint8_t>& bytes) {
@@ -24,6 +24,27 @@ bool IsUtf16Le(const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+bool AppendWaypointMarkers(std::string_view waypoints, double latOffset, double longOffset,
+                           std::vector<std::uint8_t>& bytes, int& count) {
+    // Waypoints without a comment repeat the name before them, so a small file can ask
+    // for a marker file of any size: one that no reader would take is refused before a
+    // line of it is made.
+    std::uintmax_t least = bytes.size();
+    ForEachUsaPhotoMapsWaypoint(waypoints, [&](const Waypoint& w) {
+        least += 2 * std::uintmax_t(kShortestLineWithoutName + w.name.size());
+    });
+    if (least > kMarkerFileLimit) return false;
+    bool fits = true;
+    ForEachUsaPhotoMapsWaypoint(waypoints, [&](const Waypoint& w) {
+        if (!fits) return;
+        AppendUtf16Le(bytes,
+                      WaypointMarkerLine(w.longitude - longOffset, w.latitude - latOffset, w.name));
+        fits = bytes.size() <= kMarkerFileLimit;
+        ++count;
+    });
+    return fits;
+}
 
 WaypointMarkersResult WriteWaypointMarkers(const fs::path& waypointFile, const fs::path& markerFile,
                                            double latOffset, double longOffset) {
@@ -38,6 +59,10 @@ WaypointMarkersResult WriteWaypointMarkers(const fs::path& waypointFile, const f
     if (exists) {
         if (!fs::is_regular_file(status)) return result;
         plat::FileBytes old = plat::ReadWholeFile(markerFile, kMarkerFileLimit);
+        if (old.status == plat::ReadStatus::TooLarge) {
+            result.status = Status::TooLarge;
+            return result;
+        }
         if (old.status != plat::ReadStatus::Ok) return result;
         if (!IsUtf16Le(old.bytes)) {
             result.status = Status::NotUtf16;
@@ -54,10 +79,10 @@ WaypointMarkersResult WriteWaypointMarkers(const fs::path& waypointFile, const f
         result.waypointsRead = true;
         const std::string_view text(reinterpret_cast<const char*>(xml.bytes.data()),
                                     xml.bytes.size());
-        for (const Waypoint& w : ReadUsaPhotoMapsWaypoints(text)) {
-            AppendUtf16Le(bytes, WaypointMarkerLine(w.longitude - longOffset,
-                                                    w.latitude - latOffset, w.name));
-            ++result.count;
+        if (!AppendWaypointMarkers(text, latOffset, longOffset, bytes, result.count)) {
+            result.count = 0;
+            result.status = Status::TooLarge;
+            return result;
         }
     }
 

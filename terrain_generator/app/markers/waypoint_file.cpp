@@ -142,10 +142,13 @@ std::u16string WaypointMarkerName(std::string_view comment) {
     return name;
 }
 
-std::vector<Waypoint> ReadUsaPhotoMapsWaypoints(std::string_view text) {
-    std::vector<Waypoint> waypoints;
-    std::optional<double> lastLongitude;
-    std::optional<std::u16string> lastName;
+void ForEachUsaPhotoMapsWaypoint(std::string_view text,
+                                 const std::function<void(const Waypoint&)>& take) {
+    // The waypoint handed on; a waypoint without a longitude or a name keeps the one
+    // before it, which is never copied for it.
+    Waypoint current;
+    bool haveLongitude = false;
+    bool haveName = false;
 
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -179,15 +182,20 @@ std::vector<Waypoint> ReadUsaPhotoMapsWaypoints(std::string_view text) {
             cursor = end;
         }
 
-        if (!longitude) longitude = lastLongitude;
-        if (!name) name = lastName;
-        if (latitude && longitude && name) {
-            waypoints.push_back(Waypoint{*latitude, *longitude, *name});
-            lastLongitude = longitude;
-            lastName = name;
+        if (latitude && (longitude || haveLongitude) && (name || haveName)) {
+            current.latitude = *latitude;
+            if (longitude) current.longitude = *longitude;
+            if (name) current.name = std::move(*name);
+            haveLongitude = haveName = true;
+            take(current);
         }
         pos = cursor > pos ? cursor : pos + 1;
     }
+}
+
+std::vector<Waypoint> ReadUsaPhotoMapsWaypoints(std::string_view text) {
+    std::vector<Waypoint> waypoints;
+    ForEachUsaPhotoMapsWaypoint(text, [&](const Waypoint& w) { waypoints.push_back(w); });
     return waypoints;
 }
 

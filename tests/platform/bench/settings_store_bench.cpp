@@ -8,6 +8,7 @@
 // Run: build/tests/platform/bench/settings_store_bench
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -133,6 +134,69 @@ void HostileSettingsFile(benchmark::State& state, int kind) {
 BENCHMARK_CAPTURE(HostileSettingsFile, DamagedLineAmong40000, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HostileSettingsFile, PastThe16MiBLimit, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HostileSettingsFile, Second15MBPathRefused, 2)->Unit(benchmark::kMillisecond);
+
+// Files built to cost, each read once, changed once and written back: one key of
+// `levels` levels; the same header before each of `levels` values; the editor's exit (a
+// group of fifty values) on the deep key's file. Peak memory beside each.
+std::string DeepKey(int levels) {
+    std::string path = "HKEY_CURRENT_USER\\SOFTWARE\\RAVOK";
+    for (int i = 0; i < levels; ++i) path += "\\a";
+    return path;
+}
+
+void HostileShape(benchmark::State& state, int shape) {
+    test_support::TempFolder dir("settings-bench");
+    const std::filesystem::path file = dir / "registry.reg";
+    const int n = int(state.range(0));
+    {
+        std::ofstream out(file, std::ios::binary);
+        if (shape == 1)
+            for (int i = 0; i < n; ++i)
+                out << "[HKEY_CURRENT_USER\\SOFTWARE\\RAVOK]\n\"v" << i << "\"=dword:00000001\n";
+        else
+            out << "[" << DeepKey(n) << "]\n\"deep\"=dword:00000007\n";
+    }
+    const std::string text = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    bench_support::ResetPeakMemory();
+    std::uint32_t v = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        state.ResumeTiming();
+        plat::FileSettingsStore store(file);
+        benchmark::DoNotOptimize(store.Get(shape == 1 ? "HKCU\\SOFTWARE\\RAVOK" : DeepKey(n),
+                                           shape == 1 ? "v0" : "deep"));
+        if (shape == 2) {
+            plat::SettingsWriteGroup group(store);
+            for (int i = 0; i < 50; ++i)
+                store.Set("HKCU\\Software\\Tilvane\\viewsettings", "view " + std::to_string(i),
+                          plat::RegValue::FromDword(v++));
+            benchmark::DoNotOptimize(group.End());
+        } else {
+            benchmark::DoNotOptimize(
+                store.Set("HKCU\\SOFTWARE\\RAVOK", "east", plat::RegValue::FromDword(v++)));
+        }
+    }
+    state.counters["file_KB"] = double(text.size()) / 1024;
+    state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
+}
+BENCHMARK_CAPTURE(HostileShape, DeepKeyReadAndOneSet, 0)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostileShape, HeaderBeforeEachValueReadAndOneSet, 1)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostileShape, DeepKeyEditorExit, 2)
+    ->Arg(2500)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,11 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto back = reread.Get("HKCU\\Fuzz", name);
     Check(back.has_value() && back->type == value.type && back->data == value.data);
+    // Looked up in what the file read back holds, without asking the file system once a
+    // value whether it changed.
+    const plat::MemorySettingsStore& after = reread.Values();
     for (const auto& key : before.Keys())
         for (const auto& e : key.values) {
             if (plat::EqualNoCase(key.path, "HKCU\\Fuzz") && plat::EqualNoCase(e.name, name))
                 continue;
-            const auto kept = reread.Get(key.path, e.name);
+            const auto kept = after.Get(key.path, e.name);
             Check(kept.has_value() && kept->type == e.value.type && kept->data == e.value.data);
         }
     Check(reread.ReadProblem().empty() == problem.empty());

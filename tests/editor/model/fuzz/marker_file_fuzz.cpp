@@ -1,13 +1,18 @@
 // libFuzzer target over the editor's marker file reader: any bytes as a ".mkr" file,
 // taken as UTF-16LE code units as the reader reads them. Sanitizers catch reads outside
-// the text; the checks catch a record the route cannot use.
+// the text; the checks catch a record the route cannot use. The same bytes, behind a
+// byte-order mark, go through the terrain generator's Offset Markers: the file it makes
+// must follow the size of the one it reads.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/model/marker_file_reader.h"
+#include "terrain_generator/app/markers/marker_tools_offset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::u16string text(size / 2, u'\0');
@@ -20,5 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (records.size() > opens) std::abort();
     for (const tilvane::MarkerFileRecord& r : records)
         if (r.name.empty() || r.name.size() > text.size()) std::abort();
+
+    std::vector<std::uint8_t> source{0xFF, 0xFE};
+    source.insert(source.end(), data, data + size);
+    const std::optional<ravok::OffsetMarkerText> moved =
+        ravok::OffsetMarkerBytes(source.data(), source.size(), ravok::MarkerShift{});
+    if (!moved) std::abort();
+    // Each marker's values come from the text once; its numbers are written with "%f",
+    // at most 320 characters each.
+    const std::size_t bound = 2 * (64 + 2 * source.size() + std::size_t(moved->count) * 700);
+    if (moved->count < 0 || moved->bytes.size() > bound) std::abort();
     return 0;
 }
