@@ -123,7 +123,7 @@ TEST_F(StartupTest, ANormalStartLogsEachStepAndFindsTheInstallation) {
     EXPECT_EQ(s.defaultMakeacePath, s.makeacePath);
     EXPECT_EQ(s.tempBaseDirectory, cwd.string());
     EXPECT_TRUE(s.Loaded());
-    EXPECT_EQ(app().trackSectionCount, 4);
+    EXPECT_EQ(app().trackSectionCount, 5);
     EXPECT_EQ(app().trackShapeCount, 3);
     EXPECT_NE(app().globalTracks.FindShape(0), nullptr);
     EXPECT_EQ(shell.initialisingWhileMade, 1) << "the first document loads no route";
