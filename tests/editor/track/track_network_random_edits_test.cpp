@@ -39,7 +39,7 @@ TEST(TrackRandomEdits, EverySequenceOfEditsKeepsTheNetworkSoundAndJoined) {
 }
 
 TEST(TrackRandomEdits, LongSequencesWithParallelTracksAndSwitchesStayJoined) {
-    const int sequences = FromEnvironment("TILVANE_RANDOM_EDIT_SEQUENCES", 60);
+    const int sequences = FromEnvironment("TILVANE_RANDOM_EDIT_SEQUENCES", 100);
     const auto first = std::uint32_t(FromEnvironment("TILVANE_RANDOM_EDIT_SEED", 1));
     ExpectNoFailures(
         test_support::RunRandomEdits(first, sequences, 200, test_support::ParallelEditMix()));
