@@ -614,6 +614,9 @@ void CTrackNetwork::KeepParallelsWhole(CTrackPiece* q, CTrackPiece* r, CTrackPie
 
 CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k) {
     if (q == nullptr || (q->GetKind() & kKindBitTangent) == 0) return nullptr;
+    // A parallel track's length is its master's: split, it would pull its group off the
+    // master's track. The switch goes into the master, whose parallels are kept whole.
+    if (q->GetMaster() != nullptr) return nullptr;
     CTrackChain* qChain = FindChainOfPiece(q);
     const TrackShape* shape = Environment().FindShape(k);
     if (qChain == nullptr || shape == nullptr || shape->pathCount() == 0) return nullptr;
