@@ -240,11 +240,24 @@ public:
     const TrackEnvironment& Environment() const { return *environment_; }
 
 private:
-    // Marks one editing operation: chains re-laid within it are not re-laid again, so
-    // that track joined in a loop (or groups that lead back to each other) cannot
-    // recurse without end.
+    // Marks one editing operation. Within it a chain is re-laid from a piece only when
+    // it was not yet re-laid from that piece or one before it: a later re-lay from
+    // further up the chain covers what an earlier one from further down did not, and
+    // each chain can be re-laid at most once per piece, so track joined in a loop (or
+    // groups that lead back to each other) cannot recurse without end.
     class RelayScope;
-    bool AlreadyRelaid(const CTrackChain* chain) const { return relayed_.count(chain) != 0; }
+    // Whether the chain was re-laid from its first piece within this operation.
+    bool AlreadyRelaid(const CTrackChain* chain) const {
+        const auto it = relayed_.find(chain);
+        return it != relayed_.end() && it->second == 0;
+    }
+    // Records a re-lay of the chain from its piece at `index`; false when one from
+    // there or further up was recorded already.
+    bool ClaimRelay(const CTrackChain* chain, int index);
+    // Whether a member of the piece's group (the piece itself only with `self`) has
+    // track ending at its start: a piece before it, or a chain that ends at its chain's
+    // start node. Moving such a group would tear it off that track.
+    bool GroupHeldAtStart(CTrackPiece* piece, bool self) const;
     // Where a new piece at the selected piece's free end starts; false when the
     // selected piece has no free end. `shape` applies the shape's own rules.
     bool NewPieceStart(CTrackPiece* selected, const Vec3& point, bool shape, int& end, Vec3& start,
@@ -260,6 +273,9 @@ private:
     // what follows the piece is re-laid, and so is what follows every other member of
     // its group in that member's own chain, with the chain's end node.
     DRect RelayGroupFrom(CTrackPiece* piece);
+    // After a switch r was inserted into tangent q, t laid after it: each parallel track
+    // of q that goes on beyond q is kept whole beside r and t.
+    void KeepParallelsWhole(CTrackPiece* q, CTrackPiece* r, CTrackPiece* t);
     // Drops the chain record of a chain whose pieces now belong to another (they are
     // not deleted), with its start node when no other link is left there.
     void DropChainRecord(CTrackChain* chain);
@@ -271,10 +287,17 @@ private:
     DRect AfterResize(CTrackPiece* piece, const DRect& before);
 
     int relayDepth_ = 0;
+    // Nesting of the geometry edits, whose outermost one undoes itself when it would tear
+    // joined track (track_edit_guard.h).
+    int editGuardDepth_ = 0;
     // While a live drag runs, the chain of each piece looked up (its chains keep their
     // pieces throughout); null otherwise.
     mutable std::unordered_map<const CTrackPiece*, CTrackChain*>* chainCache_ = nullptr;
-    std::unordered_set<const CTrackChain*> relayed_;
+    // Each chain re-laid within the operation, with the index of the piece it was
+    // re-laid from (the smallest so far).
+    std::unordered_map<const CTrackChain*, int> relayed_;
+    // The nodes being moved: a node reached again while its move runs stays put.
+    std::unordered_set<const CTrackNode*> movingNodes_;
 
     void LinkChainAtHead(CTrackChain* chain);
     void LinkNodeAtHead(CTrackNode* node);

@@ -16,6 +16,7 @@
 #include "editor/track/curve_piece.h"
 #include "editor/track/msts_shape_piece.h"
 #include "editor/track/tangent_piece.h"
+#include "editor/track/track_edit_guard.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 #include "editor/track/track_section.h"
@@ -75,7 +76,7 @@ CTrackPiece* LastOfRun(CTrackPiece* piece) {
 // operations open the same scope, and nest inside it.
 class OperationScope {
 public:
-    OperationScope(int& depth, std::unordered_set<const CTrackChain*>& relayed)
+    OperationScope(int& depth, std::unordered_map<const CTrackChain*, int>& relayed)
         : depth_(depth), relayed_(relayed) {
         if (depth_++ == 0) relayed_.clear();
     }
@@ -87,7 +88,7 @@ public:
 
 private:
     int& depth_;
-    std::unordered_set<const CTrackChain*>& relayed_;
+    std::unordered_map<const CTrackChain*, int>& relayed_;
 };
 
 // Within a live drag every chain recomputes its bounds and length once, at the end,
@@ -160,6 +161,7 @@ DRect CTrackNetwork::AfterResize(CTrackPiece* piece, const DRect& before) {
 
 DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
     if (piece == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     OperationScope scope(relayDepth_, relayed_);
     DeferredChainRecompute deferred(chains, chainCache_);
     CTrackChain* chain = FindChainOfPiece(piece);
@@ -170,6 +172,10 @@ DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
     // The chain moves as a whole from its first piece; the start node goes with it and
     // whatever else starts there follows, each chain leaving the node its own way.
     CTrackPiece* first = chain->firstPiece;
+    // A chain whose group has track ending at a start (a parallel track of a master that
+    // continues other track) stays: moving it would tear it off that track. The map view
+    // offers the drag only where nothing is joined at the start.
+    if (GroupHeldAtStart(first, true)) return EmptyRect();
     DRect result = chain->bounds;
     Vec3 to = first->start;
     to.Add(d);
@@ -184,8 +190,12 @@ DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
 
 DRect CTrackNetwork::AimPiece(CTrackPiece* piece, double x, double z) {
     if (piece == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) return EmptyRect();
+    // The piece turns about its own start, which stays where track meets it; another
+    // member of its group would swing off the track that ends at its start.
+    if (GroupHeldAtStart(piece, false)) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
     DeferredChainRecompute deferred(chains, chainCache_);
     DRect result = chain->bounds;
@@ -203,6 +213,7 @@ DRect CTrackNetwork::AimPiece(CTrackPiece* piece, double x, double z) {
 
 DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
     if (c == nullptr || !IsCurve(c)) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     CTrackChain* chain = FindChainOfPiece(c);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
@@ -246,6 +257,7 @@ DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
 
 DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned dragFlags) {
     if (p == nullptr || p->previous == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     CTrackChain* chain = FindChainOfPiece(p);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
@@ -272,6 +284,7 @@ DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned d
 
 DRect CTrackNetwork::MoveControlPoint(CTrackPiece* spline, const Vec3& displacement, int index) {
     if (spline == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     CTrackChain* chain = FindChainOfPiece(spline);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
@@ -298,6 +311,7 @@ DRect CTrackNetwork::AddControlPoints(CTrackPiece* spline) {
 
 DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dragFlags) {
     if (shape == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     // A shape whose main route names no member of its group cannot slide.
     CTrackPiece* s = shape->GetPathPiece();
     if (s == nullptr) return shape->GetBounds();
@@ -333,6 +347,7 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
 
 DRect CTrackNetwork::Reproject(CTrackPiece* piece) {
     if (piece == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     OperationScope scope(relayDepth_, relayed_);
     const DRect before = piece->GetBounds();
     if (IsTangent(piece)) {
@@ -347,6 +362,7 @@ DRect CTrackNetwork::Reproject(CTrackPiece* piece) {
 
 DRect CTrackNetwork::SetEndpoint(CTrackPiece* piece, PlanPoint point) {
     if (piece == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     const DRect before = piece->GetBounds();
     piece->DragEndTo(point, kDragNoSnap);
     return AfterResize(piece, before);
@@ -354,6 +370,7 @@ DRect CTrackNetwork::SetEndpoint(CTrackPiece* piece, PlanPoint point) {
 
 DRect CTrackNetwork::SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& size) {
     if (piece == nullptr) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     const DRect before = piece->GetBounds();
     if (IsTangent(piece)) {
         // A parallel tangent takes its length from its master.
@@ -381,6 +398,7 @@ DRect CTrackNetwork::SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& si
 
 DRect CTrackNetwork::SetPieceLength(CTrackPiece* piece, double length) {
     if (piece == nullptr || !TypedValueUsable(length, kMaxTypedLength)) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     // A parallel tangent takes its length from its master.
     if (IsTangent(piece) && piece->GetMaster() != nullptr) return EmptyRect();
     const DRect before = piece->GetBounds();
@@ -391,6 +409,7 @@ DRect CTrackNetwork::SetPieceLength(CTrackPiece* piece, double length) {
 DRect CTrackNetwork::SetCurveRadius(CTrackPiece* curve, double radius) {
     if (curve == nullptr || !TypedValueUsable(std::fabs(radius), kMaxTypedRadius))
         return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     const DRect before = curve->GetBounds();
     const double magnitude = std::fabs(radius);
     curve->SetRadius(curve->GetRadius() < 0 ? -magnitude : magnitude);
@@ -399,6 +418,7 @@ DRect CTrackNetwork::SetCurveRadius(CTrackPiece* curve, double radius) {
 
 DRect CTrackNetwork::SetCurveAngle(CTrackPiece* curve, double angle) {
     if (curve == nullptr || !TypedValueUsable(std::fabs(angle), kMaxTypedAngle)) return EmptyRect();
+    TrackEditGuard guard(*this, editGuardDepth_);
     const DRect before = curve->GetBounds();
     const double magnitude = std::fabs(angle);
     curve->SetAngle(curve->GetAngle() < 0 ? -magnitude : magnitude);
@@ -552,14 +572,15 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
     OperationScope scope(relayDepth_, relayed_);
     DRect result = x->GetBounds();
     if (IsCurve(x)) {
+        TrackEditGuard guard(*this, editGuardDepth_);
         // A parallel curve turns with its master, so the group stays concentric.
         CTrackPiece* c = x->GetMaster() != nullptr ? x->GetMaster() : x;
         c->SetAngle(-c->GetAngle());
         c->SetRadius(c->GetRadius());
         c->Recompute();
-        RecomputeGroupChains(c);
         result = UnionOf(result, c->GetBounds());
-        return UnionOf(result, RelayFrom(c));
+        // Each parallel curve changed hand too: what follows it in its own chain moves.
+        return UnionOf(result, RelayGroupFrom(c));
     }
     // Only a switch turns end for end.
     if (!IsShape(x)) return result;

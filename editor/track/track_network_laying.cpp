@@ -62,6 +62,19 @@ bool StartsTogether(const TrackShape& shape, int l, int i) {
     return a.start.IsEqual(b.start) && a.heading == b.heading;
 }
 
+// Track joined at an open-ended piece's end fixes the piece there: a tangent that a
+// piece joins at its far end keeps that length (turned finite at 100 m it would leave the
+// piece 99.9 km away); otherwise the piece becomes finite as it always does.
+void FixForJoin(CTrackPiece* e, const CTrackPiece* n) {
+    Vec3 end, orientation;
+    if ((e->GetKind() & kKindBitTangent) != 0 && e->GetLength() > kOpenEndedLimit &&
+        e->GetEnd(end, orientation) && NearlySame(end, n->start)) {
+        e->SetLength(e->GetLength());
+        return;
+    }
+    e->MakeFinite();
+}
+
 }  // namespace
 
 class CTrackNetwork::RelayScope {
@@ -95,11 +108,36 @@ DRect CTrackNetwork::RelayGroupFrom(CTrackPiece* piece) {
     return result;
 }
 
+bool CTrackNetwork::ClaimRelay(const CTrackChain* chain, int index) {
+    const auto [it, added] = relayed_.emplace(chain, index);
+    if (added) return true;
+    if (it->second <= index) return false;
+    it->second = index;
+    return true;
+}
+
+bool CTrackNetwork::GroupHeldAtStart(CTrackPiece* piece, bool self) const {
+    if (piece == nullptr) return false;
+    for (CTrackPiece* member : GroupMembers(*piece)) {
+        if (member == piece && !self) continue;
+        if (member->previous != nullptr) return true;
+        const CTrackChain* chain = FindChainOfPiece(member);
+        if (chain == nullptr || chain->startNode == nullptr) continue;
+        for (const auto* pins : {&chain->startNode->outPins, &chain->startNode->inPins})
+            for (const TrackLink& link : *pins)
+                if (link.chain != chain && link.direction == 0) return true;
+    }
+    return false;
+}
+
 DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
     RelayScope scope(*this);
     DRect result = piece->GetBounds();
     CTrackChain* chain = FindChainOfPiece(piece);
-    if (chain == nullptr || !relayed_.insert(chain).second) return result;
+    if (chain == nullptr) return result;
+    int index = 0;
+    for (const CTrackPiece* p = chain->firstPiece; p != nullptr && p != piece; p = p->next) ++index;
+    if (!ClaimRelay(chain, index)) return result;
     Vec3 position, orientation;
     if (!piece->GetEnd(position, orientation)) {
         position = piece->start;
@@ -132,10 +170,11 @@ DRect CTrackNetwork::PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec
             CTrackChain* chain = FindChainOfPiece(member);
             if (chain == nullptr) continue;
             chain->Recompute();
-            if (AlreadyRelaid(chain)) continue;
             // What follows the member in its own chain moves with it, whether or not the
             // member heads that chain (a parallel track continued beyond its master, a
-            // freed piece left behind a slave).
+            // freed piece left behind a slave). A chain already re-laid from further up
+            // through another member is not re-laid again, but the node at its start
+            // still goes where its first piece now starts.
             const bool heads = chain->firstPiece == member;
             result = UnionOf(result, RelayFrom(member));
             if (heads && chain->startNode != nullptr)
@@ -153,6 +192,8 @@ DRect CTrackNetwork::MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3&
     DRect::SetEmpty(result);
     if (node == nullptr) return result;
     node->position = position;
+    // Reached again through what hangs on it: the outer move places those chains.
+    if (!movingNodes_.insert(node).second) return result;
     int direction = 0;
     const int side = moving != nullptr ? node->FindChain(moving, direction) : 0;
     CTrackPiece* movingFirst = moving != nullptr ? moving->firstPiece : nullptr;
@@ -163,6 +204,7 @@ DRect CTrackNetwork::MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3&
         const bool outSide = pass == 0;
         const std::vector<TrackLink> links(outSide ? node->outPins.begin() : node->inPins.begin(),
                                            outSide ? node->outPins.end() : node->inPins.end());
+        bool stop = false;
         for (const TrackLink& link : links) {
             CTrackChain* chain = link.chain;
             if (chain == nullptr || chain == moving) continue;
@@ -173,7 +215,7 @@ DRect CTrackNetwork::MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3&
             // A chain that ends here would have to be laid backwards from its end: the
             // walk of this side stops (the out side ends the whole walk).
             if (link.direction == 0) {
-                if (outSide) return result;
+                stop = outSide;
                 break;
             }
             if (first == nullptr || AlreadyRelaid(chain)) continue;
@@ -183,7 +225,9 @@ DRect CTrackNetwork::MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3&
                                    turn ? CTrackPiece::TurnedAbout(orientation) : orientation));
             result = UnionOf(result, RelayFrom(first));
         }
+        if (stop) break;
     }
+    movingNodes_.erase(node);
     return result;
 }
 
@@ -290,7 +334,7 @@ CTrackPiece* CTrackNetwork::AttachPiece(CTrackPiece* e, CTrackPiece* n, int end)
             c->endNode = nullptr;
         }
         followers->Recompute();
-        e->MakeFinite();
+        FixForJoin(e, n);
         c->Recompute();
         CTrackNode* junction = AddEndNode(c);
         if (junction == nullptr) return nullptr;
@@ -316,7 +360,7 @@ CTrackPiece* CTrackNetwork::AttachPiece(CTrackPiece* e, CTrackPiece* n, int end)
             }
             DropChainRecord(own);
         }
-        e->MakeFinite();
+        FixForJoin(e, n);
         e->next = n;
         n->previous = e;
         c->Recompute();
@@ -509,8 +553,70 @@ CTrackPiece* CTrackNetwork::PlaceShape(CTrackPiece* s, const Vec3& p, int k) {
     return master;
 }
 
+void CTrackNetwork::KeepParallelsWhole(CTrackPiece* q, CTrackPiece* r, CTrackPiece* t) {
+    const std::vector<CTrackPiece*> slaves(q->GetSlaves().begin(), q->GetSlaves().end());
+    for (CTrackPiece* sq : slaves) {
+        CTrackChain* chain = FindChainOfPiece(sq);
+        if (chain == nullptr || (sq->GetKind() & kKindBitTangent) == 0) continue;
+        CTrackPiece* after = sq->next;
+        bool goesOn = after != nullptr;
+        if (!goesOn && chain->endNode != nullptr)
+            for (const auto* pins : {&chain->endNode->outPins, &chain->endNode->inPins})
+                for (const TrackLink& link : *pins) goesOn = goesOn || link.chain != chain;
+        // A parallel track that ends beside q simply takes q's new length.
+        if (!goesOn) continue;
+        if (r->IsStraight()) {
+            // Beside the switch a plain tangent as long as its main route, beside t a
+            // parallel of t: the parallel track runs on as before, and its pieces keep
+            // to q, the switch and t whatever slides or moves them.
+            auto filler = std::make_unique<CTangentPiece>(Environment(), r->GetLength(), sq->start,
+                                                          sq->orientation);
+            auto beside = std::make_unique<CTangentPiece>(Environment(), *t, sq->GetOffset());
+            if (!t->AddSlave(beside.get())) continue;
+            CTrackPiece* f = filler.release();
+            CTrackPiece* st = beside.release();
+            sq->next = f;
+            f->previous = sq;
+            f->next = st;
+            st->previous = f;
+            st->next = after;
+            if (after != nullptr) after->previous = st;
+            chain->Recompute();
+            continue;
+        }
+        // A switch whose main route turns leaves no straight beside it to lay: the
+        // parallel track is cut at q's end, and what went on beyond it keeps its place.
+        CTrackNode* end = chain->endNode;
+        if (after != nullptr) {
+            sq->next = nullptr;
+            after->previous = nullptr;
+            CTrackChain* rest = AddChain(after);
+            if (rest == nullptr) {
+                sq->next = after;
+                after->previous = sq;
+                continue;
+            }
+            if (end != nullptr) {
+                end->ReplaceChain(rest, chain);
+                rest->endNode = end;
+                chain->endNode = nullptr;
+            }
+            rest->Recompute();
+            AddStartNode(rest);
+        } else if (end != nullptr) {
+            if (end->RemoveChain(chain) == nullptr) RemoveNode(end);
+            chain->endNode = nullptr;
+        }
+        chain->Recompute();
+        AddEndNode(chain);
+    }
+}
+
 CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k) {
     if (q == nullptr || (q->GetKind() & kKindBitTangent) == 0) return nullptr;
+    // A parallel track's length is its master's: split, it would pull its group off the
+    // master's track. The switch goes into the master, whose parallels are kept whole.
+    if (q->GetMaster() != nullptr) return nullptr;
     CTrackChain* qChain = FindChainOfPiece(q);
     const TrackShape* shape = Environment().FindShape(k);
     if (qChain == nullptr || shape == nullptr || shape->pathCount() == 0) return nullptr;
@@ -590,10 +696,13 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     if (total - q->GetLength() - rLength < kAutoslideMargin)
         q->SetLength(total - rLength - kAutoslideMargin);
     t->SetLength(total > kOpenEndedLimit ? -1.0 : total - rLength - q->GetLength());
+    KeepParallelsWhole(q, r, t);
     RecomputeGroupChains(q);
+    RecomputeGroupChains(t);
     rChain->Recompute();
     qChain->Recompute();
-    RelayFrom(q);
+    // q's parallel tracks took its new length: what follows them moves with them.
+    RelayGroupFrom(q);
     return r;
 }
 

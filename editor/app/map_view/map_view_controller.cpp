@@ -21,7 +21,7 @@ namespace {
 // A node is drawn when this flag is set; every node has it (database nodes and those
 // the editor makes), so every node is shown, junctions in red.
 constexpr std::uint32_t kNodeDrawnFlag = kNodeFlagNew;
-constexpr int kNodeRadius = 5;
+constexpr int kNodeRadius = kNodeCirclePixels;
 constexpr int kHandleHalfSide = 3;
 constexpr plat::Colour kRed = plat::Rgb(255, 0, 0);
 constexpr plat::Colour kHoverColour = plat::Rgb(200, 200, 0);

@@ -29,8 +29,10 @@ class CTrackPiece;
 
 inline constexpr double kInitialMetresPerPixel = 8.0;
 inline constexpr double kClosestMetresPerPixel = 0.0005;
-inline constexpr int kClickSlopPixels = 4;    // a move this far or less is still a click
-inline constexpr int kPickPixels = 5;         // half the side of the pick square
+inline constexpr int kClickSlopPixels = 4;  // a move this far or less is still a click
+inline constexpr int kPickPixels = 5;       // half the side of the pick square
+// The radius of the circle drawn at a track node, in pixels.
+inline constexpr int kNodeCirclePixels = 5;
 inline constexpr int kDefaultMapWidth = 800;  // before a route gives an extent
 inline constexpr int kDefaultMapHeight = 900;
 

@@ -182,7 +182,13 @@ void CMapViewController::LiveRepaint(const DRect& changed, int margin, bool noti
     if (DRect::IsEmpty(changed)) return;
     const plat::Rect r = WorldRectToScreen(changed);
     const plat::HintRect rect{r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
-    OnUpdate(this, HintInvalidateRect, rect);
+    // The nodes at the moved track's ends are drawn as circles reaching beyond the
+    // track's own rectangle: painted only within it, a drag would leave a trail of their
+    // edges behind until the next full redraw.
+    const int nodes = IsTrackEditor() ? kNodeCirclePixels + 1 : 0;
+    OnUpdate(this, HintInvalidateRect,
+             plat::HintRect{rect.left - nodes, rect.top - nodes, rect.right + nodes,
+                            rect.bottom + nodes});
     window_.UpdateNow();
     if (notify) document_->Views().UpdateAllViews(this, HintInvalidateRect, rect);
 }

@@ -387,10 +387,14 @@ TEST(MapViewTrack, DragsRunTheTrackEditOfTheirModeAndRepaintWithMargin1) {
             EXPECT_EQ(rig.trackOps.arguments.back().x, x);
             EXPECT_EQ(rig.trackOps.arguments.back().z, z);
         }
-        // The answer (1000..1016 m) is client 125..127 x 129..131; with margin 1.
+        // The answer (1000..1016 m) is client 125..127 x 129..131; with margin 1. The
+        // view itself repaints 6 pixels more: the circles of the nodes at the track's ends
+        // reach 5 pixels beyond it, and a drag must not leave their edges behind.
         const plat::Rect r = rig.view.WorldRectToScreen(rig.trackOps.answer);
         const plat::Rect expected{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-        EXPECT_EQ(rig.window.invalidated.back(), expected);
+        EXPECT_EQ(rig.window.invalidated.back(),
+                  (plat::Rect{expected.left - 6, expected.top - 6, expected.right + 6,
+                              expected.bottom + 6}));
         EXPECT_EQ(std::get<plat::HintRect>(rig.other.hints.back().second),
                   (plat::HintRect{expected.left, expected.top, expected.right, expected.bottom}));
         EXPECT_TRUE(rig.frame.propertyCallsWithInfo.back());  // the sizes follow the drag
@@ -439,7 +443,7 @@ TEST(MapViewTrack, ACurveIsResizedByARightDragAndASplineHandleMoved) {
     EXPECT_EQ(rig.trackOps.calls, std::vector<std::string>{"MoveControlPoint2"});
     const plat::Rect r = rig.view.WorldRectToScreen(rig.trackOps.answer);
     EXPECT_EQ(rig.window.invalidated.back(),
-              (plat::Rect{r.left - 5, r.top - 5, r.right + 5, r.bottom + 5}));
+              (plat::Rect{r.left - 11, r.top - 11, r.right + 11, r.bottom + 11}));
     rig.view.OnLButtonUp(Ev(h.x + 6, h.y));
 }
 

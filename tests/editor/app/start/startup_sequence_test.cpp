@@ -111,7 +111,7 @@ TEST_F(StartupTest, ANormalStartLogsEachStepAndFindsTheInstallation) {
                   msts.string() +
                   "\n"
                   "tsection.dat loaded\n"
-                  "sectioncount:4 shapecount:3\n"
+                  "sectioncount:5 shapecount:3\n"
                   "\n"
                   "shell processed\n"
                   "UI initialized\n");
@@ -123,7 +123,7 @@ TEST_F(StartupTest, ANormalStartLogsEachStepAndFindsTheInstallation) {
     EXPECT_EQ(s.defaultMakeacePath, s.makeacePath);
     EXPECT_EQ(s.tempBaseDirectory, cwd.string());
     EXPECT_TRUE(s.Loaded());
-    EXPECT_EQ(app().trackSectionCount, 4);
+    EXPECT_EQ(app().trackSectionCount, 5);
     EXPECT_EQ(app().trackShapeCount, 3);
     EXPECT_NE(app().globalTracks.FindShape(0), nullptr);
     EXPECT_EQ(shell.initialisingWhileMade, 1) << "the first document loads no route";
@@ -218,7 +218,7 @@ TEST_F(StartupTest, EachMissingPieceOfTheInstallationGivesItsMessageAndItsFallba
                   "Tilvane log\nInitialization complete\nRegistry data located\nMSTS path:" +
                       (c.registryPath ? msts.string() : std::string()) + "\n" + c.logAfterPath +
                       "tsection.dat loaded\n" +
-                      (tables ? "sectioncount:4 shapecount:3\n" : "sectioncount:0 shapecount:0\n") +
+                      (tables ? "sectioncount:5 shapecount:3\n" : "sectioncount:0 shapecount:0\n") +
                       "\nshell processed\nUI initialized\n");
         EXPECT_EQ(app().settings.mstsPath, c.mstsPath.empty() ? "" : (dir / c.mstsPath).string());
         EXPECT_EQ(app().settings.makeacePath,
@@ -278,7 +278,7 @@ TEST_F(StartupTest, TheCommandLineAndTheDisplayDecideWhetherTheProgramRuns) {
         EXPECT_EQ(shell.finished, c.runs);
         EXPECT_EQ(app().initialising, 0);
         const std::string log = Log();
-        const std::string counts = "sectioncount:4 shapecount:3\n\n";
+        const std::string counts = "sectioncount:5 shapecount:3\n\n";
         ASSERT_NE(log.find(counts), std::string::npos);
         EXPECT_EQ(log.substr(log.find(counts) + counts.size()), c.logTail);
         // The settings were read, so the end writes them back however start-up ended.

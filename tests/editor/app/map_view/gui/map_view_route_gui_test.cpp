@@ -1,6 +1,8 @@
 // The editor on the demo route, with real input events: after New Edit Session the
 // map view shows the route, a texture drag on a selected patch and a drag of a track
-// piece each change what the window shows, and the status bar follows the cursor.
+// piece each change what the window shows, and the status bar follows the cursor. A
+// drag of a master with parallel tracks keeps every track joined and leaves nothing of
+// the old picture behind.
 #include <cstdlib>
 #include <optional>
 
@@ -20,6 +22,7 @@
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
 #include "platform/prompts.h"
+#include "tests/editor/track/support/track_network_invariants.h"
 #include "tools/fixtures/msts_installation.h"
 
 #include "support/modal_step.h"
@@ -300,6 +303,69 @@ TEST(MapViewOnTheDemoRoute, ADragOfALaidTrackPieceMovesIt) {
     // The piece left its old place and shows at the new one.
     EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(mid.x - 4, mid.y - 4, 9, 9)), 10);
     EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(mid.x + 56, mid.y + 26, 9, 9)), 10);
+}
+
+TEST(MapViewOnTheDemoRoute, ADragOfAMasterWithTwoParallelTracksKeepsThemJoined) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    p.frame->OnWayforgeEditor();
+    CTilvaneView& view = p.View();
+    p.View().controller().metresPerPixel = 2;
+    p.frame->OnStartTile();
+    const plat::Point c = p.Centre();
+    double x = 0, z = 0;
+    view.controller().SetupTransform();
+    view.controller().ScreenToWorld({c.x - 150, c.y + 250}, x, z);
+    // Tangent, curve, tangent, with two parallel tracks to the right of all three.
+    CRouteEditOps& ops = p.Doc().editOps();
+    CTrackPiece* first = ops.PlaceTangent(nullptr, {x, 0, z});
+    ASSERT_NE(first, nullptr);
+    ops.SetTrackSectionValues(first, 300, 0, 0);
+    CTrackPiece* curve = ops.PlaceCurve(first, {x, 0, z + 300});
+    ASSERT_NE(curve, nullptr);
+    ops.SetTrackSectionValues(curve, 0, 300, 0.6);
+    Vec3 end, orientation;
+    ASSERT_TRUE(curve->GetEnd(end, orientation));
+    CTrackPiece* last = ops.PlaceTangent(curve, end);
+    ASSERT_NE(last, nullptr);
+    ops.SetTrackSectionValues(last, 200, 0, 0);
+    CTrackNetwork& tracks = p.Doc().routeData.tracks;
+    ParallelTrackParams two{2, 0, 4.985, 2};
+    tracks.PlaceParallelTracks(first, two);
+    ASSERT_EQ(first->GetSlaves().size(), 2u);
+    ASSERT_TRUE(test_support::TrackNetworkIsSound(tracks.chains, tracks.nodes));
+
+    view.controller().SetupTransform();
+    const Vec3 start = first->start;
+    const plat::Point mid = view.controller().WorldToScreen(start.x, start.z + 150);
+    view.Refresh(false);
+    p.Click(mid);
+    ASSERT_EQ(p.Doc().routeData.selectedPiece, first) << "the click did not select the master";
+    p.Shot("tilvane_parallels_selected.png");
+    p.Drag(mid, {mid.x + 48, mid.y - 24}, wxMOUSE_BTN_LEFT);
+    // What the drag left on the screen, before any full redraw.
+    guitest::YieldFor(150);
+    const wxImage dragged = guitest::Screenshot(view);
+    guitest::SaveScreenshot(dragged, "tilvane_parallels_dragged.png");
+    EXPECT_NEAR(first->start.x, start.x + 48 * 2, 4.0);
+    EXPECT_NEAR(first->start.z, start.z + 24 * 2, 4.0);
+    EXPECT_TRUE(test_support::TrackNetworkIsSound(tracks.chains, tracks.nodes));
+    // Each parallel track still runs beside its master, to its end.
+    for (CTrackPiece* s : first->GetSlaves()) {
+        const CTrackChain* chain = tracks.FindChainOfPiece(s);
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(chain->firstPiece, s);
+        EXPECT_EQ(tracks.NextPieceThrough(s), s->next);
+        ASSERT_NE(s->next, nullptr);
+        ASSERT_NE(s->next->next, nullptr);
+    }
+    // A full redraw shows what the live repaint showed: no trail of the old track or of
+    // its nodes' circles.
+    const wxImage redrawn = p.Shot("tilvane_parallels_redrawn.png");
+    EXPECT_EQ(guitest::DifferingPixels(dragged, redrawn,
+                                       wxRect(0, 0, dragged.GetWidth(), dragged.GetHeight())),
+              0);
 }
 
 }  // namespace

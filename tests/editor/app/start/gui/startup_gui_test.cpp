@@ -87,7 +87,7 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
                             0),
                   0u)
             << log;
-        EXPECT_NE(log.find("\ntsection.dat loaded\nsectioncount:4 shapecount:3\n\n"
+        EXPECT_NE(log.find("\ntsection.dat loaded\nsectioncount:5 shapecount:3\n\n"
                            "shell processed\nUI initialized\n"),
                   std::string::npos)
             << log;
