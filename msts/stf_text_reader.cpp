@@ -28,7 +28,7 @@ bool IsWhite(char16_t c) {
 // space, a parenthesis or the byte-order mark. Real files write inch marks inside
 // words ("30\" pipe" in a comment); flipping the quote state there would hide every
 // record up to the next quote mark. Inside a string the next quote always closes it.
-bool OpensQuote(const std::u16string& t, std::size_t i) {
+bool OpensQuote(std::u16string_view t, std::size_t i) {
     if (t[i] != kQuote) return false;
     if (i == 0) return true;
     const char16_t before = t[i - 1];
@@ -504,6 +504,20 @@ int FreeStfText(StfTextReader& reader) {
     reader.cursor = 0;
     reader.loadProblem.clear();
     return 1;
+}
+
+std::size_t FindOutsideQuotes(std::u16string_view units, std::u16string_view needle) {
+    if (needle.empty() || units.size() < needle.size()) return std::u16string_view::npos;
+    for (std::size_t i = 0; i + needle.size() <= units.size(); ++i) {
+        if (OpensQuote(units, i)) {
+            // The next quote closes the string; an unclosed one runs to the end.
+            i = units.find(kQuote, i + 1);
+            if (i == std::u16string_view::npos) return i;
+            continue;
+        }
+        if (units.compare(i, needle.size(), needle) == 0) return i;
+    }
+    return std::u16string_view::npos;
 }
 
 }  // namespace msts

@@ -107,6 +107,11 @@ void RewindStfBlock(StfTextReader& reader);
 int CompareWidePrefix(std::u16string_view keyword, const StfTextReader& reader,
                       std::size_t position);
 
+// Where `needle` first begins in `units` (raw code units, not lower-cased, compared
+// exactly) outside every quoted string, by the quote rule above; npos when nowhere. A
+// record that is patched in place is found by it, never a description that mentions it.
+std::size_t FindOutsideQuotes(std::u16string_view units, std::u16string_view needle);
+
 // Frees the text and the block stack; 1.
 int FreeStfText(StfTextReader& reader);
 

@@ -5,11 +5,26 @@
 #include "texture_reader/bitmap_output.h"
 
 namespace pellux {
+namespace {
+
+// Opens the file and reads its layout. A compressed file is expanded as far as that
+// layout reads and no further; when its stream breaks before, the file is read as it is
+// (the placeholder), so the header road and the decoding road report the same picture.
+bool OpenLayout(const std::string& path, AceSource& source, AceLayout& layout) {
+    if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
+    if (!source.expanded()) return true;
+    source.ExpandThrough(layout.level0, layout.level0 + layout.level0Bytes);
+    // Read again: a stream that ended early gives the file its real size, and a broken
+    // one leaves the file as it is.
+    return ReadAceLayout(source, layout);
+}
+
+}  // namespace
 
 bool AceReadHeader(const std::string& path, AceLayout& layout) {
     try {
         AceSource source;
-        return source.Open(path) == AceOpenResult::kOk && ReadAceLayout(source, layout);
+        return OpenLayout(path, source, layout);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -41,7 +56,7 @@ void Run(AceSource& source, const AceLayout& layout, const PixelTarget& target) 
 bool Decode(const std::string& path, AceImage& out) {
     AceSource source;
     AceLayout layout;
-    if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
+    if (!OpenLayout(path, source, layout)) return false;
 
     const std::size_t pixels = static_cast<std::size_t>(layout.width) * layout.height;
     out.rgb.resize(pixels * 3);
@@ -77,7 +92,7 @@ bool AceDecodeToPackedDib(const std::string& path, std::size_t size, std::uint8_
                           AceLayout& layout) {
     try {
         AceSource source;
-        if (source.Open(path) != AceOpenResult::kOk || !ReadAceLayout(source, layout)) return false;
+        if (!OpenLayout(path, source, layout)) return false;
         if (buffer == nullptr || PackedDibSize(layout.width, layout.height) != size) return false;
         PutPackedDibHeader(buffer, layout.width, layout.height);
         // The bitmap's rows run bottom-up: the picture's top row is its last.

@@ -10,6 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Bytes collected before they go to the file in one write.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
 // The file a path names once its symbolic links are followed; the path itself when it is
 // no link. A link to a file not yet there names where that file will be.
 std::string FollowLinks(const std::string& path) {
@@ -89,6 +92,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Discard() {
     file_.reset();
+    pending_.clear();
     if (!temp_.empty()) plat::DeleteFile(temp_);
     temp_.clear();
     prepared_ = false;
@@ -114,12 +118,26 @@ bool OutputFile::Open(const std::string& target) {
 
 bool OutputFile::Write(const void* data, std::size_t size) {
     if (!file_ || failed_) return false;
-    if (!file_->Write(data, size)) failed_ = true;
+    if (pending_.size() + size > kBlockBytes && !Flush()) return false;
+    if (size >= kBlockBytes) {
+        // A block of its own needs no copy.
+        if (!file_->Write(data, size)) failed_ = true;
+        return !failed_;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    pending_.insert(pending_.end(), bytes, bytes + size);
+    return true;
+}
+
+bool OutputFile::Flush() {
+    if (!file_ || failed_) return false;
+    if (!pending_.empty() && !file_->Write(pending_.data(), pending_.size())) failed_ = true;
+    pending_.clear();
     return !failed_;
 }
 
 bool OutputFile::Prepare() {
-    if (!file_ || failed_) return false;
+    if (!Flush()) return false;
     const bool synced = file_->SyncAndClose();
     file_.reset();
     if (!synced) return false;

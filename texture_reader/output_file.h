@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -20,6 +22,9 @@ public:
     ~OutputFile();  // removes the new file unless it was put in place
 
     bool Open(const std::string& target);
+    // Collects the bytes and writes them to the new file a large block at a time: the
+    // writers hand over one row per call, and a long thin picture has thousands of rows.
+    // False once any write has failed.
     bool Write(const void* data, std::size_t size);
     // Flushes, closes and renames over the target; false on any failure of the three.
     bool Commit();
@@ -34,8 +39,11 @@ private:
     // Renames the prepared file over the target.
     bool Publish();
     void Discard();
+    // Writes what Write has collected.
+    bool Flush();
 
     std::optional<plat::NewFile> file_;
+    std::vector<std::uint8_t> pending_;
     bool failed_ = false;
     bool prepared_ = false;
     std::string target_;  // the file to replace, after following symbolic links

@@ -9,6 +9,7 @@
 #include "editor/model/log_file.h"
 #include "editor/model/texture_mapping.h"
 #include "editor/model/texture_record.h"
+#include "msts/terrain_file_check.h"
 #include "msts/terrain_token_id.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -177,20 +178,25 @@ private:
 };
 
 bool Parser::ReadRecord(std::size_t at, std::size_t limit, Record& r) {
-    if (limit < at || limit - at < msts::kRecordHeadSize + 1)
+    // The head rules are shared with the terrain generator (msts/terrain_file_check.h),
+    // which must refuse the same files.
+    msts::TerrainRecordHead head;
+    switch (msts::ReadTerrainRecordHead(Span(), at, limit, head)) {
+    case msts::TerrainRecordProblem::kNone:
+        break;
+    case msts::TerrainRecordProblem::kStrayBytes:
         return Fail(plat::FormatC("%zu stray bytes at offset %zu", limit - at, at));
-    r.id = U32(at);
-    const std::uint32_t length = U32(at + 4);
-    if (length < 1 || length > limit - at - msts::kRecordHeadSize)
-        return Fail("record " + Hex(r.id) + " at offset " + std::to_string(at) + " claims " +
-                    std::to_string(length) + " bytes, more than its place holds");
-    r.begin = at;
-    r.end = at + msts::kRecordHeadSize + length;
-    const std::size_t labelUnits = d_[at + msts::kRecordHeadSize];
-    if (labelUnits * 2 > length - 1)
-        return Fail("the label of record " + Hex(r.id) + " is longer than the record");
-    r.label = Units(at + msts::kRecordHeadSize + 1, labelUnits);
-    r.body = at + msts::kRecordHeadSize + 1 + labelUnits * 2;
+    case msts::TerrainRecordProblem::kLengthPast:
+        return Fail("record " + Hex(U32(at)) + " at offset " + std::to_string(at) + " claims " +
+                    std::to_string(U32(at + 4)) + " bytes, more than its place holds");
+    case msts::TerrainRecordProblem::kLabelTooLong:
+        return Fail("the label of record " + Hex(U32(at)) + " is longer than the record");
+    }
+    r.id = head.id;
+    r.begin = head.begin;
+    r.end = head.end;
+    r.label = Units(at + msts::kRecordHeadSize + 1, head.labelUnits);
+    r.body = head.body;
     return true;
 }
 

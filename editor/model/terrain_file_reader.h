@@ -18,16 +18,17 @@
 #include <string>
 
 #include "editor/model/terrain_tile.h"
+#include "msts/terrain_file_check.h"
 
 namespace tilvane {
 
 class CTextureList;
 
-// Limits of what a terrain file may ask for.
-inline constexpr int kMinGridCount = 2;
-inline constexpr int kMaxGridCount = 4096;
-inline constexpr int kMaxPatchesPerSide = 64;
-inline constexpr std::uintmax_t kMaxTerrainFileSize = 64u << 20;
+// Limits of what a terrain file may ask for, shared with the terrain generator.
+inline constexpr int kMinGridCount = msts::kMinTerrainGridCount;
+inline constexpr int kMaxGridCount = msts::kMaxTerrainGridCount;
+inline constexpr int kMaxPatchesPerSide = msts::kMaxTerrainPatchesPerSide;
+inline constexpr std::uintmax_t kMaxTerrainFileSize = msts::kMaxTerrainFileBytes;
 
 // Fills the ".t" part of `tile` from the file's bytes. True on success (tile.readable
 // set); false with tile.readable cleared and tile.problem saying why. The tile's name,

@@ -45,6 +45,11 @@ double NorthingShiftBetweenHemispheres(char fromHemisphere, char toHemisphere) {
     return fromNorth ? kUtmFalseNorthingSouth : -kUtmFalseNorthingSouth;
 }
 
+double MergeNorthingShift(char fileHemisphere, char gridHemisphere) {
+    if (!NamesHemisphere(fileHemisphere) || !NamesHemisphere(gridHemisphere)) return 0.0;
+    return NorthingShiftBetweenHemispheres(fileHemisphere, gridHemisphere);
+}
+
 void ShiftDemPointToWgs84(int datum, double& first, double& second, int& zone, char hemisphere,
                           int isGeographic, int targetZone) {
     double latitude = 0, longitude = 0, height = 0;
@@ -109,7 +114,7 @@ GridExtent FileExtentInGridFrame(const ElevationGrid& grid, const GridExtent& fi
                                  char fileHemisphere) {
     if (grid.isGeographic != 0) return file;
     GridExtent moved = file;
-    const double shift = NorthingShiftBetweenHemispheres(fileHemisphere, grid.hemisphere);
+    const double shift = MergeNorthingShift(fileHemisphere, grid.hemisphere);
     moved.south += shift;
     moved.north += shift;
     if (fileZone == grid.utmZone) return moved;

@@ -31,6 +31,12 @@ int UtmEllipsoidForDatum(int datum);
 // in `toHemisphere`: only the southern false northing differs, so this is exact.
 double NorthingShiftBetweenHemispheres(char fromHemisphere, char toHemisphere);
 
+// What a merge adds to the northings of a UTM file written for `fileHemisphere` to bring
+// them into a grid of `gridHemisphere`: the false northing when the two letters name
+// different hemispheres, and 0 when either names none (a blank, zero or stray byte says
+// nothing about where the data lies, so the file is taken in the grid's frame as it is).
+double MergeNorthingShift(char fileHemisphere, char gridHemisphere);
+
 // Replaces the point on `datum` by the same place on WGS 84. UTM points (isGeographic
 // 0) come back in `targetZone` with northings for `hemisphere`; `zone` is read, never
 // written. Geographic points stay in arc-seconds.
@@ -53,15 +59,15 @@ void ShiftPointToWgs84(double latitude, double longitude, double height, double&
 GridExtent ExtentInGridZone(const ElevationGrid& grid, const GridExtent& file, int fileZone);
 
 // The extent of a file in the grid's frame, for the union: a UTM file's northings are
-// moved to the grid's hemisphere, and when its zone differs from the grid's, the box
-// around its four corners moved into the grid's zone is taken. Geographic files are
-// taken as they are.
+// moved to the grid's hemisphere (MergeNorthingShift), and when its zone differs from the grid's,
+// the box around its four corners moved into the grid's zone is taken. Geographic files are taken
+// as they are.
 GridExtent FileExtentInGridFrame(const ElevationGrid& grid, const GridExtent& file, int fileZone,
                                  char fileHemisphere);
 
 // A raster in another UTM zone: samples in grid order (column by column, each column
 // south to north), its south-west sample, counts and spacing. Its northings must be
-// for the grid's hemisphere (see NorthingShiftBetweenHemispheres).
+// for the grid's hemisphere (see MergeNorthingShift).
 struct SourceRaster {
     std::span<const float> samples;
     double west = 0, south = 0;

@@ -176,9 +176,11 @@ bool ReadHeader(std::FILE* f, ElevationGrid& grid, plat::Prompter& prompter, Mic
     h.xSpacing = xStored * *spacingFactor;
     h.ySpacing = yStored * *spacingFactor;
 
-    // Counts, spacings and corners come from the file: nothing is built on a count or
-    // spacing that is not positive, or on a place no DEM can have.
+    // Counts, spacings, zone and corners come from the file: nothing is built on a count
+    // or spacing that is not positive, on a UTM zone outside 1..60 (no projection means
+    // anything there), or on a place no DEM can have.
     const bool sound = h.columns > 0 && h.rows > 0 && IsValidSpacing(h.xSpacing) &&
+                       (h.isGeographic == 1 || (h.zone >= 1 && h.zone <= 60)) &&
                        IsValidSpacing(h.ySpacing) &&
                        IsPlausibleDemPoint(h.isGeographic, h.west, h.south) &&
                        IsPlausibleDemPoint(h.isGeographic, h.west + h.columns * h.xSpacing,
@@ -220,8 +222,7 @@ bool BuildNewGrid(ElevationGrid& grid, const MicrodemHeader& h) {
 // grid of its own zone that takes its samples first.
 bool PrepareMerge(ElevationGrid& grid, MicrodemHeader& h, ElevationGrid& zoneGrid,
                   plat::Prompter& prompter, plat::Progress& progress) {
-    if (h.isGeographic == 0)
-        h.south += NorthingShiftBetweenHemispheres(h.hemisphere, grid.hemisphere);
+    if (h.isGeographic == 0) h.south += MergeNorthingShift(h.hemisphere, grid.hemisphere);
     const GridExtent file{h.west, h.south, h.west + h.columns * h.xSpacing,
                           h.south + h.rows * h.ySpacing};
     const bool otherZone = h.isGeographic == 0 && h.zone != grid.utmZone;

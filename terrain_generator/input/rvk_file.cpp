@@ -169,10 +169,11 @@ int Merge(std::FILE* f, const RvkHeader& h, ElevationGrid& grid, plat::Prompter&
     }
 
     // The grid keeps its own hemisphere; a UTM file written for the other one has its
-    // northings moved by the false northing, which is all that differs.
+    // northings moved by the false northing, which is all that differs. A byte that
+    // names no hemisphere moves nothing.
     double south = h.south;
     if (h.isGeographic == 0 && h.hemisphere)
-        south += NorthingShiftBetweenHemispheres(*h.hemisphere, grid.hemisphere);
+        south += MergeNorthingShift(*h.hemisphere, grid.hemisphere);
     const GridExtent file{h.west, south, h.west + (h.columns - 1) * h.spacing,
                           south + (h.rows - 1) * h.spacing};
     const bool otherZone = MergeNeedsZoneMove(grid, h.isGeographic, h.utmZone);

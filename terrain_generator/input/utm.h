@@ -75,6 +75,12 @@ inline constexpr bool IsNorthernHemisphere(char hemisphere) {
     return hemisphere == 'N' || hemisphere == 'n';
 }
 
+// True for the four letters that name a hemisphere. A file's hemisphere byte is often
+// left blank or zero by tools that never meant a hemisphere by it.
+inline constexpr bool NamesHemisphere(char hemisphere) {
+    return IsNorthernHemisphere(hemisphere) || hemisphere == 'S' || hemisphere == 's';
+}
+
 // The point's natural zone after the Norway and Svalbard exceptions (longitude already
 // normalised to [-180, 180)).
 int NaturalUtmZone(double latitude, double normalisedLongitude);

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/write_steps.h"
 #include "texture_reader/pellux.h"
 
 #include "hostile_headers.h"
@@ -206,6 +209,204 @@ TEST(AceHostileSize, PairReusesTheExpansionOfAnUnchangedFile) {
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
     EXPECT_EQ(_AceLoadBitmap(file.c_str(), dib.data()), 0);  // now the placeholder: another size
     EXPECT_EQ(_AceInitLoad(file.c_str()), 3126);
+}
+
+// ---- compressed files whose stream holds more than, or other than, the picture ----
+
+struct Decoded {
+    int size = 0;  // _AceInitLoad
+    pellux::AceImage image;
+    bool decoded = false;
+    std::vector<std::uint8_t> dib;
+    std::size_t largest = 0;  // the largest single allocation of all the calls
+};
+
+// Every export that decodes, as the editor and the converters call them, with the
+// largest allocation they asked for between them.
+Decoded DecodeEveryWay(const fs::path& file, const fs::path& dir) {
+    Decoded d;
+    largestRequest = 0;
+    d.size = _AceInitLoad(file.c_str());
+    d.dib.resize(static_cast<std::size_t>(std::max(d.size, 1)));
+    if (d.size > 0) {
+        EXPECT_EQ(_AceLoadBitmap(file.c_str(), d.dib.data()), 1);
+    }
+    const std::string bmp = (dir / "o.bmp").string(), grey = (dir / "g.bmp").string(),
+                      tga = (dir / "o.tga").string();
+    const int expected = d.size > 0 ? 1 : 0;
+    EXPECT_EQ(_AceToBmp(file.c_str(), bmp.c_str()), expected);
+    EXPECT_EQ(_AceToBmps(file.c_str(), bmp.c_str(), grey.c_str()), expected);
+    EXPECT_EQ(_AceToTga(file.c_str(), tga.c_str()), expected);
+    unsigned char info[1024];
+    EXPECT_EQ(_CheckAce(file.c_str(), info), expected);
+    d.decoded = pellux::AceDecodeToPixels(file, d.image);
+    d.largest = largestRequest.load();
+    fs::remove(bmp);
+    fs::remove(grey);
+    fs::remove(tga);
+    return d;
+}
+
+// A compressed file is expanded as far as its picture's layout reads and no further:
+// what the stream holds after the picture (zeros, padding, damage) costs nothing, and
+// empty blocks before it cost only the walk through them. Each decodes to exactly what
+// its plain form decodes to.
+TEST(AceCompressedStreams, ExpandOnlyWhatThePictureNeeds) {
+    const RgbImage dxtPicture = MakePicture(16, 16, AceLayout::Dxt1);
+    const auto dxt = fixtures::EncodeAce(dxtPicture, AceLayout::Dxt1);
+    const RgbImage rgbPicture = MakePicture(16, 16, AceLayout::Rgb24);
+    const auto rgb = fixtures::EncodeAce(rgbPicture, AceLayout::Rgb24);
+    constexpr std::size_t k32MiB = std::size_t(32) << 20;
+    const auto dxtZeros = Payload(dxt, k32MiB - (dxt.size() - 16));
+    auto damagedAfter = HandMadeStream(Payload(dxt), 0, true);
+    // A stored block of garbage after the final one: never reached.
+    damagedAfter.insert(damagedAfter.end() - 4, 300, 0xA5);
+    auto damagedInside = HandMadeStream(Payload(dxt), 0, true);
+    damagedInside[2] = 0x07;  // the stored block's header becomes a reserved block type
+    auto cutInside = HandMadeStream(Payload(dxt), 0, true);
+    cutInside.resize(2 + 5 + 300);  // 300 bytes of the payload: level 0 ends later
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        const std::vector<std::uint8_t>* plain;  // its plain form; null: the placeholder
+    };
+    const Case cases[] = {
+        {"a 16 x 16 DXT1", fixtures::CompressAce(dxt), &dxt},
+        {"a 16 x 16 DXT1 followed by 32 MiB of zeros",
+         CompressedAce(k32MiB, HandMadeStream(dxtZeros, 0)), &dxt},
+        {"a 16 x 16 planar texture followed by 32 MiB of zeros",
+         CompressedAce(k32MiB, HandMadeStream(Payload(rgb, k32MiB - (rgb.size() - 16)), 0)), &rgb},
+        {"a 16 x 16 DXT1 in stored blocks",
+         CompressedAce(std::uint32_t(dxt.size() - 16), HandMadeStream(Payload(dxt), 0, true)),
+         &dxt},
+        {"a 16 x 16 DXT1 behind 1,000 empty stored blocks",
+         CompressedAce(std::uint32_t(dxt.size() - 16), HandMadeStream(Payload(dxt), 1000)), &dxt},
+        {"a 16 x 16 DXT1 behind 220,000 empty stored blocks",
+         CompressedAce(std::uint32_t(dxt.size() - 16), HandMadeStream(Payload(dxt), 220000)), &dxt},
+        {"a stream damaged only after the picture",
+         CompressedAce(std::uint32_t(dxt.size() - 16 + 300), damagedAfter), &dxt},
+        {"a stream damaged inside the picture",
+         CompressedAce(std::uint32_t(dxt.size() - 16), damagedInside), nullptr},
+        {"a stream cut short inside the picture",
+         CompressedAce(std::uint32_t(dxt.size() - 16), cutInside), nullptr},
+    };
+    TempDir dir;
+    const Decoded placeholder = [&] {
+        // What a compressed file that cannot be expanded gives: a 32 x 32 white picture.
+        const fs::path file = dir / "broken.ace";
+        EXPECT_TRUE(fixtures::WriteFileBytes(file, CompressedAce(1000, {1, 2, 3})));
+        return DecodeEveryWay(file, dir.path());
+    }();
+    ASSERT_EQ(placeholder.size, 3126);
+    ASSERT_EQ(placeholder.image.description, "ACE : Compressed - cannot read");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "z.ace";
+        ASSERT_TRUE(fixtures::WriteFileBytes(file, c.file));
+        const Decoded got = DecodeEveryWay(file, dir.path());
+        ASSERT_TRUE(got.decoded);
+        if (c.plain == nullptr) {
+            EXPECT_EQ(got.size, placeholder.size);
+            EXPECT_EQ(got.image.rgb, placeholder.image.rgb);
+            EXPECT_EQ(got.image.description, placeholder.image.description);
+        } else {
+            const fs::path plainFile = dir / "plain.ace";
+            ASSERT_TRUE(fixtures::WriteFileBytes(plainFile, *c.plain));
+            const Decoded plain = DecodeEveryWay(plainFile, dir.path());
+            EXPECT_EQ(got.size, plain.size);
+            EXPECT_EQ(got.dib, plain.dib);
+            EXPECT_EQ(got.image.rgb, plain.image.rgb);
+            EXPECT_EQ(got.image.alpha, plain.image.alpha);
+            EXPECT_EQ(got.image.description, plain.image.description + " (Compressed)");
+        }
+        // A 16 x 16 picture: nothing of the 32 MiB was ever held, and the compressed bytes
+        // were read a chunk at a time.
+        EXPECT_LT(got.largest, std::size_t(1) << 20);
+    }
+}
+
+// The picture a compressed file claims is checked as soon as its header has been
+// expanded, however many compressed bytes lead up to it.
+TEST(AceCompressedStreams, ClaimedPictureRefusedBehindEmptyBlocks) {
+    auto claim = AceHeaderOnly(100000, 100000, true);
+    const auto payload = Payload(claim, (std::size_t(32) << 20) - 24);
+    const std::uint32_t declared = std::uint32_t(payload.size());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    };
+    const Case cases[] = {
+        {"an ordinary stream", CompressedAce(declared, HandMadeStream(payload, 0))},
+        {"behind 1,000 empty stored blocks",
+         CompressedAce(declared, HandMadeStream(payload, 1000))},
+        {"behind 7,400 empty stored blocks (37 KB)",
+         CompressedAce(declared, HandMadeStream(payload, 7400))},
+        {"behind 220,000 empty stored blocks (1.1 MB)",
+         CompressedAce(declared, HandMadeStream(payload, 220000))},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "claim.ace";
+        ASSERT_TRUE(fixtures::WriteFileBytes(file, c.file));
+        const Decoded got = DecodeEveryWay(file, dir.path());
+        EXPECT_EQ(got.size, 0);
+        EXPECT_FALSE(got.decoded);
+        EXPECT_LT(got.largest, std::size_t(1) << 20);
+        EXPECT_FALSE(fs::exists(dir / "o.bmp"));
+    }
+}
+
+// ---- output files ----
+
+int writeSteps = 0;
+void CountWriteStep() {
+    ++writeSteps;
+}
+
+// The outputs are written a block at a time, not a row at a time: a picture one pixel
+// wide and 16384 high has 16384 rows.
+TEST(AceOutputs, FilesAreWrittenInFewCalls) {
+    TempDir dir;
+    const fs::path file = dir / "thin.ace";
+    ASSERT_TRUE(fixtures::WriteFileBytes(
+        file, fixtures::EncodeAce(MakePicture(1, 16384, AceLayout::Rgb24), AceLayout::Rgb24,
+                                  AceLevels::Level0Only)));
+    const std::string bmp = (dir / "o.bmp").string(), grey = (dir / "g.bmp").string(),
+                      tga = (dir / "o.tga").string();
+    const struct {
+        const char* name;
+        std::function<int()> call;
+        std::vector<std::pair<std::string, std::size_t>> files;  // and their sizes
+    } cases[] = {
+        {"_AceToBmp",
+         [&] { return _AceToBmp(file.c_str(), bmp.c_str()); },
+         {{bmp, 54 + 4 * 16384}}},
+        {"_AceToBmps",
+         [&] { return _AceToBmps(file.c_str(), bmp.c_str(), grey.c_str()); },
+         {{bmp, 54 + 4 * 16384}, {grey, 1078 + 4 * 16384}}},
+        {"_AceToTga",
+         [&] { return _AceToTga(file.c_str(), tga.c_str()); },
+         {{tga, 18 + 3 * 16384}}},
+        {"_BmpsToTga",
+         [&] { return _BmpsToTga(bmp.c_str(), grey.c_str(), tga.c_str()); },
+         {{tga, 18 + 3 * 16384}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSteps = 0;
+        const plat::WriteStepObserver before = plat::SetWriteStepObserver(&CountWriteStep);
+        const int result = c.call();
+        plat::SetWriteStepObserver(before);
+        EXPECT_EQ(result, 1);
+        for (const auto& [path, size] : c.files) {
+            std::error_code error;
+            EXPECT_EQ(fs::file_size(path, error), size) << path;
+        }
+        // Creating, writing, flushing, closing and renaming each file: a few dozen steps,
+        // not one per row.
+        EXPECT_LT(writeSteps, 100);
+    }
 }
 
 }  // namespace

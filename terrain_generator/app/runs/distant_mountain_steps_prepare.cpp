@@ -1,7 +1,9 @@
 // Steps 0 and 1: choosing the temporary route, and preparing the route for distant
 // mountains (its terrain index and the ".trk" Mountains record).
 #include <optional>
+#include <string>
 
+#include "msts/stf_text_reader.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
@@ -37,17 +39,8 @@ std::optional<fs::path> FindTrackFile(const fs::path& route) {
     return std::nullopt;
 }
 
-// The UTF-16 unit at `unit` of the file's bytes (the byte-order mark is unit 0).
-char16_t UnitAt(const std::vector<std::uint8_t>& bytes, std::size_t unit) {
-    return char16_t(plat::ReadU16At(bytes, 2 * unit).value_or(0));
-}
-
-bool UnitsEqual(const std::vector<std::uint8_t>& bytes, std::size_t unit,
-                std::u16string_view text) {
-    if (unit + text.size() > bytes.size() / 2) return false;
-    for (std::size_t k = 0; k < text.size(); ++k)
-        if (UnitAt(bytes, unit + k) != text[k]) return false;
-    return true;
+bool UnitsEqual(std::u16string_view units, std::size_t unit, std::u16string_view text) {
+    return units.size() >= unit + text.size() && units.compare(unit, text.size(), text) == 0;
 }
 
 }  // namespace
@@ -67,15 +60,17 @@ std::vector<std::uint8_t> LoTdIndexFileBytes() {
 
 MountainsRecord FindMountainsRecord(const std::vector<std::uint8_t>& trk) {
     MountainsRecord record;
-    const std::size_t units = trk.size() / 2;
-    for (std::size_t u = 0; u + kMountainsHead.size() <= units; ++u) {
-        if (!UnitsEqual(trk, u, kMountainsHead)) continue;
-        record.byteOffset = 2 * u;
-        record.state = UnitsEqual(trk, u, kMountainsOff)  ? MountainsState::Off
-                       : UnitsEqual(trk, u, kMountainsOn) ? MountainsState::On
-                                                          : MountainsState::Other;
-        return record;
-    }
+    std::u16string units(trk.size() / 2, u'\0');
+    for (std::size_t u = 0; u < units.size(); ++u)
+        units[u] = char16_t(plat::ReadU16At(trk, 2 * u).value_or(0));
+    // The record, not a quoted description or name that mentions it: switching text
+    // inside a string would report the route prepared and leave the record off.
+    const std::size_t u = msts::FindOutsideQuotes(units, kMountainsHead);
+    if (u == std::u16string::npos) return record;
+    record.byteOffset = 2 * u;
+    record.state = UnitsEqual(units, u, kMountainsOff)  ? MountainsState::Off
+                   : UnitsEqual(units, u, kMountainsOn) ? MountainsState::On
+                                                        : MountainsState::Other;
     return record;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "msts/terrain_file_check.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 
@@ -23,36 +24,12 @@ constexpr std::uint32_t kValueLength = 5;  // label-length byte + 4-byte value
 // minutes for a file that is no tile.
 constexpr std::uint64_t kMaxTerrainFileBytes = std::uint64_t(64) << 20;
 
-// The file's bytes, either in memory or in the file itself; reads outside the file
-// fail instead of returning short. The file is read a window at a time, so the walk's
-// small steps cost no system call each.
+// The file's bytes in memory; reads outside them fail instead of returning short.
 class ByteSource {
 public:
-    explicit ByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes), size_(bytes.size()) {}
-    explicit ByteSource(const plat::RandomAccessFile& file)
-        : file_(&file), size_(file.Size()), window_(kWindowBytes) {}
+    explicit ByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    std::uint64_t size() const { return size_; }
-
-    template <class T>
-    std::optional<T> Value(std::uint64_t offset) const {
-        if (!file_) {
-            if (offset > bytes_.size()) return std::nullopt;
-            return plat::ReadIntegerAt<T>(bytes_, static_cast<std::size_t>(offset));
-        }
-        if (offset > size_ || sizeof(T) > size_ - offset) return std::nullopt;
-        if (offset < windowStart_ || offset + sizeof(T) > windowStart_ + windowFilled_) {
-            // Windows overlap by a value's width, so no value straddles two of them.
-            windowStart_ = offset;
-            windowFilled_ = file_->ReadUpTo(offset, window_);
-            if (windowFilled_ < sizeof(T)) {
-                windowFilled_ = 0;
-                return std::nullopt;
-            }
-        }
-        return plat::ReadIntegerAt<T>(std::span<const std::uint8_t>(window_.data(), windowFilled_),
-                                      static_cast<std::size_t>(offset - windowStart_));
-    }
+    std::uint64_t size() const { return bytes_.size(); }
     std::optional<std::uint32_t> U32(std::uint64_t offset) const {
         return Value<std::uint32_t>(offset);
     }
@@ -61,13 +38,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWindowBytes = 64 * 1024;
+    template <class T>
+    std::optional<T> Value(std::uint64_t offset) const {
+        if (offset > bytes_.size()) return std::nullopt;
+        return plat::ReadIntegerAt<T>(bytes_, static_cast<std::size_t>(offset));
+    }
     std::span<const std::uint8_t> bytes_;
-    const plat::RandomAccessFile* file_ = nullptr;
-    std::uint64_t size_ = 0;
-    mutable std::vector<std::uint8_t> window_;
-    mutable std::uint64_t windowStart_ = 0;
-    mutable std::size_t windowFilled_ = 0;
 };
 
 bool IsEnteredContainer(std::uint32_t id) {
@@ -113,6 +89,14 @@ std::optional<std::uint64_t> Walk(const ByteSource& src, Id wanted) {
     }
 }
 
+// The whole file, which the checks need: a terrain file is tens of kilobytes.
+bool ReadWhole(const plat::RandomAccessFile& f, std::vector<std::uint8_t>& bytes) {
+    const std::uint64_t size = f.Size();
+    if (size > kMaxTerrainFileBytes) return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    return f.ReadUpTo(0, bytes) == bytes.size();
+}
+
 }  // namespace
 
 bool IsSearchableTerrainToken(TerrainTokenId id) {
@@ -134,6 +118,9 @@ bool IsFloatTerrainToken(TerrainTokenId id) {
 
 std::optional<std::size_t> FindTerrainTokenValue(std::span<const std::uint8_t> file,
                                                  TerrainTokenId id) {
+    // A file the editor refuses as damaged has no value to read or patch: its records
+    // cannot be told from stray bytes, so a value found there may be anything.
+    if (!IsSearchableTerrainToken(id) || !msts::IsReadableTerrainFile(file)) return std::nullopt;
     const auto at = Walk(ByteSource(file), id);
     if (!at) return std::nullopt;
     return static_cast<std::size_t>(*at);
@@ -156,11 +143,11 @@ int ReadTerrainToken(const std::filesystem::path& file, TerrainTokenId id, float
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
     const auto f = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::Read);
-    if (!f || f->Size() > kMaxTerrainFileBytes) return 0;
-    const ByteSource src(*f);
-    const auto at = Walk(src, id);
+    std::vector<std::uint8_t> bytes;
+    if (!f || !ReadWhole(*f, bytes)) return 0;
+    const auto at = FindTerrainTokenValue(bytes, id);
     if (!at) return 0;
-    const auto bits = src.U32(*at);
+    const auto bits = plat::ReadU32At(bytes, *at);
     if (!bits) return 0;
     if (isFloat) {
         *floatValue = std::bit_cast<float>(*bits);
@@ -175,8 +162,9 @@ int WriteTerrainToken(const std::filesystem::path& file, TerrainTokenId id, cons
     const bool isFloat = IsFloatTerrainToken(id);
     if (!IsSearchableTerrainToken(id) || (isFloat ? !floatValue : !intValue)) return 0;
     auto f = plat::RandomAccessFile::Open(file, plat::RandomAccessFile::Mode::ReadWrite);
-    if (!f || f->Size() > kMaxTerrainFileBytes) return 0;
-    const auto at = Walk(ByteSource(*f), id);
+    std::vector<std::uint8_t> bytes;
+    if (!f || !ReadWhole(*f, bytes)) return 0;
+    const auto at = FindTerrainTokenValue(bytes, id);
     if (!at) return 0;
     const auto le = isFloat ? plat::LittleEndianBytes(*floatValue)
                             : plat::LittleEndianBytes(static_cast<std::uint32_t>(*intValue));

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "msts/terrain_file_check.h"
 #include "msts/tile_name.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
@@ -142,6 +143,10 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
     plat::FileBytes terrain = plat::ReadWholeFile(terrainFile, kMaxTerrainFileBytes);
     if (terrain.status != plat::ReadStatus::Ok) terrain.bytes.clear();
     const std::span<const std::uint8_t> tFile(terrain.bytes);
+    // A file the editor refuses as damaged is named as such, not as one missing a value:
+    // none of its values is read or patched.
+    if (terrain.status == plat::ReadStatus::Ok && !msts::IsReadableTerrainFile(tFile))
+        return Refuse(prompter, "can't read damaged terrain file " + terrainFile.string());
     const auto n = IntTerrainToken(tFile, Id::GridCount);
     if (!n) return Refuse(prompter, kMsgNoGridCount);
     if (!FloatTerrainToken(tFile, Id::GridSpacing)) return Refuse(prompter, kMsgNoGridSpacing);

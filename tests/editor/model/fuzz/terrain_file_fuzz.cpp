@@ -1,6 +1,7 @@
 // libFuzzer target over the terrain file reader: any bytes as a ".t" file. Sanitizers
 // catch reads outside the input; the checks below catch a tile accepted in a state the
-// rest of the editor cannot use, and a write that does not read back as written.
+// rest of the editor cannot use, a write that does not read back as written, and a file
+// that the damage rules shared with the terrain generator judge otherwise than the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_file_writer.h"
+#include "msts/terrain_file_check.h"
 
 namespace {
 
@@ -21,7 +23,10 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CTerrainTile tile;
-    if (!ParseTerrainFile(data, size, tile)) {
+    const bool parsed = ParseTerrainFile(data, size, tile);
+    // The terrain generator refuses exactly the files the reader refuses.
+    Check(msts::IsReadableTerrainFile({data, size}) == parsed);
+    if (!parsed) {
         Check(!tile.readable && !tile.problem.empty());
         Check(tile.patches.empty() && tile.shaders.empty());
         return 0;

@@ -210,6 +210,62 @@ TEST(DistantMountainSteps, PrepareRouteWritesTheIndexAndSwitchesTheMountainsReco
     }
 }
 
+// The record is found where it stands, never in a quoted name or description that
+// mentions it; an unclosed quote hides everything after it, and a quote inside a word
+// (an inch mark) opens no string.
+TEST(DistantMountainSteps, PrepareRouteSwitchesTheRecordNotQuotedText) {
+    const std::string prepared =
+        "Route Prepared.\n\nComplete Step 2 by opening your route in the MSTS RGE,\ncreate the "
+        "DM quadtree, and generate your intial lo_tiles.\n(Don't forget to 'Refresh Route "
+        "Tiles' in RAVOK when you return)";
+    const std::string noRecord =
+        "Can't locate 'Mountains' record in trk file for selected route.\nRoute Preparation "
+        "Failed";
+    const std::string head = "SIMISA@@@@@@@@@@JINX0r1t______\r\n\r\nTr_RouteFile (\r\n";
+    const std::string off = "\tMountains ( 00000000 )\r\n", on = "\tMountains ( 00000001 )\r\n";
+    struct Case {
+        const char* what;
+        std::string before, after;  // the .trk text, and what it must be afterwards
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a description naming the record off",
+         head + "\tDescription ( \"Mountains ( 00000000 ) are nice\" )\r\n" + off + ")\r\n",
+         head + "\tDescription ( \"Mountains ( 00000000 ) are nice\" )\r\n" + on + ")\r\n",
+         prepared},
+        {"a description naming the record on",
+         head + "\tDescription ( \"Mountains ( 00000001 )\" )\r\n" + off + ")\r\n",
+         head + "\tDescription ( \"Mountains ( 00000001 )\" )\r\n" + on + ")\r\n", prepared},
+        {"a name naming another value", head + "\tName ( \"Mountains ( 2 )\" )\r\n" + off + ")\r\n",
+         head + "\tName ( \"Mountains ( 2 )\" )\r\n" + on + ")\r\n", prepared},
+        {"two quoted strings before the record",
+         head + "\tName ( \"a\" )\r\n\tDescription ( \"Mountains (\" )\r\n" + off + ")\r\n",
+         head + "\tName ( \"a\" )\r\n\tDescription ( \"Mountains (\" )\r\n" + on + ")\r\n",
+         prepared},
+        {"an inch mark inside a word", head + "\tDescription ( 30\"pipe )\r\n" + off + ")\r\n",
+         head + "\tDescription ( 30\"pipe )\r\n" + on + ")\r\n", prepared},
+        {"the record only inside a description",
+         head + "\tDescription ( \"Mountains ( 00000000 )\" )\r\n)\r\n",
+         head + "\tDescription ( \"Mountains ( 00000000 )\" )\r\n)\r\n", noRecord},
+        {"an unclosed quote before the record",
+         head + "\tDescription ( \"no end )\r\n" + off + ")\r\n",
+         head + "\tDescription ( \"no end )\r\n" + off + ")\r\n", noRecord},
+        {"the record already on after a quoted mention",
+         head + "\tDescription ( \"Mountains ( 00000000 )\" )\r\n" + on + ")\r\n",
+         head + "\tDescription ( \"Mountains ( 00000000 )\" )\r\n" + on + ")\r\n", prepared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteFixture f(dm_test::AlignedRoute(2, 2));
+        const fs::path trk = f.inst.route() / "Demo.trk";
+        terrain_test::WriteBytes(trk, Utf16File(c.before));
+        f.prompter.ExpectMessage(Answer::Ok);
+        ravok::PrepareRoute(f.app, f.prompter);
+        EXPECT_EQ(f.prompter.MessageTexts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(terrain_test::ReadBytes(trk) == Utf16File(c.after));
+    }
+}
+
 // ---- Step 3 ---------------------------------------------------------------------
 
 // A route of 6 x 2 standard tiles under three size-2 distant-mountain tiles, a grid

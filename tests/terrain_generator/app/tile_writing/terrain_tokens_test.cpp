@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/model/terrain_file_reader.h"
+#include "editor/model/terrain_tile.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tools/fixtures/terrain_file_writer.h"
 
@@ -57,19 +59,27 @@ std::vector<WalkCase> WalkCases() {
          }),
          {}},
         {"MissingScale", With([](TerrainFileLayout& s) { s.omit = {Id::Scale}; }), {Id::Scale}},
+        // The editor refuses a tile without its patches per side: nothing is found.
         {"MissingGridCountAndSubtiles",
          With([](TerrainFileLayout& s) {
              s.omit = {Id::GridCount, Id::PatchesPerSide};
          }),
-         {Id::GridCount, Id::PatchesPerSide}},
+         {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide}},
         {"FloorOfWrongLength", With([](TerrainFileLayout& s) { s.floorLength = 9; }), {Id::Floor}},
-        // Cut inside the floor's value: that token and every later one are gone.
+        // A file cut short anywhere is one the editor refuses as damaged: no value of it
+        // is read or patched, not even those before the cut.
         {"TruncatedInFloor",
          {},
-         {Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
+         {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
          valueAt.at(Id::Floor) + 2},
-        {"TruncatedBeforeSubtiles", {}, {Id::PatchesPerSide}, valueAt.at(Id::PatchesPerSide) - 1},
-        {"TruncatedInPatches", {}, {}, full - 30},
+        {"TruncatedBeforeSubtiles",
+         {},
+         {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
+         valueAt.at(Id::PatchesPerSide) - 1},
+        {"TruncatedInPatches",
+         {},
+         {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
+         full - 30},
         {"HeaderOnly",
          {},
          {Id::GridCount, Id::Floor, Id::Scale, Id::GridSpacing, Id::PatchesPerSide},
@@ -248,8 +258,110 @@ TEST(TokenAccess, ARecordLengthPastTheEndStopsTheWalk) {
         }
     ASSERT_NE(blockAt, 0u);
     for (int b = 0; b < 4; ++b) built.bytes[blockAt + 4 + b] = 0xFF;
-    EXPECT_TRUE(FindTerrainTokenValue(built.bytes, Id::GridSpacing));
+    // The editor refuses such a file, so nothing of it is found, before the block or after.
+    EXPECT_FALSE(FindTerrainTokenValue(built.bytes, Id::GridSpacing));
     EXPECT_FALSE(FindTerrainTokenValue(built.bytes, Id::PatchesPerSide));
+}
+
+// ---- files the editor refuses as damaged ----
+
+void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(v >> (8 * i));
+}
+std::uint32_t Le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// `more` inserted at `at`, inside the records whose heads start at `containers` (each of
+// whose lengths grows by its size).
+std::vector<std::uint8_t> Inserted(std::vector<std::uint8_t> bytes, std::size_t at,
+                                   const std::vector<std::uint8_t>& more,
+                                   std::initializer_list<std::size_t> containers) {
+    for (const std::size_t head : containers)
+        PutLe32(bytes, head + 4, Le32(bytes, head + 4) + std::uint32_t(more.size()));
+    bytes.insert(bytes.begin() + std::ptrdiff_t(at), more.begin(), more.end());
+    return bytes;
+}
+
+// A chain of container records whose label lengths claim more than the records hold: a
+// walk that enters each by its label hops over the junk between them.
+std::vector<std::uint8_t> LabelChain(int links) {
+    std::vector<std::uint8_t> chain;
+    for (int k = 0; k < links; ++k) {
+        terrain_test::RecordWriter w;
+        w.U32(msts::TokenValue(Id::Samples));
+        w.U32(1);
+        w.U8(100);
+        chain.insert(chain.end(), w.bytes.begin(), w.bytes.end());
+        chain.insert(chain.end(), 200, 0xEE);
+    }
+    return chain;
+}
+
+TEST(TokenAccess, FilesTheEditorRefusesGiveNoValue) {
+    const auto built = BuildTerrainFile({});
+    const std::vector<std::uint8_t>& good = built.bytes;
+    constexpr std::size_t kTile = 32;  // the tile record's head
+    const std::size_t samples = built.valueAt.at(Id::GridCount) - 18;
+    const std::size_t floorRecord = built.valueAt.at(Id::Floor) - 9;
+    std::vector<std::uint8_t> words;  // 1 MB of words that are no record id
+    for (std::uint32_t k = 0; k < (1u << 18); ++k) {
+        const std::uint32_t w = k % 136;
+        words.insert(words.end(), {std::uint8_t(w), 0, 0, 0});
+    }
+    auto labelled = Inserted(good, kTile + 9, {'a', 0, 'b', 0, 'c', 0}, {kTile});
+    labelled[kTile + 8] = 3;
+    auto longLabel = good;
+    longLabel[floorRecord + 8] = 3;  // six label bytes in a record of five
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a sound tile", good, true},
+        {"a label that fits in the tile record", labelled, true},
+        {"a few bytes after the tile record, too short for a record",
+         Inserted(good, good.size(), {0, 0, 0, 0, 0}, {}), true},
+        {"a record after the tile record",
+         BuildTerrainFile(With([](TerrainFileLayout& s) { s.trailingRecord = true; })).bytes, true},
+        {"1 MB of zeros before the tile's records",
+         Inserted(good, kTile + 9, std::vector<std::uint8_t>(1 << 20, 0), {kTile}), false},
+        {"1 MB of non-record words before the floor",
+         Inserted(good, floorRecord, words, {kTile, samples}), false},
+        {"a label chain before the floor",
+         Inserted(good, floorRecord, LabelChain(50), {kTile, samples}), false},
+        {"a label longer than its record", longLabel, false},
+        {"20 stray bytes after the tile record",
+         Inserted(good, good.size(), std::vector<std::uint8_t>(20, 0), {}), false},
+        {"a patch grid that is not whole",
+         BuildTerrainFile(With([](TerrainFileLayout& s) { s.patchRecords = 255; })).bytes, false},
+        {"a grid count out of range",
+         BuildTerrainFile(With([](TerrainFileLayout& s) { s.gridCount = 5000; })).bytes, false},
+    };
+    terrain_test::TempFolder dir("damaged");
+    const auto file = dir.path() / "tile.t";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The editor's own reader is the reference.
+        tilvane::CTerrainTile tile;
+        ASSERT_EQ(tilvane::ParseTerrainFile(c.bytes.data(), c.bytes.size(), tile), c.readable);
+        terrain_test::WriteBytes(file, c.bytes);
+        for (Id id : kSearchable) {
+            SCOPED_TRACE(int(id));
+            float f = -1;
+            std::int32_t i = -1;
+            EXPECT_EQ(FindTerrainTokenValue(c.bytes, id).has_value(), c.readable);
+            EXPECT_EQ(ReadTerrainToken(file, id, &f, &i), c.readable ? 1 : 0);
+            if (c.readable) continue;
+            const float newFloat = 1234.5f;
+            const std::int32_t newInt = 7;
+            EXPECT_EQ(WriteTerrainToken(file, id, &newFloat, &newInt), 0);
+            EXPECT_TRUE(terrain_test::ReadBytes(file) == c.bytes);
+        }
+    }
 }
 
 }  // namespace

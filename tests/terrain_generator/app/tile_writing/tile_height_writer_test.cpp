@@ -467,13 +467,14 @@ std::vector<RefusalCase> RefusalCases() {
     using S = terrain_test::TerrainFileLayout;
     const std::string layout = "can't use tile %s: gridcount ";
     const std::string patches = "can't use tile %s: its patch records are not at the end of %t";
+    const std::string damaged = "can't read damaged terrain file %t";
     return {
         {"NoGridCount", FileLayout([](S& s) { s.omit = {Id::GridCount}; }),
          "can't find tile gridcount"},
         {"NoGridSpacing", FileLayout([](S& s) { s.omit = {Id::GridSpacing}; }),
          "can't find tile gridspacing"},
-        {"NoSubtileCount", FileLayout([](S& s) { s.omit = {Id::PatchesPerSide}; }),
-         "can't find tile subtilecount"},
+        // Files the editor refuses as damaged are named so, whichever value they lack.
+        {"NoSubtileCount", FileLayout([](S& s) { s.omit = {Id::PatchesPerSide}; }), damaged},
         {"NoFloor", FileLayout([](S& s) { s.omit = {Id::Floor}; }), "can't find tile floor"},
         {"NoScale", FileLayout([](S& s) { s.omit = {Id::Scale}; }), "can't find tile floor"},
         {"NoScaleRetaining", FileLayout([](S& s) { s.omit = {Id::Scale}; }),
@@ -485,8 +486,7 @@ std::vector<RefusalCase> RefusalCases() {
          layout + "512 with subtilecount 16"},
         {"GridCountZero", FileLayout([](S& s) { s.gridCount = 0; }),
          layout + "0 with subtilecount 16"},
-        {"GridCountNegative", FileLayout([](S& s) { s.gridCount = -256; }),
-         layout + "-256 with subtilecount 16"},
+        {"GridCountNegative", FileLayout([](S& s) { s.gridCount = -256; }), damaged},
         {"GridCountNotDividing", FileLayout([](S& s) {
              s.gridCount = 96;
              s.patchesPerSide = 4;
@@ -496,16 +496,16 @@ std::vector<RefusalCase> RefusalCases() {
              s.patchesPerSide = 0;
              s.patchRecords = 0;
          }),
-         layout + "256 with subtilecount 0"},
+         damaged},
         {"SubtileCountNotDividing", FileLayout([](S& s) { s.patchesPerSide = 5; }),
          layout + "256 with subtilecount 5"},
-        {"PatchRecordShort", FileLayout([](S& s) { s.patchRecords = 255; }), patches},
+        {"PatchRecordShort", FileLayout([](S& s) { s.patchRecords = 255; }), damaged},
         {"RecordAfterPatches", FileLayout([](S& s) { s.trailingRecord = true; }), patches},
         {"SubtileCountAboveRecords", FileLayout([](S& s) {
              s.patchesPerSide = 32;
              s.patchRecords = 256;
          }),
-         patches},
+         damaged},
         {"HeightFileNotWritable", {}, "can't write tile heights to %h", 0, true},
     };
 }

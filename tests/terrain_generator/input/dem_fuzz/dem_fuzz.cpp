@@ -1,5 +1,6 @@
 // libFuzzer target over the USGS ASCII and MICRODEM readers. The first byte chooses the
-// reader and whether the file is merged into a small loaded grid beside it;
+// reader, whether the file is merged into a small loaded grid beside it, and that grid's
+// hemisphere letter (the file's, either hemisphere, or one that names none);
 // the rest is the file. Sanitizers catch reads outside the records and buffers; the
 // checks below catch a grid that a reader leaves in a state the rest of the program
 // cannot use.
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/microdem_reader.h"
 #include "terrain_generator/input/terrain_document.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
@@ -25,20 +27,38 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+// The merge base's hemisphere letter, from two bits of the mode: the file's own, the
+// north, the south, or a byte that names none.
+char BaseHemisphere(std::uint8_t mode, char fileHemisphere) {
+    switch ((mode >> 4) & 3) {
+    case 1:
+        return 'N';
+    case 2:
+        return 'S';
+    case 3:
+        return 'X';
+    default:
+        return fileHemisphere;
+    }
+}
+
 // A small grid of the file's own kind beside the file's south-west corner: a merge then
 // widens the grid only to the file's own extent (which the header checks bound), not
-// across the globe to wherever a mutated header puts the file.
-void LoadSmallGridBeside(ravok::ElevationGrid& g, const ravok::ElevationGrid& file,
-                         bool ownSpacing) {
+// across the globe to wherever a mutated header puts the file. A base of the other
+// hemisphere lies where the file's northings land in its frame, as a user's would.
+void LoadSmallGridBeside(ravok::ElevationGrid& g, const ravok::ElevationGrid& file, bool ownSpacing,
+                         char hemisphere) {
     g = ravok::ElevationGrid{};
     g.isGeographic = file.isGeographic;
     g.utmZone = file.utmZone;
-    g.hemisphere = file.hemisphere;
+    g.hemisphere = hemisphere;
     g.spacing = ownSpacing ? file.spacing : (file.isGeographic ? 3 : 30);
     g.columns = 8;
     g.rows = 8;
+    const double shift =
+        file.isGeographic ? 0.0 : ravok::MergeNorthingShift(file.hemisphere, hemisphere);
     g.west = file.west - 7 * g.spacing;
-    g.south = file.south - 7 * g.spacing;
+    g.south = file.south + shift - 7 * g.spacing;
     g.east = g.west + 7 * g.spacing;
     g.north = g.south + 7 * g.spacing;
     g.samples.assign(64, 100.0f);
@@ -72,19 +92,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ravok::CRavok2Doc doc(prompter);
     ravok::ElevationGrid& g = doc.grid();
     g.isGeographic = 0;
+    std::optional<ravok::ElevationGrid> base, fileAlone;
     if (mode & 2) {
         // Read the file once on its own to learn where it lies, then merge it into a
         // small grid beside it.
         ravok::CRavok2Doc alone(prompter);
         alone.grid().isGeographic = 0;
         if (Read(file, microdem, alone, mark0) != 0 || !alone.grid().IsLoaded()) return 0;
-        LoadSmallGridBeside(g, alone.grid(), (mode & 4) != 0);
+        LoadSmallGridBeside(g, alone.grid(), (mode & 4) != 0,
+                            BaseHemisphere(mode, alone.grid().hemisphere));
         g.mergeMode = 1;
+        base = g;
+        fileAlone = alone.grid();
     }
     const int result = Read(file, microdem, doc, mark0);
     if (result < 0) return 0;
 
     Check(result == 0 || result == 1);
+    if (base && result == 0 && g.isGeographic == 0) {
+        // The merged grid spans the base and the file, with the file moved by the false
+        // northing only between two named hemispheres: never the 10,000 km that a stray
+        // hemisphere byte taken for the other hemisphere would add.
+        const double fileRows = (fileAlone->north - fileAlone->south) / g.spacing;
+        const double fileColumns = (fileAlone->east - fileAlone->west) / g.spacing;
+        Check(g.hemisphere == base->hemisphere);
+        Check(g.rows <= base->rows + fileRows + 4);
+        Check(g.columns <= base->columns + fileColumns + 4);
+    }
     if (!g.samples.empty()) {
         Check(g.columns > 0 && g.rows > 0);
         Check(g.samples.size() ==

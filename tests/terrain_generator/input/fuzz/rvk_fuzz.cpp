@@ -1,11 +1,14 @@
 // libFuzzer target over the RVK grid reader. The first byte chooses a new load or a
-// merge into a small loaded grid (geographic or UTM); the rest is the file, read from
+// merge into a small loaded grid (geographic or UTM, its hemisphere letter the file's,
+// either hemisphere's or one that names none); the rest is the file, read from
 // memory. A grid the reader accepts is written back and must read back the same.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/rvk_file.h"
 #include "tests/support/fuzz_files.h"
 
@@ -20,25 +23,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz_support::FreshDocument run;
     ravok::ElevationGrid& g = run.g;
+    std::optional<ravok::ElevationGrid> base;
     if (mode & 1) {
-        // Where the header says the file lies (spacing at 10, west and south at 26, 34).
+        // Where the header says the file lies (spacing at 10, west and south at 26, 34),
+        // and its hemisphere letter (at 50).
         double spacing = NAN, west = NAN, south = NAN;
         if (size - 1 >= 42) {
             std::memcpy(&spacing, data + 1 + 10, 8);
             std::memcpy(&west, data + 1 + 26, 8);
             std::memcpy(&south, data + 1 + 34, 8);
         }
+        const char fileHemisphere = size - 1 > 50 ? static_cast<char>(data[1 + 50]) : 'N';
+        // The base's letter: the file's, either hemisphere, or one that names none. A
+        // base of the other hemisphere lies where the file's northings land in its frame.
+        const char hemispheres[4] = {fileHemisphere, 'N', 'S', 'X'};
+        const char hemisphere = hemispheres[(mode >> 4) & 3];
+        if (!(mode & 2)) south += ravok::MergeNorthingShift(fileHemisphere, hemisphere);
         fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, west, south, spacing);
+        g.hemisphere = hemisphere;
         // The file's zone or the next one.
         std::int32_t zone = 14;
         if (size - 1 >= 26) std::memcpy(&zone, data + 1 + 22, 4);
         if (zone >= 0 && zone <= 59 && !(mode & 2)) g.utmZone = zone + ((mode & 8) ? 1 : 0);
+        base = g;
     }
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
     const int result = ravok::ReadRvkFile(path, run.doc, run.progress, settings);
     fuzz_support::Check(result == 0 || result == 1);
     fuzz_support::CheckGrid(g, result == 1);
+    if (base && result == 1) {
+        // The grid keeps its letter; a file of its own zone widens it by no more than the
+        // file's own extent, never by the false northing of a letter that names nothing.
+        fuzz_support::Check(g.hemisphere == base->hemisphere);
+        std::int32_t columns = 0, rows = 0, fileZone = 0;
+        std::memcpy(&fileZone, data + 1 + 22, 4);
+        std::memcpy(&columns, data + 1 + 42, 4);
+        std::memcpy(&rows, data + 1 + 46, 4);
+        double fileSpacing = 0;
+        std::memcpy(&fileSpacing, data + 1 + 10, 8);
+        double fileWest = 0;
+        std::memcpy(&fileWest, data + 1 + 26, 8);
+        // Only where the base was put at the file (a header far off the earth is not).
+        if (fileZone == base->utmZone && fileSpacing == base->spacing && fileWest == base->west)
+            fuzz_support::Check(g.rows <= base->rows + std::int64_t{rows} + 2 &&
+                                g.columns <= base->columns + std::int64_t{columns} + 2);
+    }
 
     if (result == 1 && !(mode & 1)) {
         // Saved through a temporary file beside the target, then read back whole.

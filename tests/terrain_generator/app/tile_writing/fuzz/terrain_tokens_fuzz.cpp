@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "msts/terrain_file_check.h"
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
 #include "tests/support/fuzz_files.h"
 
@@ -20,9 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TerrainTokenId ids[] = {TerrainTokenId::GridCount, TerrainTokenId::Floor,
                                   TerrainTokenId::Scale, TerrainTokenId::GridSpacing,
                                   TerrainTokenId::PatchesPerSide};
+    // A file the editor refuses as damaged gives no value (the editor's own agreement with
+    // these rules is the terrain file target's check).
+    const bool readable = msts::IsReadableTerrainFile(bytes);
     for (const TerrainTokenId id : ids) {
         file.Write(data, size);
         const auto at = ravok::FindTerrainTokenValue(bytes, id);
+        Check(readable || !at);
         float f = 0;
         std::int32_t i = 0;
         const int found = ravok::ReadTerrainToken(file.path(), id, &f, &i);
