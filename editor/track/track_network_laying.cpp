@@ -55,6 +55,11 @@ bool NearlySame(const Vec3& a, const Vec3& b) {
            std::fabs(a.z - b.z) < kJoinTolerance;
 }
 
+// Whether the piece lays or follows parallel tracks.
+bool InParallelGroup(const CTrackPiece* p) {
+    return p->GetMaster() != nullptr || !p->GetSlaves().empty();
+}
+
 // Whether path l of the shape starts where path i does, with exactly its heading.
 bool StartsTogether(const TrackShape& shape, int l, int i) {
     const TrackShapePath& a = shape.paths[std::size_t(l)];
@@ -428,7 +433,7 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
             orientation = first->orientation;
             orientation.y -= kPi;
         } else if (end == 2) {
-            if ((shape && (s->GetKind() & kKindBitTangent) != 0) ||
+            if ((shape && (s->GetKind() & kKindBitTangent) != 0 && !InParallelGroup(s)) ||
                 s->GetLength() > kOpenEndedLimit)
                 s->SetEndAtPoint(p);
             s->MakeFinite();
