@@ -14,6 +14,7 @@
 #include "editor/track/msts_shape_piece.h"
 #include "editor/track/spline_piece.h"
 #include "editor/track/tangent_piece.h"
+#include "editor/track/track_edit_guard.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 #include "editor/track/track_section.h"
@@ -53,11 +54,6 @@ CTrackPiece* LastOfRun(CTrackPiece* piece) {
 bool NearlySame(const Vec3& a, const Vec3& b) {
     return std::fabs(a.x - b.x) < kJoinTolerance && std::fabs(a.y - b.y) < kJoinTolerance &&
            std::fabs(a.z - b.z) < kJoinTolerance;
-}
-
-// Whether the piece lays or follows parallel tracks.
-bool InParallelGroup(const CTrackPiece* p) {
-    return p->GetMaster() != nullptr || !p->GetSlaves().empty();
 }
 
 // Whether path l of the shape starts where path i does, with exactly its heading.
@@ -433,12 +429,19 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
             orientation = first->orientation;
             orientation.y -= kPi;
         } else if (end == 2) {
-            if ((shape && (s->GetKind() & kKindBitTangent) != 0 && !InParallelGroup(s)) ||
-                s->GetLength() > kOpenEndedLimit)
-                s->SetEndAtPoint(p);
-            s->MakeFinite();
-            // Its parallel tracks took its new length: what follows them moves on.
-            RelayGroupFrom(s);
+            {
+                // Sizing s is a change of geometry like any drag: where its parallel
+                // tracks carry other groups along, track held elsewhere can be torn
+                // from them, and then s keeps its size and the new piece starts at its
+                // present end.
+                TrackEditGuard guard(*this, editGuardDepth_);
+                if ((shape && (s->GetKind() & kKindBitTangent) != 0) ||
+                    s->GetLength() > kOpenEndedLimit)
+                    s->SetEndAtPoint(p);
+                s->MakeFinite();
+                // Its parallel tracks took its new length: what follows them moves on.
+                RelayGroupFrom(s);
+            }
             if (!s->GetEnd(start, orientation)) {
                 start = s->start;
                 orientation = s->orientation;
