@@ -664,7 +664,17 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     qChain->Recompute();
     if (tChain != nullptr) tChain->Recompute();
 
-    CTrackPiece* g = PlaceShape(q, p, k);
+    CTrackPiece* g = nullptr;
+    {
+        // Cutting q at the click is the insertion itself, not a drag to be put back:
+        // the sums below take q's new length, so no guard may watch it.
+        struct Unwatched {
+            int& depth;
+            explicit Unwatched(int& d) : depth(++d) {}
+            ~Unwatched() { --depth; }
+        } unwatched(editGuardDepth_);
+        g = PlaceShape(q, p, k);
+    }
     // The main route's member; the master when that member could not be made.
     CTrackPiece* r = g != nullptr && g->GetPathPiece() != nullptr ? g->GetPathPiece() : g;
     CTrackChain* rChain = r != nullptr ? FindChainOfPiece(r) : nullptr;
