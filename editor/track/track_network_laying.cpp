@@ -14,6 +14,7 @@
 #include "editor/track/msts_shape_piece.h"
 #include "editor/track/spline_piece.h"
 #include "editor/track/tangent_piece.h"
+#include "editor/track/track_edit_guard.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 #include "editor/track/track_section.h"
@@ -428,12 +429,19 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
             orientation = first->orientation;
             orientation.y -= kPi;
         } else if (end == 2) {
-            if ((shape && (s->GetKind() & kKindBitTangent) != 0) ||
-                s->GetLength() > kOpenEndedLimit)
-                s->SetEndAtPoint(p);
-            s->MakeFinite();
-            // Its parallel tracks took its new length: what follows them moves on.
-            RelayGroupFrom(s);
+            {
+                // Sizing s is a change of geometry like any drag: where its parallel
+                // tracks carry other groups along, track held elsewhere can be torn
+                // from them, and then s keeps its size and the new piece starts at its
+                // present end.
+                TrackEditGuard guard(*this, editGuardDepth_);
+                if ((shape && (s->GetKind() & kKindBitTangent) != 0) ||
+                    s->GetLength() > kOpenEndedLimit)
+                    s->SetEndAtPoint(p);
+                s->MakeFinite();
+                // Its parallel tracks took its new length: what follows them moves on.
+                RelayGroupFrom(s);
+            }
             if (!s->GetEnd(start, orientation)) {
                 start = s->start;
                 orientation = s->orientation;
@@ -656,7 +664,17 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     qChain->Recompute();
     if (tChain != nullptr) tChain->Recompute();
 
-    CTrackPiece* g = PlaceShape(q, p, k);
+    CTrackPiece* g = nullptr;
+    {
+        // Cutting q at the click is the insertion itself, not a drag to be put back:
+        // the sums below take q's new length, so no guard may watch it.
+        struct Unwatched {
+            int& depth;
+            explicit Unwatched(int& d) : depth(++d) {}
+            ~Unwatched() { --depth; }
+        } unwatched(editGuardDepth_);
+        g = PlaceShape(q, p, k);
+    }
     // The main route's member; the master when that member could not be made.
     CTrackPiece* r = g != nullptr && g->GetPathPiece() != nullptr ? g->GetPathPiece() : g;
     CTrackChain* rChain = r != nullptr ? FindChainOfPiece(r) : nullptr;

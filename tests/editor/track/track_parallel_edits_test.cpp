@@ -242,6 +242,41 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
                r.net.DeletePiece(r.a->GetSlaves()[0]);
            }},
           Move(0, {10, 0, 5})}},
+
+        // A switch laid beyond a paralleled tangent's end stretches the tangent to the
+        // click, unless the stretch would tear track that its parallels carry along.
+        {"a switch beyond a paralleled tangent, its parallels running on past a switch taken out",
+         {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
+          {"delete the switch", [](Rig& r) { r.net.DeletePiece(r.a); }},
+          {"a switch clicked 30 m beyond the tangent's end",
+           [](Rig& r) {
+               const Vec3 end = EndOf(r.run[0]);
+               r.b = r.net.PlaceShape(r.run[0], {end.x, 0, end.z + 30}, kSwitch);
+               ASSERT_NE(r.b, nullptr);
+               test_support::ExpectAt(r.b->start, {end.x, 0, end.z + 30}, 1e-3);
+           }}}},
+        {"a switch beyond a paralleled tangent, the outer parallel deleted past a switch taken out",
+         {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
+          {"delete the switch", [](Rig& r) { r.net.DeletePiece(r.a); }},
+          {"delete the outer parallel", [](Rig& r) { r.net.DeletePiece(r.S(0, 1)); }},
+          {"a switch clicked 30 m beyond the tangent's end",
+           [](Rig& r) {
+               const Vec3 end = EndOf(r.run[0]);
+               r.b = r.net.PlaceShape(r.run[0], {end.x, 0, end.z + 30}, kSwitch);
+               ASSERT_NE(r.b, nullptr);
+               test_support::ExpectAt(r.b->start, end, 1e-3);
+           }}}},
+        {"a switch beyond a paralleled tangent, the inner parallel deleted past a switch taken out",
+         {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
+          {"delete the switch", [](Rig& r) { r.net.DeletePiece(r.a); }},
+          {"delete the inner parallel", [](Rig& r) { r.net.DeletePiece(r.S(0, 0)); }},
+          {"a switch clicked 30 m beyond the tangent's end",
+           [](Rig& r) {
+               const Vec3 end = EndOf(r.run[0]);
+               r.b = r.net.PlaceShape(r.run[0], {end.x, 0, end.z + 30}, kSwitch);
+               ASSERT_NE(r.b, nullptr);
+               test_support::ExpectAt(r.b->start, end, 1e-3);
+           }}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
