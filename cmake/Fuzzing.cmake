@@ -151,5 +151,9 @@ function(add_libfuzzer_test name)
     list(APPEND args ${ARG_SEEDS})
   endif()
   add_test(NAME ${name} COMMAND ${exe} ${args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  # AddressSanitizer holds freed memory back (256 MB by default) to catch late uses; in a
+  # fuzzer that runs thousands of inputs it would count against the resident limit as if
+  # the reader had kept it. A small quarantine still catches a use right after a free.
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:quarantine_size_mb=32")
 endfunction()

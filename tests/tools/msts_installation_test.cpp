@@ -84,7 +84,7 @@ TEST(MstsInstallation, HasTheFilesTheProgramsLookFor) {
 
     const std::string tsection = UnicodeBody(dir / "global/tsection.dat");
     EXPECT_EQ(tsection.find(Utf16("SIMISA@@@@@@@@@@JINX0")), 0u);
-    EXPECT_TRUE(Contains(tsection, "TrackSections ( 4"));
+    EXPECT_TRUE(Contains(tsection, "TrackSections ( 5"));
     EXPECT_TRUE(Contains(tsection, "TrackShapes ( 3"));
 
     const std::string trk = UnicodeBody(route / "Demo.trk");

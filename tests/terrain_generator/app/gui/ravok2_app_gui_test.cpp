@@ -24,6 +24,7 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/gui/native_message_box.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/options_dialog_data.h"
@@ -92,61 +93,29 @@ std::int32_t StoredInt(const char* name) {
 // The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's. The
 // test finds them through GTK itself (looked up at run time, as the program links GTK
 // only through wx), reads their text, takes their picture and answers them with OK.
-struct NativeMessageBox {
-    std::string text;
-    wxRect rect;
-};
+using ravok_test::NativeMessageBox;
 
+// The message box on the screen, photographed and then answered with OK as its button
+// would answer it.
 std::optional<NativeMessageBox> AnswerNativeMessageBox(const std::string& screenshot) {
-    struct GList {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
-    auto listToplevels = reinterpret_cast<GList* (*)()>(sym("gtk_window_list_toplevels"));
-    auto listFree = reinterpret_cast<void (*)(GList*)>(sym("g_list_free"));
-    auto typeName = reinterpret_cast<const char* (*)(void*)>(sym("g_type_name_from_instance"));
-    auto objectGet = reinterpret_cast<void (*)(void*, const char*, ...)>(sym("g_object_get"));
-    auto freeText = reinterpret_cast<void (*)(void*)>(sym("g_free"));
-    auto position = reinterpret_cast<void (*)(void*, int*, int*)>(sym("gtk_window_get_position"));
-    auto size = reinterpret_cast<void (*)(void*, int*, int*)>(sym("gtk_window_get_size"));
-    auto respond = reinterpret_cast<void (*)(void*, int)>(sym("gtk_dialog_response"));
-    if (!listToplevels || !listFree || !typeName || !objectGet || !freeText || !position || !size ||
-        !respond)
-        return std::nullopt;
-
-    std::optional<NativeMessageBox> found;
-    GList* windows = listToplevels();
-    for (GList* w = windows; w && !found; w = w->next) {
-        if (std::string(typeName(w->data)) != "GtkMessageDialog") continue;
-        NativeMessageBox box;
-        for (const char* property : {"text", "secondary-text"}) {
-            char* text = nullptr;
-            objectGet(w->data, property, &text, nullptr);
-            if (text) box.text += text;
-            freeText(text);
+    auto respond =
+        reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    std::optional<NativeMessageBox> found = ravok_test::FindNativeMessageBox();
+    if (!found || !respond) return std::nullopt;
+    const wxRect& r = found->rect;
+    if (r.width > 0 && r.height > 0) {
+        wxScreenDC screen;
+        if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
+            cairo_surface_mark_dirty(cairo_get_target(cr));
+        wxBitmap bitmap(r.width, r.height, 24);
+        {
+            wxMemoryDC target(bitmap);
+            target.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
         }
-        int x = 0, y = 0, width = 0, height = 0;
-        position(w->data, &x, &y);
-        size(w->data, &width, &height);
-        box.rect = wxRect(x, y, width, height);
-        if (width > 0 && height > 0) {
-            wxScreenDC screen;
-            if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
-                cairo_surface_mark_dirty(cairo_get_target(cr));
-            wxBitmap bitmap(width, height, 24);
-            {
-                wxMemoryDC target(bitmap);
-                target.Blit(0, 0, width, height, &screen, x, y);
-            }
-            guitest::SaveScreenshot(bitmap.ConvertToImage(), screenshot);
-        }
-        constexpr int kGtkResponseOk = -5;
-        respond(w->data, kGtkResponseOk);
-        found = box;
+        guitest::SaveScreenshot(bitmap.ConvertToImage(), screenshot);
     }
-    listFree(windows);
+    constexpr int kGtkResponseOk = -5;
+    respond(found->window, kGtkResponseOk);
     return found;
 }
 
