@@ -2,9 +2,9 @@
 // readers (DDSH, IDEN, DDOM, IREF, XREF, RSDF, SPDM, LDEF) and the cell reader of one
 // transfer. The input packs the transfer's modules, each as one byte naming the module
 // (its index in kModules below), a 3-byte little-endian length and the module's bytes;
-// the first byte before them chooses a new load or a merge into a small UTM grid (of the
-// transfer's zone or another) and mark0. The modules are written into a scratch folder
-// in the current folder, as the reader finds them by name.
+// the first byte before them chooses a new load or a merge into a small UTM grid (beside
+// the transfer, in its zone or the next) and mark0. The modules are written into a
+// scratch folder in the current folder, as the reader finds them by name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,12 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::QuietProgress progress;
     ravok::ElevationGrid grid;
     fuzz_support::ResetAsFileOpen(grid);
-    if (mode & 1) {
-        fuzz_support::LoadSmallGrid(grid, false);
-        if (mode & 2) grid.utmZone = 13;
-    }
     ravok::ReaderSettings settings;
     settings.mark0 = (mode & 4) != 0;
+    if (mode & 1) {
+        // A user merges a transfer into a grid near it: a first load says where the
+        // transfer lies, and the small grid is put there, in its zone or the next one, so
+        // that what is fuzzed is the reader and not the filling of a grid between
+        // distant places.
+        ravok::ElevationGrid first;
+        fuzz_support::ResetAsFileOpen(first);
+        const bool placed = ravok::ReadSdtsDem(scratch.path(), "7001", "L0", first, prompter,
+                                               progress, settings) == 0 &&
+                            first.IsLoaded();
+        if (placed)
+            fuzz_support::LoadSmallGridAt(grid, false, first.west, first.south, first.spacing);
+        else
+            fuzz_support::LoadSmallGrid(grid, false);
+        if (placed && first.utmZone >= 1 && first.utmZone <= 60) grid.utmZone = first.utmZone;
+        if (mode & 2) grid.utmZone = grid.utmZone % 60 + 1;
+    }
     const int result =
         ravok::ReadSdtsDem(scratch.path(), "7001", "L0", grid, prompter, progress, settings);
     fuzz_support::Check(result == 0 || result == 1);
