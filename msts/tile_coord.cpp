@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 namespace msts {
 

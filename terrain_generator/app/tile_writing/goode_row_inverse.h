@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 namespace ravok {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 namespace ravok {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/tile_writing/tile_height_writer.h"
 #include "tests/benchmark_reference_tool.h"

@@ -16,7 +16,7 @@
 
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_tile.h"
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 #include "terrain_generator/input/elevation_grid.h"
 #include "terrain_generator/input/utm.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"

@@ -1,4 +1,4 @@
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 #include <cmath>
 #include <mutex>
