@@ -23,7 +23,7 @@
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/frame/window_placement.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
-#include "editor/app/palette/wx/profile_view.h"
+#include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/property_tree/property_items.h"
