@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace plat {
+namespace msts {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
@@ -76,4 +76,4 @@ TEST(GoodeProjection, InterruptionsAndTheMapEdgeAreRefused) {
 }
 
 }  // namespace
-}  // namespace plat
+}  // namespace msts
