@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 namespace msts {
 
@@ -14,7 +14,7 @@ int LatLongToTileCoord(double longitude, double latitude, double& tileX, double&
     // that are no place at all; positions come from marker files and typed input.
     if (!std::isfinite(longitude) || !(std::fabs(latitude) <= std::numbers::pi / 2)) return 0;
     double x = 0, y = 0;
-    if (!plat::GoodeForward(longitude, latitude, x, y)) return 0;
+    if (!GoodeForward(longitude, latitude, x, y)) return 0;
     if (!std::isfinite(x) || !std::isfinite(y)) return 0;
     tileX = (x + kGoodeTileOffsetX) / kTileSizeMetres - kTileGridHalf;
     tileZ = kTileGridHalf - (kGoodeTileOffsetY - y) / kTileSizeMetres;
@@ -26,14 +26,14 @@ int TileCoordToLatLong(double tileX, double tileZ, double& longitude, double& la
     const double x = (tileX + kTileGridHalf) * kTileSizeMetres - kGoodeTileOffsetX;
     const double y = kGoodeTileOffsetY - (kTileGridHalf - tileZ) * kTileSizeMetres;
     double lon = 0, lat = 0;
-    switch (plat::GoodeInverse(x, y, lon, lat)) {
-    case plat::GoodeStatus::Ok:
+    switch (GoodeInverse(x, y, lon, lat)) {
+    case GoodeStatus::Ok:
         longitude = lon;
         latitude = lat;
         return kTileCoordOk;
-    case plat::GoodeStatus::OutsideMap:
+    case GoodeStatus::OutsideMap:
         return kTileCoordOutsideMap;
-    case plat::GoodeStatus::InInterruption:
+    case GoodeStatus::InInterruption:
         return kTileCoordInInterruption;
     }
     return kTileCoordOutsideMap;

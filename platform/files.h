@@ -245,26 +245,47 @@ long ProcessId();
 // An output file that appears complete or not at all: written to a new file of our own
 // beside the target (never one that was there before) and renamed over it on Commit,
 // so a failed write never leaves half a file, and an existing target (even a read-only
-// one) is replaced whole with the default permissions. Discarded unless committed.
+// one) is replaced whole with the default permissions. A target that is a symbolic link
+// is written through: the file it points to is replaced and the link stays. Discarded
+// unless committed.
 class OutputFile {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile();
+    ~OutputFile();  // removes the new file unless it was put in place
 
+    // `tag` names the writing program in the names of the file's companions where the
+    // usual temporary name beside the target does not fit, and in the name CommitBoth
+    // keeps a target's old contents under.
     bool Open(const std::filesystem::path& target, std::string_view tag);
+    // Collects the bytes and writes them to the new file a large block at a time: a
+    // writer may hand over one row per call, and a long thin picture has thousands of
+    // rows. False once any write has failed.
     bool Write(const void* data, std::size_t size);
     // Flushes, closes and renames over the target; false on any failure of the three.
     bool Commit();
 
-private:
-    void Discard();
+    // Commits two files so that either both targets are replaced or neither: when the
+    // second cannot be put in place, the first target gets its old contents back.
+    static bool CommitBoth(OutputFile& first, OutputFile& second);
 
-    int fd_ = -1;
+private:
+    // Flushes and closes the new file, keeping it for Publish.
+    bool Prepare();
+    // Renames the prepared file over the target.
+    bool Publish();
+    void Discard();
+    // Writes what Write has collected.
+    bool Flush();
+
+    std::optional<NewFile> file_;
+    std::vector<std::uint8_t> pending_;
     bool failed_ = false;
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
+    bool prepared_ = false;
+    std::string tag_;
+    std::string target_;  // the file to replace, after following symbolic links
+    std::string temp_;
 };
 
 // Replaces several files as WriteFileAtomic does, with one flush for all of them: each

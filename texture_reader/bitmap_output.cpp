@@ -8,7 +8,6 @@
 #include "platform/files.h"
 #include "platform/packed_dib.h"
 #include "texture_reader/ace_limits.h"
-#include "texture_reader/output_file.h"
 
 namespace pellux {
 namespace {
@@ -96,7 +95,7 @@ void FillPackedDib(const AceImage& image, std::uint8_t* buffer) {
 
 namespace {
 
-bool PutColourBmp(const AceImage& image, OutputFile& file) {
+bool PutColourBmp(const AceImage& image, plat::OutputFile& file) {
     std::vector<std::uint8_t> row(std::max(BmpStride(image.width, 3), kBmpHeaderBytes));
     PutHeader(row.data(), image.width, image.height, 24, kBmpHeaderBytes);
     bool ok = file.Write(row.data(), kBmpHeaderBytes);
@@ -107,7 +106,7 @@ bool PutColourBmp(const AceImage& image, OutputFile& file) {
     return ok;
 }
 
-bool PutAlphaBmp(const AceImage& image, OutputFile& file) {
+bool PutAlphaBmp(const AceImage& image, plat::OutputFile& file) {
     std::vector<std::uint8_t> head(kGreyBmpPixelOffset);
     PutHeader(head.data(), image.width, image.height, 8, kGreyBmpPixelOffset);
     for (int i = 0; i < 256; ++i) {
@@ -128,15 +127,16 @@ bool PutAlphaBmp(const AceImage& image, OutputFile& file) {
 }  // namespace
 
 bool WriteColourBmp(const AceImage& image, const std::string& path) {
-    OutputFile file;
-    return file.Open(path) && PutColourBmp(image, file) && file.Commit();
+    plat::OutputFile file;
+    return file.Open(path, "pellux") && PutColourBmp(image, file) && file.Commit();
 }
 
 bool WriteBmpPair(const AceImage& image, const std::string& colourPath,
                   const std::string& alphaPath) {
-    OutputFile colour, alpha;
-    return colour.Open(colourPath) && alpha.Open(alphaPath) && PutColourBmp(image, colour) &&
-           PutAlphaBmp(image, alpha) && OutputFile::CommitBoth(colour, alpha);
+    plat::OutputFile colour, alpha;
+    return colour.Open(colourPath, "pellux") && alpha.Open(alphaPath, "pellux") &&
+           PutColourBmp(image, colour) && PutAlphaBmp(image, alpha) &&
+           plat::OutputFile::CommitBoth(colour, alpha);
 }
 
 bool ReadBmpPair(const std::string& colourPath, const std::string& alphaPath, AceImage& out) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/files.h"
 #include "texture_reader/ace_limits.h"
-#include "texture_reader/output_file.h"
 
 namespace pellux {
 
@@ -25,8 +25,8 @@ bool WriteTga(const AceImage& image, int bits, bool square, const std::string& p
     const int outH = square ? outW : h;
     const std::size_t bytesPerPixel = bits == 32 ? 4 : 3;
 
-    OutputFile file;
-    if (!file.Open(path)) return false;
+    plat::OutputFile file;
+    if (!file.Open(path, "pellux")) return false;
     std::uint8_t header[18] = {};
     header[2] = 2;  // uncompressed true colour
     header[12] = static_cast<std::uint8_t>(outW);

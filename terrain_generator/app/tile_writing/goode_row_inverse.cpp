@@ -9,7 +9,7 @@ namespace {
 
 // Every product with the radius is a compile-time constant: rounded once, as the
 // library's own products are, and never fused with a following addition.
-constexpr double R = plat::kGoodeSphereRadius;
+constexpr double R = msts::kGoodeSphereRadius;
 constexpr double kPi = GoodeRowInverse::kPi;
 constexpr double kPiAndEpsilon = GoodeRowInverse::kPiAndEpsilon;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -36,7 +36,7 @@ constexpr double kSouthCentres[4] = {-2.79252680319, -1.0471975512, 0.3490658503
 }  // namespace
 
 GoodeRowInverse::GoodeRowInverse(double y) : y_(y) {
-    if (!std::isfinite(y) || std::fabs(y) > plat::kGoodeSphereRadius * std::numbers::pi / 2)
+    if (!std::isfinite(y) || std::fabs(y) > msts::kGoodeSphereRadius * std::numbers::pi / 2)
         return;  // the wrapper's own test of the map's edge
     outside_ = false;
     const bool north = y >= 0;
@@ -82,8 +82,8 @@ GoodeRowInverse::GoodeRowInverse(double y) : y_(y) {
     }
 }
 
-plat::GoodeStatus GoodeRowInverse::Library(double x, double& lonRadians, double& latRadians) const {
-    return plat::GoodeInverse(x, y_, lonRadians, latRadians);
+msts::GoodeStatus GoodeRowInverse::Library(double x, double& lonRadians, double& latRadians) const {
+    return msts::GoodeInverse(x, y_, lonRadians, latRadians);
 }
 
 }  // namespace ravok

@@ -1,5 +1,5 @@
 // The Interrupted Goode Homolosine inverse for many points of one line of constant Y on
-// the Goode plane, with the same bits and the same status as plat::GoodeInverse (GCTP)
+// the Goode plane, with the same bits and the same status as msts::GoodeInverse (GCTP)
 // gives point by point.
 //
 // On a lobe of either kind the latitude, and the scale that turns metres east into
@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 namespace ravok {
 
@@ -23,17 +23,17 @@ public:
     // The line Y = y metres on the Goode plane (north positive).
     explicit GoodeRowInverse(double y);
 
-    // plat::GoodeInverse(x, y, ...) for this line's y: the same status, and on Ok the same
+    // msts::GoodeInverse(x, y, ...) for this line's y: the same status, and on Ok the same
     // longitude and latitude in radians; the outputs are left as they are otherwise.
-    plat::GoodeStatus operator()(double x, double& lonRadians, double& latRadians) const {
-        if (!std::isfinite(x) || outside_) return plat::GoodeStatus::OutsideMap;
-        if (rowInBreak_) return plat::GoodeStatus::InInterruption;
+    msts::GoodeStatus operator()(double x, double& lonRadians, double& latRadians) const {
+        if (!std::isfinite(x) || outside_) return msts::GoodeStatus::OutsideMap;
+        if (rowInBreak_) return msts::GoodeStatus::InInterruption;
         // The line's lobes from west to east; a point on a boundary belongs to the west.
         const int k = int(x > split_[0]) + int(x > split_[1]) + int(x > split_[2]);
         const Lobe& lobe = lobes_[k];
         double lon = (x - lobe.offset) / scale_ + lobe.centre;
         if (mollweide_) {
-            if (lon < -kPiAndEpsilon) return plat::GoodeStatus::InInterruption;
+            if (lon < -kPiAndEpsilon) return msts::GoodeStatus::InInterruption;
         } else if (!(std::fabs(lon) <= kPi)) {
             // Beyond the antimeridian the library wraps the longitude and may fold a point
             // just past it back onto its lobe: let it. Without the wrap no longitude comes
@@ -41,10 +41,10 @@ public:
             // so its fold never applies here.
             return Library(x, lonRadians, latRadians);
         }
-        if (lon < lobe.west || lon > lobe.east) return plat::GoodeStatus::InInterruption;
+        if (lon < lobe.west || lon > lobe.east) return msts::GoodeStatus::InInterruption;
         lonRadians = lon;
         latRadians = lat_;
-        return plat::GoodeStatus::Ok;
+        return msts::GoodeStatus::Ok;
     }
 
     double y() const { return y_; }
@@ -59,7 +59,7 @@ private:
         double centre = 0, offset = 0, west = 0, east = 0;
     };
 
-    plat::GoodeStatus Library(double x, double& lonRadians, double& latRadians) const;
+    msts::GoodeStatus Library(double x, double& lonRadians, double& latRadians) const;
 
     double y_;
     bool outside_ = true;      // beyond the map's edge (or not a number)

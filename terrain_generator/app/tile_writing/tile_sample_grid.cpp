@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 namespace ravok {
 namespace {
@@ -12,17 +12,17 @@ constexpr double kTileOffsetX = kSampleGridWestX;
 constexpr double kTileOffsetY = 8673000.0;
 constexpr std::int64_t kTileGridHalf = 16384;
 
-int ToDegrees(plat::GoodeStatus status, double lon, double lat, double& longitude,
+int ToDegrees(msts::GoodeStatus status, double lon, double lat, double& longitude,
               double& latitude) {
     longitude = latitude = std::numeric_limits<double>::quiet_NaN();
     switch (status) {
-    case plat::GoodeStatus::Ok:
+    case msts::GoodeStatus::Ok:
         longitude = lon * kGoodeRadToDeg;
         latitude = lat * kGoodeRadToDeg;
         return kSampleLatLongOk;
-    case plat::GoodeStatus::OutsideMap:
+    case msts::GoodeStatus::OutsideMap:
         return kSampleLatLongOutsideMap;
-    case plat::GoodeStatus::InInterruption:
+    case msts::GoodeStatus::InInterruption:
         return kSampleLatLongInInterruption;
     }
     return kSampleLatLongOutsideMap;
@@ -30,7 +30,7 @@ int ToDegrees(plat::GoodeStatus status, double lon, double lat, double& longitud
 
 int PlaneToLatLong(double x, double y, double& longitude, double& latitude) {
     double lon = 0, lat = 0;
-    const plat::GoodeStatus status = plat::GoodeInverse(x, y, lon, lat);
+    const msts::GoodeStatus status = msts::GoodeInverse(x, y, lon, lat);
     return ToDegrees(status, lon, lat, longitude, latitude);
 }
 

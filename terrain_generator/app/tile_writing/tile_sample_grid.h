@@ -49,13 +49,13 @@ public:
     int operator()(double column, double& longitude, double& latitude) const {
         double lon = 0, lat = 0;
         switch (inverse_((column - 1) * kSampleSpacingMetres - kSampleGridWestX, lon, lat)) {
-        case plat::GoodeStatus::Ok:
+        case msts::GoodeStatus::Ok:
             longitude = lon * kGoodeRadToDeg;
             latitude = lat * kGoodeRadToDeg;
             return kSampleLatLongOk;
-        case plat::GoodeStatus::OutsideMap:
+        case msts::GoodeStatus::OutsideMap:
             break;
-        case plat::GoodeStatus::InInterruption:
+        case msts::GoodeStatus::InInterruption:
             longitude = latitude = std::numeric_limits<double>::quiet_NaN();
             return kSampleLatLongInInterruption;
         }

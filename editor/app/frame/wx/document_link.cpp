@@ -9,7 +9,7 @@
 #include "editor/app/map_view/map_view_document.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/palette.h"
-#include "editor/app/palette/wx/profile_view.h"
+#include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/property_tree/wx/property_tree_window.h"

@@ -15,7 +15,7 @@
 namespace {
 
 using ravok::GoodeRowInverse;
-constexpr double R = plat::kGoodeSphereRadius;
+constexpr double R = msts::kGoodeSphereRadius;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -29,8 +29,8 @@ int Mismatches(const GoodeRowInverse& row, const std::vector<double>& xs) {
     int bad = 0;
     for (double x : xs) {
         double lon = -7, lat = -7, libLon = -7, libLat = -7;
-        const plat::GoodeStatus got = row(x, lon, lat);
-        const plat::GoodeStatus want = plat::GoodeInverse(x, row.y(), libLon, libLat);
+        const msts::GoodeStatus got = row(x, lon, lat);
+        const msts::GoodeStatus want = msts::GoodeInverse(x, row.y(), libLon, libLat);
         if (got != want || Bits(lon) != Bits(libLon) || Bits(lat) != Bits(libLat)) {
             if (++bad <= 5) {
                 ADD_FAILURE() << "x " << x << " y " << row.y() << ": status " << int(got) << "/"
@@ -75,9 +75,9 @@ TEST(GoodeRowInverse, BitIdenticalToTheLibraryOverTheWholePlane) {
     EXPECT_EQ(bad, 0);
 }
 
-plat::GoodeStatus StatusOf(bool library, const GoodeRowInverse& row, double x) {
+msts::GoodeStatus StatusOf(bool library, const GoodeRowInverse& row, double x) {
     double lon = 0, lat = 0;
-    return library ? plat::GoodeInverse(x, row.y(), lon, lat) : row(x, lon, lat);
+    return library ? msts::GoodeInverse(x, row.y(), lon, lat) : row(x, lon, lat);
 }
 
 TEST(GoodeRowInverse, BitIdenticalToTheLibraryWhereALobeEnds) {
@@ -90,7 +90,7 @@ TEST(GoodeRowInverse, BitIdenticalToTheLibraryWhereALobeEnds) {
         for (bool library : {true, false}) {
             double a = -2.1e7;
             for (double b = a + 1e4; b <= 2.1e7; a = b, b += 1e4) {
-                const plat::GoodeStatus atA = StatusOf(library, row, a);
+                const msts::GoodeStatus atA = StatusOf(library, row, a);
                 if (StatusOf(library, row, b) == atA) continue;
                 double lo = a, hi = b;
                 while (std::nextafter(lo, hi) != hi) {
@@ -132,19 +132,19 @@ TEST(GoodeRowInverse, AnswersEachKindOfPointAsTheLibraryDoes) {
     // One point of each outcome, so the comparisons above are known to cover them all.
     struct Case {
         double x, y;
-        plat::GoodeStatus status;
+        msts::GoodeStatus status;
     };
     const Case cases[] = {
-        {1e6, 5.5e6, plat::GoodeStatus::Ok},               // Europe, Mollweide lobe
-        {-6.7e6, 6e5, plat::GoodeStatus::Ok},              // South America, sinusoidal lobe
-        {-4.4e6, 5e6, plat::GoodeStatus::InInterruption},  // the North Atlantic gap
-        {1e6, 1.1e7, plat::GoodeStatus::OutsideMap},       // beyond the pole
-        {kNaN, 0, plat::GoodeStatus::OutsideMap},
+        {1e6, 5.5e6, msts::GoodeStatus::Ok},               // Europe, Mollweide lobe
+        {-6.7e6, 6e5, msts::GoodeStatus::Ok},              // South America, sinusoidal lobe
+        {-4.4e6, 5e6, msts::GoodeStatus::InInterruption},  // the North Atlantic gap
+        {1e6, 1.1e7, msts::GoodeStatus::OutsideMap},       // beyond the pole
+        {kNaN, 0, msts::GoodeStatus::OutsideMap},
     };
     for (const Case& c : cases) {
         double lon = 0, lat = 0;
         EXPECT_EQ(GoodeRowInverse(c.y)(c.x, lon, lat), c.status) << c.x << "," << c.y;
-        EXPECT_EQ(plat::GoodeInverse(c.x, c.y, lon, lat), c.status) << c.x << "," << c.y;
+        EXPECT_EQ(msts::GoodeInverse(c.x, c.y, lon, lat), c.status) << c.x << "," << c.y;
     }
 }
 

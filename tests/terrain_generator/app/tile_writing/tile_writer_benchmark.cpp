@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/tile_writing/tile_height_writer.h"
 #include "tests/benchmark_reference_tool.h"
@@ -85,7 +85,7 @@ void GdalWarpTilesWorth(benchmark::State& state) {
         return;
     }
     double x = 0, y = 0;
-    plat::GoodeForward(8.6 * 0.017453292519943295, 46.6 * 0.017453292519943295, x, y);
+    msts::GoodeForward(8.6 * 0.017453292519943295, 46.6 * 0.017453292519943295, x, y);
     constexpr double kHalf = kReferenceTilesASide / 2 * 2048.0;
     const std::string pixels = std::to_string(kReferenceTilesASide * 256);
     bench_reference::TimeToolWall(

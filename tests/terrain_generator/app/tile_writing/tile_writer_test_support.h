@@ -16,7 +16,7 @@
 
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_tile.h"
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 #include "terrain_generator/input/elevation_grid.h"
 #include "terrain_generator/input/utm.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
@@ -67,8 +67,8 @@ inline LonLat SamplePosition(const TilePlace& t, int column, int row, int dc = 0
     const std::int64_t r = r0 + (1 - row - (t.distant ? 1 : 0)) * s + dr;
     double lon = 0, lat = 0;
     EXPECT_EQ(
-        plat::GoodeInverse(double(c - 1) * 8 - 20015000, 8673000 - double(r - 1) * 8, lon, lat),
-        plat::GoodeStatus::Ok);
+        msts::GoodeInverse(double(c - 1) * 8 - 20015000, 8673000 - double(r - 1) * 8, lon, lat),
+        msts::GoodeStatus::Ok);
     return {lon * 57.2957795131, lat * 57.2957795131};
 }
 

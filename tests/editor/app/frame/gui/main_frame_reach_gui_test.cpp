@@ -29,7 +29,7 @@
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
-#include "editor/app/palette/wx/profile_view.h"
+#include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"

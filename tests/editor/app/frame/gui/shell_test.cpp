@@ -12,7 +12,7 @@
 
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
-#include "editor/app/palette/wx/profile_view.h"
+#include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "platform/settings_store.h"

@@ -11,7 +11,7 @@
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/palette.h"
 #include "editor/app/palette/wx/ace_rename_dialog.h"
-#include "editor/app/palette/wx/profile_view.h"
+#include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"

@@ -19,7 +19,7 @@
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/palette/wx/ace_rename_dialog.h"
-#include "editor/app/palette/wx/profile_view.h"
+#include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/model/terrain_file_reader.h"

@@ -1,11 +1,11 @@
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
-namespace plat {
+namespace msts {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
@@ -76,4 +76,4 @@ TEST(GoodeProjection, InterruptionsAndTheMapEdgeAreRefused) {
 }
 
 }  // namespace
-}  // namespace plat
+}  // namespace msts

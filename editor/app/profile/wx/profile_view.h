@@ -13,7 +13,7 @@
 
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/palette/palette.h"
-#include "editor/app/palette/track_profile_state.h"
+#include "editor/app/profile/track_profile_state.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
 

@@ -1,4 +1,4 @@
-#include "platform/goode_projection.h"
+#include "msts/goode_projection.h"
 
 #include <cmath>
 #include <mutex>
@@ -8,7 +8,7 @@ extern "C" {
 #include <gctp/proj.h>  // GCTP's prototypes (goodforint, goodfor, goodinvint, goodinv)
 }
 
-namespace plat {
+namespace msts {
 namespace {
 
 // GCTP's initialisers set file-level statics; doing it once keeps every caller on the
@@ -45,4 +45,4 @@ GoodeStatus GoodeInverse(double x, double y, double& lonRadians, double& latRadi
     return GoodeStatus::Ok;
 }
 
-}  // namespace plat
+}  // namespace msts

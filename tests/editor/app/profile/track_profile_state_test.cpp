@@ -1,4 +1,4 @@
-#include "editor/app/palette/track_profile_state.h"
+#include "editor/app/profile/track_profile_state.h"
 
 #include <cmath>
 

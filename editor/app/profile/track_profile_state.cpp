@@ -1,5 +1,5 @@
 // The profile view's remembered piece and its scroll sizes.
-#include "editor/app/palette/track_profile_state.h"
+#include "editor/app/profile/track_profile_state.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "editor/app/palette/wx/profile_view.h"
+#include "editor/app/profile/wx/profile_view.h"
 
 #include <wx/dcclient.h>
 #include <wx/menu.h>

@@ -3,7 +3,7 @@
 // in static variables, so the whole process shares this one wrapper.
 #pragma once
 
-namespace plat {
+namespace msts {
 
 inline constexpr double kGoodeSphereRadius = 6370997.0;
 
@@ -19,4 +19,4 @@ enum class GoodeStatus { Ok, OutsideMap, InInterruption };
 // unchanged.
 GoodeStatus GoodeInverse(double x, double y, double& lonRadians, double& latRadians);
 
-}  // namespace plat
+}  // namespace msts

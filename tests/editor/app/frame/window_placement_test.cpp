@@ -1,4 +1,4 @@
-#include "editor/app/start/window_placement.h"
+#include "editor/app/frame/window_placement.h"
 
 #include <gtest/gtest.h>
 
