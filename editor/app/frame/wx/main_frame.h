@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,7 @@ private:
     bool CreateClient(ViewCreation views);
     void RestoreWindowPlacement(const plat::Profile& profile);
     void OnSizeOrMove();
+    void KeepPlacedSizeUnderTheManagersFrame();
     bool CreateEditorToolBars();
     void CreatePropertyBar();
     void RestoreBarState();
@@ -215,6 +217,11 @@ private:
     // The window's rectangle when last neither maximised nor minimised: what a
     // maximised window returns to, and what is stored.
     wxRect normalRect_;
+    // The stored place given before the window was first shown, and the inside it had
+    // then, until the window manager's frame around it is known (see
+    // KeepPlacedSizeUnderTheManagersFrame).
+    std::optional<wxRect> placedBeforeShow_;
+    std::optional<wxSize> insideWhenPlaced_;
     int splitterHeight_ = 100;
 };
 
