@@ -36,6 +36,11 @@ public:
     // report, which Return or Escape would close unseen).
     void DropHeldInput();
 
+    // Before a question is asked during the run: waits (repainting, and for a few
+    // seconds at most) while a key that would answer it is held, since the key repeats
+    // into the question as soon as it is shown, then drops all input as DropHeldInput.
+    void ClearInputForQuestion();
+
     // The progress window on the screen, if any: a question asked during a run belongs
     // over it, or a click on it would bury the question.
     static WxProgressDialog* Showing();
