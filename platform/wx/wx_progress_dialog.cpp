@@ -68,8 +68,8 @@ private:
 
 WxProgressDialog::WxProgressDialog(wxWindow* parent, const std::string& caption,
                                    const std::string& text)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
+    : ShownAtOnce(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
+                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     // Laid out as the original 186 x 95 dialog-unit window: a wide bar, the text below it.
     gauge_ = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition,
                          ConvertDialogToPixels(wxSize(155, 20)), wxGA_HORIZONTAL | wxGA_SMOOTH);

@@ -11,13 +11,14 @@
 #include <wx/weakref.h>
 
 #include "platform/progress.h"
+#include "platform/wx/shown_at_once.h"
 
 class wxGauge;
 class wxStaticText;
 
 namespace plat {
 
-class WxProgressDialog : public wxDialog, public Progress {
+class WxProgressDialog : public ShownAtOnce<wxDialog>, public Progress {
 public:
     // The text is shown from the start, with an empty bar.
     WxProgressDialog(wxWindow* parent, const std::string& caption, const std::string& text);

@@ -53,11 +53,7 @@ void SplitPrompt(int command, wxString& help, wxString& tip) {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
-    // Shown at once rather than when the window manager has told wx the size of its
-    // frame: wx's deferred first show maps the window at a size of 2 x 1 pixels, which
-    // GTK reports on the terminal for the menu bar, the tool bar and the boxes in them.
-    m_deferShow = false;
+    : ShownAtOnce(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
     SetDocumentTitle(kUntitled);
     CreateMenus();
     CreateBars();

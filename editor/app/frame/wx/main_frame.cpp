@@ -88,12 +88,7 @@ int ColumnFittingLabels(CPropertyTreeCtrl& tree) {
 }  // namespace
 
 CMainFrame::CMainFrame(ViewCreation views)
-    : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
-    // Shown at once rather than when the window manager has told wx the size of its
-    // frame: wx's deferred first show maps the window at a size of 2 x 1 pixels, which
-    // GTK reports on the terminal for the menu bar, the bars and every box in them, and
-    // the manager then places the window where it likes instead of at its stored place.
-    m_deferShow = false;
+    : ShownAtOnce(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
     SetDocumentTitle(kUntitled);
     normalRect_ = GetRect();
     aui_.SetManagedWindow(this);

@@ -22,6 +22,7 @@
 #include "editor/track/track_section.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
+#include "platform/wx/shown_at_once.h"
 #include "platform/wx/wx_command_bridge.h"
 
 class wxSplitterWindow;
@@ -51,7 +52,9 @@ inline constexpr char kPropertyBarTitle[] = "Properties Bar";
 inline constexpr char kTrackToolBarPane[] = "track tool bar";
 inline constexpr char kPositionToolBarPane[] = "position tool bar";
 
-class CMainFrame : public wxFrame, public MapViewFrame, private SettingsPageHost {
+class CMainFrame : public plat::ShownAtOnce<wxFrame>,
+                   public MapViewFrame,
+                   private SettingsPageHost {
 public:
     // Tests make a frame whose views cannot be created, as a system out of resources
     // would.
