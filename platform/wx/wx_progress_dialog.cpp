@@ -1,5 +1,6 @@
 #include "platform/wx/wx_progress_dialog.h"
 
+#include <chrono>
 #include <optional>
 
 #include <wx/app.h>
@@ -11,11 +12,16 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "platform/wx/held_keys.h"
+
 namespace plat {
 
 namespace {
 
 constexpr long kPumpedEvents = wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER;
+// How long a question waits for a held key: a key that stays down longer is stuck, and
+// the question must come up all the same.
+constexpr auto kHeldKeyWait = std::chrono::seconds(5);
 
 std::vector<wxWeakRef<wxWindow>> DisableAllBut(wxWindow* except) {
     std::vector<wxWeakRef<wxWindow>> disabled;
@@ -62,8 +68,8 @@ private:
 
 WxProgressDialog::WxProgressDialog(wxWindow* parent, const std::string& caption,
                                    const std::string& text)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
+    : ShownAtOnce(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
+                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     // Laid out as the original 186 x 95 dialog-unit window: a wide bar, the text below it.
     gauge_ = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition,
                          ConvertDialogToPixels(wxSize(155, 20)), wxGA_HORIZONTAL | wxGA_SMOOTH);
@@ -128,6 +134,20 @@ void WxProgressDialog::DropHeldInput() {
     wxTheApp->SuspendProcessingOfPendingEvents();
     wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_USER_INPUT);
     wxTheApp->ResumeProcessingOfPendingEvents();
+}
+
+void WxProgressDialog::ClearInputForQuestion() {
+    if (!wxTheApp || !wxEventLoopBase::GetActive()) return;
+    const auto end = std::chrono::steady_clock::now() + kHeldKeyWait;
+    while (IsAnsweringKeyDown() && std::chrono::steady_clock::now() < end) {
+        {
+            const OthersOff others(this);
+            wxEventLoopBase::GetActive()->YieldFor(kPumpedEvents);
+        }
+        DropHeldInput();
+        wxMilliSleep(10);
+    }
+    DropHeldInput();
 }
 
 WxProgressDialog* WxProgressDialog::Showing() {

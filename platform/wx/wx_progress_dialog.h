@@ -11,13 +11,14 @@
 #include <wx/weakref.h>
 
 #include "platform/progress.h"
+#include "platform/wx/shown_at_once.h"
 
 class wxGauge;
 class wxStaticText;
 
 namespace plat {
 
-class WxProgressDialog : public wxDialog, public Progress {
+class WxProgressDialog : public ShownAtOnce<wxDialog>, public Progress {
 public:
     // The text is shown from the start, with an empty bar.
     WxProgressDialog(wxWindow* parent, const std::string& caption, const std::string& text);
@@ -35,6 +36,11 @@ public:
     // back instead, they would reach the next window with a loop of its own (the run's
     // report, which Return or Escape would close unseen).
     void DropHeldInput();
+
+    // Before a question is asked during the run: waits (repainting, and for a few
+    // seconds at most) while a key that would answer it is held, since the key repeats
+    // into the question as soon as it is shown, then drops all input as DropHeldInput.
+    void ClearInputForQuestion();
 
     // The progress window on the screen, if any: a question asked during a run belongs
     // over it, or a click on it would bury the question.

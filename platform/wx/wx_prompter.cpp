@@ -36,9 +36,10 @@ wxWindow* WxPrompter::Parent() const {
     // A question asked during a long command is the command's: it goes over the
     // command's progress window (a window manager raises that window above its siblings
     // when it is clicked, and would bury the question under it), and only once the keys
-    // typed since the command's last pump are gone, so that none of them answers it.
+    // typed since the command's last pump are gone and no answering key is held down, so
+    // that none of them answers it.
     if (WxProgressDialog* progress = WxProgressDialog::Showing()) {
-        progress->DropHeldInput();
+        progress->ClearInputForQuestion();
         return progress;
     }
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;

@@ -38,7 +38,8 @@ wxBitmap ProgramIcon() {
 
 }  // namespace
 
-CRavokAboutDlg::CRavokAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, Text(kAboutCaption)) {
+CRavokAboutDlg::CRavokAboutDlg(wxWindow* parent)
+    : ShownAtOnce(parent, wxID_ANY, Text(kAboutCaption)) {
     auto* icon = new wxStaticBitmap(this, wxID_ANY, ProgramIcon());
     auto* version = new wxStaticText(this, wxID_ANY, Text(kAboutVersionText));
     auto* ok = new wxButton(this, wxID_OK, "OK");

@@ -8,8 +8,8 @@
 namespace ravok {
 
 CHeightScaleDlg::CHeightScaleDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Dialog", wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE) {
+    : ShownAtOnce(parent, wxID_ANY, "Dialog", wxDefaultPosition, wxDefaultSize,
+                  wxDEFAULT_DIALOG_STYLE) {
     const char* const labels[] = {"Meters", "Decimeters", "Centimeters", "Feet"};
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "DEM Height Scale");
     for (int i = 0; i < 4; ++i) {

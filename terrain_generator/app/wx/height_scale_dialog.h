@@ -7,13 +7,15 @@
 
 #include <wx/dialog.h>
 
+#include "platform/wx/shown_at_once.h"
+
 class wxRadioButton;
 
 namespace ravok {
 
 inline constexpr int kHeightScaleFirstId = 1002;  // 1002..1005, one per unit
 
-class CHeightScaleDlg : public wxDialog {
+class CHeightScaleDlg : public plat::ShownAtOnce<wxDialog> {
 public:
     explicit CHeightScaleDlg(wxWindow* parent);
 

@@ -53,7 +53,7 @@ void SplitPrompt(int command, wxString& help, wxString& tip) {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
+    : ShownAtOnce(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
     SetDocumentTitle(kUntitled);
     CreateMenus();
     CreateBars();

@@ -12,6 +12,7 @@
 
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
+#include "platform/wx/shown_at_once.h"
 #include "platform/wx/wx_command_bridge.h"
 
 namespace ravok {
@@ -23,7 +24,7 @@ class CTerrainCommands;
 class WxRouteChooser;
 struct GridCursorReadout;
 
-class CMainFrame : public wxFrame {
+class CMainFrame : public plat::ShownAtOnce<wxFrame> {
 public:
     CMainFrame();
     ~CMainFrame() override;

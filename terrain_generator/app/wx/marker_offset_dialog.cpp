@@ -20,7 +20,7 @@ wxString Wx(std::string_view text) {
 }  // namespace
 
 CMarkerOffsetDlg::CMarkerOffsetDlg(wxWindow* parent, MarkerOffsetDialogData& data)
-    : wxDialog(parent, wxID_ANY, Wx(kMarkerOffsetCaption)), data_(data) {
+    : ShownAtOnce(parent, wxID_ANY, Wx(kMarkerOffsetCaption)), data_(data) {
     namespace id = marker_offset_ids;
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(new wxStaticText(this, wxID_ANY, "Marker Source Datum"), 0, wxBOTTOM, 2);

@@ -5,6 +5,7 @@
 
 #include <wx/dialog.h>
 
+#include "platform/wx/shown_at_once.h"
 #include "terrain_generator/app/markers/marker_tools.h"
 
 class wxChoice;
@@ -12,7 +13,7 @@ class wxTextCtrl;
 
 namespace ravok {
 
-class CMarkerOffsetDlg : public wxDialog {
+class CMarkerOffsetDlg : public plat::ShownAtOnce<wxDialog> {
 public:
     CMarkerOffsetDlg(wxWindow* parent, MarkerOffsetDialogData& data);
 

@@ -22,8 +22,9 @@ void SetText(wxTextCtrl* field, const std::string& text) {
 }  // namespace
 
 COptionsDlg::COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore& store)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(kOptionsCaption.data(), kOptionsCaption.size()),
-               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+    : ShownAtOnce(parent, wxID_ANY,
+                  wxString::FromUTF8(kOptionsCaption.data(), kOptionsCaption.size()),
+                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       app_(app),
       store_(store) {
     namespace id = options_ids;

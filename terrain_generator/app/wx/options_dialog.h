@@ -5,6 +5,7 @@
 
 #include <wx/dialog.h>
 
+#include "platform/wx/shown_at_once.h"
 #include "terrain_generator/app/state/options_dialog_data.h"
 
 class wxCheckBox;
@@ -18,7 +19,7 @@ namespace ravok {
 
 class CRavok2App;
 
-class COptionsDlg : public wxDialog {
+class COptionsDlg : public plat::ShownAtOnce<wxDialog> {
 public:
     COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore& store);
 

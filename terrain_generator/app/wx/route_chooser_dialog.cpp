@@ -11,7 +11,7 @@ namespace ravok {
 
 CRouteChooserDlg::CRouteChooserDlg(wxWindow* parent, RouteChooserState& state,
                                    plat::Prompter& prompter, std::string mstsPath)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(std::string(kRouteChooserTemplateCaption))),
+    : ShownAtOnce(parent, wxID_ANY, wxString::FromUTF8(std::string(kRouteChooserTemplateCaption))),
       state_(state),
       prompter_(prompter),
       mstsPath_(std::move(mstsPath)) {

@@ -7,6 +7,7 @@
 
 #include <wx/dialog.h>
 
+#include "platform/wx/shown_at_once.h"
 #include "terrain_generator/app/route/route_chooser.h"
 
 class wxChoice;
@@ -19,7 +20,7 @@ namespace ravok {
 
 class CRavok2App;
 
-class CRouteChooserDlg : public wxDialog {
+class CRouteChooserDlg : public plat::ShownAtOnce<wxDialog> {
 public:
     // Opens the chooser at once (listing the routes and, when there are none, showing
     // the message before the window appears). `mstsPath` is where the manual pick starts.

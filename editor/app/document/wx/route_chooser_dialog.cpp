@@ -8,7 +8,7 @@ namespace tilvane {
 
 CDialog_Selectroute::CDialog_Selectroute(wxWindow* parent, std::string searchPattern,
                                          plat::Prompter& prompter)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8(std::string(kSelectRouteCaption))) {
+    : ShownAtOnce(parent, wxID_ANY, wxString::FromUTF8(std::string(kSelectRouteCaption))) {
     state_.searchPattern = std::move(searchPattern);
     OpenRouteChooser(state_, prompter);
 

@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 #include "editor/app/document/route_chooser.h"
+#include "platform/wx/shown_at_once.h"
 
 class wxComboBox;
 
@@ -15,7 +16,7 @@ class Prompter;
 
 namespace tilvane {
 
-class CDialog_Selectroute : public wxDialog {
+class CDialog_Selectroute : public plat::ShownAtOnce<wxDialog> {
 public:
     // The caller's search pattern, as "<mstsPath>/Routes/*"; opening lists it at once
     // (and says so before the window appears when the folder cannot be read).

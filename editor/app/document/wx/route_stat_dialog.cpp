@@ -23,8 +23,8 @@ std::string WithLineFeeds(const std::string& text) {
 }  // namespace
 
 CRouteStatDlg::CRouteStatDlg(wxWindow* parent, const std::string& text)
-    : wxDialog(parent, kRouteStatDialogId, "Route Stats", wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxCLOSE_BOX) {
+    : ShownAtOnce(parent, kRouteStatDialogId, "Route Stats", wxDefaultPosition, wxDefaultSize,
+                  wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxCLOSE_BOX) {
     edit_ = new wxTextCtrl(this, kRouteStatEditId, wxString::FromUTF8(WithLineFeeds(text)),
                            wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxVSCROLL | wxBORDER_SIMPLE);

@@ -6,6 +6,8 @@
 
 #include <wx/dialog.h>
 
+#include "platform/wx/shown_at_once.h"
+
 class wxTextCtrl;
 
 namespace tilvane {
@@ -13,7 +15,7 @@ namespace tilvane {
 inline constexpr int kRouteStatDialogId = 208;
 inline constexpr int kRouteStatEditId = 1027;
 
-class CRouteStatDlg : public wxDialog {
+class CRouteStatDlg : public plat::ShownAtOnce<wxDialog> {
 public:
     // `text` has CR LF line ends; the edit shows plain line feeds, which GTK draws
     // without stray marks.

@@ -88,7 +88,7 @@ int ColumnFittingLabels(CPropertyTreeCtrl& tree) {
 }  // namespace
 
 CMainFrame::CMainFrame(ViewCreation views)
-    : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
+    : ShownAtOnce(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768)) {
     SetDocumentTitle(kUntitled);
     normalRect_ = GetRect();
     aui_.SetManagedWindow(this);
@@ -116,6 +116,7 @@ CMainFrame::CMainFrame(ViewCreation views)
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(EVT_PROPERTY_TREE, &CMainFrame::OnPropertyTreeEvent, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        KeepPlacedSizeUnderTheManagersFrame();
         OnSizeOrMove();
         e.Skip();
     });
@@ -527,6 +528,29 @@ void CMainFrame::OnSizeOrMove() {
     if (IsShown() && !IsMaximized() && !IsIconized()) normalRect_ = GetRect();
 }
 
+// A window shown before its manager's frame is known takes the stored outer size as the
+// size of its inside; when the frame becomes known, wx adds it to the window's size, and
+// each run would store a window larger by the frame. That first growth (the inside kept
+// its size) puts the stored size back, now with the frame taken off.
+void CMainFrame::KeepPlacedSizeUnderTheManagersFrame() {
+    if (!placedBeforeShow_ || !IsShown() || IsMaximized() || IsIconized()) return;
+    const wxSize inside = GetClientSize();
+    if (GetSize() == placedBeforeShow_->GetSize()) {
+        insideWhenPlaced_ = inside;
+        return;
+    }
+    const wxRect placed = *placedBeforeShow_;
+    placedBeforeShow_.reset();
+    // Any other change (the user's, or no manager at all) is left as it is.
+    if (!insideWhenPlaced_ || inside != *insideWhenPlaced_) return;
+    // After this size event: a resize from inside it is undone by the manager's answer
+    // to the window's first size, still on its way.
+    CallAfter([this, placed] {
+        SetSize(placed);
+        normalRect_ = placed;
+    });
+}
+
 void CMainFrame::PlaceAsStored() {
     placedAsStored_ = true;
     const FrameProfile p;
@@ -554,6 +578,10 @@ void CMainFrame::RestoreWindowPlacement(const plat::Profile& profile) {
     if (IsMaximized()) Maximize(false);
     SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
     normalRect_ = wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (!IsShown()) {
+        placedBeforeShow_ = normalRect_;
+        insideWhenPlaced_.reset();
+    }
     if (apply->showCmd == kShowMaximized) Maximize(true);
 }
 

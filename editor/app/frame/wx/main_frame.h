@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "editor/track/track_section.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
+#include "platform/wx/shown_at_once.h"
 #include "platform/wx/wx_command_bridge.h"
 
 class wxSplitterWindow;
@@ -50,7 +52,9 @@ inline constexpr char kPropertyBarTitle[] = "Properties Bar";
 inline constexpr char kTrackToolBarPane[] = "track tool bar";
 inline constexpr char kPositionToolBarPane[] = "position tool bar";
 
-class CMainFrame : public wxFrame, public MapViewFrame, private SettingsPageHost {
+class CMainFrame : public plat::ShownAtOnce<wxFrame>,
+                   public MapViewFrame,
+                   private SettingsPageHost {
 public:
     // Tests make a frame whose views cannot be created, as a system out of resources
     // would.
@@ -165,6 +169,7 @@ private:
     bool CreateClient(ViewCreation views);
     void RestoreWindowPlacement(const plat::Profile& profile);
     void OnSizeOrMove();
+    void KeepPlacedSizeUnderTheManagersFrame();
     bool CreateEditorToolBars();
     void CreatePropertyBar();
     void RestoreBarState();
@@ -215,6 +220,11 @@ private:
     // The window's rectangle when last neither maximised nor minimised: what a
     // maximised window returns to, and what is stored.
     wxRect normalRect_;
+    // The stored place given before the window was first shown, and the inside it had
+    // then, until the window manager's frame around it is known (see
+    // KeepPlacedSizeUnderTheManagersFrame).
+    std::optional<wxRect> placedBeforeShow_;
+    std::optional<wxSize> insideWhenPlaced_;
     int splitterHeight_ = 100;
 };
 

@@ -19,7 +19,7 @@ wxString Text(std::string_view s) {
 }  // namespace
 
 CTilvaneAboutDlg::CTilvaneAboutDlg(wxWindow* parent, LinkOpener* opener, plat::Prompter* prompter)
-    : wxDialog(parent, wxID_ANY, Text(kAboutCaption)) {
+    : ShownAtOnce(parent, wxID_ANY, Text(kAboutCaption)) {
     const wxSize pictureSize =
         ConvertDialogToPixels(wxSize(kAboutPictureWidthDlu, kAboutPictureHeightDlu));
     plat::PixelBuffer picture(pictureSize.x, pictureSize.y);

@@ -5,6 +5,8 @@
 
 #include <wx/dialog.h>
 
+#include "platform/wx/shown_at_once.h"
+
 namespace plat {
 class Prompter;
 }
@@ -14,7 +16,7 @@ namespace tilvane {
 class CHyperlinkCtrl;
 class LinkOpener;
 
-class CTilvaneAboutDlg : public wxDialog {
+class CTilvaneAboutDlg : public plat::ShownAtOnce<wxDialog> {
 public:
     // `opener` and `prompter` go to the link (null: the desktop's opener, wx's boxes).
     explicit CTilvaneAboutDlg(wxWindow* parent, LinkOpener* opener = nullptr,

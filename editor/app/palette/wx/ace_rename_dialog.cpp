@@ -7,7 +7,7 @@
 namespace tilvane {
 
 CDialogAcerename::CDialogAcerename(wxWindow* parent, const std::string& name)
-    : wxDialog(parent, wxID_ANY, "New ACE Filename") {
+    : ShownAtOnce(parent, wxID_ANY, "New ACE Filename") {
     // The original's layout in dialog units: a 111 x 12 field over two 50 x 14 buttons.
     field_ = new wxTextCtrl(this, kAceNameFieldId, wxString::FromUTF8(name), wxDefaultPosition,
                             ConvertDialogToPixels(wxSize(111, 12)));

@@ -6,13 +6,15 @@
 
 #include <wx/dialog.h>
 
+#include "platform/wx/shown_at_once.h"
+
 class wxTextCtrl;
 
 namespace tilvane {
 
 inline constexpr int kAceNameFieldId = 1026;
 
-class CDialogAcerename : public wxDialog {
+class CDialogAcerename : public plat::ShownAtOnce<wxDialog> {
 public:
     CDialogAcerename(wxWindow* parent, const std::string& name);
 

@@ -269,6 +269,72 @@ TEST(Ravok2Desktop, KeysPressedDuringARunLeaveTheReportForTheUser) {
     }
 }
 
+// A key held down through the end of a run (a person leaning on Return while waiting)
+// repeats into whatever comes up next: the report waits until the key is up, and then
+// stays on the screen until the user answers it.
+TEST(Ravok2Desktop, AKeyHeldThroughTheEndOfARunLeavesTheReportForTheUser) {
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        Desktop desktop(managed);
+        test_support::TempFolder dir("ravok2_run_held_key");
+        Fixture f(dir.path(), 7);
+        ravok::Ravok2WxApp* app = nullptr;
+        wxWeakRef<ravok::CMainFrame> frame(Start(app, f, {f.gridFile.string()}, nullptr));
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(desktop.Ready(*frame));
+        SelectDemoRoute(*frame);
+        ASSERT_EQ(app->state().routeTileCount(), 49);
+
+        wxUIActionSimulator sim;
+        bool held = false, released = false, answered = false;
+        int positionAtPress = -1, ticksAfterLastTile = 0, reportTicks = 0;
+        std::string reportText;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            plat::WxProgressDialog* status = StatusOnScreen();
+            const std::optional<NativeMessageBox> report = FindNativeMessageBox();
+            if (!held && status) {
+                // The person's keyboard goes to the status window, the one in front.
+                PointAt(sim, *status);
+                positionAtPress = status->position();
+                sim.KeyDown(WXK_RETURN);
+                held = true;
+                return;
+            }
+            // Held well past the last tile (the key repeats meanwhile), then let go: a
+            // second after the last tile, or half a second after the report came up.
+            if (report && report->mapped) ++reportTicks;
+            if (held && !released &&
+                (reportTicks == 20 ||
+                 (status && status->position() == 100 && ++ticksAfterLastTile == 40))) {
+                sim.KeyUp(WXK_RETURN);
+                released = true;
+                return;
+            }
+            if (!report || !report->mapped || answered || !released) return;
+            if (reportTicks < 28) return;
+            reportText = report->text;
+            guitest::SaveScreenshot(
+                guitest::Screenshot(*wxTheApp->GetTopWindow()),
+                std::string("ravok2_report_after_held_key") + (managed ? "_wm" : "") + ".png");
+            answered = true;
+            sim.MouseMove(report->rect.GetPosition() + wxPoint(report->rect.width / 2, 10));
+            guitest::YieldFor(60);
+            sim.Char(WXK_RETURN);
+        });
+        timer.Start(25);
+        MenuCommand(*frame, ids::kCreateRouteTerrain);
+        timer.Stop();
+        if (held && !released) sim.KeyUp(WXK_RETURN);
+        ASSERT_TRUE(held) << "the run ended before the key could be pressed";
+        EXPECT_LT(positionAtPress, 50) << "the key came late in the run";
+        EXPECT_TRUE(answered) << "the report was closed before the user saw it";
+        EXPECT_EQ(reportText, "49 tiles updated, 0 tiles skipped");
+        EXPECT_FALSE(FindNativeMessageBox()) << "Return did not close the report";
+        Finish(app, frame);
+    }
+}
+
 // The report of a run is above its status window, and stays there when the user clicks
 // the status window (a window manager raises what is clicked).
 TEST(Ravok2Desktop, AClickOnTheStatusWindowLeavesTheReportOnTop) {
