@@ -35,8 +35,7 @@ CTangentPiece::CTangentPiece(const TrackEnvironment& env, CTrackPiece& masterPie
     offset = slaveOffset;
     headingOffset = 0;
     PlaceFromMaster(*this, masterPiece);
-    const double masterLength = masterPiece.GetLength();
-    length = masterLength > kOpenEndedLimit ? -1.0 : masterLength;
+    length = LengthBeside(masterPiece);
     ComputeBounds();
 }
 
@@ -140,13 +139,22 @@ void CTangentPiece::SetSize(const TrackSectionInfo& info) {
     LengthChanged();
 }
 
+double CTangentPiece::LengthBeside(const CTrackPiece& master) {
+    // The slave of an open-ended master is open-ended too. A master longer than
+    // open-ended track counts as, but fixed there because track is joined at its far end,
+    // keeps its parallels exactly as long: at 100 km they would end up to 50 km from
+    // what they carry beyond it.
+    const auto* tangent = dynamic_cast<const CTangentPiece*>(&master);
+    if (tangent != nullptr) return tangent->IsOpenEnded() ? -1.0 : tangent->length;
+    const double masterLength = master.GetLength();
+    return masterLength > kOpenEndedLimit ? -1.0 : masterLength;
+}
+
 void CTangentPiece::LengthChanged() {
-    if (GetMaster() == nullptr) {
-        const double masterLength = GetLength();
+    if (GetMaster() == nullptr)
         for (CTrackPiece* s : GetSlaves())
             if (auto* tangent = dynamic_cast<CTangentPiece*>(s))
-                tangent->length = masterLength > kOpenEndedLimit ? -1.0 : masterLength;
-    }
+                tangent->length = LengthBeside(*this);
     Recompute();
 }
 

@@ -50,6 +50,9 @@ public:
     void FillProperties(TrackPropertySink& tree, bool refreshOnly) override;
 
 private:
+    // The length a slave tangent of `master` takes: -1.0 when the master is open-ended,
+    // else the master's length.
+    static double LengthBeside(const CTrackPiece& master);
     // The length for a plan distance from the start, along the slope.
     double LengthForPlanDistance(double planDistance) const;
     // A master's length change reaches its slave tangents, which keep its length

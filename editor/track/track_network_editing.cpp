@@ -62,6 +62,13 @@ bool IsShape(const CTrackPiece* p) {
     return p != nullptr && (p->GetKind() & kKindBitMstsShape) != 0;
 }
 
+// A tangent that stands for open-ended track, as opposed to a long one fixed where
+// track is joined at its far end.
+bool IsOpenEndedTangent(const CTrackPiece* p) {
+    const auto* tangent = dynamic_cast<const CTangentPiece*>(p);
+    return tangent != nullptr && tangent->IsOpenEnded();
+}
+
 bool TypedValueUsable(double v, double limit) {
     return std::isfinite(v) && v > 0 && v <= limit;
 }
@@ -338,7 +345,8 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
     length = std::max(length, 0.0);
     a->SetLength(length);
     RecomputeGroupChains(a);
-    b->SetLength(b->GetLength() > kOpenEndedLimit ? -1.0 : std::max(total - a->GetLength(), 0.0));
+    // An open-ended b stays open-ended; any other keeps the far end where it is.
+    b->SetLength(IsOpenEndedTangent(b) ? -1.0 : std::max(total - a->GetLength(), 0.0));
     RecomputeGroupChains(b);
     // The switch and b follow a; the parallel tracks of both took their new lengths.
     DRect result = RelayGroupFrom(a);
@@ -511,7 +519,9 @@ bool CTrackNetwork::DeletePiece(CTrackPiece* x) {
         CTrackChain* nc = FindChainOfPiece(next);
         if (pc != nullptr && nc != nullptr && pc != nc && nc->firstPiece == next) {
             const double sum = prev->GetLength() + next->GetLength() + x->GetLength();
-            prev->SetLength(sum > kOpenEndedLimit ? -1.0 : sum);
+            // Open-ended again when the tangent after the switch was; else as long as
+            // the three were, which keeps what is joined at the far end where it is.
+            prev->SetLength(IsOpenEndedTangent(next) || IsOpenEndedTangent(prev) ? -1.0 : sum);
             if (CTrackNode* end = pc->endNode) {
                 if (end->RemoveChain(pc) == nullptr) RemoveNode(end);
                 pc->endNode = nullptr;

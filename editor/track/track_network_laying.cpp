@@ -644,6 +644,20 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
         return nullptr;
     }
 
+    // Open-ended track stays open-ended after the switch only while nothing is joined
+    // at its far end, beyond q or beyond any of its parallel tracks: an open-ended t
+    // would reach as far beyond the switch as q reached beyond its start, and push what
+    // is joined there on by the length of q and the switch, away from whatever else
+    // holds it.
+    bool farEndJoined = false;
+    for (CTrackPiece* member : GroupMembers(*q)) {
+        const CTrackChain* chain = FindChainOfPiece(member);
+        farEndJoined = farEndJoined || LastOfRun(member) != member ||
+                       (chain != nullptr && chain->endNode != nullptr &&
+                        (chain->endNode->outPins.size() + chain->endNode->inPins.size() > 1));
+    }
+    const bool openEnded = total > kOpenEndedLimit && !farEndJoined;
+
     CTrackPiece* t = PlaceTangent(nullptr, p);
     if (t == nullptr) return nullptr;
     CTrackChain* tChain = FindChainOfPiece(t);
@@ -713,7 +727,7 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     const double rLength = r->GetLength();
     if (total - q->GetLength() - rLength < kAutoslideMargin)
         q->SetLength(total - rLength - kAutoslideMargin);
-    t->SetLength(total > kOpenEndedLimit ? -1.0 : total - rLength - q->GetLength());
+    t->SetLength(openEnded ? -1.0 : total - rLength - q->GetLength());
     KeepParallelsWhole(q, r, t);
     RecomputeGroupChains(q);
     RecomputeGroupChains(t);
