@@ -108,34 +108,43 @@ double CTangentPiece::LengthForPlanDistance(double planDistance) const {
 }
 
 void CTangentPiece::SetEndAtPoint(const Vec3& point) {
-    length = LengthForPlanDistance(std::hypot(point.x - start.x, point.z - start.z));
-    LengthChanged();
+    Resize(LengthForPlanDistance(std::hypot(point.x - start.x, point.z - start.z)));
 }
 
 void CTangentPiece::DragEndTo(PlanPoint point, unsigned dragFlags) {
     PlanPoint foot, snapped;
     // Far from the line no point is found; the length then stays as it was rather than
     // reaching for the world's origin.
-    if (NearestPoint(point, kDragThreshold, foot, snapped) < kDragThreshold) {
-        const PlanPoint to = (dragFlags & kDragNoSnap) != 0 ? foot : snapped;
-        length = LengthForPlanDistance(PlanDistance(Plan(start), to));
-    }
-    LengthChanged();
+    double to = length;
+    if (NearestPoint(point, kDragThreshold, foot, snapped) < kDragThreshold)
+        to = LengthForPlanDistance(
+            PlanDistance(Plan(start), (dragFlags & kDragNoSnap) != 0 ? foot : snapped));
+    Resize(to);
 }
 
 void CTangentPiece::SetLength(double value) {
-    length = value;
-    LengthChanged();
+    Resize(value);
 }
 
 void CTangentPiece::MakeFinite() {
     if (length >= 0) return;
-    length = 100.0;
-    LengthChanged();
+    Resize(100.0);
 }
 
 void CTangentPiece::SetSize(const TrackSectionInfo& info) {
-    length = info.length;
+    Resize(info.length);
+}
+
+void CTangentPiece::Resize(double value) {
+    // A parallel track lies beside its master all along: a length of its own would
+    // last only until the master's next change, which gives every parallel the
+    // master's length again and tears what hangs on this one's end. The whole group
+    // takes the new length instead.
+    if (auto* m = dynamic_cast<CTangentPiece*>(GetMaster())) {
+        m->SetLength(value);
+        return;
+    }
+    length = value;
     LengthChanged();
 }
 

@@ -305,6 +305,9 @@ DRect CTrackNetwork::MoveControlPoint(CTrackPiece* spline, const Vec3& displacem
 
 DRect CTrackNetwork::AddControlPoints(CTrackPiece* spline) {
     if (spline == nullptr) return EmptyRect();
+    // The spline's end moves on: what follows is pulled along like after any drag, and
+    // where that would tear track held elsewhere the set is not added.
+    TrackEditGuard guard(*this, editGuardDepth_);
     CTrackChain* chain = FindChainOfPiece(spline);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
@@ -512,9 +515,21 @@ bool CTrackNetwork::DeletePiece(CTrackPiece* x) {
     // one tangent as long as the three were. A tangent between two tangents was laid
     // there, not inserted: it simply goes. The tangent after the switch merges only
     // without parallel tracks, which would be left without their master.
+    // Nor does it where a parallel track of the tangent before it goes on beyond it: the
+    // parallel would grow with the merged tangent and push what it carries along, away
+    // from whatever else holds that.
+    bool prevParallelsGoOn = false;
+    if (prev != nullptr)
+        for (CTrackPiece* slave : prev->GetSlaves()) {
+            const CTrackChain* chain = FindChainOfPiece(slave);
+            prevParallelsGoOn =
+                prevParallelsGoOn || slave->next != nullptr ||
+                (chain != nullptr && chain->endNode != nullptr &&
+                 chain->endNode->outPins.size() + chain->endNode->inPins.size() > 1);
+        }
     if (IsShape(x) && x->IsStraight() && IsTangent(prev) && IsTangent(next) && prev != next &&
         prevEndsAtX && nextStartsAtX && next->GetMaster() == nullptr && next->GetSlaves().empty() &&
-        prev->GetMaster() == nullptr) {
+        prev->GetMaster() == nullptr && !prevParallelsGoOn) {
         CTrackChain* pc = FindChainOfPiece(prev);
         CTrackChain* nc = FindChainOfPiece(next);
         if (pc != nullptr && nc != nullptr && pc != nc && nc->firstPiece == next) {

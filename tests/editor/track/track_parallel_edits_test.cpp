@@ -246,7 +246,8 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
           Move(0, {10, 0, 5})}},
 
         // A switch laid beyond a paralleled tangent's end stretches the tangent to the
-        // click, unless the stretch would tear track that its parallels carry along.
+        // click; what is left of a parallel track beyond a switch taken out goes along
+        // with the parallels that it continues.
         {"a switch beyond a paralleled tangent, its parallels running on past a switch taken out",
          {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
           {"delete the switch", [](Rig& r) { r.net.DeletePiece(r.a); }},
@@ -266,7 +267,7 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
                const Vec3 end = EndOf(r.run[0]);
                r.b = r.net.PlaceShape(r.run[0], {end.x, 0, end.z + 30}, kSwitch);
                ASSERT_NE(r.b, nullptr);
-               test_support::ExpectAt(r.b->start, end, 1e-3);
+               test_support::ExpectAt(r.b->start, {end.x, 0, end.z + 30}, 1e-3);
            }}}},
         {"a switch beyond a paralleled tangent, the inner parallel deleted past a switch taken out",
          {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
@@ -277,7 +278,7 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
                const Vec3 end = EndOf(r.run[0]);
                r.b = r.net.PlaceShape(r.run[0], {end.x, 0, end.z + 30}, kSwitch);
                ASSERT_NE(r.b, nullptr);
-               test_support::ExpectAt(r.b->start, end, 1e-3);
+               test_support::ExpectAt(r.b->start, {end.x, 0, end.z + 30}, 1e-3);
            }}}},
 
         // Splines laid one after another: a spline re-laid behind the one before it keeps
@@ -329,6 +330,23 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
                ASSERT_NE(r.a->next, nullptr);
                test_support::ExpectAt(EndOf(r.a->next), end, 1e-6);
            }}}},
+
+        // A parallel track is as long as its master: laying at its end sizes the group.
+        {"a switch at an open-ended parallel's end, then a curve at the master's end",
+         {{"lay an open tangent", [](Rig& r) { r.a = r.net.PlaceTangent(nullptr, {0, 0, 0}); }},
+          {"parallel tracks", [](Rig& r) { r.Parallels(r.a, 2, kRight, kThisTrack); }},
+          {"a switch clicked 70 m along the outer parallel",
+           [](Rig& r) {
+               CTrackPiece* outer = r.a->GetSlaves()[1];
+               r.b = r.net.PlaceShape(outer, {2 * kCentres, 0, 70}, kSwitch);
+               ASSERT_NE(r.b, nullptr);
+               EXPECT_NEAR(r.a->GetLength(), 70, 1e-6);
+               EXPECT_NEAR(r.a->GetSlaves()[0]->GetLength(), 70, 1e-6);
+           }},
+          {"a curve at the master's end",
+           [](Rig& r) { ASSERT_NE(r.net.PlaceCurve(r.a, {0, 0, 120}), nullptr); }},
+          {"parallels of the curve",
+           [](Rig& r) { r.Parallels(r.a->next, 2, kRight, kThisTrack); }}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
