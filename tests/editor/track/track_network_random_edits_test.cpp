@@ -57,7 +57,7 @@ TEST(TrackRandomEdits, SequencesThatToreOnceStayJoined) {
 }
 
 TEST(TrackRandomEdits, LongSequencesWithParallelTracksAndSwitchesStayJoined) {
-    const int sequences = FromEnvironment("TILVANE_RANDOM_EDIT_SEQUENCES", 100);
+    const int sequences = FromEnvironment("TILVANE_RANDOM_EDIT_SEQUENCES", 400);
     const auto first = std::uint32_t(FromEnvironment("TILVANE_RANDOM_EDIT_SEED", 1));
     ExpectNoFailures(
         test_support::RunRandomEdits(first, sequences, 200, test_support::ParallelEditMix()));
