@@ -203,9 +203,12 @@ DRect CTrackNetwork::LayBackFrom(CTrackPiece* member, CTrackChain* chain) {
     // no other chain meets.
     for (CTrackPiece* p = member->previous; p != nullptr && p != member; p = p->previous)
         if (p->GetMaster() != nullptr || !p->GetSlaves().empty()) return result;
-    if (CTrackNode* node = chain->startNode;
-        node != nullptr && node->outPins.size() + node->inPins.size() > 1)
-        return result;
+    // Track that starts at the same node goes along, as it does for any chain moved from
+    // its start; track that ends there holds the node.
+    if (const CTrackNode* node = chain->startNode)
+        for (const auto* pins : {&node->outPins, &node->inPins})
+            for (const TrackLink& link : *pins)
+                if (link.chain != chain && link.direction == 0) return result;
     Vec3 at = member->start, towards = member->orientation;
     for (CTrackPiece* p = member->previous; p != nullptr && p != member; p = p->previous) {
         result = UnionOf(result, p->GetBounds());
@@ -225,7 +228,15 @@ DRect CTrackNetwork::LayBackFrom(CTrackPiece* member, CTrackChain* chain) {
         towards = p->orientation;
     }
     chain->Recompute();
-    if (chain->startNode != nullptr) chain->startNode->position = chain->firstPiece->start;
+    if (CTrackNode* node = chain->startNode) {
+        const CTrackPiece* head = chain->firstPiece;
+        if (node->outPins.size() + node->inPins.size() > 1) {
+            result = UnionOf(result, MoveNode(node, chain, head->start,
+                                              CTrackPiece::TurnedAbout(head->orientation)));
+        } else {
+            node->position = head->start;
+        }
+    }
     return result;
 }
 

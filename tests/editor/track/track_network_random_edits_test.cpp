@@ -42,13 +42,15 @@ TEST(TrackRandomEdits, EverySequenceOfEditsKeepsTheNetworkSoundAndJoined) {
 // a spline re-laid without its control points, a switch into open-ended track, a
 // parallel stretched alone, a set of control points that pulled a group, a switch
 // taken out between a paralleled tangent and open track, a switch joined 5 cm off a
-// free end when toggled, a plain tangent left behind a parallel.
+// free end when toggled, a plain tangent left behind a parallel, parallel curves left
+// on the wrong hand by a bend through straight.
 TEST(TrackRandomEdits, SequencesThatToreOnceStayJoined) {
     const struct {
         std::uint32_t seed;
         int steps;
-    } recorded[] = {{301542, 140},  {602616, 180}, {2003937, 100}, {2004896, 170}, {2009321, 110},
-                    {3002823, 180}, {3005739, 40}, {3008306, 160}, {4000238, 130}, {4007984, 180}};
+    } recorded[] = {{301542, 140},  {602616, 180},  {2003937, 100}, {2004896, 170},
+                    {2009321, 110}, {3002823, 180}, {3005739, 40},  {3008306, 160},
+                    {4000238, 130}, {4007984, 180}, {6000133, 180}, {6005810, 40}};
     for (const auto& r : recorded) {
         SCOPED_TRACE(r.seed);
         ExpectNoFailures(
