@@ -199,8 +199,7 @@ DRect CTrackNetwork::LayBackFrom(CTrackPiece* member, CTrackChain* chain) {
     DRect result;
     DRect::SetEmpty(result);
     if (chain->firstPiece == member) return result;
-    // Only pieces that nothing else holds: no group of their own, and a start node that
-    // no other chain meets.
+    // Only pieces that nothing else holds: none has a group of its own.
     for (CTrackPiece* p = member->previous; p != nullptr && p != member; p = p->previous)
         if (p->GetMaster() != nullptr || !p->GetSlaves().empty()) return result;
     // Track that starts at the same node goes along, as it does for any chain moved from
