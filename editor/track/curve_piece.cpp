@@ -198,8 +198,15 @@ void CCurvePiece::SetSize(const TrackSectionInfo& info) {
 
 void CCurvePiece::SetAngle(double value) {
     angle = value;
-    if (GetMaster() == nullptr)
-        for (CTrackPiece* s : GetSlaves()) s->SetAngle(value);
+    if (GetMaster() != nullptr) return;
+    // A parallel curve turns with its master and lies on the same side of it: an angle
+    // through 0 changes the hand, and the parallel's radius is derived again for it (or
+    // it stays as wide as on the other hand until a later radius change, which then
+    // moves it off what it carries).
+    for (CTrackPiece* s : GetSlaves()) {
+        s->SetAngle(value);
+        s->SetRadius(radius);
+    }
 }
 
 void CCurvePiece::SetRadius(double value) {

@@ -23,6 +23,8 @@ constexpr double kLineReach = 500.0;
 // A straight through the very point the incoming one starts from has no corner to
 // round: it is skipped like a parallel one.
 constexpr double kCornerTolerance = 1e-6;
+// The farthest corner a set is rounded at: track any longer counts as open-ended.
+constexpr double kFarthestCorner = kOpenEndedLimit;
 // New control points lie this far apart, and a new set's curve and tangent start so.
 constexpr double kPointSpacing = 100.0;
 constexpr double kNewCurveRadius = 500.0;
@@ -40,6 +42,13 @@ constexpr double kDashPeriod = 24.0;
 // The plan direction of a heading, as the placement frame lays it.
 Vec3 Forward(double heading) {
     Vec3 v = CTrackPiece::PlaceLocal(Vec3{}, {0, heading, 0}, {0, 0, 1});
+    v.y = 0;
+    return v;
+}
+
+// The plan direction to the right of a heading.
+Vec3 Right(double heading) {
+    Vec3 v = CTrackPiece::PlaceLocal(Vec3{}, {0, heading, 0}, {1, 0, 0});
     v.y = 0;
     return v;
 }
@@ -70,6 +79,10 @@ bool FitFillet(const Vec3& s, const Vec3& ahead, const Vec3& p0, const Vec3& p1,
     if (!IntersectLines(corner, a1, b1, c1, a2, b2, c2)) return false;
     const double d = GetPointDistance(s, corner);
     if (!(d >= kCornerTolerance)) return false;
+    // Nearly parallel straights meet far beyond any route: track rounded there would be
+    // longer than open-ended track, and so far out rounding alone parts its pieces. Such
+    // a set is skipped like a parallel one.
+    if (!(d <= kFarthestCorner)) return false;
     const Vec3 u = UnitPlan(s, corner);
     // A corner behind the start cannot be rounded ahead of it: the fillet would turn the
     // wrong way and end far off the straight. Such a set is skipped like a parallel one.
@@ -168,9 +181,27 @@ void CSplinePiece::LayChildrenFrom(CTrackPiece* from) {
     }
 }
 
+void CSplinePiece::CarryControlPoints(const Vec3& fromStart, double fromHeading) {
+    if (fromStart.x == start.x && fromStart.z == start.z && fromHeading == orientation.y) return;
+    // Each point keeps its distance ahead of the start and to its right.
+    const Vec3 ahead0 = Forward(fromHeading), right0 = Right(fromHeading);
+    const Vec3 ahead1 = Forward(orientation.y), right1 = Right(orientation.y);
+    for (PlanPoint& p : controlPoints) {
+        const Vec3 v{p.x - fromStart.x, 0, p.z - fromStart.z};
+        const double along = v.Dot(ahead0), across = v.Dot(right0);
+        p.x = start.x + along * ahead1.x + across * right1.x;
+        p.z = start.z + along * ahead1.z + across * right1.z;
+    }
+}
+
 void CSplinePiece::Fit() {
     CTrackPiece* tangent = children.firstPiece;
     if (tangent == nullptr) return;
+    // The first tangent lies where the last fit laid the spline. A spline laid again
+    // somewhere else (re-laid behind the track before it, moved with its chain) takes
+    // its control points along, so it keeps its shape as tangents and curves keep their
+    // sizes: left behind, they would bend it anywhere, or far beyond any route.
+    CarryControlPoints(tangent->start, tangent->orientation.y);
     tangent->start = start;
     tangent->orientation = orientation;
     tangent->Recompute();

@@ -31,9 +31,10 @@ public:
 
     int ControlPointCount() const { return int(controlPoints.size()); }
 
-    // Lays the children from the control points (see the file's comment). A set whose
-    // straight is parallel to the incoming one (or passes through the point the
-    // incoming one starts from) is skipped, and the next set is fitted onto the same
+    // Lays the children from the control points (see the file's comment). A spline
+    // whose start or heading changed since the last fit first takes its control points
+    // along. A set whose straight is parallel to the incoming one (or passes through the
+    // point the incoming one starts from, or meets it beyond 50 km) is skipped, and the next set is fitted onto the same
     // children; children that no set was fitted onto are laid end to end after the
     // last one fitted, so the spline stays continuous.
     void Fit();
@@ -82,6 +83,8 @@ public:
     CTrackPiece* Child(int n) const;
 
 private:
+    // The control points move and turn with the spline from where its start was.
+    void CarryControlPoints(const Vec3& fromStart, double fromHeading);
     // Lays each child from the end of the one before it, from `from` on.
     void LayChildrenFrom(CTrackPiece* from);
 };

@@ -35,8 +35,7 @@ CTangentPiece::CTangentPiece(const TrackEnvironment& env, CTrackPiece& masterPie
     offset = slaveOffset;
     headingOffset = 0;
     PlaceFromMaster(*this, masterPiece);
-    const double masterLength = masterPiece.GetLength();
-    length = masterLength > kOpenEndedLimit ? -1.0 : masterLength;
+    length = LengthBeside(masterPiece);
     ComputeBounds();
 }
 
@@ -109,44 +108,62 @@ double CTangentPiece::LengthForPlanDistance(double planDistance) const {
 }
 
 void CTangentPiece::SetEndAtPoint(const Vec3& point) {
-    length = LengthForPlanDistance(std::hypot(point.x - start.x, point.z - start.z));
-    LengthChanged();
+    Resize(LengthForPlanDistance(std::hypot(point.x - start.x, point.z - start.z)));
 }
 
 void CTangentPiece::DragEndTo(PlanPoint point, unsigned dragFlags) {
     PlanPoint foot, snapped;
     // Far from the line no point is found; the length then stays as it was rather than
     // reaching for the world's origin.
-    if (NearestPoint(point, kDragThreshold, foot, snapped) < kDragThreshold) {
-        const PlanPoint to = (dragFlags & kDragNoSnap) != 0 ? foot : snapped;
-        length = LengthForPlanDistance(PlanDistance(Plan(start), to));
-    }
-    LengthChanged();
+    double to = length;
+    if (NearestPoint(point, kDragThreshold, foot, snapped) < kDragThreshold)
+        to = LengthForPlanDistance(
+            PlanDistance(Plan(start), (dragFlags & kDragNoSnap) != 0 ? foot : snapped));
+    Resize(to);
 }
 
 void CTangentPiece::SetLength(double value) {
-    length = value;
-    LengthChanged();
+    Resize(value);
 }
 
 void CTangentPiece::MakeFinite() {
     if (length >= 0) return;
-    length = 100.0;
-    LengthChanged();
+    Resize(100.0);
 }
 
 void CTangentPiece::SetSize(const TrackSectionInfo& info) {
-    length = info.length;
+    Resize(info.length);
+}
+
+void CTangentPiece::Resize(double value) {
+    // A parallel track lies beside its master all along: a length of its own would
+    // last only until the master's next change, which gives every parallel the
+    // master's length again and tears what hangs on this one's end. The whole group
+    // takes the new length instead.
+    if (auto* m = dynamic_cast<CTangentPiece*>(GetMaster())) {
+        m->SetLength(value);
+        return;
+    }
+    length = value;
     LengthChanged();
 }
 
+double CTangentPiece::LengthBeside(const CTrackPiece& master) {
+    // The slave of an open-ended master is open-ended too. A master longer than
+    // open-ended track counts as, but fixed there because track is joined at its far end,
+    // keeps its parallels exactly as long: at 100 km they would end up to 50 km from
+    // what they carry beyond it.
+    const auto* tangent = dynamic_cast<const CTangentPiece*>(&master);
+    if (tangent != nullptr) return tangent->IsOpenEnded() ? -1.0 : tangent->length;
+    const double masterLength = master.GetLength();
+    return masterLength > kOpenEndedLimit ? -1.0 : masterLength;
+}
+
 void CTangentPiece::LengthChanged() {
-    if (GetMaster() == nullptr) {
-        const double masterLength = GetLength();
+    if (GetMaster() == nullptr)
         for (CTrackPiece* s : GetSlaves())
             if (auto* tangent = dynamic_cast<CTangentPiece*>(s))
-                tangent->length = masterLength > kOpenEndedLimit ? -1.0 : masterLength;
-    }
+                tangent->length = LengthBeside(*this);
     Recompute();
 }
 

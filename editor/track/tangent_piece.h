@@ -1,7 +1,8 @@
 // The straight piece laid in the track editor. A tangent can be open-ended (negative
 // length): while it is being laid its end follows the mouse, and until it is fixed it
 // stands for a straight line of 100 km, drawn dashed. Its parallel tracks are slave
-// tangents at a track-centre offset that keep their master's length.
+// tangents at a track-centre offset that keep their master's length: sizing one sizes
+// the whole group.
 #pragma once
 
 #include "editor/track/track_piece.h"
@@ -50,8 +51,14 @@ public:
     void FillProperties(TrackPropertySink& tree, bool refreshOnly) override;
 
 private:
+    // The length a slave tangent of `master` takes: -1.0 when the master is open-ended,
+    // else the master's length.
+    static double LengthBeside(const CTrackPiece& master);
     // The length for a plan distance from the start, along the slope.
     double LengthForPlanDistance(double planDistance) const;
+    // Every length setter ends here: a master takes the length (and passes it on), a
+    // parallel track hands it to its master.
+    void Resize(double value);
     // A master's length change reaches its slave tangents, which keep its length
     // (open-ended when it is), then the group's bounds are recomputed.
     void LengthChanged();

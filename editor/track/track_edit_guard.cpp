@@ -1,6 +1,7 @@
 #include "editor/track/track_edit_guard.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "editor/track/curve_piece.h"
 #include "editor/track/spline_piece.h"
@@ -84,6 +85,23 @@ void TrackEditGuard::Record(CTrackChain& chain, int depth) {
 }
 
 void TrackEditGuard::Restore() {
+    // A spline given a set of control points within the edit gave it a curve and a
+    // tangent more: they go with the set.
+    std::unordered_set<const CTrackPiece*> recorded;
+    for (const PieceState& s : pieces_) recorded.insert(s.piece);
+    for (const PieceState& s : pieces_) {
+        auto* sp = dynamic_cast<CSplinePiece*>(s.piece);
+        if (sp == nullptr) continue;
+        CTrackPiece* extra = sp->children.firstPiece;
+        while (extra != nullptr && recorded.count(extra) != 0) extra = extra->next;
+        if (extra == nullptr || extra->previous == nullptr) continue;
+        extra->previous->next = nullptr;
+        while (extra != nullptr) {
+            CTrackPiece* after = extra->next;
+            delete extra;
+            extra = after;
+        }
+    }
     // Fields first, then the derived state from the inside out: a compound piece's
     // children were recorded after it, so walking backwards recomputes them before it.
     for (const PieceState& s : pieces_) {

@@ -7,7 +7,8 @@
 // and the other member away from the track before it. No placement keeps both joined,
 // so such an edit is not made: the guard notes where track meets before the edit, and
 // when the edit leaves a piece away from the end of the piece before it, or a node away
-// from a chain end it links, that held before, it puts every piece back as it was.
+// from a chain end it links, that held before, it puts every piece back as it was (a
+// set of control points added to a spline within the edit goes again).
 #pragma once
 
 #include <set>

@@ -276,6 +276,12 @@ private:
     // After a switch r was inserted into tangent q, t laid after it: each parallel track
     // of q that goes on beyond q is kept whole beside r and t.
     void KeepParallelsWhole(CTrackPiece* q, CTrackPiece* r, CTrackPiece* t);
+    // The pieces before a group member in its chain (a plain tangent left beside a
+    // switch, the rest of a parallel track whose master was deleted) are laid back from
+    // the member's start, so that the member does not move away from them; only where
+    // nothing else holds them: none is grouped and no other chain ends at the chain's
+    // start node (chains that start there go along).
+    DRect LayBackFrom(CTrackPiece* member, CTrackChain* chain);
     // Drops the chain record of a chain whose pieces now belong to another (they are
     // not deleted), with its start node when no other link is left there.
     void DropChainRecord(CTrackChain* chain);

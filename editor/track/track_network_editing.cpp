@@ -62,6 +62,13 @@ bool IsShape(const CTrackPiece* p) {
     return p != nullptr && (p->GetKind() & kKindBitMstsShape) != 0;
 }
 
+// A tangent that stands for open-ended track, as opposed to a long one fixed where
+// track is joined at its far end.
+bool IsOpenEndedTangent(const CTrackPiece* p) {
+    const auto* tangent = dynamic_cast<const CTangentPiece*>(p);
+    return tangent != nullptr && tangent->IsOpenEnded();
+}
+
 bool TypedValueUsable(double v, double limit) {
     return std::isfinite(v) && v > 0 && v <= limit;
 }
@@ -298,6 +305,9 @@ DRect CTrackNetwork::MoveControlPoint(CTrackPiece* spline, const Vec3& displacem
 
 DRect CTrackNetwork::AddControlPoints(CTrackPiece* spline) {
     if (spline == nullptr) return EmptyRect();
+    // The spline's end moves on: what follows is pulled along like after any drag, and
+    // where that would tear track held elsewhere the set is not added.
+    TrackEditGuard guard(*this, editGuardDepth_);
     CTrackChain* chain = FindChainOfPiece(spline);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
@@ -338,7 +348,8 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
     length = std::max(length, 0.0);
     a->SetLength(length);
     RecomputeGroupChains(a);
-    b->SetLength(b->GetLength() > kOpenEndedLimit ? -1.0 : std::max(total - a->GetLength(), 0.0));
+    // An open-ended b stays open-ended; any other keeps the far end where it is.
+    b->SetLength(IsOpenEndedTangent(b) ? -1.0 : std::max(total - a->GetLength(), 0.0));
     RecomputeGroupChains(b);
     // The switch and b follow a; the parallel tracks of both took their new lengths.
     DRect result = RelayGroupFrom(a);
@@ -504,14 +515,28 @@ bool CTrackNetwork::DeletePiece(CTrackPiece* x) {
     // one tangent as long as the three were. A tangent between two tangents was laid
     // there, not inserted: it simply goes. The tangent after the switch merges only
     // without parallel tracks, which would be left without their master.
+    // Nor does it where a parallel track of the tangent before it goes on beyond it: the
+    // parallel would grow with the merged tangent and push what it carries along, away
+    // from whatever else holds that.
+    bool prevParallelsGoOn = false;
+    if (prev != nullptr)
+        for (CTrackPiece* slave : prev->GetSlaves()) {
+            const CTrackChain* chain = FindChainOfPiece(slave);
+            prevParallelsGoOn =
+                prevParallelsGoOn || slave->next != nullptr ||
+                (chain != nullptr && chain->endNode != nullptr &&
+                 chain->endNode->outPins.size() + chain->endNode->inPins.size() > 1);
+        }
     if (IsShape(x) && x->IsStraight() && IsTangent(prev) && IsTangent(next) && prev != next &&
         prevEndsAtX && nextStartsAtX && next->GetMaster() == nullptr && next->GetSlaves().empty() &&
-        prev->GetMaster() == nullptr) {
+        prev->GetMaster() == nullptr && !prevParallelsGoOn) {
         CTrackChain* pc = FindChainOfPiece(prev);
         CTrackChain* nc = FindChainOfPiece(next);
         if (pc != nullptr && nc != nullptr && pc != nc && nc->firstPiece == next) {
             const double sum = prev->GetLength() + next->GetLength() + x->GetLength();
-            prev->SetLength(sum > kOpenEndedLimit ? -1.0 : sum);
+            // Open-ended again when the tangent after the switch was; else as long as
+            // the three were, which keeps what is joined at the far end where it is.
+            prev->SetLength(IsOpenEndedTangent(next) || IsOpenEndedTangent(prev) ? -1.0 : sum);
             if (CTrackNode* end = pc->endNode) {
                 if (end->RemoveChain(pc) == nullptr) RemoveNode(end);
                 pc->endNode = nullptr;

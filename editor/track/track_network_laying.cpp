@@ -56,6 +56,14 @@ bool NearlySame(const Vec3& a, const Vec3& b) {
            std::fabs(a.z - b.z) < kJoinTolerance;
 }
 
+// Track that meets within this is joined; what lies farther apart shows a gap.
+constexpr double kMeetSlack = 0.001;
+
+bool Meets(const Vec3& a, const Vec3& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= kMeetSlack;
+}
+
 // Whether path l of the shape starts where path i does, with exactly its heading.
 bool StartsTogether(const TrackShape& shape, int l, int i) {
     const TrackShapePath& a = shape.paths[std::size_t(l)];
@@ -181,9 +189,54 @@ DRect CTrackNetwork::PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec
             if (heads && chain->startNode != nullptr)
                 result = UnionOf(result, MoveNode(chain->startNode, chain, member->start,
                                                   CTrackPiece::TurnedAbout(member->orientation)));
+            if (!heads) result = UnionOf(result, LayBackFrom(member, chain));
         }
     }
     return UnionOf(result, piece->ComputeBounds());
+}
+
+DRect CTrackNetwork::LayBackFrom(CTrackPiece* member, CTrackChain* chain) {
+    DRect result;
+    DRect::SetEmpty(result);
+    if (chain->firstPiece == member) return result;
+    // Only pieces that nothing else holds: none has a group of its own.
+    for (CTrackPiece* p = member->previous; p != nullptr && p != member; p = p->previous)
+        if (p->GetMaster() != nullptr || !p->GetSlaves().empty()) return result;
+    // Track that starts at the same node goes along, as it does for any chain moved from
+    // its start; track that ends there holds the node.
+    if (const CTrackNode* node = chain->startNode)
+        for (const auto* pins : {&node->outPins, &node->inPins})
+            for (const TrackLink& link : *pins)
+                if (link.chain != chain && link.direction == 0) return result;
+    Vec3 at = member->start, towards = member->orientation;
+    for (CTrackPiece* p = member->previous; p != nullptr && p != member; p = p->previous) {
+        result = UnionOf(result, p->GetBounds());
+        // The piece keeps its shape: how far it turns along its length, and where its
+        // end lies from its start at that heading.
+        Vec3 end, endOrientation;
+        if (!p->GetEnd(end, endOrientation)) break;
+        const double turn = endOrientation.y - p->orientation.y;
+        p->orientation = {towards.x, towards.y - turn, towards.z};
+        p->start = Vec3{};
+        p->Recompute();
+        if (!p->GetEnd(end, endOrientation)) break;
+        p->start = {at.x - end.x, at.y - end.y, at.z - end.z};
+        p->Recompute();
+        result = UnionOf(result, p->GetBounds());
+        at = p->start;
+        towards = p->orientation;
+    }
+    chain->Recompute();
+    if (CTrackNode* node = chain->startNode) {
+        const CTrackPiece* head = chain->firstPiece;
+        if (node->outPins.size() + node->inPins.size() > 1) {
+            result = UnionOf(result, MoveNode(node, chain, head->start,
+                                              CTrackPiece::TurnedAbout(head->orientation)));
+        } else {
+            node->position = head->start;
+        }
+    }
+    return result;
 }
 
 DRect CTrackNetwork::MoveNode(CTrackNode* node, CTrackChain* moving, const Vec3& position,
@@ -394,6 +447,7 @@ void CTrackNetwork::JoinFreeEnds(CTrackPiece* g, CTrackPiece* n) {
     if (g == nullptr || n == nullptr) return;
     const CTrackChain* own = FindChainOfPiece(n);
     if (own != nullptr && own->startNode != nullptr && !own->startNode->IsOpen()) return;
+    const bool grouped = n->GetMaster() != nullptr || !n->GetSlaves().empty();
     // The member itself first, then the rest of its ring.
     std::vector<CTrackPiece*> members = GroupMembers(*g);
     std::stable_partition(members.begin(), members.end(), [&](CTrackPiece* m) { return m == g; });
@@ -402,6 +456,10 @@ void CTrackNetwork::JoinFreeEnds(CTrackPiece* g, CTrackPiece* n) {
         if (chain == nullptr || (chain->endNode != nullptr && !chain->endNode->IsOpen())) continue;
         Vec3 end, endOrientation;
         if (!chain->GetEnd(end, endOrientation) || !NearlySame(end, n->start)) continue;
+        // A member of a group lies where its group puts it and cannot close a gap: it
+        // joins only track it meets, or the chain would run on from a kink that every
+        // later re-lay pulls the whole group into.
+        if (grouped && !Meets(end, n->start)) continue;
         // The free end is the chain's; n joins once.
         if (AttachNewPiece(LastOfRun(m), n) != nullptr) return;
     }
@@ -644,6 +702,20 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
         return nullptr;
     }
 
+    // Open-ended track stays open-ended after the switch only while nothing is joined
+    // at its far end, beyond q or beyond any of its parallel tracks: an open-ended t
+    // would reach as far beyond the switch as q reached beyond its start, and push what
+    // is joined there on by the length of q and the switch, away from whatever else
+    // holds it.
+    bool farEndJoined = false;
+    for (CTrackPiece* member : GroupMembers(*q)) {
+        const CTrackChain* chain = FindChainOfPiece(member);
+        farEndJoined = farEndJoined || LastOfRun(member) != member ||
+                       (chain != nullptr && chain->endNode != nullptr &&
+                        (chain->endNode->outPins.size() + chain->endNode->inPins.size() > 1));
+    }
+    const bool openEnded = total > kOpenEndedLimit && !farEndJoined;
+
     CTrackPiece* t = PlaceTangent(nullptr, p);
     if (t == nullptr) return nullptr;
     CTrackChain* tChain = FindChainOfPiece(t);
@@ -713,7 +785,7 @@ CTrackPiece* CTrackNetwork::PlaceAutoslide(CTrackPiece* q, const Vec3& p, int k)
     const double rLength = r->GetLength();
     if (total - q->GetLength() - rLength < kAutoslideMargin)
         q->SetLength(total - rLength - kAutoslideMargin);
-    t->SetLength(total > kOpenEndedLimit ? -1.0 : total - rLength - q->GetLength());
+    t->SetLength(openEnded ? -1.0 : total - rLength - q->GetLength());
     KeepParallelsWhole(q, r, t);
     RecomputeGroupChains(q);
     RecomputeGroupChains(t);

@@ -153,12 +153,15 @@ TEST(TangentPiece, OpenEndedTangentsAndTheirSlaves) {
              t.SetSize(i);
          },
          77},
-        {"a length beyond 50 km", [](CTangentPiece& t) { t.SetLength(60000); }, -1},
+        // Longer than open-ended track counts as, but fixed: the parallels stay exactly
+        // as long, or they would end 40 km beyond their master.
+        {"a length beyond 50 km", [](CTangentPiece& t) { t.SetLength(60000); }, 60000},
+        {"open-ended again", [](CTangentPiece& t) { t.SetLength(-1.0); }, -1},
+        {"fixed at 100 km", [](CTangentPiece& t) { t.SetLength(100000); }, 100000},
     };
     for (const Step& s : steps) {
         s.apply(master);
-        const double masterWant = s.want == -1 && master.length > 0 ? master.length : s.want;
-        EXPECT_EQ(master.length, masterWant) << s.what;
+        EXPECT_EQ(master.length, s.want) << s.what;
         EXPECT_EQ(right->length, s.want) << s.what;
         EXPECT_EQ(left->length, s.want) << s.what;
         // The group's bounds cover every member, in every member.
@@ -166,10 +169,39 @@ TEST(TangentPiece, OpenEndedTangentsAndTheirSlaves) {
         EXPECT_GE(master.bounds.x1, 4.985 - 1e-9) << s.what;
         EXPECT_EQ(right->bounds.y1, master.bounds.y1) << s.what;
     }
-    // A slave's own length change stays with it.
-    right->SetLength(12);
-    EXPECT_EQ(master.length, 60000.0);
-    EXPECT_EQ(left->length, -1.0);
+    // A new slave of a master fixed beyond 50 km is as long as it, not open-ended.
+    {
+        CTangentPiece beside(env, master, {9.97, 0, 0});
+        EXPECT_EQ(beside.length, 100000.0);
+        EXPECT_FALSE(beside.IsOpenEnded());
+    }
+    // Sizing a parallel sizes the whole group: a length of its own would tear what
+    // hangs on its end at the master's next change.
+    const struct {
+        const char* what;
+        void (*apply)(CTangentPiece&);
+        double want;
+    } throughSlave[] = {
+        {"SetLength", [](CTangentPiece& t) { t.SetLength(12); }, 12},
+        {"SetEndAtPoint",
+         [](CTangentPiece& t) {
+             t.SetEndAtPoint({4.985, 0, 30});
+         },
+         30},
+        {"DragEndTo",
+         [](CTangentPiece& t) {
+             t.DragEndTo({5, 41}, kDragNoSnap);
+         },
+         41},
+        {"open-ended", [](CTangentPiece& t) { t.SetLength(-1.0); }, -1},
+        {"MakeFinite", [](CTangentPiece& t) { t.MakeFinite(); }, 100},
+    };
+    for (const auto& s : throughSlave) {
+        s.apply(*right);
+        EXPECT_EQ(master.length, s.want) << s.what;
+        EXPECT_EQ(right->length, s.want) << s.what;
+        EXPECT_EQ(left->length, s.want) << s.what;
+    }
 
     // Wired into chains of their own, the group is sound.
     EXPECT_TRUE(test_support::GroupInOwnChainsIsSound(master, right, left));

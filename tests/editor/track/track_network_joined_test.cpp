@@ -78,16 +78,20 @@ TEST(TrackStaysJoined, EditsThatChangeAGroupKeepEveryChainJoined) {
              EXPECT_NEAR(s->GetLength(), 150, 1e-9);
              ExpectAt(curve->start, EndOf(s));
          }},
-        {"laying at an open-ended master's end reaches what follows its parallel track",
+        {"laying at an open-ended parallel's end fixes its whole group there",
          [](Joined& j) {
              CTrackPiece* m = j.net.PlaceTangent(nullptr, {0, 0, 0});
              j.Parallel(m, false);
              CTrackPiece* s = j.SlaveOf(m);
              CTrackPiece* curve = j.net.PlaceCurve(s, {kCentres, 0, 80});
              j.Check("continuing the parallel track at 80 m");
-             j.net.PlaceCurve(m, {0, 0, 120});
-             j.Check("continuing the master at 120 m");
-             EXPECT_NEAR(s->GetLength(), 120, 1e-9);
+             // A parallel is as long as its master: the master was fixed with it.
+             EXPECT_NEAR(m->GetLength(), 80, 1e-9);
+             CTrackPiece* after = j.net.PlaceCurve(m, {0, 0, 120});
+             j.Check("continuing the master");
+             ASSERT_NE(after, nullptr);
+             EXPECT_NEAR(s->GetLength(), 80, 1e-9);
+             ExpectAt(after->start, {0, 0, 80});
              ExpectAt(curve->start, EndOf(s));
          }},
         {"a radius change after the following master was deleted",

@@ -3,6 +3,7 @@
 // master and then sizing and moving what is left, toggling curves and switches, laying
 // at the far end of open-ended track. Each row is a few calls; after every call the
 // network's own checker runs, so the first call that tears the track is named.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 
 using test_support::EndOf;
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kCentres = 4.985;
 constexpr int kSwitch = 0;  // path 0 two 10 m straights, path 1 a right curve and a straight
 constexpr int kRight = 0, kLeft = 1;
@@ -244,7 +246,8 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
           Move(0, {10, 0, 5})}},
 
         // A switch laid beyond a paralleled tangent's end stretches the tangent to the
-        // click, unless the stretch would tear track that its parallels carry along.
+        // click; what is left of a parallel track beyond a switch taken out goes along
+        // with the parallels that it continues.
         {"a switch beyond a paralleled tangent, its parallels running on past a switch taken out",
          {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
           {"delete the switch", [](Rig& r) { r.net.DeletePiece(r.a); }},
@@ -264,7 +267,7 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
                const Vec3 end = EndOf(r.run[0]);
                r.b = r.net.PlaceShape(r.run[0], {end.x, 0, end.z + 30}, kSwitch);
                ASSERT_NE(r.b, nullptr);
-               test_support::ExpectAt(r.b->start, end, 1e-3);
+               test_support::ExpectAt(r.b->start, {end.x, 0, end.z + 30}, 1e-3);
            }}}},
         {"a switch beyond a paralleled tangent, the inner parallel deleted past a switch taken out",
          {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
@@ -275,8 +278,75 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
                const Vec3 end = EndOf(r.run[0]);
                r.b = r.net.PlaceShape(r.run[0], {end.x, 0, end.z + 30}, kSwitch);
                ASSERT_NE(r.b, nullptr);
-               test_support::ExpectAt(r.b->start, end, 1e-3);
+               test_support::ExpectAt(r.b->start, {end.x, 0, end.z + 30}, 1e-3);
            }}}},
+
+        // Splines laid one after another: a spline re-laid behind the one before it keeps
+        // its shape, its control points moving with it.
+        {"three splines in a row and a paralleled curve, a control-point set added to the first",
+         {{"lay three splines and a curve",
+           [](Rig& r) {
+               // Where a person clicked: re-laid without its control points, the third
+               // spline's straights came out all but parallel here.
+               CTrackPiece* p =
+                   r.net.PlaceSpline(nullptr, {194.54002445563674, 0, 286.05640274472535});
+               for (int i = 0; i < 2 && p != nullptr; ++i) p = r.net.PlaceSpline(p, EndOf(p));
+               ASSERT_NE(p, nullptr);
+               r.a = p;
+               r.b = r.net.PlaceCurve(p, EndOf(p));
+               ASSERT_NE(r.b, nullptr);
+               r.net.Toggle(r.b);
+           }},
+          {"parallels of the curve", [](Rig& r) { r.Parallels(r.b, 2, kLeft, kThisTrack); }},
+          {"add a set to the first spline",
+           [](Rig& r) {
+               CTrackPiece* first = r.net.FindChainOfPiece(r.a)->firstPiece;
+               const double length = r.a->GetLength();
+               r.net.AddControlPoints(first);
+               EXPECT_NEAR(r.a->GetLength(), length, 1e-6) << "the third spline's length";
+               EXPECT_LT(std::fabs(r.b->start.x) + std::fabs(r.b->start.z), 10000.0);
+           }},
+          {"one more parallel of the curve",
+           [](Rig& r) { r.Parallels(r.b, 1, kRight, kThisTrack); }},
+          {"type the curve's radius", [](Rig& r) { r.net.SetCurveRadius(r.b, 400); }},
+          {"toggle the curve", [](Rig& r) { r.net.Toggle(r.b); }},
+          {"move the first spline's chain",
+           [](Rig& r) {
+               r.net.MovePiece(r.net.FindChainOfPiece(r.a)->firstPiece, {3, 0, 4});
+           }}}},
+
+        // A switch inserted into open-ended track whose parallel carries other track at its
+        // far end: the far end stays where that track is joined.
+        {"a switch into an open-ended master whose parallel carries a group beyond it",
+         {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
+          {"delete the switch", [](Rig& r) { r.net.DeletePiece(r.a); }},
+          {"reproject the tangent before it", [](Rig& r) { r.net.Reproject(r.run[0]); }},
+          {"delete the inner parallel", [](Rig& r) { r.net.DeletePiece(r.S(0, 0)); }},
+          {"a switch into the open-ended tangent",
+           [](Rig& r) {
+               const Vec3 end = EndOf(r.run[0]);
+               r.a = r.net.PlaceAutoslide(r.run[0], {0, 0, 40}, kSwitch);
+               ASSERT_NE(r.a, nullptr);
+               ASSERT_NE(r.a->next, nullptr);
+               test_support::ExpectAt(EndOf(r.a->next), end, 1e-6);
+           }}}},
+
+        // A parallel track is as long as its master: laying at its end sizes the group.
+        {"a switch at an open-ended parallel's end, then a curve at the master's end",
+         {{"lay an open tangent", [](Rig& r) { r.a = r.net.PlaceTangent(nullptr, {0, 0, 0}); }},
+          {"parallel tracks", [](Rig& r) { r.Parallels(r.a, 2, kRight, kThisTrack); }},
+          {"a switch clicked 70 m along the outer parallel",
+           [](Rig& r) {
+               CTrackPiece* outer = r.a->GetSlaves()[1];
+               r.b = r.net.PlaceShape(outer, {2 * kCentres, 0, 70}, kSwitch);
+               ASSERT_NE(r.b, nullptr);
+               EXPECT_NEAR(r.a->GetLength(), 70, 1e-6);
+               EXPECT_NEAR(r.a->GetSlaves()[0]->GetLength(), 70, 1e-6);
+           }},
+          {"a curve at the master's end",
+           [](Rig& r) { ASSERT_NE(r.net.PlaceCurve(r.a, {0, 0, 120}), nullptr); }},
+          {"parallels of the curve",
+           [](Rig& r) { r.Parallels(r.a->next, 2, kRight, kThisTrack); }}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

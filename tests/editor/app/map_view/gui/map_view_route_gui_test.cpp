@@ -105,6 +105,35 @@ struct Program {
         sim.MouseUp(button);
         guitest::YieldFor(150);
     }
+    // A right click at the point, then the context menu's enabled entries walked with the
+    // arrow keys as a person would: `downs` times Down, Right into a submenu when asked,
+    // Return. The keys go once the menu is up, from a timer inside its own loop.
+    void ChooseFromMenu(plat::Point at, int downs, bool intoSubmenu) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(Screen(at));
+        guitest::YieldFor(60);
+        bool chosen = false;
+        wxTimer keys;
+        keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxUIActionSimulator menu;
+            for (int i = 0; i < downs; ++i) {
+                menu.Char(WXK_DOWN);
+                guitest::YieldFor(60);
+            }
+            if (intoSubmenu) {
+                menu.Char(WXK_RIGHT);
+                guitest::YieldFor(200);
+                menu.Char(WXK_DOWN);
+                guitest::YieldFor(60);
+            }
+            menu.Char(WXK_RETURN);
+            chosen = true;
+        });
+        keys.StartOnce(600);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        guitest::YieldUntil([&] { return chosen; });
+        guitest::YieldFor(300);
+    }
 };
 
 TEST(MapViewOnTheDemoRoute, TheRouteIsShownAndTheStatusBarFollowsTheCursor) {
@@ -366,6 +395,87 @@ TEST(MapViewOnTheDemoRoute, ADragOfAMasterWithTwoParallelTracksKeepsThemJoined) 
     EXPECT_EQ(guitest::DifferingPixels(dragged, redrawn,
                                        wxRect(0, 0, dragged.GetWidth(), dragged.GetHeight())),
               0);
+}
+
+// Tangent then curve, the curve at the chain's end, with two parallel tracks beside
+// both: a switch inserted into the master tangent from the context menu, and then the
+// master curve toggled from it, keep every track joined, in the network and on the
+// screen.
+TEST(MapViewOnTheDemoRoute, AnAutoslideAndAToggleOfAMasterWithTwoParallelsKeepThemJoined) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    p.frame->OnWayforgeEditor();
+    CTilvaneView& view = p.View();
+    view.controller().metresPerPixel = 2;
+    p.frame->OnStartTile();
+    const plat::Point c = p.Centre();
+    double x = 0, z = 0;
+    view.controller().SetupTransform();
+    view.controller().ScreenToWorld({c.x - 150, c.y + 250}, x, z);
+    CRouteEditOps& ops = p.Doc().editOps();
+    CTrackPiece* first = ops.PlaceTangent(nullptr, {x, 0, z});
+    ASSERT_NE(first, nullptr);
+    ops.SetTrackSectionValues(first, 300, 0, 0);
+    CTrackPiece* curve = ops.PlaceCurve(first, {x, 0, z + 300});
+    ASSERT_NE(curve, nullptr);
+    ops.SetTrackSectionValues(curve, 0, 300, 0.6);
+    CTrackNetwork& tracks = p.Doc().routeData.tracks;
+    ParallelTrackParams two{2, 0, 4.985, 2};
+    tracks.PlaceParallelTracks(first, two);
+    ASSERT_EQ(first->GetSlaves().size(), 2u);
+    ASSERT_EQ(curve->GetSlaves().size(), 2u);
+    ASSERT_NE(tracks.CountGroupLinks(curve), -1);
+    const auto sound = [&] {
+        return test_support::TrackNetworkIsSound(tracks.chains, tracks.nodes);
+    };
+    ASSERT_TRUE(sound());
+
+    // The master tangent: Place Curve, Place Spline, then Place Autoslide Switch and its
+    // first shape.
+    view.controller().SetupTransform();
+    const plat::Point onTangent =
+        view.controller().WorldToScreen(first->start.x, first->start.z + 150);
+    view.Refresh(false);
+    p.Click(onTangent);
+    ASSERT_EQ(p.Doc().routeData.selectedPiece, first) << "the click did not select the master";
+    p.ChooseFromMenu(onTangent, 3, true);
+    CTrackPiece* inserted = tracks.NextPieceThrough(first);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_NE(inserted->GetKind() & kKindBitMstsShape, 0) << "no switch was inserted";
+    EXPECT_TRUE(sound());
+    for (CTrackPiece* s : first->GetSlaves()) EXPECT_NE(tracks.NextPieceThrough(s), nullptr);
+    p.Shot("tilvane_parallels_autoslide.png");
+
+    // The master curve: Place Tangent, Place Curve, Place Spline, Place Parallel Track,
+    // then Toggle.
+    view.controller().SetupTransform();
+    Vec3 middle, orientation;
+    {
+        // Half-way along the curve, on the master.
+        const double angle = curve->GetAngle();
+        curve->SetAngle(angle / 2);
+        curve->GetEnd(middle, orientation);
+        curve->SetAngle(angle);
+        curve->Recompute();
+    }
+    const plat::Point onCurve = view.controller().WorldToScreen(middle.x, middle.z);
+    p.Click(onCurve);
+    ASSERT_EQ(p.Doc().routeData.selectedPiece, curve) << "the click did not select the curve";
+    const double before = curve->GetAngle();
+    p.ChooseFromMenu(onCurve, 5, false);
+    EXPECT_NEAR(curve->GetAngle(), -before, 1e-12) << "the curve was not toggled";
+    EXPECT_TRUE(sound());
+    for (CTrackPiece* s : curve->GetSlaves()) {
+        EXPECT_NEAR(s->GetAngle(), -before, 1e-12);
+        const CTrackPiece* b = tracks.PreviousPieceThrough(s);
+        ASSERT_NE(b, nullptr);
+        Vec3 end, endOrientation;
+        ASSERT_TRUE(b->GetEnd(end, endOrientation));
+        EXPECT_NEAR(s->start.x, end.x, 1e-3);
+        EXPECT_NEAR(s->start.z, end.z, 1e-3);
+    }
+    p.Shot("tilvane_parallels_toggled.png");
 }
 
 }  // namespace
