@@ -215,7 +215,11 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     ASSERT_FALSE(fs::exists(inst.route() / "td" / "lo_td_idx.dat"));
     const auto prepared = AnswerTheBoxOf([&] { SendCommand(*frame, ids::kPrepareRoute); },
                                          "ravok2_distant_mountain_prepared_message.png");
-    EXPECT_EQ(prepared, std::string(ravok::kMsgRoutePrepared));
+    EXPECT_EQ(
+        prepared,
+        "Route Prepared.\n\nComplete Step 2 by opening your route in the MSTS RGE,\ncreate the "
+        "DM quadtree, and generate your intial lo_tiles.\n(Don't forget to 'Refresh Route "
+        "Tiles' in RAVOK when you return)");
     EXPECT_EQ(terrain_test::ReadBytes(inst.route() / "td" / "lo_td_idx.dat"),
               Utf16File("SIMISA@@@@@@@@@@JINX0D0t______\r\n\r\nterrain_desc (\r\n"
                         "\tterrain_desc_size ( 67108864 )\r\n\tDepth ( 6 )\r\n\tterrain_desc_tiles "

@@ -206,7 +206,9 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
     ASSERT_TRUE(frame);
     WaitShown(*frame);
 
-    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{std::string(kMsgNoMstsEntry)}));
+    EXPECT_EQ(prompter.MessageTexts(),
+              (std::vector<std::string>{"Can't locate the MSTS Registry Entry.\nYou will need to "
+                                        "manually locate your routes when selecting."}));
     EXPECT_TRUE(TestSettings().KeyExists(kRavokKey)) << "the settings key is created at start";
     EXPECT_EQ(&TheApp(), &app->state());
     EXPECT_EQ(app->state().mstsPath, "");
