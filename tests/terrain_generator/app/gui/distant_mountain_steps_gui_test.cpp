@@ -29,6 +29,7 @@
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
 
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -38,7 +39,7 @@ namespace ids = ravok::ids;
 using route_test::Files;
 using route_test::Snapshot;
 
-using ravok_test::ChooseRouteWhenShown;
+using ravok_test::PickRouteWhenShown;
 
 // The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's; they are
 // found through GTK itself (looked up at run time, as the program links GTK only
@@ -119,23 +120,24 @@ std::optional<std::string> AnswerTheBoxOf(const std::function<void()>& command,
     });
     timer.Start(40);
     command();
+    // The command may still be on its way from the keyboard.
+    guitest::YieldUntil([&] { return text.has_value(); }, 60000);
     timer.Stop();
     return text;
-}
-
-void SendCommand(ravok::CMainFrame& frame, int command) {
-    const int id = plat::WxIdForCommand(command);
-    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    wxMenuItem* item = frame.GetMenuBar()->FindItem(id);
-    ASSERT_TRUE(item) << command;
-    ASSERT_TRUE(item->IsEnabled()) << command << " is greyed";
-    item->GetMenu()->SendEvent(id);
 }
 
 bool MenuEnabled(ravok::CMainFrame& frame, int command) {
     frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     wxMenuItem* item = frame.GetMenuBar()->FindItem(plat::WxIdForCommand(command));
     return item && item->IsEnabled();
+}
+
+// The menu item of a command chosen from the keyboard, as a person does. What the
+// command does is waited for by the caller.
+void ChooseMenuItem(ravok::CMainFrame& frame, int command) {
+    ASSERT_TRUE(MenuEnabled(frame, command)) << command << " is greyed";
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame.view())) << "the main window has no keyboard";
+    ASSERT_TRUE(guitest::PickFromMenu(frame, command)) << "no menu item for " << command;
 }
 
 wxImage ShootFrame(ravok::CMainFrame& frame, const std::string& name) {
@@ -186,10 +188,13 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     ASSERT_TRUE(guitest::YieldUntil([&] { return frame->IsShownOnScreen(); }));
 
     {
-        ChooseRouteWhenShown choose("Demo");
-        SendCommand(*frame, ids::kSelectRoute);
-        EXPECT_TRUE(choose.picked);
+        PickRouteWhenShown choose("Demo");
+        ChooseMenuItem(*frame, ids::kSelectRoute);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+            << "the route chooser did not come up";
+        EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
     }
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !state.routeFolder.empty(); }, 5000));
     ASSERT_TRUE(fs::equivalent(state.routeFolder, inst.route()));
     ASSERT_EQ(state.distantTiles.size(), 2u);
     EXPECT_TRUE(MenuEnabled(*frame, ids::kSelectTemporaryRoute));
@@ -198,12 +203,14 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
 
     // Step 0: the temporary route, stored at once.
     {
-        ChooseRouteWhenShown choose("Temp");
-        SendCommand(*frame, ids::kSelectTemporaryRoute);
-        EXPECT_TRUE(choose.picked);
+        PickRouteWhenShown choose("Temp");
+        ChooseMenuItem(*frame, ids::kSelectTemporaryRoute);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+            << "the route chooser did not come up";
+        EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
         EXPECT_EQ(choose.title, "Select temporary MSTS Route");
     }
-    ASSERT_FALSE(state.temporarypath.empty());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !state.temporarypath.empty(); }, 5000));
     EXPECT_TRUE(fs::equivalent(state.temporarypath, temporaryTiles.parent_path()));
     EXPECT_EQ(
         plat::ReadStringValue(ravok::testing::TestSettings(), ravok::kRavokKey, "temporarypath"),
@@ -213,7 +220,7 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     const fs::path trk = inst.route() / "Demo.trk";
     const std::vector<std::uint8_t> trkBefore = terrain_test::ReadBytes(trk);
     ASSERT_FALSE(fs::exists(inst.route() / "td" / "lo_td_idx.dat"));
-    const auto prepared = AnswerTheBoxOf([&] { SendCommand(*frame, ids::kPrepareRoute); },
+    const auto prepared = AnswerTheBoxOf([&] { ChooseMenuItem(*frame, ids::kPrepareRoute); },
                                          "ravok2_distant_mountain_prepared_message.png");
     EXPECT_EQ(
         prepared,
@@ -240,8 +247,16 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
         int((box.east - box.west) * 1200) + 20, int((box.north - box.south) * 1200) + 20,
         [](double x, double y) { return 2000 + 300 * std::sin(x / 90) + 200 * std::cos(y / 70); });
     EXPECT_TRUE(MenuEnabled(*frame, ids::kCreateDistantMountainTerrain));
-    SendCommand(*frame, ids::kShowDistantMountainTiles);
-    SendCommand(*frame, ids::kSelectAllRouteTiles);
+    ChooseMenuItem(*frame, ids::kShowDistantMountainTiles);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.tileDisplayMode == 1; }, 5000));
+    ChooseMenuItem(*frame, ids::kSelectAllRouteTiles);
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            for (const ravok::RouteTile& t : state.distantTiles)
+                if (t.selected != 1) return false;
+            return true;
+        },
+        5000));
     for (const ravok::RouteTile& t : state.distantTiles) EXPECT_EQ(t.selected, 1) << t.fileName;
     const wxImage shown = ShootFrame(*frame, "ravok2_distant_mountain_tiles.png");
     const wxRect viewArea(frame->view()->GetScreenPosition() - frame->GetScreenPosition(),
@@ -257,7 +272,7 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     // Step 3: heights into both lo_tiles, and copies of them in the temporary route.
     const Snapshot loBefore = Files(lo);
     const auto created =
-        AnswerTheBoxOf([&] { SendCommand(*frame, ids::kCreateDistantMountainTerrain); },
+        AnswerTheBoxOf([&] { ChooseMenuItem(*frame, ids::kCreateDistantMountainTerrain); },
                        "ravok2_distant_mountain_created_message.png");
     EXPECT_EQ(
         created,
@@ -290,7 +305,7 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     }
 
     // Step 5: everything moves back into the route's lo_tiles.
-    const auto copied = AnswerTheBoxOf([&] { SendCommand(*frame, ids::kCopyDmTilesBack); },
+    const auto copied = AnswerTheBoxOf([&] { ChooseMenuItem(*frame, ids::kCopyDmTilesBack); },
                                        "ravok2_distant_mountain_copied_message.png");
     EXPECT_EQ(copied, "2 lo_tiles copied to route.\n\nDistant Mountains are ready for viewing.");
     EXPECT_TRUE(Files(temporaryTiles).empty()) << "tiles left in the temporary route";

@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "platform/prompts.h"
@@ -37,6 +38,9 @@
 #include "terrain_generator/app/wx/status_dialog.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
+#include "support/modal_step.h"
+#include "support/real_input.h"
+#include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -55,10 +59,7 @@ void WaitShown(wxWindow& window) {
     guitest::WaitForPaint(painted, window, 150);
 }
 
-void CloseFrame(wxWeakRef<CMainFrame>& frame) {
-    if (frame) frame->Destroy();
-    guitest::YieldUntil([&] { return !frame; });
-}
+using guitest::CloseAndWait;
 
 // The dialog of that class that is running modally.
 template <class Dialog>
@@ -68,13 +69,21 @@ Dialog* FindModal() {
     return nullptr;
 }
 
-// Presses a dialog's button as a click does.
+// Clicks a modal dialog's button with the real pointer, once the dialog is on the screen,
+// and waits for the dialog to end. A click that misses must not leave the test waiting
+// for ever: the dialog is then cancelled, and the test fails.
 void Press(wxDialog& dialog, int id) {
     wxWindow* button = dialog.FindWindow(id);
     ASSERT_TRUE(button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
+    WaitShown(dialog);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return button->IsShownOnScreen(); }))
+        << "the button " << id << " is not on the screen";
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, guitest::CentreOf(*button));
+    if (!guitest::YieldUntil([&] { return !dialog.IsModal(); }, 5000)) {
+        ADD_FAILURE() << "the click on the button " << id << " did not end the dialog";
+        dialog.EndModal(wxID_CANCEL);
+    }
 }
 
 template <class Control>
@@ -149,7 +158,7 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageBoxAppearsAndTheProgramRunsOn) {
     EXPECT_FALSE(framePresent) << "the message comes before the main window";
     WaitShown(*frame);
     EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 // One test program starts the terrain generator many times over one wx application:
@@ -191,7 +200,7 @@ TEST(Ravok2Start, EveryStartBeginsFromTheStateOfANewProgram) {
     EXPECT_FALSE(item->IsChecked());
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_fresh_start.png");
     app->UsePrompter(nullptr);
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
@@ -218,7 +227,7 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
     EXPECT_TRUE(frame->IsShownOnScreen());
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_started_without_msts.png");
     app->UsePrompter(nullptr);
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 // A file on the command line goes to the document's loader, under the status window.
@@ -251,19 +260,20 @@ TEST(Ravok2Start, TheCommandLineFileIsOpenedThroughTheDocument) {
     EXPECT_EQ(frame->GetTitle(), "n40w105.hgt - RAVOK");
     EXPECT_EQ(app->state().mstsPath, "/opt/msts");
 
-    // File New empties the grid again.
-    frame->GetMenuBar()->GetMenu(0)->SendEvent(plat::WxIdForCommand(ids::kFileNew));
-    EXPECT_FALSE(app->document().grid().IsLoaded());
+    // File New, from its key, empties the grid again.
+    WaitShown(*frame);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    guitest::PressKey('N', wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !app->document().grid().IsLoaded(); }, 5000));
     EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
     app->InstallFileLoader();
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 // The program's own loader reads a real file named on the command line.
 TEST(Ravok2Start, TheCommandLineFileIsReadByTheProgramsReaders) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ravok2-cmdline-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder folder("ravok2-cmdline");
+    const std::filesystem::path& dir = folder.path();
     fixtures::RvkFields rvk;
     rvk.spacing = 3.0;
     rvk.west = -378000.0;
@@ -288,8 +298,7 @@ TEST(Ravok2Start, TheCommandLineFileIsReadByTheProgramsReaders) {
     EXPECT_EQ(grid.maxElevation, 1550.0f);
     EXPECT_EQ(frame->GetTitle(), "small.rvk - RAVOK");
     EXPECT_FALSE(TheApp().busy());
-    CloseFrame(frame);
-    std::filesystem::remove_all(dir);
+    CloseAndWait(frame);
 }
 
 TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
@@ -306,8 +315,12 @@ TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
     prompter.ExpectOpen({"/data/n40w105.hgt"});
     prompter.ExpectMessage(plat::Answer::Ok);  // the failed load's message
     app->UsePrompter(&prompter);
-    frame->GetMenuBar()->GetMenu(0)->SendEvent(wxID_OPEN);
+    WaitShown(*frame);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    guitest::PressKey('O', wxMOD_CONTROL);
 
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !opened.empty(); }, 5000))
+        << "Ctrl+O opened nothing";
     EXPECT_EQ(opened, (std::vector<std::string>{"/data/n40w105.hgt"}));
     EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"Loading DEM data failed"}));
     EXPECT_EQ(app->state().dempath, "/data/");
@@ -325,18 +338,18 @@ TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
         opened.push_back(path);
         return opened.size() == 2 ? LoadOutcome::Loaded : LoadOutcome::Cancelled;
     });
-    bar->GetMenu(0)->SendEvent(wxID_FILE1);
-    EXPECT_EQ(opened.size(), 2u);
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kFileMru1));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return opened.size() == 2; }, 5000));
     EXPECT_EQ(app->recentFiles().files().size(), 1u);
-    bar->GetMenu(0)->SendEvent(wxID_FILE1);
-    EXPECT_EQ(opened.size(), 3u);
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kFileMru1));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return opened.size() == 3; }, 5000));
     EXPECT_TRUE(app->recentFiles().files().empty());
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_EQ(bar->FindItem(wxID_FILE1)->GetItemLabel(), "Recent File");
     EXPECT_FALSE(bar->IsEnabled(wxID_FILE1));
     app->UsePrompter(nullptr);
     app->InstallFileLoader();
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
@@ -349,9 +362,8 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
 
     bool checked = false;
     // The dialog is modal: it is filled in and confirmed from inside its own loop.
-    wxTheApp->CallAfter([&] {
-        COptionsDlg* dialog = FindModal<COptionsDlg>();
-        ASSERT_TRUE(dialog) << "Options did not open its dialog";
+    guitest::WhileModal<COptionsDlg> fill([&](COptionsDlg& shown) {
+        COptionsDlg* dialog = &shown;
         WaitShown(*dialog);
         EXPECT_EQ(dialog->GetTitle(), "Ravok OPTIONS");
         namespace id = options_ids;
@@ -389,7 +401,10 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
         checked = true;
         Press(*dialog, wxID_OK);
     });
-    frame->GetMenuBar()->GetMenu(1)->SendEvent(plat::WxIdForCommand(ids::kOptions));
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kOptions));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return fill.ran() && !FindModal<COptionsDlg>(); }, 10000))
+        << "Ravok Options did not open its dialog";
     ASSERT_TRUE(checked);
 
     const CRavok2App& s = app->state();
@@ -408,17 +423,19 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
     EXPECT_FALSE(TestSettings().Get(kRavokKey, "selectiveThreshold"));
 
     // Cancel keeps everything, even what was typed.
-    wxTheApp->CallAfter([&] {
-        COptionsDlg* dialog = FindModal<COptionsDlg>();
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(Child<wxTextCtrl>(*dialog, options_ids::kLatOffset)->GetValue(), "0.001");
-        Child<wxTextCtrl>(*dialog, options_ids::kEastOffset)->SetValue("99");
-        Press(*dialog, wxID_CANCEL);
+    guitest::WhileModal<COptionsDlg> cancel([&](COptionsDlg& dialog) {
+        EXPECT_EQ(Child<wxTextCtrl>(dialog, options_ids::kLatOffset)->GetValue(), "0.001");
+        Child<wxTextCtrl>(dialog, options_ids::kEastOffset)->SetValue("99");
+        Press(dialog, wxID_CANCEL);
     });
-    frame->OnOptions();
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kOptions));
+    ASSERT_TRUE(
+        guitest::YieldUntil([&] { return cancel.ran() && !FindModal<COptionsDlg>(); }, 10000))
+        << "Ravok Options did not open its dialog";
     EXPECT_EQ(s.east, 12);
     EXPECT_EQ(StoredInt("east"), 12);
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 TEST(HeightScaleDialogGui, StartsAtMetersAndAnswersTheChosenUnit) {
