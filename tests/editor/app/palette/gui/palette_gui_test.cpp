@@ -73,10 +73,7 @@ CMainFrame* StartProgram() {
     return frame;
 }
 
-void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
-    if (frame) frame->Destroy();
-    guitest::YieldUntil([&] { return !frame; });
-}
+using guitest::CloseAndWait;
 
 wxPoint CellPoint(tilvane::CProfileView* view, const tilvane::PaletteCell& c, int dx = 40,
                   int dy = 40) {
