@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include "tools/fixtures/tar_writer.h"
 
 #include "sdts_test_support.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -37,15 +37,6 @@ constexpr std::string_view kUtmOnGeographic =
 
 class SdtsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() /
-                ("ravok_sdts_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     // Reads the transfer written from `fixture`; every message is answered with `answer`.
     int Read(const DemFixture& fixture, ravok::ElevationGrid& grid,
              plat::Answer answer = plat::Answer::Ok, ravok::ReaderSettings options = {}) {
@@ -64,7 +55,8 @@ protected:
         return d;
     }
 
-    fs::path root_;
+    const test_support::TempFolder folder_{"ravok_sdts_test"};
+    const fs::path root_ = folder_.path();
     int reads_ = 0;
     std::unique_ptr<plat::ScriptedPrompter> prompter_;
     plat::RecordingProgress progress_;
