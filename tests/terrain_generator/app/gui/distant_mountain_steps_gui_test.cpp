@@ -13,12 +13,14 @@
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/gui/choose_route_when_shown.h"
+#include "terrain_generator/app/gui/native_message_box.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/runs/distant_mountain_steps.h"
 #include "terrain_generator/app/state/command_ids.h"
@@ -42,86 +44,62 @@ using route_test::Snapshot;
 using ravok_test::PickRouteWhenShown;
 
 // The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's; they are
-// found through GTK itself (looked up at run time, as the program links GTK only
-// through wx), read, photographed and answered with OK.
-struct Gtk {
-    struct GList {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    static void* Sym(const char* name) { return dlsym(RTLD_DEFAULT, name); }
-    GList* (*listToplevels)() = reinterpret_cast<GList* (*)()>(Sym("gtk_window_list_toplevels"));
-    void (*listFree)(GList*) = reinterpret_cast<void (*)(GList*)>(Sym("g_list_free"));
-    const char* (*typeName)(void*) =
-        reinterpret_cast<const char* (*)(void*)>(Sym("g_type_name_from_instance"));
-    void (*objectGet)(void*, const char*, ...) =
-        reinterpret_cast<void (*)(void*, const char*, ...)>(Sym("g_object_get"));
-    void (*freeText)(void*) = reinterpret_cast<void (*)(void*)>(Sym("g_free"));
-    void (*position)(void*, int*, int*) =
-        reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_position"));
-    void (*size)(void*, int*,
-                 int*) = reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_size"));
-    void (*respond)(void*,
-                    int) = reinterpret_cast<void (*)(void*, int)>(Sym("gtk_dialog_response"));
-    bool Usable() const {
-        return listToplevels && listFree && typeName && objectGet && freeText && position && size &&
-               respond;
-    }
-    void* FindMessageBox() const {
-        void* found = nullptr;
-        GList* windows = listToplevels();
-        for (GList* w = windows; w && !found; w = w->next)
-            if (std::string(typeName(w->data)) == "GtkMessageDialog") found = w->data;
-        listFree(windows);
-        return found;
-    }
-};
+// found through GTK itself, read, photographed and answered with a click on OK.
+using ravok_test::NativeMessageBox;
 
 // Runs `command` and answers the one message box it shows; the box's text, or nullopt
 // when none came.
 std::optional<std::string> AnswerTheBoxOf(const std::function<void()>& command,
                                           const std::string& screenshot) {
-    const Gtk gtk;
-    EXPECT_TRUE(gtk.Usable());
-    if (!gtk.Usable()) return std::nullopt;
     std::optional<std::string> text;
-    int seen = 0;
+    int seen = 0, waited = 0;
+    bool clicked = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        void* box = gtk.FindMessageBox();
-        if (!box || ++seen < 5) return;  // let it be drawn first
-        std::string all;
-        for (const char* property : {"text", "secondary-text"}) {
-            char* part = nullptr;
-            gtk.objectGet(box, property, &part, nullptr);
-            if (part) all += part;
-            gtk.freeText(part);
+        const std::optional<NativeMessageBox> box = ravok_test::FindNativeMessageBox();
+        if (!box || !box->mapped) {
+            clicked = false;
+            seen = 0;
+            return;
         }
-        int x = 0, y = 0, width = 0, height = 0;
-        gtk.position(box, &x, &y);
-        gtk.size(box, &width, &height);
-        if (width > 0 && height > 0) {
+        if (clicked) {
+            // A click that missed must not leave the test waiting for ever.
+            if (++waited == 60) {
+                ADD_FAILURE() << "the click on OK did not close the message box";
+                auto respond = reinterpret_cast<void (*)(void*, int)>(
+                    dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+                constexpr int kGtkResponseOk = -5;
+                if (respond) respond(box->window, kGtkResponseOk);
+            }
+            return;
+        }
+        if (++seen < 5) return;  // let it be drawn first
+        const std::optional<wxPoint> ok = ravok_test::OkButtonCentre(*box);
+        if (!ok) return;
+        const wxRect& r = box->rect;
+        if (r.width > 0 && r.height > 0) {
             wxScreenDC screen;
             if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
                 cairo_surface_mark_dirty(cairo_get_target(cr));
-            wxBitmap bitmap(width, height, 24);
+            wxBitmap bitmap(r.width, r.height, 24);
             {
                 wxMemoryDC target(bitmap);
-                target.Blit(0, 0, width, height, &screen, x, y);
+                target.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
             }
             guitest::SaveScreenshot(bitmap.ConvertToImage(), screenshot);
         }
-        EXPECT_FALSE(text) << "a second message box: " << all;
-        text = all;
-        seen = 0;
-        constexpr int kGtkResponseOk = -5;
-        gtk.respond(box, kGtkResponseOk);
+        EXPECT_FALSE(text) << "a second message box: " << box->text;
+        text = box->text;
+        clicked = true;
+        waited = 0;
+        wxUIActionSimulator sim;
+        sim.MouseMove(*ok);
+        sim.MouseClick();
     });
     timer.Start(40);
     command();
     // The command may still be on its way from the keyboard.
-    guitest::YieldUntil([&] { return text.has_value(); }, 60000);
+    guitest::YieldUntil([&] { return text.has_value() && !clicked; }, 60000);
     timer.Stop();
     return text;
 }

@@ -93,6 +93,32 @@ Control* Child(wxWindow& dialog, int id) {
     return control;
 }
 
+// Types into a field as a person does: a click into it, all of it selected, the text
+// typed over it.
+void TypeInto(wxTextCtrl* field, const std::string& text) {
+    ASSERT_TRUE(field);
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, guitest::CentreOf(*field));
+    // Without a window manager the keyboard stays with the window that last had it; the
+    // dialog takes it as a window manager would give it on the click.
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*field)) << "the field has no keyboard";
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text(text.c_str());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return field->GetValue() == text; }, 3000))
+        << field->GetValue().utf8_str() << " instead of " << text;
+}
+
+// Clicks a check box or radio button, unless it is on already, and waits until it is.
+template <class Box>
+void TurnOn(Box* box) {
+    ASSERT_TRUE(box);
+    if (box->GetValue()) return;
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, box->GetScreenPosition() + wxPoint(8, box->GetSize().y / 2));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return box->GetValue(); }, 3000))
+        << "the click did not turn on " << box->GetLabel().utf8_str();
+}
+
 std::int32_t StoredInt(const char* name) {
     std::int32_t v = -777;
     EXPECT_TRUE(plat::ReadRawValue(TestSettings(), kRavokKey, name, v)) << name;
@@ -101,16 +127,16 @@ std::int32_t StoredInt(const char* name) {
 
 // The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's. The
 // test finds them through GTK itself (looked up at run time, as the program links GTK
-// only through wx), reads their text, takes their picture and answers them with OK.
+// only through wx), reads their text, takes their picture and clicks their OK button.
 using ravok_test::NativeMessageBox;
 
-// The message box on the screen, photographed and then answered with OK as its button
-// would answer it.
+// The message box on the screen, photographed and then answered with a click on its OK
+// button; GTK's loop takes the click once this turn of the timer is over.
 std::optional<NativeMessageBox> AnswerNativeMessageBox(const std::string& screenshot) {
-    auto respond =
-        reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
     std::optional<NativeMessageBox> found = ravok_test::FindNativeMessageBox();
-    if (!found || !respond) return std::nullopt;
+    if (!found || !found->mapped) return std::nullopt;
+    const std::optional<wxPoint> ok = ravok_test::OkButtonCentre(*found);
+    if (!ok) return std::nullopt;
     const wxRect& r = found->rect;
     if (r.width > 0 && r.height > 0) {
         wxScreenDC screen;
@@ -123,9 +149,19 @@ std::optional<NativeMessageBox> AnswerNativeMessageBox(const std::string& screen
         }
         guitest::SaveScreenshot(bitmap.ConvertToImage(), screenshot);
     }
-    constexpr int kGtkResponseOk = -5;
-    respond(found->window, kGtkResponseOk);
+    wxUIActionSimulator sim;
+    sim.MouseMove(*ok);
+    sim.MouseClick();
     return found;
+}
+
+// Ends a message box that a click did not close, so that the test does not wait for
+// ever.
+void CloseNativeMessageBox(const NativeMessageBox& box) {
+    auto respond =
+        reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    constexpr int kGtkResponseOk = -5;
+    if (respond) respond(box.window, kGtkResponseOk);
 }
 
 // The real program's start: the message box is on the screen before the main window.
@@ -134,15 +170,26 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageBoxAppearsAndTheProgramRunsOn) {
     ASSERT_TRUE(app);
     TestSettings().Clear();
     std::optional<NativeMessageBox> box;
-    int ticks = 0;
+    int ticks = 0, ticksAfter = 0;
     bool framePresent = true;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         // Let the box be drawn for a few ticks before answering it.
         if (++ticks < 5) return;
-        framePresent = app->mainFrame() != nullptr;
-        box = AnswerNativeMessageBox("ravok2_msts_missing_message.png");
-        if (box || ticks > 100) timer.Stop();
+        if (!box) {
+            framePresent = app->mainFrame() != nullptr;
+            box = AnswerNativeMessageBox("ravok2_msts_missing_message.png");
+            if (!box && ticks > 100) timer.Stop();
+            return;
+        }
+        const std::optional<NativeMessageBox> still = ravok_test::FindNativeMessageBox();
+        if (!still) {
+            timer.Stop();
+        } else if (++ticksAfter > 60) {
+            ADD_FAILURE() << "the click on OK did not close the message box";
+            CloseNativeMessageBox(*still);
+            timer.Stop();
+        }
     });
     timer.Start(50);
     ASSERT_TRUE(app->OnInit());
@@ -384,15 +431,15 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
         for (const auto& [checkId, label] : labels)
             EXPECT_EQ(Child<wxCheckBox>(*dialog, checkId)->GetLabel(), label);
 
-        Child<wxTextCtrl>(*dialog, id::kEastOffset)->SetValue("12.7");
-        Child<wxTextCtrl>(*dialog, id::kNorthOffset)->SetValue("none");
-        Child<wxTextCtrl>(*dialog, id::kLatOffset)->SetValue("0.001");
-        Child<wxCheckBox>(*dialog, id::kIgnore)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kRetainData)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kFillSeams)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kTileSeams)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kSelectiveEnable)->SetValue(true);
-        Child<wxTextCtrl>(*dialog, id::kSelectiveThreshold)->SetValue("5");
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kEastOffset), "12.7");
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kNorthOffset), "none");
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kLatOffset), "0.001");
+        TurnOn(Child<wxCheckBox>(*dialog, id::kIgnore));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kRetainData));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kFillSeams));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kTileSeams));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kSelectiveEnable));
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kSelectiveThreshold), "5");
         guitest::YieldFor(400);  // let the check boxes' animation finish
         const wxImage shot = guitest::Screenshot(*dialog);
         guitest::SaveScreenshot(shot, "ravok2_options.png");
@@ -425,7 +472,7 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
     // Cancel keeps everything, even what was typed.
     guitest::WhileModal<COptionsDlg> cancel([&](COptionsDlg& dialog) {
         EXPECT_EQ(Child<wxTextCtrl>(dialog, options_ids::kLatOffset)->GetValue(), "0.001");
-        Child<wxTextCtrl>(dialog, options_ids::kEastOffset)->SetValue("99");
+        TypeInto(Child<wxTextCtrl>(dialog, options_ids::kEastOffset), "99");
         Press(dialog, wxID_CANCEL);
     });
     ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
@@ -448,7 +495,7 @@ TEST(HeightScaleDialogGui, StartsAtMetersAndAnswersTheChosenUnit) {
     WaitShown(dialog);
     EXPECT_TRUE(Child<wxRadioButton>(dialog, 1002)->GetValue());
     guitest::SaveScreenshot(guitest::Screenshot(dialog), "ravok2_height_scale.png");
-    Child<wxRadioButton>(dialog, 1005)->SetValue(true);
+    TurnOn(Child<wxRadioButton>(dialog, 1005));
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(dialog.selection(), kHeightFeet);
     dialog.Hide();
