@@ -48,23 +48,38 @@ inline void CloseMenu() {
 }
 
 // Chooses the item of the command `command` in the menu `rights` places right of the
-// first. Whether the menu's first item is highlighted at once depends on the moment the
-// items were enabled, so Down goes on until the item the frame reports as highlighted is
-// the wanted one. False (with the menu closed again) when it never is: the item is
-// disabled or not in that menu.
+// first. Each key waits for what it does on the screen (a menu opened, another item
+// highlighted) before the next is sent, for a second at most. Whether the menu's first
+// item is highlighted at once depends on the moment the items were enabled, so Down goes
+// on until the item the frame reports as highlighted is the wanted one. False (with the
+// menu closed again) when it never is: the item is disabled or not in that menu.
 inline bool PickFromMenu(wxFrame& frame, int rights, int command) {
-    int highlighted = wxID_NONE;
+    int highlighted = wxID_NONE, highlights = 0, opened = 0;
     auto track = [&](wxMenuEvent& e) {
         highlighted = e.GetMenuId();
+        ++highlights;
+        e.Skip();
+    };
+    auto open = [&](wxMenuEvent& e) {
+        ++opened;
         e.Skip();
     };
     frame.Bind(wxEVT_MENU_HIGHLIGHT, track);
-    OpenMenu(rights);
+    frame.Bind(wxEVT_MENU_OPEN, open);
+    wxUIActionSimulator sim;
+    const auto press = [&](int key) {
+        const int opens = opened, moves = highlights;
+        sim.Char(key);
+        YieldUntil([&] { return opened > opens || highlights > moves; }, 1000);
+    };
+    press(WXK_F10);
+    for (int i = 0; i < rights; ++i) press(WXK_RIGHT);
     const int wanted = plat::WxIdForCommand(command);
     wxMenu* menu = frame.GetMenuBar() ? frame.GetMenuBar()->GetMenu(rights) : nullptr;
     const int items = menu ? int(menu->GetMenuItemCount()) : 0;
-    for (int i = 0; i < items + 1 && highlighted != wanted; ++i) PressKey(WXK_DOWN);
+    for (int i = 0; i < items + 1 && highlighted != wanted; ++i) press(WXK_DOWN);
     frame.Unbind(wxEVT_MENU_HIGHLIGHT, track);
+    frame.Unbind(wxEVT_MENU_OPEN, open);
     if (highlighted != wanted) {
         CloseMenu();
         return false;
