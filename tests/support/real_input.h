@@ -12,6 +12,7 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "platform/wx/wx_command_ids.h"
 
@@ -84,8 +85,17 @@ inline bool PickFromMenu(wxFrame& frame, int rights, int command) {
         CloseMenu();
         return false;
     }
-    PressKey(WXK_RETURN);
-    YieldFor(150);  // the menu closes before the command's windows come up
+    // The menu closes before the command runs and brings up its windows.
+    bool closed = false;
+    auto close = [&](wxMenuEvent& e) {
+        closed = true;
+        e.Skip();
+    };
+    frame.Bind(wxEVT_MENU_CLOSE, close);
+    const wxWeakRef<wxFrame> alive(&frame);  // Exit takes the frame with it
+    sim.Char(WXK_RETURN);
+    YieldUntil([&] { return closed || !alive; }, 1000);
+    if (alive) frame.Unbind(wxEVT_MENU_CLOSE, close);
     return true;
 }
 
