@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pipe_stand_in.h"
+#include "support/temp_folder.h"
 
 namespace msts {
 namespace {
@@ -282,19 +283,14 @@ TEST(StfTextReader, EmptyReaderAnswersWithoutReading) {
 
 class StfTextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tilvane-stf-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path Write(const char* name, const std::vector<std::uint8_t>& bytes) {
         const fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return p;
     }
-    fs::path dir_;
+    const test_support::TempFolder folder_{"tilvane-stf"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(StfTextFileTest, LoadsFromDiskAndFrees) {

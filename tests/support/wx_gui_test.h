@@ -28,6 +28,7 @@
 #include <wx/init.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 namespace guitest {
@@ -46,6 +47,14 @@ inline bool YieldUntil(const std::function<bool()>& done, int timeoutMs = 5000) 
 
 inline void YieldFor(int ms) {
     YieldUntil([] { return false; }, ms);
+}
+
+// Destroys the window, when it is still there, and waits until it has gone: wx destroys
+// a top-level window only once the event loop is idle again.
+template <class Window>
+bool CloseAndWait(wxWeakRef<Window>& window, int timeoutMs = 5000) {
+    if (window) window->Destroy();
+    return YieldUntil([&] { return !window; }, timeoutMs);
 }
 
 // A flag that turns true when `window` next paints. The handler stays bound after the

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/temp_folder.h"
+
 namespace tilvane {
 namespace {
 
@@ -17,23 +19,14 @@ namespace fs = std::filesystem;
 
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tilvane-log-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        saved_ = LogFilePath();
-    }
-    void TearDown() override {
-        SetLogFilePath(saved_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { saved_ = LogFilePath(); }
+    void TearDown() override { SetLogFilePath(saved_); }
     static std::string Contents(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path dir_;
+    const test_support::TempFolder folder_{"tilvane-log"};
+    const fs::path dir_ = folder_.path();
     fs::path saved_;
 };
 

@@ -31,7 +31,14 @@ using testing::ReadAll;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-const std::string kLoadFailed(kMsgLoadFailed);
+const std::string kLoadFailed = "Loading DEM data failed";
+
+// The readers' messages, word for word: a changed text must fail here.
+constexpr std::string_view kAbortingProcessing = "Aborting Processing";
+constexpr std::string_view kDemOpenError = "Error opening input DEM file";
+constexpr std::string_view kInvalidXyz = "Invalid XYZ data format or order";
+constexpr std::string_view kNotDemFormat = "Data cannot be interpreted in DEM format";
+constexpr std::string_view kNotRvk = "Not a valid RVK file.";
 
 // The height-unit question answered from a script; every status window opened reports
 // to one recording.
@@ -255,7 +262,7 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
     badCrc[badCrc.size() - 6] ^= 0x40;
     std::vector<fixtures::TarMember> cut{{"1234CATD.DDF", "x"}};
     cut.back().declaredSize = 5000;
-    const std::string open(kMsgDemOpenError), abort(kMsgAbortingProcessing);
+    const std::string open(kDemOpenError), abort(kAbortingProcessing);
     // An earlier load's leftover of the same name must never be read in place of the file.
     fs::create_directory("ravok_temp");
     tmp.Write("ravok_temp/cut.dem", dem);
@@ -271,15 +278,15 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
         {"plain.dem.gz", dem, {open, kLoadFailed}},
         {"cut.dem.gz", demGz.substr(0, demGz.size() - 100), {open, kLoadFailed}},
         {"crc.dem.gz", badCrc, {open, kLoadFailed}},
-        {"text.dem", std::string(600, 'x'), {std::string(kMsgNotDemFormat), abort, kLoadFailed}},
+        {"text.dem", std::string(600, 'x'), {std::string(kNotDemFormat), abort, kLoadFailed}},
         {"broken.sdts.tar",
          fixtures::TarArchive(cut, fixtures::TarDialect::Ustar, false),
-         {TarResultMessage(TarResult::ReadError).data(), abort, kLoadFailed}},
+         {"Error reading TAR header.", abort, kLoadFailed}},
         {"row.xyz",
          "0 0 1\n30 0 2\n0 30 3\n30 30 4\n",
-         {std::string(kMsgInvalidXyz), kLoadFailed},
+         {std::string(kInvalidXyz), kLoadFailed},
          true},
-        {"bad.rvk", "RAVOK", {std::string(kMsgNotRvk), kLoadFailed}},
+        {"bad.rvk", "RAVOK", {std::string(kNotRvk), kLoadFailed}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,7 +349,7 @@ TEST(DispatchFileOpen, ARangeIsKeptForSamplesOfAReadThatFailedPartWay) {
     app.doc.grid().maxElevation = 5000;  // an earlier grid's range must not colour this one
     const std::vector<std::string> shown = app.Open(tmp.Write("part.sdts.tar", SdtsTar(1)), 3);
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[1], std::string(kMsgAbortingProcessing));
+    EXPECT_EQ(shown[1], std::string(kAbortingProcessing));
     ASSERT_FALSE(app.doc.grid().samples.empty());
     EXPECT_EQ(app.doc.grid().maxElevation, 111.0f);
     EXPECT_EQ(app.doc.grid().minElevation, 100.0f);

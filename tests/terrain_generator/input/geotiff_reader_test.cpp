@@ -26,7 +26,18 @@ ReaderHarness TiffHarness() {
     return ReaderHarness(ReadGeoTiffDem);
 }
 
-const std::string kFailure(kMsgTiffFailure);
+// The reader's, the document's and the merge's messages, word for word: a changed text must
+// fail here.
+const std::string kFailure = "Tiff load failure.";
+constexpr std::string_view kCoarserSpacing =
+    "Grid spacing is greater than existing DEM,\nthe DEMs can not be merged.";
+constexpr std::string_view kFinerSpacing =
+    "Grid spacing is less than existing DEM,\nthe merged DEM will be resampled.\nContinue?";
+constexpr std::string_view kGeographicOnUtm =
+    "Geographic coordinate DEM cannot be merged with UTM coordinates.";
+constexpr std::string_view kLoadFailed = "Loading DEM data failed";
+constexpr std::string_view kMergeFailed = "Merging DEM data failed";
+constexpr std::string_view kNoMemory = "Insufficient memory.";
 
 // Every probe's value must be the value of the grid cell holding its place.
 void ExpectGdalSamples(const ElevationGrid& g, const std::string& file,
@@ -215,7 +226,7 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
              s.tileWidth = s.tileLength = 1024;
              s.writeData = false;
          },
-         {std::string(kMsgNoMemory), kFailure}},
+         {std::string(kNoMemory), kFailure}},
         // Three columns of grid, but a scan line of 2^31 samples.
         {"raster over the cap at unequal scales",
          [](auto& s) {
@@ -226,7 +237,7 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
              s.tileWidth = s.tileLength = 1 << 14;
              s.writeData = false;
          },
-         {std::string(kMsgNoMemory), kFailure}},
+         {std::string(kNoMemory), kFailure}},
     };
     for (const Case& c : cases) {
         TempFolder tmp;
@@ -237,7 +248,7 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
         for (std::size_t i = 0; i <= c.messages.size(); ++i) h.Expect();
         EXPECT_FALSE(h.Open(tmp / "bad.tif")) << c.what;
         std::vector<std::string> expected = c.messages;
-        expected.emplace_back(kMsgLoadFailed);
+        expected.emplace_back(kLoadFailed);
         EXPECT_EQ(h.Messages(), expected) << c.what;
         EXPECT_FALSE(h.grid().IsLoaded()) << c.what;
     }
@@ -261,8 +272,8 @@ TEST(GeoTiffReader, BrokenFilesAreRefusedWithoutCrashing) {
             else
                 EXPECT_FALSE(h.Open(file)) << what;
             EXPECT_EQ(h.Messages(),
-                      (std::vector<std::string>{
-                          kFailure, std::string(merging ? kMsgMergeFailed : kMsgLoadFailed)}))
+                      (std::vector<std::string>{kFailure,
+                                                std::string(merging ? kMergeFailed : kLoadFailed)}))
                 << what << (merging ? " (merge)" : "");
             EXPECT_EQ(h.grid().samples, before.samples) << what;
         }
@@ -321,7 +332,7 @@ TEST(GeoTiffReader, BrokenGeoKeysPrintNothing) {
     const bool loaded = h.Open(broken);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(h.Messages(), (std::vector<std::string>{kFailure, std::string(kMsgLoadFailed)}));
+    EXPECT_EQ(h.Messages(), (std::vector<std::string>{kFailure, std::string(kLoadFailed)}));
 }
 
 TEST(GeoTiffReader, MergeSkipsMissingValuesAndANewLoadKeepsThem) {
@@ -375,9 +386,9 @@ TEST(GeoTiffReader, RefusedMergesLeaveTheGridAsItWas) {
         std::string_view message;
     };
     const Case cases[] = {
-        {"into a UTM grid", "base.tif", true, plat::Answer::Ok, kMsgGeographicOnUtm},
-        {"coarser", "coarse.tif", false, plat::Answer::Ok, kMsgCoarserSpacing},
-        {"finer, cancelled", "fine.tif", false, plat::Answer::Cancel, kMsgFinerSpacing},
+        {"into a UTM grid", "base.tif", true, plat::Answer::Ok, kGeographicOnUtm},
+        {"coarser", "coarse.tif", false, plat::Answer::Ok, kCoarserSpacing},
+        {"finer, cancelled", "fine.tif", false, plat::Answer::Cancel, kFinerSpacing},
     };
     for (const Case& c : cases) {
         ReaderHarness h = TiffHarness();
@@ -389,7 +400,7 @@ TEST(GeoTiffReader, RefusedMergesLeaveTheGridAsItWas) {
         h.Expect();
         EXPECT_FALSE(h.Merge(tmp / c.file)) << c.what;
         EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(c.message), kFailure,
-                                                          std::string(kMsgMergeFailed)}))
+                                                          std::string(kMergeFailed)}))
             << c.what;
         EXPECT_EQ(h.grid().samples, before.samples) << c.what;
         EXPECT_EQ(h.grid().west, before.west) << c.what;

@@ -17,6 +17,13 @@ namespace {
 
 using dem_test::Format;
 
+// The reader's messages, word for word: a changed text must fail here.
+constexpr std::string_view kDemFirstRecord = "Error reading first record of file";
+constexpr std::string_view kDemPrematureEof = "Read error or premature EOF on input";
+constexpr std::string_view kMicrodemElevationUnits = "Invalid Microdem elevation units.";
+constexpr std::string_view kMicrodemSpacing = "Invalid Microdem data spacing.";
+constexpr std::string_view kNotMicrodemFormat = "Data cannot be interpreted in Microdem format";
+
 std::int16_t Height(int k, int j) {
     return static_cast<std::int16_t>(200 + 10 * k + j);
 }
@@ -66,34 +73,33 @@ std::string Cut(std::string bytes, std::size_t size) {
 INSTANTIATE_TEST_SUITE_P(
     Header, MicrodemRefusals,
     testing::Values(
-        RefusalCase{"EmptyFile", [] { return std::string(); }, ravok::kMsgDemFirstRecord},
+        RefusalCase{"EmptyFile", [] { return std::string(); }, kDemFirstRecord},
         RefusalCase{"ShortFirstLine",
                     [] { return With([](auto& s) { s.firstLine = "MICRODEM\n"; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"DataOffsetBeyondTheLine",
                     [] { return With([](auto& s) { s.firstLine = "MICRODEM DEM     64\n"; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"HeaderOffsetNotANumber",
                     [] {
                         return With([](auto& s) {
                             s.firstLine = "MICRODEM DEM  abcde                  192\n";
                         });
                     },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"NegativeHeaderOffset",
-                    [] { return With([](auto& s) { s.headerOffset = -5; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    [] { return With([](auto& s) { s.headerOffset = -5; }); }, kNotMicrodemFormat},
         RefusalCase{"HeaderBeyondTheEnd", [] { return Cut(With([](auto&) {}), 64 + 40); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"HeaderFarBeyondTheEnd",
                     [] { return Cut(With([](auto& s) { s.headerOffset = 30000; }), 400); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"NoColumns", [] { return With([](auto& s) { s.columns = 0; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"NegativeRows", [] { return With([](auto& s) { s.rows = -10; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"NegativeSpacing", [] { return With([](auto& s) { s.ySpacing = -30; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"FloatSpacingNotANumber",
                     [] {
                         return With([](auto& s) {
@@ -102,16 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
                             s.yFloatSpacing = 30;
                         });
                     },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"FloatSpacingZero",
                     [] { return With([](auto& s) { s.xSpacing = s.ySpacing = 0; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"CornerOffTheEarth", [] { return With([](auto& s) { s.west = 2000000000; }); },
-                    ravok::kMsgNotMicrodemFormat},
+                    kNotMicrodemFormat},
         RefusalCase{"ElevationUnits", [] { return With([](auto& s) { s.elevationUnits = 2; }); },
-                    ravok::kMsgMicrodemElevationUnits},
+                    kMicrodemElevationUnits},
         RefusalCase{"UtmSpacingInDegrees", [] { return With([](auto& s) { s.spacingUnits = 7; }); },
-                    ravok::kMsgMicrodemSpacing},
+                    kMicrodemSpacing},
         RefusalCase{"GeographicSpacingInMetres",
                     [] {
                         return With([](auto& s) {
@@ -119,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                             s.spacingUnits = 0;
                         });
                     },
-                    ravok::kMsgMicrodemSpacing},
+                    kMicrodemSpacing},
         RefusalCase{"TooManySamples",
                     [] {
                         return With([](auto& s) {
@@ -127,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                             s.xSpacing = s.ySpacing = 1;
                         });
                     },
-                    ravok::kMsgDemPrematureEof}),
+                    kDemPrematureEof}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(MicrodemShortBlock, StopsKeepsWhatWasPlacedAndFails) {
@@ -135,7 +141,7 @@ TEST(MicrodemShortBlock, StopsKeepsWhatWasPlacedAndFails) {
     fixture.samples.resize(45);  // four columns and half of the fifth
     dem_test::Session s;
     EXPECT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(fixture)), 1);
-    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(kDemPrematureEof)});
     const ravok::ElevationGrid& g = s.grid();
     ASSERT_EQ(g.columns, 11);
     for (int c = 0; c < 11; ++c)
@@ -173,7 +179,7 @@ TEST(MicrodemShortBlock, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
         spec.samples.resize(c.samplesWritten, 7);
         dem_test::Session s;
         EXPECT_EQ(s.Read(Format::Microdem, fixtures::MicrodemBytes(spec)), 1);
-        EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+        EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(kDemPrematureEof)});
         if (c.refused) {
             EXPECT_FALSE(s.grid().IsLoaded());
             EXPECT_TRUE(s.grid().samples.empty());
@@ -189,7 +195,7 @@ TEST(MicrodemShortBlock, DataOffsetBeyondTheEnd) {
     fixture.dataOffset = 5000;
     dem_test::Session s;
     EXPECT_EQ(s.Read(Format::Microdem, Cut(fixtures::MicrodemBytes(fixture), 300)), 1);
-    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(kDemPrematureEof)});
 }
 
 TEST(MicrodemFuzz, MutatedFilesEndCleanly) {

@@ -19,6 +19,19 @@ using testing::ReaderHarness;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
+// The reader's and the merge's messages, word for word: a changed text must fail here.
+constexpr std::string_view kCoarserSpacing =
+    "Grid spacing is greater than existing DEM,\nthe DEMs can not be merged.";
+constexpr std::string_view kFinerSpacing =
+    "Grid spacing is less than existing DEM,\nthe merged DEM will be resampled.\nContinue?";
+constexpr std::string_view kLoadFailed = "Loading DEM data failed";
+constexpr std::string_view kMergeFailed = "Merging DEM data failed";
+constexpr std::string_view kNoMemory = "Insufficient memory.";
+constexpr std::string_view kNotRvk = "Not a valid RVK file.";
+constexpr std::string_view kRvkReadError = "Error reading RVK file.";
+constexpr std::string_view kUtmOnGeographic =
+    "UTM coordinate DEM cannot be merged with geographic coordinates.";
+
 std::string FileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -141,7 +154,7 @@ TEST(RvkFile, EveryHeaderLengthLoadsItsFields) {
 }
 
 TEST(RvkFile, HostileFilesAreRefusedWithTheirMessage) {
-    const std::string notRvk(kMsgNotRvk), readError(kMsgRvkReadError), noMemory(kMsgNoMemory);
+    const std::string notRvk(kNotRvk), readError(kRvkReadError), noMemory(kNoMemory);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -190,7 +203,7 @@ TEST(RvkFile, HostileFilesAreRefusedWithTheirMessage) {
         h.Expect();
         h.Expect();
         EXPECT_FALSE(h.Open(tmp.Write("bad.rvk", bytes))) << c.what;
-        EXPECT_EQ(h.Messages(), (std::vector<std::string>{c.message, std::string(kMsgLoadFailed)}))
+        EXPECT_EQ(h.Messages(), (std::vector<std::string>{c.message, std::string(kLoadFailed)}))
             << c.what;
         EXPECT_FALSE(h.grid().IsLoaded()) << c.what;
         EXPECT_EQ(h.grid().columns, 0) << c.what;
@@ -200,7 +213,7 @@ TEST(RvkFile, HostileFilesAreRefusedWithTheirMessage) {
     ReaderHarness missing = RvkHarness();
     missing.Expect();
     missing.Open("/nonexistent/folder/grid.rvk");
-    EXPECT_EQ(missing.Messages(), std::vector<std::string>{std::string(kMsgLoadFailed)});
+    EXPECT_EQ(missing.Messages(), std::vector<std::string>{std::string(kLoadFailed)});
 }
 
 TEST(RvkFile, GridsOverTheSampleCapAskForNoMemory) {
@@ -216,7 +229,7 @@ TEST(RvkFile, GridsOverTheSampleCapAskForNoMemory) {
     h.Expect();
     EXPECT_FALSE(h.Open(file));
     EXPECT_EQ(h.Messages(),
-              (std::vector<std::string>{std::string(kMsgNoMemory), std::string(kMsgLoadFailed)}));
+              (std::vector<std::string>{std::string(kNoMemory), std::string(kLoadFailed)}));
     EXPECT_FALSE(h.grid().IsLoaded());
 }
 
@@ -322,10 +335,9 @@ TEST(RvkFile, RefusedMergesLeaveTheGridAsItWas) {
         std::string message;
     };
     const Case cases[] = {
-        {"UTM file on a geographic grid", 0, 1.0, plat::Answer::Ok,
-         std::string(kMsgUtmOnGeographic)},
-        {"coarser file", 1, 2.0, plat::Answer::Ok, std::string(kMsgCoarserSpacing)},
-        {"finer file, cancelled", 1, 0.5, plat::Answer::Cancel, std::string(kMsgFinerSpacing)},
+        {"UTM file on a geographic grid", 0, 1.0, plat::Answer::Ok, std::string(kUtmOnGeographic)},
+        {"coarser file", 1, 2.0, plat::Answer::Ok, std::string(kCoarserSpacing)},
+        {"finer file, cancelled", 1, 0.5, plat::Answer::Cancel, std::string(kFinerSpacing)},
     };
     for (const Case& c : cases) {
         TempFolder tmp;
@@ -338,7 +350,7 @@ TEST(RvkFile, RefusedMergesLeaveTheGridAsItWas) {
         h.Expect(c.answer);
         h.Expect();
         EXPECT_FALSE(h.Merge(tmp.Write("m.rvk", fixtures::RvkBytes(f)))) << c.what;
-        EXPECT_EQ(h.Messages(), (std::vector<std::string>{c.message, std::string(kMsgMergeFailed)}))
+        EXPECT_EQ(h.Messages(), (std::vector<std::string>{c.message, std::string(kMergeFailed)}))
             << c.what;
         EXPECT_EQ(h.grid().samples, before) << c.what;
         EXPECT_EQ(h.grid().west, 0) << c.what;

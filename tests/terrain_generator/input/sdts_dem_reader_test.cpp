@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -18,23 +17,26 @@
 #include "tools/fixtures/tar_writer.h"
 
 #include "sdts_test_support.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using sdts_test::DemFixture;
 
+// The reader's messages, word for word: a changed text must fail here.
+constexpr std::string_view kCoarserSpacing =
+    "Grid spacing is greater than existing DEM,\nthe DEMs can not be merged.";
+constexpr std::string_view kFinerSpacing =
+    "Grid spacing is less than existing DEM,\nthe merged DEM will be resampled.\nContinue?";
+constexpr std::string_view kNoMemory = "Insufficient memory.";
+constexpr std::string_view kSdtsIncomplete =
+    "The SDTS transfer lacks valid rows, columns, resolution, zone or corners.";
+constexpr std::string_view kUtmOnGeographic =
+    "UTM coordinate DEM cannot be merged with geographic coordinates.";
+
 class SdtsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() /
-                ("ravok_sdts_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     // Reads the transfer written from `fixture`; every message is answered with `answer`.
     int Read(const DemFixture& fixture, ravok::ElevationGrid& grid,
              plat::Answer answer = plat::Answer::Ok, ravok::ReaderSettings options = {}) {
@@ -53,7 +55,8 @@ protected:
         return d;
     }
 
-    fs::path root_;
+    const test_support::TempFolder folder_{"ravok_sdts_test"};
+    const fs::path root_ = folder_.path();
     int reads_ = 0;
     std::unique_ptr<plat::ScriptedPrompter> prompter_;
     plat::RecordingProgress progress_;
@@ -199,7 +202,7 @@ TEST_F(SdtsTest, BrokenOrIncompleteTransfersAreRefused) {
         change(d);
         return d;
     };
-    const std::string incomplete(ravok::kMsgSdtsIncomplete);
+    const std::string incomplete(kSdtsIncomplete);
     struct Case {
         const char* what;
         DemFixture fixture;
@@ -237,7 +240,7 @@ TEST_F(SdtsTest, BrokenOrIncompleteTransfersAreRefused) {
         {"negative rows", with([](DemFixture& d) { d.ldefRows = "-3"; }), {incomplete}},
         {"more cells than any grid may hold",
          with([](DemFixture& d) { d.ldefRows = d.ldefColumns = "65536"; }),
-         {std::string(ravok::kMsgNoMemory)}},
+         {std::string(kNoMemory)}},
     };
     for (const auto& c : cases) {
         ravok::ElevationGrid grid;
@@ -245,7 +248,7 @@ TEST_F(SdtsTest, BrokenOrIncompleteTransfersAreRefused) {
         EXPECT_EQ(Messages(), c.messages) << c.what;
         const bool beforeTheGrid = c.messages[0].rfind("Can't open D", 0) == 0 ||
                                    c.messages.back() == incomplete ||
-                                   c.messages.back() == ravok::kMsgNoMemory;
+                                   c.messages.back() == kNoMemory;
         if (beforeTheGrid) {
             EXPECT_FALSE(grid.IsLoaded()) << c.what;
             EXPECT_EQ(grid.columns, 0) << c.what;
@@ -286,18 +289,18 @@ TEST_F(SdtsTest, MergeRules) {
     {
         auto g = loaded(1, 30, 13);
         EXPECT_EQ(Read(Numbered(), g), 0);
-        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(ravok::kMsgUtmOnGeographic)});
+        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kUtmOnGeographic)});
         EXPECT_EQ(g.columns, 2);
     }
     {
         auto g = loaded(0, 10, 13);
         EXPECT_EQ(Read(Numbered(), g), 0);
-        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(ravok::kMsgCoarserSpacing)});
+        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kCoarserSpacing)});
     }
     {
         auto g = loaded(0, 60, 13);
         EXPECT_EQ(Read(Numbered(), g, plat::Answer::Cancel), 0);
-        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(ravok::kMsgFinerSpacing)});
+        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kFinerSpacing)});
         EXPECT_EQ(g.columns, 2);
     }
     {

@@ -14,6 +14,17 @@ using testing::ReaderHarness;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
+// The reader's and the merge's messages, word for word: a changed text must fail here.
+constexpr std::string_view kCoarserSpacing =
+    "Grid spacing is greater than existing DEM,\nthe DEMs can not be merged.";
+constexpr std::string_view kFinerSpacing =
+    "Grid spacing is less than existing DEM,\nthe merged DEM will be resampled.\nContinue?";
+constexpr std::string_view kGeographicOnUtm =
+    "Geographic coordinate DEM cannot be merged with UTM coordinates.";
+constexpr std::string_view kLoadFailed = "Loading DEM data failed";
+constexpr std::string_view kMergeFailed = "Merging DEM data failed";
+constexpr std::string_view kNotHgt = "Not a valid HGT file.";
+
 ReaderHarness SrtmHarness() {
     return ReaderHarness(ReadSrtmHgt);
 }
@@ -125,7 +136,7 @@ TEST(SrtmReader, FilesOfOtherSizesOrNamesAreRefused) {
         h.Expect();
         EXPECT_FALSE(h.Open(c.file)) << c.what;
         EXPECT_EQ(h.Messages(),
-                  (std::vector<std::string>{std::string(kMsgNotHgt), std::string(kMsgLoadFailed)}))
+                  (std::vector<std::string>{std::string(kNotHgt), std::string(kLoadFailed)}))
             << c.what;
         EXPECT_FALSE(h.grid().IsLoaded()) << c.what;
     }
@@ -146,7 +157,7 @@ TEST(SrtmReader, FinerTileMergesIntoACoarserGridAtTheGridsSpacing) {
 
     h.Expect(plat::Answer::Ok);
     ASSERT_TRUE(h.Merge(fine));
-    EXPECT_EQ(h.Messages(), std::vector<std::string>{std::string(kMsgFinerSpacing)});
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{std::string(kFinerSpacing)});
     const ElevationGrid& g = h.grid();
     EXPECT_EQ(g.spacing, 3.0);
     EXPECT_EQ(g.columns, 1201);
@@ -171,9 +182,9 @@ TEST(SrtmReader, RefusedMergesLeaveTheGridAsItWas) {
         std::string_view message;
     };
     const Case cases[] = {
-        {"into a UTM grid", coarse, coarse, true, plat::Answer::Ok, kMsgGeographicOnUtm},
-        {"coarser tile", fine, coarse, false, plat::Answer::Ok, kMsgCoarserSpacing},
-        {"finer tile, cancelled", coarse, fine, false, plat::Answer::Cancel, kMsgFinerSpacing},
+        {"into a UTM grid", coarse, coarse, true, plat::Answer::Ok, kGeographicOnUtm},
+        {"coarser tile", fine, coarse, false, plat::Answer::Ok, kCoarserSpacing},
+        {"finer tile, cancelled", coarse, fine, false, plat::Answer::Cancel, kFinerSpacing},
     };
     for (const Case& c : cases) {
         ReaderHarness h = SrtmHarness();
@@ -184,7 +195,7 @@ TEST(SrtmReader, RefusedMergesLeaveTheGridAsItWas) {
         h.Expect();
         EXPECT_FALSE(h.Merge(c.second)) << c.what;
         EXPECT_EQ(h.Messages(),
-                  (std::vector<std::string>{std::string(c.message), std::string(kMsgMergeFailed)}))
+                  (std::vector<std::string>{std::string(c.message), std::string(kMergeFailed)}))
             << c.what;
         EXPECT_EQ(h.grid().samples, before.samples) << c.what;
         EXPECT_EQ(h.grid().west, before.west) << c.what;

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -17,6 +16,8 @@
 #include "tools/fixtures/iso8211_writer.h"
 #include "tools/fixtures/tar_writer.h"
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,15 +26,7 @@ using fixtures::TarMember;
 
 class TarTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() /
-                ("ravok_tar_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(root_);
-        out_ = root_ / "load" / "members";
-        fs::create_directories(out_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(out_); }
 
     struct Outcome {
         ravok::TarResult result;
@@ -67,7 +60,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path root_, out_;
+    const test_support::TempFolder folder_{"ravok_tar_test"};
+    const fs::path root_ = folder_.path();
+    const fs::path out_ = root_ / "load" / "members";
 };
 
 TEST_F(TarTest, PythonArchivesExtractOnlyTheirRegularMembersInsideTheFolder) {

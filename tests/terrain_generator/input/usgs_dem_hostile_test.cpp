@@ -15,6 +15,20 @@ namespace {
 
 using dem_test::Format;
 
+// The reader's messages, word for word: a changed text must fail here.
+constexpr std::string_view kDemBadProfile = "Bad profile number in B record header.";
+constexpr std::string_view kDemCornerMissing =
+    "Corner coordinate for corner not specified -- cannot get array dimensions";
+constexpr std::string_view kDemFirstRecord = "Error reading first record of file";
+constexpr std::string_view kDemNoSpacing =
+    "Grid spacing not specified -- cannot determine array dimensions";
+constexpr std::string_view kDemPrematureEof = "Read error or premature EOF on input";
+constexpr std::string_view kDemProfileBelow = "Profile starts below image frame.";
+constexpr std::string_view kDemRandomPattern = "Random data patterns are not supported";
+constexpr std::string_view kDemRectangular = "Rectangular patches are not supported";
+constexpr std::string_view kDemUnits = "Invalid units field -- not DEM format";
+constexpr std::string_view kNotDemFormat = "Data cannot be interpreted in DEM format";
+
 int Height(int i, int j) {
     return 500 + 10 * i + j;
 }
@@ -52,67 +66,65 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& s) {
                         s.headerPatches = {{144, "  ABCD"}};
                     },
-                    ravok::kMsgNotDemFormat},
+                    kNotDemFormat},
         RefusalCase{"StatePlane",
                     [](auto& s) {
                         s.referenceSystem = 2;
                         s.zone = 3101;
                     },
-                    ravok::kMsgNotDemFormat},
+                    kNotDemFormat},
         RefusalCase{"ReferenceSystemBlank",
                     [](auto& s) {
                         s.headerPatches = {{156, "      "}};
                     },
-                    ravok::kMsgNotDemFormat},
+                    kNotDemFormat},
         RefusalCase{"CornerBlank",
                     [](auto& s) {
                         s.headerPatches = {{642, kBlank24}};
                     },
-                    ravok::kMsgDemCornerMissing},
+                    kDemCornerMissing},
         RefusalCase{"CornerNotANumber",
                     [](auto& s) {
                         s.headerPatches = {{546, "              corner-x  "}};
                     },
-                    ravok::kMsgDemCornerMissing},
-        RefusalCase{"XResolutionZero", [](auto& s) { s.xResolution = 0; }, ravok::kMsgDemNoSpacing},
+                    kDemCornerMissing},
+        RefusalCase{"XResolutionZero", [](auto& s) { s.xResolution = 0; }, kDemNoSpacing},
         RefusalCase{"YResolutionNegative",
                     [](auto& s) {
                         s.headerPatches = {{828, "-3.00000E+00"}};
                     },
-                    ravok::kMsgDemNoSpacing},
+                    kDemNoSpacing},
         RefusalCase{"ResolutionInfinite",
                     [](auto& s) {
                         s.headerPatches = {{816, "         inf"}};
                     },
-                    ravok::kMsgDemNoSpacing},
+                    kDemNoSpacing},
         RefusalCase{"ResolutionBlank",
                     [](auto& s) {
                         s.headerPatches = {{828, std::string(12, ' ')}};
                     },
-                    ravok::kMsgDemNoSpacing},
-        RefusalCase{"RandomPattern", [](auto& s) { s.pattern = 2; }, ravok::kMsgDemRandomPattern},
-        RefusalCase{"ElevationUnits", [](auto& s) { s.elevationUnits = 3; }, ravok::kMsgDemUnits},
-        RefusalCase{"TwoRowsOfProfiles", [](auto& s) { s.profileRows = 2; },
-                    ravok::kMsgDemRectangular},
-        RefusalCase{"NoProfiles", [](auto& s) { s.profileColumns = 0; }, ravok::kMsgNotDemFormat},
+                    kDemNoSpacing},
+        RefusalCase{"RandomPattern", [](auto& s) { s.pattern = 2; }, kDemRandomPattern},
+        RefusalCase{"ElevationUnits", [](auto& s) { s.elevationUnits = 3; }, kDemUnits},
+        RefusalCase{"TwoRowsOfProfiles", [](auto& s) { s.profileRows = 2; }, kDemRectangular},
+        RefusalCase{"NoProfiles", [](auto& s) { s.profileColumns = 0; }, kNotDemFormat},
         RefusalCase{"UtmZoneBeyond60",
                     [](auto& s) {
                         s = fixtures::UsgsGridFixture(1, 61, 600000, 4400000, 30, 30, 3, 3, Height);
                     },
-                    ravok::kMsgNotDemFormat},
-        RefusalCase{"CornerFarOffTheEarth", [](auto& s) { s.corners[2][0] = 1e30; },
-                    ravok::kMsgNotDemFormat},
+                    kNotDemFormat},
+        RefusalCase{"CornerFarOffTheEarth", [](auto& s) { s.corners[2][0] = 1e30; }, kNotDemFormat},
         RefusalCase{"CornerOverflows",
                     [](auto& s) {
                         s.headerPatches = {{690, "   1.000000000000000D+999"}};
                     },
-                    ravok::kMsgNotDemFormat},
+                    kNotDemFormat},
         RefusalCase{"TooManySamples",
                     [](auto& s) {
                         s.xResolution = s.yResolution = 0.0001;
                         s.corners[2] = {-356400, 147600};
                     },
-                    ravok::kMsgDemPrematureEof}),
+                    kDemPrematureEof}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 // A header that claims a grid the rest of its file cannot fill is refused before the
@@ -145,7 +157,7 @@ TEST(UsgsRefusals, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
         spec.corners = {{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}};
         dem_test::Session s;
         EXPECT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(spec)), 1);
-        EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemPrematureEof)});
+        EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(kDemPrematureEof)});
         if (c.refused) {
             EXPECT_FALSE(s.grid().IsLoaded());
             EXPECT_TRUE(s.grid().samples.empty());
@@ -161,7 +173,7 @@ TEST(UsgsRefusals, GridsTheFileCannotFillAreRefusedBeforeAllocation) {
 TEST(UsgsRefusals, EmptyFileHasNoFirstRecord) {
     dem_test::Session s;
     EXPECT_EQ(s.Read(Format::Usgs, ""), 1);
-    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgDemFirstRecord)});
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(kDemFirstRecord)});
 }
 
 struct ProfileCase {
@@ -202,18 +214,18 @@ TEST_P(UsgsProfileFailures, KeepWhatWasPlacedAndReportFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Profiles, UsgsProfileFailures,
     testing::Values(ProfileCase{"NumberedOneTwoFour", [](auto& s) { s.profiles[2].column = 4; },
-                                nullptr, ravok::kMsgDemBadProfile, 2},
+                                nullptr, kDemBadProfile, 2},
                     ProfileCase{"FileEndsAfterThreeProfiles",
                                 [](auto& s) {
                                     s.profiles.pop_back();
                                     s.profileColumns = 4;
                                 },
-                                nullptr, ravok::kMsgDemPrematureEof, 3},
+                                nullptr, kDemPrematureEof, 3},
                     ProfileCase{"FileEndsInsideAProfile", nullptr,
-                                [](std::string& b) { b.resize(b.size() - 1500); },
-                                ravok::kMsgDemPrematureEof, 3},
+                                [](std::string& b) { b.resize(b.size() - 1500); }, kDemPrematureEof,
+                                3},
                     ProfileCase{"ProfileStartsBelowTheFrame", [](auto& s) { s.profiles[1].y -= 6; },
-                                nullptr, ravok::kMsgDemProfileBelow, 1}),
+                                nullptr, kDemProfileBelow, 1}),
     [](const testing::TestParamInfo<ProfileCase>& info) { return info.param.name; });
 
 // Random edits of a NAD 27 UTM DEM with line ends, so that every field, the datum

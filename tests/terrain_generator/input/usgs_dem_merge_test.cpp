@@ -14,6 +14,14 @@ namespace {
 
 using dem_test::Format;
 
+// The merge messages, word for word: a changed text must fail here.
+constexpr std::string_view kCoarserSpacing =
+    "Grid spacing is greater than existing DEM,\nthe DEMs can not be merged.";
+constexpr std::string_view kFinerSpacing =
+    "Grid spacing is less than existing DEM,\nthe merged DEM will be resampled.\nContinue?";
+constexpr std::string_view kGeographicOnUtm =
+    "Geographic coordinate DEM cannot be merged with UTM coordinates.";
+
 int Height(int i, int j) {
     return 300 + 10 * i + j;
 }
@@ -58,15 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      fixtures::UsgsDemBytes(fixtures::UsgsGridFixture(
                                          0, 0, -360000, 144000, 3, 3, 3, 3, Height)),
                                      plat::Answer::Ok,
-                                     {std::string(ravok::kMsgGeographicOnUtm)}},
+                                     {std::string(kGeographicOnUtm)}},
                     RefusedMergeCase{"CoarserSpacing",
                                      Utm(14, 600000, 4400000, 90, 3, 3),
                                      plat::Answer::Ok,
-                                     {std::string(ravok::kMsgCoarserSpacing)}},
+                                     {std::string(kCoarserSpacing)}},
                     RefusedMergeCase{"FinerSpacingCancelled",
                                      Utm(14, 600000, 4400000, 10, 3, 3),
                                      plat::Answer::Cancel,
-                                     {std::string(ravok::kMsgFinerSpacing)}}),
+                                     {std::string(kFinerSpacing)}}),
     [](const testing::TestParamInfo<RefusedMergeCase>& info) { return info.param.name; });
 
 TEST(UsgsMerge, NeighbourToTheWestWidensTheGrid) {
@@ -95,7 +103,7 @@ TEST(UsgsMerge, FinerSpacingAcceptedIsPlacedAtTheGridSpacing) {
     ASSERT_EQ(
         s.Read(Format::Usgs, Utm(14, 600000, 4400000, 10, 4, 4, [](int, int) { return 5; }), true),
         0);
-    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(ravok::kMsgFinerSpacing)});
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{std::string(kFinerSpacing)});
     // Samples 0, 10, 20, 30 m east land in cells 0, 0, 1, 1 (nearest).
     EXPECT_EQ(s.grid().At(0, 0), 5.0f);
     EXPECT_EQ(s.grid().At(1, 1), 5.0f);

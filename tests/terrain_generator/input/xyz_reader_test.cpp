@@ -15,6 +15,14 @@ using testing::ReaderHarness;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
+// The reader's messages, word for word: a changed text must fail here.
+constexpr std::string_view kCoarserSpacing =
+    "Grid spacing is greater than existing DEM,\nthe DEMs can not be merged.";
+constexpr std::string_view kFinerSpacing =
+    "Grid spacing is less than existing DEM,\nthe merged DEM will be resampled.\nContinue?";
+constexpr std::string_view kInvalidXyz = "Invalid XYZ data format or order";
+constexpr std::string_view kNoMemory = "Insufficient memory.";
+
 ReaderHarness XyzHarness() {
     return ReaderHarness(
         [](const std::string& path, CRavok2Doc& doc, plat::Progress& progress,
@@ -121,8 +129,8 @@ TEST(XyzReader, FilesNotInColumnOrderOrNotPlainNumbersAreRefused) {
         h.Expect();
         h.Expect();
         h.Open(tmp.Write("area.xyz", c.text));
-        EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgInvalidXyz),
-                                                          "Loading DEM data failed"}));
+        EXPECT_EQ(h.Messages(),
+                  (std::vector<std::string>{std::string(kInvalidXyz), "Loading DEM data failed"}));
         EXPECT_TRUE(h.grid().samples.empty());
     }
 }
@@ -189,7 +197,7 @@ TEST(XyzReader, AnExtentNoGridCanHoldIsRefusedAsNoMemory) {
     h.Expect();
     h.Open(tmp.Write("area.xyz", "0 0 1\n0 1 1\n1e30 0 1\n"));
     EXPECT_EQ(h.Messages(),
-              (std::vector<std::string>{std::string(kMsgNoMemory), "Loading DEM data failed"}));
+              (std::vector<std::string>{std::string(kNoMemory), "Loading DEM data failed"}));
     EXPECT_TRUE(h.grid().samples.empty());
     EXPECT_FALSE(h.grid().IsLoaded());
 }
@@ -227,7 +235,7 @@ TEST(XyzReader, PointsFarTooFewForTheirExtentAreRefusedBeforeAllocation) {
         const bool loaded = h.Open(tmp.Write("area.xyz", c.text));
         if (c.refused) {
             EXPECT_FALSE(loaded);
-            EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kMsgInvalidXyz),
+            EXPECT_EQ(h.Messages(), (std::vector<std::string>{std::string(kInvalidXyz),
                                                               "Loading DEM data failed"}));
             EXPECT_TRUE(h.grid().samples.empty());
         } else {
@@ -270,7 +278,7 @@ TEST(XyzReader, MergesFollowTheGridsSpacing) {
         {"finer, declined",
          ColumnMajor(2, 4, 40, 0, 5, 5),
          {plat::Answer::Cancel, plat::Answer::Ok},
-         {std::string(kMsgFinerSpacing), failed},
+         {std::string(kFinerSpacing), failed},
          3,
          0,
          101,
@@ -278,7 +286,7 @@ TEST(XyzReader, MergesFollowTheGridsSpacing) {
         {"finer, resampled",
          ColumnMajor(2, 4, 40, 0, 5, 5),
          {plat::Answer::Ok},
-         {std::string(kMsgFinerSpacing)},
+         {std::string(kFinerSpacing)},
          5,
          0,
          101,
@@ -286,7 +294,7 @@ TEST(XyzReader, MergesFollowTheGridsSpacing) {
         {"coarser",
          ColumnMajor(2, 4, 40, 0, 20, 20),
          {plat::Answer::Ok, plat::Answer::Ok},
-         {std::string(kMsgCoarserSpacing), failed},
+         {std::string(kCoarserSpacing), failed},
          3,
          0,
          101,

@@ -16,6 +16,8 @@
 #include "editor/app/state/tilvane_app.h"
 #include "platform/settings_store.h"
 
+#include "support/temp_folder.h"
+
 namespace tilvane {
 namespace {
 
@@ -172,15 +174,6 @@ TEST(TilvaneAppSettings, ExpansionFlagsReadAsZeroOrOne) {
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tilvane-settings-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // One run of the editor: load, let `change` edit the settings, save at exit.
     static CTilvaneAppSettings LoadOnly(const fs::path& file) {
         plat::FileSettingsStore store(file);
@@ -239,7 +232,8 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path dir_;
+    const test_support::TempFolder folder_{"tilvane-settings"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(SettingsFileTest, AChangedValueSurvivesARestart) {

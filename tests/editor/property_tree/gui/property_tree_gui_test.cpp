@@ -2,7 +2,6 @@
 // every kind of row, check-box clicks, the edit and unit-value editors' commits, and a
 // unit picked from the drop-down list.
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/property_tree_window.h"
@@ -122,9 +122,12 @@ protected:
         frame->codes.clear();
     }
     void TearDown() override {
+        const wxWeakRef<PageFrame> gone(frame);
         frame->Destroy();
-        guitest::YieldFor(100);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return !gone; })) << "the frame stayed";
     }
+    // The waits only pace the events as a hand would; what a click does is waited for
+    // where it is checked.
     void Click(wxPoint screen) {
         sim.MouseMove(screen);
         guitest::YieldFor(60);
@@ -170,16 +173,16 @@ TEST_F(PropertyTreeGui, EveryKindOfRowIsShown) {
     frame->tree->Tree().SetFocusedItem(frame->curve);
     frame->curve->Select(true);
     frame->tree->Refresh();
-    guitest::YieldFor(300);
-    const wxImage shot = guitest::Screenshot(*frame);
-    guitest::SaveScreenshot(shot, "property_tree_every_kind.png");
     // The swatch of the colour row shows the colour.
-    const plat::Rect& r = frame->colour->GetValueRect();
-    const wxPoint swatch =
-        frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 6, r.top + 8)) -
-        frame->GetScreenPosition();
-    EXPECT_EQ(shot.GetRed(swatch.x, swatch.y), 200);
-    EXPECT_EQ(shot.GetGreen(swatch.x, swatch.y), 40);
+    wxImage shot;
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            shot = guitest::Screenshot(*frame);
+            return CellSwatch(shot) == plat::Rgb(200, 40, 40);
+        },
+        3000))
+        << "the colour row's swatch does not show its colour";
+    guitest::SaveScreenshot(shot, "property_tree_every_kind.png");
     EXPECT_EQ(frame->angle->GetValueText(), "-0 deg 30' 0\"");
 }
 
@@ -187,7 +190,9 @@ TEST_F(PropertyTreeGui, IndeterminateCheckBoxClickUnchecksAndNotifies) {
     const plat::Rect& r = frame->visible->GetValueRect();
     // The check box sits 5 pixels into the row, after the 16-pixel margin.
     Click(frame->tree->GetListWindow()->ClientToScreen(wxPoint(16 + 5 + 6, r.top + 8)));
-    EXPECT_EQ(frame->visible->GetCheckState(), kUnchecked);
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return frame->visible->GetCheckState() == kUnchecked; }, 2000))
+        << "the click left the box as it was";
     EXPECT_EQ(frame->codes, (std::vector<int>{PTCN_CHECKCLICK, PTCN_ITEMCHANGED}));
 }
 
@@ -197,11 +202,16 @@ TEST_F(PropertyTreeGui, EnterThenFocusLossCommitsTheEditOnce) {
     ASSERT_TRUE(edit && edit->IsShown());
     ASSERT_TRUE(guitest::YieldUntil([&] { return wxWindow::FindFocus() == edit; }, 2000));
     sim.Text("Down loop");
-    guitest::YieldFor(100);
+    auto* text = dynamic_cast<wxTextCtrl*>(edit);
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return text->GetValue() == "Down loop"; }, 2000))
+        << text->GetValue().utf8_str();
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_edit_open.png");
     sim.Char(WXK_RETURN);
-    guitest::YieldFor(150);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->Count(PTCN_ITEMCHANGED) > 0; }, 2000))
+        << "Enter committed nothing";
     Click(frame->LabelPoint(frame->section));  // the focus moves away as well
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !edit->IsShown(); }, 2000));
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
     EXPECT_EQ(frame->name->GetValue(), PropertyValue::Text("Down loop"));
     EXPECT_FALSE(edit->IsShown());
@@ -209,8 +219,9 @@ TEST_F(PropertyTreeGui, EnterThenFocusLossCommitsTheEditOnce) {
 
 TEST_F(PropertyTreeGui, UnchangedUnitValueCommitsSilently) {
     Click(frame->ValuePoint(frame->length));
-    wxWindow* combo = ChildOf(frame->length);
-    ASSERT_TRUE(combo && combo->IsShown());
+    wxWindow* combo = nullptr;
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] { return (combo = ChildOf(frame->length)) != nullptr && combo->IsShown(); }, 2000));
     Click(frame->LabelPoint(frame->section));
     ASSERT_TRUE(guitest::YieldUntil([&] { return !combo->IsShown(); }, 2000));
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);
@@ -229,8 +240,13 @@ TEST_F(PropertyTreeGui, UnchangedUnitValueCommitsSilently) {
 
 TEST_F(PropertyTreeGui, PickingAUnitSwitchesTheShownUnit) {
     Click(frame->ValuePoint(frame->length));
-    auto* combo = dynamic_cast<CTilvaneeditcontrol*>(ChildOf(frame->length));
-    ASSERT_TRUE(combo && combo->IsShown());
+    CTilvaneeditcontrol* combo = nullptr;
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            combo = dynamic_cast<CTilvaneeditcontrol*>(ChildOf(frame->length));
+            return combo && combo->IsShown();
+        },
+        2000));
     // Open the list with the keyboard, as a user would, and pick "feet", the first entry.
     sim.KeyDown(WXK_DOWN, wxMOD_ALT);
     sim.KeyUp(WXK_DOWN, wxMOD_ALT);
@@ -243,25 +259,36 @@ TEST_F(PropertyTreeGui, PickingAUnitSwitchesTheShownUnit) {
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(
         guitest::YieldUntil([&] { return frame->length->Model().displayUnit == kUnitFeet; }, 2000));
-    guitest::YieldFor(200);
-    EXPECT_EQ(frame->length->GetValueText(), "39.370 ft");
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return frame->length->GetValueText() == "39.370 ft"; }, 2000))
+        << frame->length->GetValueText();
     EXPECT_DOUBLE_EQ(frame->length->Model().value, 12);
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 0);  // the value did not change
 }
 
 TEST_F(PropertyTreeGui, ColourPopupPicksASwatchWithRealClicks) {
     Click(frame->ValuePoint(frame->colour));
-    ASSERT_TRUE(frame->colour->IsActive());
-    guitest::YieldFor(200);
-    // Swatch 13 of the popup, which opens at the value area's top left.
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->colour->IsActive(); }, 2000));
+    // Swatch 13 of the popup, which opens at the value area's top left, is pure blue.
     const plat::Rect& r = frame->colour->GetValueRect();
     const plat::Rect s13 = CColorPropertyItem::SwatchRect(13);
     const wxPoint popup = frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left, r.top));
-    const wxImage open = guitest::Screenshot(*frame);
+    const wxPoint blue = InPopupOnFrame({s13.left + 5, s13.top + 5});
+    wxImage open;
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            open = guitest::Screenshot(*frame);
+            return open.GetBlue(blue.x, blue.y) == 255 && open.GetRed(blue.x, blue.y) == 0;
+        },
+        2000))
+        << "the popup is not on the screen";
     guitest::SaveScreenshot(open, "property_tree_colour_popup.png");
+    // A person aims at a swatch after the double-click time: a press within it still
+    // belongs to the click that opened the popup.
+    guitest::YieldFor(std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, frame), 400) + 100);
     Click(popup + wxPoint(s13.left + 5, s13.top + 5));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame->colour->IsActive(); }, 2000));
     EXPECT_EQ(frame->colour->GetValue(), PropertyValue::Colour(plat::Rgb(0, 0, 255)));
-    EXPECT_FALSE(frame->colour->IsActive());
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
 }
 
@@ -269,6 +296,8 @@ TEST_F(PropertyTreeGui, CheckSetBoxesToggleUnderTheClick) {
     const plat::Rect& r = frame->show->GetValueRect();
     const plat::Rect box = frame->show->GetBoxRect(1);  // "Roads", greyed
     Click(frame->tree->GetListWindow()->ClientToScreen(wxPoint(r.left + box.left + 6, r.top + 7)));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return frame->Count(PTCN_ITEMCHANGED) > 0; }, 2000))
+        << "the click changed nothing";
     EXPECT_EQ(frame->show->GetValue(), PropertyValue::Int(0x1 | 0x4));  // both checked, none greyed
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
     EXPECT_FALSE(frame->show->IsActive());
@@ -276,8 +305,13 @@ TEST_F(PropertyTreeGui, CheckSetBoxesToggleUnderTheClick) {
 
 TEST_F(PropertyTreeGui, ComboRowDropsItsListAndCommitsThePickOnce) {
     Click(frame->ValuePoint(frame->season));
-    auto* combo = dynamic_cast<wxComboBox*>(ChildOf(frame->season));
-    ASSERT_TRUE(combo && combo->IsShown());
+    wxComboBox* combo = nullptr;
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            combo = dynamic_cast<wxComboBox*>(ChildOf(frame->season));
+            return combo && combo->IsShown();
+        },
+        2000));
     // Opening the list moves the focus into it on GTK: that must not end the edit.
     guitest::YieldFor(400);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_combo_open.png");
@@ -287,12 +321,11 @@ TEST_F(PropertyTreeGui, ComboRowDropsItsListAndCommitsThePickOnce) {
     guitest::YieldFor(100);
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(guitest::YieldUntil([&] { return !frame->season->IsActive(); }, 2000));
-    guitest::YieldFor(200);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !combo->IsShown(); }, 2000));
     Click(frame->LabelPoint(frame->section));
     EXPECT_EQ(frame->season->GetStoredData(), 1);
     EXPECT_EQ(frame->season->GetValue(), PropertyValue::Text("Snow"));
     EXPECT_EQ(frame->Count(PTCN_ITEMCHANGED), 1);
-    EXPECT_FALSE(combo->IsShown());
 }
 
 TEST_F(PropertyTreeGui, DraggingTheDividerMovesTheColumn) {
@@ -307,10 +340,10 @@ TEST_F(PropertyTreeGui, DraggingTheDividerMovesTheColumn) {
         sim.MouseMove(list->ClientToScreen(wxPoint(column + 1 + dx, r.top + 8)));
         guitest::YieldFor(30);
     }
-    EXPECT_TRUE(frame->tree->Tree().List().IsDragging());
+    EXPECT_TRUE(guitest::YieldUntil([&] { return frame->tree->Tree().List().IsDragging(); }, 2000));
     sim.MouseUp();
-    guitest::YieldFor(150);
-    EXPECT_FALSE(frame->tree->Tree().List().IsDragging());
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return !frame->tree->Tree().List().IsDragging(); }, 2000));
     EXPECT_EQ(frame->tree->Tree().GetColumn(), column + 61);
     EXPECT_EQ(frame->codes, std::vector<int>{PTCN_COLUMNCLICK});
 }
@@ -347,13 +380,20 @@ TEST_F(PropertyTreeGui, TheOwnerMayRebuildThePageOnAChange) {
     ASSERT_TRUE(guitest::WaitForFocus(ChildOf(frame->name)));
     sim.Text("x");
     sim.Char(WXK_RETURN);
-    guitest::YieldFor(200);
-    CPropertyItem* rebuilt = frame->tree->Tree().FindItem(2);
+    CPropertyTreeCtrl& t = frame->tree->Tree();
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            const CPropertyItem* first = t.GetRootItem()->GetChild();
+            return first && first->GetLabelText() == "Rebuilt";
+        },
+        2000))
+        << "the page was not rebuilt";
+    CPropertyItem* rebuilt = t.FindItem(2);
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(rebuilt->GetValue(), PropertyValue::Text("again"));
     // An editor open on the new page goes with the window.
     Click(frame->ValuePoint(rebuilt));
-    EXPECT_TRUE(rebuilt->IsActive());
+    EXPECT_TRUE(guitest::YieldUntil([&] { return rebuilt->IsActive(); }, 2000));
 }
 
 TEST_F(PropertyTreeGui, KeysMoveTheFocusAndScrollItIntoView) {
@@ -370,14 +410,13 @@ TEST_F(PropertyTreeGui, KeysMoveTheFocusAndScrollItIntoView) {
     guitest::YieldFor(200);
     Click(frame->LabelPoint(frame->section));
     sim.Char(WXK_END);  // the last visible row, far below the window
-    guitest::YieldFor(200);
-    EXPECT_EQ(t.GetFocusedItem(), last);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return t.GetFocusedItem() == last; }, 2000));
     EXPECT_GT(t.GetScrollOffset(), 0);
     EXPECT_EQ(frame->tree->GetListWindow()->GetScrollPos(wxVERTICAL), t.GetScrollOffset());
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "property_tree_scrolled.png");
     sim.Char(WXK_UP);
-    guitest::YieldFor(100);
-    EXPECT_EQ(t.GetFocusedItem()->GetSibling(), last);
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return t.GetFocusedItem()->GetSibling() == last; }, 2000));
     // The row under the pointer after scrolling is the one the tree reports.
     EXPECT_EQ(t.FindItemAt({40, last->GetValueRect().top + 5}), last);
 }
@@ -467,25 +506,17 @@ void PropertyTreeGui::EscapeAndADoubleClickPickNothing(const std::string& shots)
     // A double click on the cell, 40 pixels in: where the popup then shows swatch 2.
     const plat::Rect& r = frame->colour->GetValueRect();
     ASSERT_TRUE(CColorPropertyItem::SwatchRect(2).Contains(40, r.Height() / 2));
-    guitest::YieldFor(dclick + 100);
+    guitest::YieldFor(dclick + 100);  // the Escape's click must not count as a first one
     sim.MouseMove(frame->ValuePoint(frame->colour, 40));
     guitest::YieldFor(60);
-    // As a person double-clicks: the first press has opened the popup before the
-    // second comes (the simulator's own double click is over before the first press
-    // has been handled), and both come within the double-click time.
-    const auto firstPress = std::chrono::steady_clock::now();
-    sim.MouseDown();
-    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->colour->IsActive(); }, 2000));
-    guitest::YieldFor(30);
-    sim.MouseUp();
-    guitest::YieldFor(30);
-    const auto secondPress = std::chrono::steady_clock::now();
-    sim.MouseDown();
-    guitest::YieldFor(30);
-    sim.MouseUp();
-    ASSERT_LT(secondPress - firstPress, std::chrono::milliseconds(dclick))
-        << "the machine was too slow for a double click";
-    guitest::YieldFor(dclick + 100);
+    // A real double click: both presses reach the X server back to back, so they are
+    // one double click however slowly the program then handles them.
+    sim.MouseDblClick();
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] { return frame->colour->IsActive() || frame->colour->GetValue().AsColour() != start; },
+        2000))
+        << "the double click did nothing";
+    guitest::YieldFor(dclick + 100);  // nothing the popup does later may pick a swatch
     const wxImage doubled = guitest::Screenshot(*frame);
     guitest::SaveScreenshot(doubled, "property_tree_colour_double_click" + shots + ".png");
     EXPECT_EQ(frame->colour->GetValue().AsColour(), start) << "the double click picked a swatch";
@@ -512,8 +543,8 @@ TEST_F(PropertyTreeGui, MoreColorsOffersTheCurrentColourAndFifteenWhiteOnes) {
     const PropertyValue before = frame->colour->GetValue();
     wxWindow* list = frame->tree->GetListWindow();
     Click(frame->ValuePoint(frame->colour));
-    ASSERT_TRUE(frame->colour->IsActive());
-    guitest::YieldFor(200);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return frame->colour->IsActive(); }, 2000));
+    guitest::YieldFor(200);  // the popup comes up before a person aims at it
     const plat::Rect& r = frame->colour->GetValueRect();
     // "More Colors" in the open popup.
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
@@ -522,6 +553,8 @@ TEST_F(PropertyTreeGui, MoreColorsOffersTheCurrentColourAndFifteenWhiteOnes) {
     const wxPoint popup = list->ClientToScreen(wxPoint(r.left, r.top));
     const plat::Rect& more = CColorPropertyItem::kMoreColorsBox;
     Click(popup + wxPoint((more.left + more.right) / 2, (more.top + more.bottom) / 2));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !prompter.shown().empty(); }, 2000))
+        << "More Colors asked nothing";
     ASSERT_EQ(prompter.shown().size(), 1u);
     ASSERT_TRUE(prompter.shown()[0].customColours);
     const plat::Prompter::CustomColours& custom = *prompter.shown()[0].customColours;

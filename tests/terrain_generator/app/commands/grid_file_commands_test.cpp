@@ -187,12 +187,19 @@ TEST(GridFileCommands, MergeReadsEveryFileAndReportsTheRefusedOneOnce) {
     EXPECT_EQ(asked.title, "Merge DEM data");
     EXPECT_EQ(asked.defaultExtension, "DEM");
     EXPECT_TRUE(asked.multiSelect);
-    const auto filters = plat::ParseFilterList(kOpenDemFilter);
+    const auto filters = plat::ParseFilterList(
+        "Any valid DEM data|*.XYZ;*.DEM;*.RVK;*.sdts.tar.gz;*.sdts.tar;*.tif;*.hgt|MICRODEM XYZ "
+        "data|*.XYZ|MICRODEM or ASCII DEM data|*.DEM|NED Geotiff data|*.TIF|RAVOK RVK data|*.RVK|"
+        "SRTM HGT data|*.hgt|SDTS DEM data|*.sdts.tar.gz;*.sdts.tar||");
     ASSERT_EQ(asked.filters.size(), filters.size());
-    for (std::size_t i = 0; i < filters.size(); ++i)
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        EXPECT_EQ(asked.filters[i].label, filters[i].label);
         EXPECT_EQ(asked.filters[i].patterns, filters[i].patterns);
-    EXPECT_EQ(f.prompter.MessageTexts(), (std::vector<std::string>{std::string(kMsgUtmOnGeographic),
-                                                                   "Merging DEM data failed"}));
+    }
+    EXPECT_EQ(f.prompter.MessageTexts(),
+              (std::vector<std::string>{
+                  "UTM coordinate DEM cannot be merged with geographic coordinates.",
+                  "Merging DEM data failed"}));
     const ElevationGrid& g = f.doc.grid();
     EXPECT_EQ(g.columns, 9) << "a and c merged, b refused";
     EXPECT_EQ(g.rows, 3);

@@ -12,27 +12,16 @@
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
+#include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("ravok_cmdline_hgt_" + std::to_string(::getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 TEST(CommandLineOpen, AnHgtTileNamedOnTheCommandLineIsLoadedAndShown) {
-    TempDir dir;
-    const fs::path hgt = dir.path / "N45W122.hgt";
+    test_support::TempFolder dir("ravok_cmdline_hgt");
+    const fs::path hgt = dir.path() / "N45W122.hgt";
     ASSERT_TRUE(fixtures::GunzipFile(
         fs::path(TEST_SOURCE_DIR) / "../../input/elevation_files/N45W122.hgt.gz", hgt));
 

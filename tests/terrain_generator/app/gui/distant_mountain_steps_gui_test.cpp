@@ -13,12 +13,14 @@
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "platform/settings_store.h"
 #include "platform/text.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/gui/choose_route_when_shown.h"
+#include "terrain_generator/app/gui/native_message_box.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/runs/distant_mountain_steps.h"
 #include "terrain_generator/app/state/command_ids.h"
@@ -29,6 +31,7 @@
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
 
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -38,104 +41,81 @@ namespace ids = ravok::ids;
 using route_test::Files;
 using route_test::Snapshot;
 
-using ravok_test::ChooseRouteWhenShown;
+using ravok_test::PickRouteWhenShown;
 
 // The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's; they are
-// found through GTK itself (looked up at run time, as the program links GTK only
-// through wx), read, photographed and answered with OK.
-struct Gtk {
-    struct GList {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    static void* Sym(const char* name) { return dlsym(RTLD_DEFAULT, name); }
-    GList* (*listToplevels)() = reinterpret_cast<GList* (*)()>(Sym("gtk_window_list_toplevels"));
-    void (*listFree)(GList*) = reinterpret_cast<void (*)(GList*)>(Sym("g_list_free"));
-    const char* (*typeName)(void*) =
-        reinterpret_cast<const char* (*)(void*)>(Sym("g_type_name_from_instance"));
-    void (*objectGet)(void*, const char*, ...) =
-        reinterpret_cast<void (*)(void*, const char*, ...)>(Sym("g_object_get"));
-    void (*freeText)(void*) = reinterpret_cast<void (*)(void*)>(Sym("g_free"));
-    void (*position)(void*, int*, int*) =
-        reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_position"));
-    void (*size)(void*, int*,
-                 int*) = reinterpret_cast<void (*)(void*, int*, int*)>(Sym("gtk_window_get_size"));
-    void (*respond)(void*,
-                    int) = reinterpret_cast<void (*)(void*, int)>(Sym("gtk_dialog_response"));
-    bool Usable() const {
-        return listToplevels && listFree && typeName && objectGet && freeText && position && size &&
-               respond;
-    }
-    void* FindMessageBox() const {
-        void* found = nullptr;
-        GList* windows = listToplevels();
-        for (GList* w = windows; w && !found; w = w->next)
-            if (std::string(typeName(w->data)) == "GtkMessageDialog") found = w->data;
-        listFree(windows);
-        return found;
-    }
-};
+// found through GTK itself, read, photographed and answered with a click on OK.
+using ravok_test::NativeMessageBox;
 
 // Runs `command` and answers the one message box it shows; the box's text, or nullopt
 // when none came.
 std::optional<std::string> AnswerTheBoxOf(const std::function<void()>& command,
                                           const std::string& screenshot) {
-    const Gtk gtk;
-    EXPECT_TRUE(gtk.Usable());
-    if (!gtk.Usable()) return std::nullopt;
     std::optional<std::string> text;
-    int seen = 0;
+    int seen = 0, waited = 0;
+    bool clicked = false;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        void* box = gtk.FindMessageBox();
-        if (!box || ++seen < 5) return;  // let it be drawn first
-        std::string all;
-        for (const char* property : {"text", "secondary-text"}) {
-            char* part = nullptr;
-            gtk.objectGet(box, property, &part, nullptr);
-            if (part) all += part;
-            gtk.freeText(part);
+        const std::optional<NativeMessageBox> box = ravok_test::FindNativeMessageBox();
+        if (!box || !box->mapped) {
+            clicked = false;
+            seen = 0;
+            return;
         }
-        int x = 0, y = 0, width = 0, height = 0;
-        gtk.position(box, &x, &y);
-        gtk.size(box, &width, &height);
-        if (width > 0 && height > 0) {
+        if (clicked) {
+            // A click that missed must not leave the test waiting for ever.
+            if (++waited == 60) {
+                ADD_FAILURE() << "the click on OK did not close the message box";
+                auto respond = reinterpret_cast<void (*)(void*, int)>(
+                    dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+                constexpr int kGtkResponseOk = -5;
+                if (respond) respond(box->window, kGtkResponseOk);
+            }
+            return;
+        }
+        if (++seen < 5) return;  // let it be drawn first
+        const std::optional<wxPoint> ok = ravok_test::OkButtonCentre(*box);
+        if (!ok) return;
+        const wxRect& r = box->rect;
+        if (r.width > 0 && r.height > 0) {
             wxScreenDC screen;
             if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
                 cairo_surface_mark_dirty(cairo_get_target(cr));
-            wxBitmap bitmap(width, height, 24);
+            wxBitmap bitmap(r.width, r.height, 24);
             {
                 wxMemoryDC target(bitmap);
-                target.Blit(0, 0, width, height, &screen, x, y);
+                target.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
             }
             guitest::SaveScreenshot(bitmap.ConvertToImage(), screenshot);
         }
-        EXPECT_FALSE(text) << "a second message box: " << all;
-        text = all;
-        seen = 0;
-        constexpr int kGtkResponseOk = -5;
-        gtk.respond(box, kGtkResponseOk);
+        EXPECT_FALSE(text) << "a second message box: " << box->text;
+        text = box->text;
+        clicked = true;
+        waited = 0;
+        wxUIActionSimulator sim;
+        sim.MouseMove(*ok);
+        sim.MouseClick();
     });
     timer.Start(40);
     command();
+    // The command may still be on its way from the keyboard.
+    guitest::YieldUntil([&] { return text.has_value() && !clicked; }, 60000);
     timer.Stop();
     return text;
-}
-
-void SendCommand(ravok::CMainFrame& frame, int command) {
-    const int id = plat::WxIdForCommand(command);
-    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    wxMenuItem* item = frame.GetMenuBar()->FindItem(id);
-    ASSERT_TRUE(item) << command;
-    ASSERT_TRUE(item->IsEnabled()) << command << " is greyed";
-    item->GetMenu()->SendEvent(id);
 }
 
 bool MenuEnabled(ravok::CMainFrame& frame, int command) {
     frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     wxMenuItem* item = frame.GetMenuBar()->FindItem(plat::WxIdForCommand(command));
     return item && item->IsEnabled();
+}
+
+// The menu item of a command chosen from the keyboard, as a person does. What the
+// command does is waited for by the caller.
+void ChooseMenuItem(ravok::CMainFrame& frame, int command) {
+    ASSERT_TRUE(MenuEnabled(frame, command)) << command << " is greyed";
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame.view())) << "the main window has no keyboard";
+    ASSERT_TRUE(guitest::PickFromMenu(frame, command)) << "no menu item for " << command;
 }
 
 wxImage ShootFrame(ravok::CMainFrame& frame, const std::string& name) {
@@ -186,10 +166,13 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     ASSERT_TRUE(guitest::YieldUntil([&] { return frame->IsShownOnScreen(); }));
 
     {
-        ChooseRouteWhenShown choose("Demo");
-        SendCommand(*frame, ids::kSelectRoute);
-        EXPECT_TRUE(choose.picked);
+        PickRouteWhenShown choose("Demo");
+        ChooseMenuItem(*frame, ids::kSelectRoute);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+            << "the route chooser did not come up";
+        EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
     }
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !state.routeFolder.empty(); }, 5000));
     ASSERT_TRUE(fs::equivalent(state.routeFolder, inst.route()));
     ASSERT_EQ(state.distantTiles.size(), 2u);
     EXPECT_TRUE(MenuEnabled(*frame, ids::kSelectTemporaryRoute));
@@ -198,12 +181,14 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
 
     // Step 0: the temporary route, stored at once.
     {
-        ChooseRouteWhenShown choose("Temp");
-        SendCommand(*frame, ids::kSelectTemporaryRoute);
-        EXPECT_TRUE(choose.picked);
+        PickRouteWhenShown choose("Temp");
+        ChooseMenuItem(*frame, ids::kSelectTemporaryRoute);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+            << "the route chooser did not come up";
+        EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
         EXPECT_EQ(choose.title, "Select temporary MSTS Route");
     }
-    ASSERT_FALSE(state.temporarypath.empty());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !state.temporarypath.empty(); }, 5000));
     EXPECT_TRUE(fs::equivalent(state.temporarypath, temporaryTiles.parent_path()));
     EXPECT_EQ(
         plat::ReadStringValue(ravok::testing::TestSettings(), ravok::kRavokKey, "temporarypath"),
@@ -213,9 +198,13 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     const fs::path trk = inst.route() / "Demo.trk";
     const std::vector<std::uint8_t> trkBefore = terrain_test::ReadBytes(trk);
     ASSERT_FALSE(fs::exists(inst.route() / "td" / "lo_td_idx.dat"));
-    const auto prepared = AnswerTheBoxOf([&] { SendCommand(*frame, ids::kPrepareRoute); },
+    const auto prepared = AnswerTheBoxOf([&] { ChooseMenuItem(*frame, ids::kPrepareRoute); },
                                          "ravok2_distant_mountain_prepared_message.png");
-    EXPECT_EQ(prepared, std::string(ravok::kMsgRoutePrepared));
+    EXPECT_EQ(
+        prepared,
+        "Route Prepared.\n\nComplete Step 2 by opening your route in the MSTS RGE,\ncreate the "
+        "DM quadtree, and generate your intial lo_tiles.\n(Don't forget to 'Refresh Route "
+        "Tiles' in RAVOK when you return)");
     EXPECT_EQ(terrain_test::ReadBytes(inst.route() / "td" / "lo_td_idx.dat"),
               Utf16File("SIMISA@@@@@@@@@@JINX0D0t______\r\n\r\nterrain_desc (\r\n"
                         "\tterrain_desc_size ( 67108864 )\r\n\tDepth ( 6 )\r\n\tterrain_desc_tiles "
@@ -236,8 +225,16 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
         int((box.east - box.west) * 1200) + 20, int((box.north - box.south) * 1200) + 20,
         [](double x, double y) { return 2000 + 300 * std::sin(x / 90) + 200 * std::cos(y / 70); });
     EXPECT_TRUE(MenuEnabled(*frame, ids::kCreateDistantMountainTerrain));
-    SendCommand(*frame, ids::kShowDistantMountainTiles);
-    SendCommand(*frame, ids::kSelectAllRouteTiles);
+    ChooseMenuItem(*frame, ids::kShowDistantMountainTiles);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.tileDisplayMode == 1; }, 5000));
+    ChooseMenuItem(*frame, ids::kSelectAllRouteTiles);
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            for (const ravok::RouteTile& t : state.distantTiles)
+                if (t.selected != 1) return false;
+            return true;
+        },
+        5000));
     for (const ravok::RouteTile& t : state.distantTiles) EXPECT_EQ(t.selected, 1) << t.fileName;
     const wxImage shown = ShootFrame(*frame, "ravok2_distant_mountain_tiles.png");
     const wxRect viewArea(frame->view()->GetScreenPosition() - frame->GetScreenPosition(),
@@ -253,7 +250,7 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     // Step 3: heights into both lo_tiles, and copies of them in the temporary route.
     const Snapshot loBefore = Files(lo);
     const auto created =
-        AnswerTheBoxOf([&] { SendCommand(*frame, ids::kCreateDistantMountainTerrain); },
+        AnswerTheBoxOf([&] { ChooseMenuItem(*frame, ids::kCreateDistantMountainTerrain); },
                        "ravok2_distant_mountain_created_message.png");
     EXPECT_EQ(
         created,
@@ -286,7 +283,7 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     }
 
     // Step 5: everything moves back into the route's lo_tiles.
-    const auto copied = AnswerTheBoxOf([&] { SendCommand(*frame, ids::kCopyDmTilesBack); },
+    const auto copied = AnswerTheBoxOf([&] { ChooseMenuItem(*frame, ids::kCopyDmTilesBack); },
                                        "ravok2_distant_mountain_copied_message.png");
     EXPECT_EQ(copied, "2 lo_tiles copied to route.\n\nDistant Mountains are ready for viewing.");
     EXPECT_TRUE(Files(temporaryTiles).empty()) << "tiles left in the temporary route";

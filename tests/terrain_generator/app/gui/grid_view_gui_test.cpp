@@ -11,6 +11,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "platform/prompts.h"
@@ -29,6 +30,8 @@
 #include "tools/fixtures/elevation_fixtures.h"
 #include "tools/fixtures/msts_installation.h"
 
+#include "support/real_input.h"
+#include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -36,26 +39,21 @@ namespace {
 namespace fs = std::filesystem;
 namespace ids = ravok::ids;
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("ravok_view_gui_" + std::to_string(::getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using ravok_test::PickRouteWhenShown;
 
-using ravok_test::ChooseRouteWhenShown;
-
-void SendCommand(ravok::CMainFrame& frame, int command) {
-    const int id = plat::WxIdForCommand(command);
-    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.GetEventHandler()->ProcessEvent(event);
+// A command as a person reaches it: its tool-bar button when it has one, else its menu
+// item from the keyboard.
+void Reach(ravok::CMainFrame& frame, int command) {
+    wxToolBar& bar = *frame.GetToolBar();
+    if (bar.FindById(plat::WxIdForCommand(command))) {
+        wxUIActionSimulator sim;
+        guitest::ClickTool(sim, bar, command);
+        return;
+    }
+    frame.Raise();
+    frame.view()->SetFocus();
+    ASSERT_TRUE(guitest::WaitForFocus(&frame)) << "the main window has no keyboard";
+    ASSERT_TRUE(guitest::PickFromMenu(frame, command)) << "no enabled menu item for " << command;
 }
 
 bool MenuEnabled(ravok::CMainFrame& frame, int command) {
@@ -64,15 +62,52 @@ bool MenuEnabled(ravok::CMainFrame& frame, int command) {
     return item && item->IsEnabled();
 }
 
-// A mouse event at a view point (unscrolled pixels), delivered as the window would.
-void Mouse(ravok::CRavok2View& view, wxEventType type, wxPoint viewPoint) {
-    wxMouseEvent event(type);
-    event.SetEventObject(&view);
-    const wxPoint p = view.CalcScrolledPosition(viewPoint);
-    event.m_x = p.x;
-    event.m_y = p.y;
-    view.GetEventHandler()->ProcessEvent(event);
-}
+// The pointer at a view point (unscrolled pixels), through the X server; with a button,
+// that button clicked there. Each returns once the view has had the motion or the press.
+class RealMouse {
+public:
+    explicit RealMouse(ravok::CRavok2View& view) : view_(view) {
+        view_.Bind(wxEVT_MOTION, &RealMouse::Seen, this);
+        view_.Bind(wxEVT_LEFT_DOWN, &RealMouse::Seen, this);
+        view_.Bind(wxEVT_RIGHT_DOWN, &RealMouse::Seen, this);
+    }
+    ~RealMouse() {
+        if (!alive_) return;  // the window went first, and its handlers with it
+        view_.Unbind(wxEVT_MOTION, &RealMouse::Seen, this);
+        view_.Unbind(wxEVT_LEFT_DOWN, &RealMouse::Seen, this);
+        view_.Unbind(wxEVT_RIGHT_DOWN, &RealMouse::Seen, this);
+    }
+    bool MoveTo(wxPoint viewPoint) { return MoveToClient(view_.CalcScrolledPosition(viewPoint)); }
+    bool MoveToClient(wxPoint client) {
+        const wxPoint screen = view_.ClientToScreen(client);
+        if (wxGetMousePosition() == screen) return true;  // no motion to wait for
+        sim_.MouseMove(screen);
+        return guitest::YieldUntil([&] { return lastMotion_ == client; }, 3000);
+    }
+    bool Click(wxPoint viewPoint, int button = wxMOUSE_BTN_LEFT) {
+        return ClickClient(view_.CalcScrolledPosition(viewPoint), button);
+    }
+    bool ClickClient(wxPoint client, int button = wxMOUSE_BTN_LEFT) {
+        if (!MoveToClient(client)) return false;
+        const int before = presses_;
+        sim_.MouseClick(button);
+        return guitest::YieldUntil([&] { return presses_ > before; }, 3000);
+    }
+
+private:
+    void Seen(wxMouseEvent& e) {
+        if (e.GetEventType() == wxEVT_MOTION)
+            lastMotion_ = e.GetPosition();
+        else
+            ++presses_;
+        e.Skip();
+    }
+    ravok::CRavok2View& view_;
+    wxWeakRef<ravok::CRavok2View> alive_{&view_};
+    wxUIActionSimulator sim_;
+    wxPoint lastMotion_ = wxDefaultPosition;
+    int presses_ = 0;
+};
 
 // The view as it is on the screen, and a pixel of it at a view point.
 struct ViewShot {
@@ -99,13 +134,13 @@ ViewShot ShootFrame(ravok::CMainFrame& frame, const std::string& name) {
 const wxColour kRed(255, 0, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
 
 TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
-    TempDir dir;
+    test_support::TempFolder dir("ravok_view_gui");
     fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
     options.textures = false;
     options.globalTsection = false;
     fixtures::Installation inst;
     std::string error;
-    ASSERT_TRUE(fixtures::BuildInstallation(dir.path / "MSTS", options, inst, error)) << error;
+    ASSERT_TRUE(fixtures::BuildInstallation(dir.path() / "MSTS", options, inst, error)) << error;
 
     // An RVK grid of half arc-seconds reaching 40" beyond the route's tiles: a valley
     // running north-east between two ridges.
@@ -129,7 +164,7 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
             const double u = (c - r) / 60.0, v = (c + r) / 90.0;
             rvk.samples.push_back(float(1500 + 700 * std::abs(std::sin(u)) + 120 * std::sin(v)));
         }
-    const fs::path gridFile = dir.path / "urseren.rvk";
+    const fs::path gridFile = dir.path() / "urseren.rvk";
     std::ofstream(gridFile, std::ios::binary) << fixtures::RvkBytes(rvk);
 
     ravok::Ravok2WxApp* app = ravok::testing::PrepareStart(inst.root.string());
@@ -159,9 +194,10 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
 
     // File Open through the program's own readers.
     prompter.ExpectOpen({gridFile.string()});
-    SendCommand(*frame, ids::kFileOpen);
+    Reach(*frame, ids::kFileOpen);
     const ravok::ElevationGrid& grid = app->document().grid();
-    ASSERT_TRUE(grid.IsLoaded()) << "the grid did not load";
+    ASSERT_TRUE(guitest::YieldUntil([&] { return grid.IsLoaded(); }, 10000))
+        << "the grid did not load";
     EXPECT_EQ(frame->GetTitle(), "urseren.rvk - RAVOK");
     EXPECT_EQ(view.scrollSize(), wxSize(rvk.columns, rvk.rows));
     EXPECT_TRUE(MenuEnabled(*frame, ids::kSaveAs));
@@ -175,18 +211,20 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
 
     // Merge DEM: a file that is no grid is refused with one "Merging DEM data failed",
     // the next widens the grid to the east, and the scroll size follows.
-    const fs::path notAGrid = dir.path / "broken.rvk";
+    const fs::path notAGrid = dir.path() / "broken.rvk";
     std::ofstream(notAGrid, std::ios::binary) << "not a grid at all";
     fixtures::RvkFields east = rvk;
     east.west = rvk.west + rvk.columns * rvk.spacing;
     east.columns = 40;
     east.samples.assign(std::size_t(east.columns) * std::size_t(east.rows), 3000.0f);
-    const fs::path eastFile = dir.path / "east.rvk";
+    const fs::path eastFile = dir.path() / "east.rvk";
     std::ofstream(eastFile, std::ios::binary) << fixtures::RvkBytes(east);
     prompter.ExpectOpen({notAGrid.string(), eastFile.string()});
     prompter.ExpectMessage(plat::Answer::Ok);
     prompter.ExpectMessage(plat::Answer::Ok);
-    SendCommand(*frame, ids::kMergeDem);
+    Reach(*frame, ids::kMergeDem);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return grid.columns == rvk.columns + 40; }, 10000))
+        << "Merge DEM did not widen the grid";
     EXPECT_EQ(prompter.MessageTexts(),
               (std::vector<std::string>{"Not a valid RVK file.", "Merging DEM data failed"}));
     EXPECT_EQ(grid.columns, rvk.columns + 40);
@@ -196,10 +234,14 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
 
     // Select Route: the route's tiles outlined over the grid, all selected.
     {
-        ChooseRouteWhenShown choose("Demo");
-        SendCommand(*frame, ids::kSelectRoute);
+        PickRouteWhenShown choose("Demo");
+        Reach(*frame, ids::kSelectRoute);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+            << "the route chooser did not come up";
+        EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
     }
-    ASSERT_EQ(state.routeTileCount(), 4);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return state.routeTileCount() == 4; }, 5000))
+        << state.routeTileCount();
     EXPECT_TRUE(MenuEnabled(*frame, ids::kCreateRouteTerrain));
     ViewShot routed = ShootFrame(*frame, "ravok2_route_selected.png");
     std::vector<wxRect> boxes;
@@ -211,16 +253,19 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     }
     const wxPoint centre0(boxes[0].x + boxes[0].width / 2, boxes[0].y + boxes[0].height / 2);
 
-    // The readout of the point under the mouse, in the status bar at once.
-    Mouse(view, wxEVT_MOTION, centre0);
+    // The readout of the point under the mouse, in the status bar as soon as the view has
+    // the motion.
+    RealMouse mouse(view);
+    ASSERT_TRUE(mouse.MoveTo(centre0)) << "the view had no motion";
     const std::string readout(frame->GetStatusBar()->GetStatusText(0).utf8_str());
     EXPECT_EQ(readout.rfind("Lat:46.", 0), 0u) << readout;
     EXPECT_NE(readout.find(" meters Tile:" + state.routeTiles[0].fileName), std::string::npos)
         << readout;
 
     // The tile tool: a click inside the first tile deselects it, and only it.
-    SendCommand(*frame, ids::kTileSelectTool);
-    Mouse(view, wxEVT_LEFT_DOWN, centre0);
+    Reach(*frame, ids::kTileSelectTool);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.currentTool == ravok::kToolTileSelect; }));
+    ASSERT_TRUE(mouse.Click(centre0)) << "the view had no click";
     EXPECT_EQ(state.routeTiles[0].selected, 0);
     EXPECT_EQ(state.routeTiles[1].selected, 1);
     ViewShot toggled = ShootFrame(*frame, "ravok2_tiles_toggled.png");
@@ -228,33 +273,34 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
     const wxPoint centre1(boxes[1].x + boxes[1].width / 2, boxes[1].y + boxes[1].height / 2);
     EXPECT_EQ(toggled.Pixel(centre1), kRed) << "a selected tile lost its cross";
     // On the top edge of the northern tiles' boxes, which no box strictly contains.
-    Mouse(view, wxEVT_LEFT_DOWN, {centre0.x, boxes[0].y});
+    ASSERT_TRUE(mouse.Click({centre0.x, boxes[0].y})) << "the view had no click";
     for (std::size_t i = 0; i < state.routeTiles.size(); ++i)
         EXPECT_EQ(state.routeTiles[i].selected, i == 0 ? 0 : 1) << i;
 
     // The zoom tool: left click zooms in (scroll size follows), right click out (kept).
-    SendCommand(*frame, ids::kZoomTool);
-    EXPECT_EQ(state.currentTool, ravok::kToolZoom);
+    Reach(*frame, ids::kZoomTool);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.currentTool == ravok::kToolZoom; }));
     EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Zoom);
-    Mouse(view, wxEVT_LEFT_DOWN, {10, 10});
+    ASSERT_TRUE(mouse.ClickClient({10, 10})) << "the view had no click";
     EXPECT_DOUBLE_EQ(grid.viewScale, 0.5);
     EXPECT_EQ(view.scrollSize(), wxSize(2 * grid.columns, 2 * rvk.rows));
     ShootFrame(*frame, "ravok2_zoomed_in.png");
-    Mouse(view, wxEVT_RIGHT_DOWN, {10, 10});
+    ASSERT_TRUE(mouse.ClickClient({10, 10}, wxMOUSE_BTN_RIGHT)) << "the view had no click";
     EXPECT_DOUBLE_EQ(grid.viewScale, 1.0);
     EXPECT_EQ(view.scrollSize(), wxSize(2 * grid.columns, 2 * rvk.rows));
-    SendCommand(*frame, ids::kTileSelectTool);
-    EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Arrow);
+    Reach(*frame, ids::kTileSelectTool);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.toolCursor == ravok::ToolCursor::Arrow; }));
 
     // Show DEM off: the view shows nothing of the grid, the route or the markers.
-    SendCommand(*frame, ids::kShowDem);
-    EXPECT_EQ(state.showdem, 0);
+    Reach(*frame, ids::kShowDem);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.showdem == 0; }, 5000));
     ViewShot blank = ShootFrame(*frame, "ravok2_show_dem_off.png");
     EXPECT_EQ(
         guitest::DistinctColours(blank.image, wxRect(blank.at + wxPoint(2, 2), wxSize(150, 150))),
         1u);
     EXPECT_EQ(blank.Pixel({20, 20}), kWhite);
-    SendCommand(*frame, ids::kShowDem);
+    Reach(*frame, ids::kShowDem);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.showdem == 1; }, 5000));
     std::int32_t stored = -1;
     EXPECT_TRUE(
         plat::ReadRawValue(ravok::testing::TestSettings(), ravok::kRavokKey, "showdem", stored));
@@ -262,15 +308,16 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
 
     // Help Topics: the page in the start folder, handed to the desktop's opener.
     fs::copy_file(fs::path(TEST_SOURCE_DIR) / "../../../../terrain_generator/app/ravok.htm",
-                  dir.path / "ravok.htm");
-    state.startFolder = dir.path.string();
+                  dir.path() / "ravok.htm");
+    state.startFolder = dir.path().string();
     std::vector<std::string> opened;
     frame->SetHelpOpener([&](const std::string& page) {
         opened.push_back(page);
         return true;
     });
-    SendCommand(*frame, ids::kHelpTopics);
-    EXPECT_EQ(opened, std::vector<std::string>{(dir.path / "ravok.htm").string()});
+    Reach(*frame, ids::kHelpTopics);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !opened.empty(); }, 5000));
+    EXPECT_EQ(opened, std::vector<std::string>{(dir.path() / "ravok.htm").string()});
 
     EXPECT_EQ(prompter.remaining(), 0u);
     frame->Destroy();

@@ -33,6 +33,7 @@
 #include "tools/fixtures/elevation_fixtures.h"
 #include "tools/fixtures/msts_installation.h"
 
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 #include "support/x11_windows.h"
@@ -67,33 +68,25 @@ int ToolIndex(wxToolBar& bar, int command) {
     return bar.GetToolPos(plat::WxIdForCommand(command));
 }
 
-wxPoint ToolCentre(wxToolBar& bar, int command) {
-    const std::optional<wxRect> r = guitest::ToolScreenRect(bar, ToolIndex(bar, command));
-    EXPECT_TRUE(r) << "no screen place for the button of " << command;
-    return r ? wxPoint(r->x + r->width / 2, r->y + r->height / 2) : wxPoint();
-}
+using guitest::ClickTool;
+using guitest::ToolCentre;
 
 void MoveTo(wxUIActionSimulator& sim, wxPoint p) {
     sim.MouseMove(p);
     guitest::YieldFor(80);
 }
 
-void ClickTool(wxUIActionSimulator& sim, wxToolBar& bar, int command) {
-    MoveTo(sim, ToolCentre(bar, command));
-    sim.MouseClick();
-    guitest::YieldFor(150);
-}
-
 std::string StatusText(ravok::CMainFrame& frame) {
     return std::string(frame.GetStatusBar()->GetStatusText(0).utf8_str());
 }
 
-using ravok_test::ChooseRouteWhenShown;
+using ravok_test::PickRouteWhenShown;
 
+// A menu item chosen from the keyboard, as a person does. What the command does is
+// waited for by the caller.
 void MenuCommand(ravok::CMainFrame& frame, int command) {
-    wxCommandEvent event(wxEVT_MENU, plat::WxIdForCommand(command));
-    event.SetEventObject(&frame);
-    frame.GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame.view())) << "the main window has no keyboard";
+    ASSERT_TRUE(guitest::PickFromMenu(frame, command)) << "no enabled menu item for " << command;
 }
 
 TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
@@ -143,10 +136,13 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
     for (int command : routeButtons)
         EXPECT_FALSE(bar.GetToolEnabled(plat::WxIdForCommand(command))) << command;
     {
-        ChooseRouteWhenShown choose("Demo");
+        PickRouteWhenShown choose("Demo");
         MenuCommand(*frame, ids::kSelectRoute);
+        ASSERT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+            << "the route chooser did not come up";
+        EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
     }
-    ASSERT_EQ(state.routeTileCount(), 4);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return state.routeTileCount() == 4; }, 5000));
     ASSERT_GT(state.distantTileCount(), 0);
     for (int command : routeButtons)
         EXPECT_TRUE(guitest::YieldUntil(
@@ -171,7 +167,7 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
 
     // The zoom tool: chosen on the bar, then a press and drag in the view zooms in.
     ClickTool(sim, bar, ids::kZoomTool);
-    EXPECT_EQ(state.currentTool, ravok::kToolZoom);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.currentTool == ravok::kToolZoom; }, 2000));
     EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Zoom);
     EXPECT_TRUE(bar.GetToolState(plat::WxIdForCommand(ids::kZoomTool)));
     wxWindow* view = frame->view();
@@ -183,27 +179,34 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
     EXPECT_TRUE(guitest::YieldUntil([&] { return grid.viewScale == 0.5; }, 2000))
         << "a drag with the zoom tool did not zoom; scale " << grid.viewScale;
     ClickTool(sim, bar, ids::kTileSelectTool);
-    EXPECT_EQ(state.currentTool, ravok::kToolTileSelect);
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return state.currentTool == ravok::kToolTileSelect; }, 2000));
     EXPECT_EQ(state.toolCursor, ravok::ToolCursor::Arrow);
     EXPECT_FALSE(bar.GetToolState(plat::WxIdForCommand(ids::kZoomTool)));
 
     // Deselect all and Select all, on the displayed list.
+    const auto allSelected = [&](int selected) {
+        for (const ravok::RouteTile& t : state.routeTiles)
+            if (t.selected != selected) return false;
+        return true;
+    };
     ClickTool(sim, bar, ids::kDeselectAllRouteTiles);
-    for (const ravok::RouteTile& t : state.routeTiles) EXPECT_EQ(t.selected, 0) << t.fileName;
+    EXPECT_TRUE(guitest::YieldUntil([&] { return allSelected(0); }, 2000));
     ClickTool(sim, bar, ids::kSelectAllRouteTiles);
-    for (const ravok::RouteTile& t : state.routeTiles) EXPECT_EQ(t.selected, 1) << t.fileName;
+    EXPECT_TRUE(guitest::YieldUntil([&] { return allSelected(1); }, 2000));
 
     // Show Distant Mountain Terrain Tiles toggles the display and its check marks.
     ClickTool(sim, bar, ids::kShowDistantMountainTiles);
-    EXPECT_EQ(state.tileDisplayMode, 1);
-    guitest::YieldFor(100);
-    EXPECT_TRUE(bar.GetToolState(plat::WxIdForCommand(ids::kShowDistantMountainTiles)));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.tileDisplayMode == 1; }, 2000));
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return bar.GetToolState(plat::WxIdForCommand(ids::kShowDistantMountainTiles)); },
+        2000));
     EXPECT_FALSE(bar.GetToolState(plat::WxIdForCommand(ids::kShowStandardTiles)));
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_tool_bar_distant_shown.png");
     ClickTool(sim, bar, ids::kShowStandardTiles);
-    EXPECT_EQ(state.tileDisplayMode, 0);
-    guitest::YieldFor(100);
-    EXPECT_TRUE(bar.GetToolState(plat::WxIdForCommand(ids::kShowStandardTiles)));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return state.tileDisplayMode == 0; }, 2000));
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return bar.GetToolState(plat::WxIdForCommand(ids::kShowStandardTiles)); }, 2000));
 
     // About: the program's name and version, closed with a click on OK.
     std::string aboutTitle, aboutText;
@@ -241,7 +244,8 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
     // keyboard follows the pointer.
     prompter.ExpectOpen({f.gridFile.string()});
     ClickTool(sim, bar, ids::kFileOpen);
-    ASSERT_EQ(prompter.remaining(), 0u);
+    ASSERT_TRUE(
+        guitest::YieldUntil([&] { return prompter.remaining() == 0 && grid.IsLoaded(); }, 5000));
     MoveTo(sim, view->GetScreenPosition() + wxPoint(100, 100));
     sim.Char('q', wxMOD_CONTROL);
     guitest::YieldFor(300);
@@ -268,6 +272,8 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
     ::setenv("PATH", noPrograms.c_str(), 1);
     prompter.ExpectMessage(plat::Answer::Ok);
     MenuCommand(*frame, ids::kHelpTopics);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return prompter.remaining() == 0; }, 5000))
+        << "Help Topics said nothing";
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(prompter.MessageTexts(),
               std::vector<std::string>{"The help file ravok.htm could not be opened."});
@@ -318,6 +324,8 @@ std::optional<RunSight> WatchRouteRun(ravok::CMainFrame& frame, plat::ScriptedPr
     timer.Start(20);
     prompter.ExpectMessage(plat::Answer::Ok);  // the report
     MenuCommand(frame, ids::kCreateRouteTerrain);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return prompter.remaining() == 0; }, 60000))
+        << "the run showed no report";
     timer.Stop();
     return sight;
 }
@@ -344,12 +352,16 @@ TEST(Ravok2Reach, StatusWindowStaysAboveTheMainWindowDuringARun) {
         }
         prompter.ExpectOpen({f.gridFile.string()});
         MenuCommand(*frame, ids::kFileOpen);
-        ASSERT_TRUE(app->document().grid().IsLoaded());
+        ASSERT_TRUE(guitest::YieldUntil([&] { return app->document().grid().IsLoaded(); }, 10000));
         {
-            ChooseRouteWhenShown choose("Demo");
+            PickRouteWhenShown choose("Demo");
             MenuCommand(*frame, ids::kSelectRoute);
+            ASSERT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+                << "the route chooser did not come up";
+            EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
         }
-        ASSERT_EQ(app->state().routeTileCount(), 49);
+        ASSERT_TRUE(
+            guitest::YieldUntil([&] { return app->state().routeTileCount() == 49; }, 10000));
 
         const std::optional<RunSight> sight = WatchRouteRun(
             *frame, prompter,

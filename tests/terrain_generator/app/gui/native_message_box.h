@@ -69,4 +69,30 @@ inline std::optional<NativeMessageBox> FindNativeMessageBox() {
     return found;
 }
 
+// The centre on the screen of the box's OK button, when GTK tells where it is.
+inline std::optional<wxPoint> OkButtonCentre(const NativeMessageBox& box) {
+    struct Allocation {
+        int x, y, width, height;
+    };
+    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    auto forResponse =
+        reinterpret_cast<void* (*)(void*, int)>(sym("gtk_dialog_get_widget_for_response"));
+    auto allocation =
+        reinterpret_cast<void (*)(void*, Allocation*)>(sym("gtk_widget_get_allocation"));
+    auto widgetWindow = reinterpret_cast<void* (*)(void*)>(sym("gtk_widget_get_window"));
+    auto origin = reinterpret_cast<int (*)(void*, int*, int*)>(sym("gdk_window_get_origin"));
+    if (!forResponse || !allocation || !widgetWindow || !origin || !box.window)
+        return std::nullopt;
+    constexpr int kGtkResponseOk = -5;
+    void* button = forResponse(box.window, kGtkResponseOk);
+    if (!button) return std::nullopt;
+    Allocation a{};
+    allocation(button, &a);
+    void* gdk = widgetWindow(button);
+    if (!gdk || a.width <= 1 || a.height <= 1) return std::nullopt;
+    int x = 0, y = 0;
+    origin(gdk, &x, &y);  // a button draws on its parent's window; its place is in that
+    return wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
+}
+
 }  // namespace ravok_test

@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "platform/prompts.h"
@@ -37,6 +38,9 @@
 #include "terrain_generator/app/wx/status_dialog.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
+#include "support/modal_step.h"
+#include "support/real_input.h"
+#include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -55,10 +59,7 @@ void WaitShown(wxWindow& window) {
     guitest::WaitForPaint(painted, window, 150);
 }
 
-void CloseFrame(wxWeakRef<CMainFrame>& frame) {
-    if (frame) frame->Destroy();
-    guitest::YieldUntil([&] { return !frame; });
-}
+using guitest::CloseAndWait;
 
 // The dialog of that class that is running modally.
 template <class Dialog>
@@ -68,13 +69,21 @@ Dialog* FindModal() {
     return nullptr;
 }
 
-// Presses a dialog's button as a click does.
+// Clicks a modal dialog's button with the real pointer, once the dialog is on the screen,
+// and waits for the dialog to end. A click that misses must not leave the test waiting
+// for ever: the dialog is then cancelled, and the test fails.
 void Press(wxDialog& dialog, int id) {
     wxWindow* button = dialog.FindWindow(id);
     ASSERT_TRUE(button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
+    WaitShown(dialog);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return button->IsShownOnScreen(); }))
+        << "the button " << id << " is not on the screen";
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, guitest::CentreOf(*button));
+    if (!guitest::YieldUntil([&] { return !dialog.IsModal(); }, 5000)) {
+        ADD_FAILURE() << "the click on the button " << id << " did not end the dialog";
+        dialog.EndModal(wxID_CANCEL);
+    }
 }
 
 template <class Control>
@@ -82,6 +91,32 @@ Control* Child(wxWindow& dialog, int id) {
     auto* control = dynamic_cast<Control*>(dialog.FindWindow(id));
     EXPECT_TRUE(control) << "no control " << id;
     return control;
+}
+
+// Types into a field as a person does: a click into it, all of it selected, the text
+// typed over it.
+void TypeInto(wxTextCtrl* field, const std::string& text) {
+    ASSERT_TRUE(field);
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, guitest::CentreOf(*field));
+    // Without a window manager the keyboard stays with the window that last had it; the
+    // dialog takes it as a window manager would give it on the click.
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*field)) << "the field has no keyboard";
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text(text.c_str());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return field->GetValue() == text; }, 3000))
+        << field->GetValue().utf8_str() << " instead of " << text;
+}
+
+// Clicks a check box or radio button, unless it is on already, and waits until it is.
+template <class Box>
+void TurnOn(Box* box) {
+    ASSERT_TRUE(box);
+    if (box->GetValue()) return;
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, box->GetScreenPosition() + wxPoint(8, box->GetSize().y / 2));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return box->GetValue(); }, 3000))
+        << "the click did not turn on " << box->GetLabel().utf8_str();
 }
 
 std::int32_t StoredInt(const char* name) {
@@ -92,16 +127,16 @@ std::int32_t StoredInt(const char* name) {
 
 // The message boxes are GTK's own dialogs, run by GTK's loop rather than wx's. The
 // test finds them through GTK itself (looked up at run time, as the program links GTK
-// only through wx), reads their text, takes their picture and answers them with OK.
+// only through wx), reads their text, takes their picture and clicks their OK button.
 using ravok_test::NativeMessageBox;
 
-// The message box on the screen, photographed and then answered with OK as its button
-// would answer it.
+// The message box on the screen, photographed and then answered with a click on its OK
+// button; GTK's loop takes the click once this turn of the timer is over.
 std::optional<NativeMessageBox> AnswerNativeMessageBox(const std::string& screenshot) {
-    auto respond =
-        reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
     std::optional<NativeMessageBox> found = ravok_test::FindNativeMessageBox();
-    if (!found || !respond) return std::nullopt;
+    if (!found || !found->mapped) return std::nullopt;
+    const std::optional<wxPoint> ok = ravok_test::OkButtonCentre(*found);
+    if (!ok) return std::nullopt;
     const wxRect& r = found->rect;
     if (r.width > 0 && r.height > 0) {
         wxScreenDC screen;
@@ -114,9 +149,19 @@ std::optional<NativeMessageBox> AnswerNativeMessageBox(const std::string& screen
         }
         guitest::SaveScreenshot(bitmap.ConvertToImage(), screenshot);
     }
-    constexpr int kGtkResponseOk = -5;
-    respond(found->window, kGtkResponseOk);
+    wxUIActionSimulator sim;
+    sim.MouseMove(*ok);
+    sim.MouseClick();
     return found;
+}
+
+// Ends a message box that a click did not close, so that the test does not wait for
+// ever.
+void CloseNativeMessageBox(const NativeMessageBox& box) {
+    auto respond =
+        reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    constexpr int kGtkResponseOk = -5;
+    if (respond) respond(box.window, kGtkResponseOk);
 }
 
 // The real program's start: the message box is on the screen before the main window.
@@ -125,15 +170,26 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageBoxAppearsAndTheProgramRunsOn) {
     ASSERT_TRUE(app);
     TestSettings().Clear();
     std::optional<NativeMessageBox> box;
-    int ticks = 0;
+    int ticks = 0, ticksAfter = 0;
     bool framePresent = true;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         // Let the box be drawn for a few ticks before answering it.
         if (++ticks < 5) return;
-        framePresent = app->mainFrame() != nullptr;
-        box = AnswerNativeMessageBox("ravok2_msts_missing_message.png");
-        if (box || ticks > 100) timer.Stop();
+        if (!box) {
+            framePresent = app->mainFrame() != nullptr;
+            box = AnswerNativeMessageBox("ravok2_msts_missing_message.png");
+            if (!box && ticks > 100) timer.Stop();
+            return;
+        }
+        const std::optional<NativeMessageBox> still = ravok_test::FindNativeMessageBox();
+        if (!still) {
+            timer.Stop();
+        } else if (++ticksAfter > 60) {
+            ADD_FAILURE() << "the click on OK did not close the message box";
+            CloseNativeMessageBox(*still);
+            timer.Stop();
+        }
     });
     timer.Start(50);
     ASSERT_TRUE(app->OnInit());
@@ -149,7 +205,7 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageBoxAppearsAndTheProgramRunsOn) {
     EXPECT_FALSE(framePresent) << "the message comes before the main window";
     WaitShown(*frame);
     EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 // One test program starts the terrain generator many times over one wx application:
@@ -191,7 +247,7 @@ TEST(Ravok2Start, EveryStartBeginsFromTheStateOfANewProgram) {
     EXPECT_FALSE(item->IsChecked());
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_fresh_start.png");
     app->UsePrompter(nullptr);
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
@@ -206,7 +262,9 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
     ASSERT_TRUE(frame);
     WaitShown(*frame);
 
-    EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{std::string(kMsgNoMstsEntry)}));
+    EXPECT_EQ(prompter.MessageTexts(),
+              (std::vector<std::string>{"Can't locate the MSTS Registry Entry.\nYou will need to "
+                                        "manually locate your routes when selecting."}));
     EXPECT_TRUE(TestSettings().KeyExists(kRavokKey)) << "the settings key is created at start";
     EXPECT_EQ(&TheApp(), &app->state());
     EXPECT_EQ(app->state().mstsPath, "");
@@ -216,7 +274,7 @@ TEST(Ravok2Start, WithoutAnMstsEntryTheMessageIsShownAndTheProgramRuns) {
     EXPECT_TRUE(frame->IsShownOnScreen());
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "ravok2_started_without_msts.png");
     app->UsePrompter(nullptr);
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 // A file on the command line goes to the document's loader, under the status window.
@@ -249,19 +307,20 @@ TEST(Ravok2Start, TheCommandLineFileIsOpenedThroughTheDocument) {
     EXPECT_EQ(frame->GetTitle(), "n40w105.hgt - RAVOK");
     EXPECT_EQ(app->state().mstsPath, "/opt/msts");
 
-    // File New empties the grid again.
-    frame->GetMenuBar()->GetMenu(0)->SendEvent(plat::WxIdForCommand(ids::kFileNew));
-    EXPECT_FALSE(app->document().grid().IsLoaded());
+    // File New, from its key, empties the grid again.
+    WaitShown(*frame);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    guitest::PressKey('N', wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !app->document().grid().IsLoaded(); }, 5000));
     EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
     app->InstallFileLoader();
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 // The program's own loader reads a real file named on the command line.
 TEST(Ravok2Start, TheCommandLineFileIsReadByTheProgramsReaders) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ravok2-cmdline-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder folder("ravok2-cmdline");
+    const std::filesystem::path& dir = folder.path();
     fixtures::RvkFields rvk;
     rvk.spacing = 3.0;
     rvk.west = -378000.0;
@@ -286,8 +345,7 @@ TEST(Ravok2Start, TheCommandLineFileIsReadByTheProgramsReaders) {
     EXPECT_EQ(grid.maxElevation, 1550.0f);
     EXPECT_EQ(frame->GetTitle(), "small.rvk - RAVOK");
     EXPECT_FALSE(TheApp().busy());
-    CloseFrame(frame);
-    std::filesystem::remove_all(dir);
+    CloseAndWait(frame);
 }
 
 TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
@@ -304,8 +362,12 @@ TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
     prompter.ExpectOpen({"/data/n40w105.hgt"});
     prompter.ExpectMessage(plat::Answer::Ok);  // the failed load's message
     app->UsePrompter(&prompter);
-    frame->GetMenuBar()->GetMenu(0)->SendEvent(wxID_OPEN);
+    WaitShown(*frame);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    guitest::PressKey('O', wxMOD_CONTROL);
 
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !opened.empty(); }, 5000))
+        << "Ctrl+O opened nothing";
     EXPECT_EQ(opened, (std::vector<std::string>{"/data/n40w105.hgt"}));
     EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"Loading DEM data failed"}));
     EXPECT_EQ(app->state().dempath, "/data/");
@@ -323,18 +385,18 @@ TEST(Ravok2Start, FileOpenRemembersTheFolderAndOpensTheChosenFile) {
         opened.push_back(path);
         return opened.size() == 2 ? LoadOutcome::Loaded : LoadOutcome::Cancelled;
     });
-    bar->GetMenu(0)->SendEvent(wxID_FILE1);
-    EXPECT_EQ(opened.size(), 2u);
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kFileMru1));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return opened.size() == 2; }, 5000));
     EXPECT_EQ(app->recentFiles().files().size(), 1u);
-    bar->GetMenu(0)->SendEvent(wxID_FILE1);
-    EXPECT_EQ(opened.size(), 3u);
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kFileMru1));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return opened.size() == 3; }, 5000));
     EXPECT_TRUE(app->recentFiles().files().empty());
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_EQ(bar->FindItem(wxID_FILE1)->GetItemLabel(), "Recent File");
     EXPECT_FALSE(bar->IsEnabled(wxID_FILE1));
     app->UsePrompter(nullptr);
     app->InstallFileLoader();
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
@@ -347,9 +409,8 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
 
     bool checked = false;
     // The dialog is modal: it is filled in and confirmed from inside its own loop.
-    wxTheApp->CallAfter([&] {
-        COptionsDlg* dialog = FindModal<COptionsDlg>();
-        ASSERT_TRUE(dialog) << "Options did not open its dialog";
+    guitest::WhileModal<COptionsDlg> fill([&](COptionsDlg& shown) {
+        COptionsDlg* dialog = &shown;
         WaitShown(*dialog);
         EXPECT_EQ(dialog->GetTitle(), "Ravok OPTIONS");
         namespace id = options_ids;
@@ -370,15 +431,15 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
         for (const auto& [checkId, label] : labels)
             EXPECT_EQ(Child<wxCheckBox>(*dialog, checkId)->GetLabel(), label);
 
-        Child<wxTextCtrl>(*dialog, id::kEastOffset)->SetValue("12.7");
-        Child<wxTextCtrl>(*dialog, id::kNorthOffset)->SetValue("none");
-        Child<wxTextCtrl>(*dialog, id::kLatOffset)->SetValue("0.001");
-        Child<wxCheckBox>(*dialog, id::kIgnore)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kRetainData)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kFillSeams)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kTileSeams)->SetValue(true);
-        Child<wxCheckBox>(*dialog, id::kSelectiveEnable)->SetValue(true);
-        Child<wxTextCtrl>(*dialog, id::kSelectiveThreshold)->SetValue("5");
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kEastOffset), "12.7");
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kNorthOffset), "none");
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kLatOffset), "0.001");
+        TurnOn(Child<wxCheckBox>(*dialog, id::kIgnore));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kRetainData));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kFillSeams));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kTileSeams));
+        TurnOn(Child<wxCheckBox>(*dialog, id::kSelectiveEnable));
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kSelectiveThreshold), "5");
         guitest::YieldFor(400);  // let the check boxes' animation finish
         const wxImage shot = guitest::Screenshot(*dialog);
         guitest::SaveScreenshot(shot, "ravok2_options.png");
@@ -387,7 +448,10 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
         checked = true;
         Press(*dialog, wxID_OK);
     });
-    frame->GetMenuBar()->GetMenu(1)->SendEvent(plat::WxIdForCommand(ids::kOptions));
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kOptions));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return fill.ran() && !FindModal<COptionsDlg>(); }, 10000))
+        << "Ravok Options did not open its dialog";
     ASSERT_TRUE(checked);
 
     const CRavok2App& s = app->state();
@@ -406,17 +470,19 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
     EXPECT_FALSE(TestSettings().Get(kRavokKey, "selectiveThreshold"));
 
     // Cancel keeps everything, even what was typed.
-    wxTheApp->CallAfter([&] {
-        COptionsDlg* dialog = FindModal<COptionsDlg>();
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(Child<wxTextCtrl>(*dialog, options_ids::kLatOffset)->GetValue(), "0.001");
-        Child<wxTextCtrl>(*dialog, options_ids::kEastOffset)->SetValue("99");
-        Press(*dialog, wxID_CANCEL);
+    guitest::WhileModal<COptionsDlg> cancel([&](COptionsDlg& dialog) {
+        EXPECT_EQ(Child<wxTextCtrl>(dialog, options_ids::kLatOffset)->GetValue(), "0.001");
+        TypeInto(Child<wxTextCtrl>(dialog, options_ids::kEastOffset), "99");
+        Press(dialog, wxID_CANCEL);
     });
-    frame->OnOptions();
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kOptions));
+    ASSERT_TRUE(
+        guitest::YieldUntil([&] { return cancel.ran() && !FindModal<COptionsDlg>(); }, 10000))
+        << "Ravok Options did not open its dialog";
     EXPECT_EQ(s.east, 12);
     EXPECT_EQ(StoredInt("east"), 12);
-    CloseFrame(frame);
+    CloseAndWait(frame);
 }
 
 TEST(HeightScaleDialogGui, StartsAtMetersAndAnswersTheChosenUnit) {
@@ -429,7 +495,7 @@ TEST(HeightScaleDialogGui, StartsAtMetersAndAnswersTheChosenUnit) {
     WaitShown(dialog);
     EXPECT_TRUE(Child<wxRadioButton>(dialog, 1002)->GetValue());
     guitest::SaveScreenshot(guitest::Screenshot(dialog), "ravok2_height_scale.png");
-    Child<wxRadioButton>(dialog, 1005)->SetValue(true);
+    TurnOn(Child<wxRadioButton>(dialog, 1005));
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(dialog.selection(), kHeightFeet);
     dialog.Hide();

@@ -17,6 +17,7 @@
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -33,10 +34,7 @@ CMainFrame* StartProgram() {
     return frame;
 }
 
-void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
-    if (frame) frame->Destroy();
-    guitest::YieldUntil([&] { return !frame; });
-}
+using guitest::CloseAndWait;
 
 TEST(Ravok2Shell, ShowsTheMainWindowAndFileExitClosesIt) {
     wxWeakRef<CMainFrame> frame(StartProgram());
@@ -69,7 +67,8 @@ TEST(Ravok2Shell, ShowsTheMainWindowAndFileExitClosesIt) {
     EXPECT_GE(guitest::DistinctColours(shot, wxRect(toolsAt, frame->GetToolBar()->GetSize())), 6u)
         << "no tool-bar buttons in the screenshot";
 
-    bar->GetMenu(0)->SendEvent(plat::WxIdForCommand(ids::kAppExit));
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view())) << "the main window has no keyboard";
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kAppExit)) << "no Exit in the File menu";
     EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; }))
         << "File/Exit did not close the window";
     EXPECT_TRUE(wxTopLevelWindows.empty());

@@ -51,7 +51,7 @@ TEST(RouteChooser, NoRoutesFolderShowsThePatternWithTheMessageAndOpensEmpty) {
     EXPECT_EQ(state.searchPattern, prompter.MessageTexts()[0]);
     EXPECT_TRUE(state.routes.empty());
     EXPECT_EQ(state.selection, -1);
-    EXPECT_EQ(state.windowCaption, ravok::kRouteChooserTemplateCaption);
+    EXPECT_EQ(state.windowCaption, "Select Route");
 
     // OK on the empty list is no choice.
     ravok::EndRouteChooserWithOk(state);

@@ -22,6 +22,11 @@ using route_test::Snapshot;
 
 using run_test::TestWindows;
 
+// The run's message, word for word: a changed text must fail here.
+constexpr std::string_view kWrongTileSize =
+    "File size is not correct for a Standard Terrain Tile.\nTerrain Generation may corrupt the "
+    "tiles.\nContinue?";
+
 // A generated route of three tiles in a row, loaded, with a grid over the first tile
 // only.
 struct RunFixture {
@@ -258,7 +263,7 @@ TEST(CreateTerrainToDirectory, WritesTheFoldersTilesAndReports) {
          },
          {Answer::Cancel},
          RunOutcome::Cancelled,
-         {std::string(ravok::kMsgWrongTileSize)},
+         {std::string(kWrongTileSize)},
          {false, false, false}},
         {"OK at the size question goes on with the file",
          [&](RunFixture& f) {
@@ -267,7 +272,7 @@ TEST(CreateTerrainToDirectory, WritesTheFoldersTilesAndReports) {
          },
          {Answer::Ok, Answer::Ok},
          RunOutcome::Reported,
-         {std::string(ravok::kMsgWrongTileSize), "2 tiles updated, 1 tiles skipped"},
+         {std::string(kWrongTileSize), "2 tiles updated, 1 tiles skipped"},
          {true, true, false}},
     };
     for (const DirectoryCase& c : cases) {

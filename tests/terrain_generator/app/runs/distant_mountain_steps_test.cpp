@@ -25,6 +25,36 @@ using ravok::RunOutcome;
 using route_test::Files;
 using route_test::Snapshot;
 
+// The steps' messages, word for word: a changed text must fail here.
+constexpr std::string_view kBackupFailed = "Can't back up the tile file";
+constexpr std::string_view kLoTdIndexExists =
+    "A lo_td_idx.dat file already exists in your routes td directory. Are you sure you wish to "
+    "overwrite it?\n(Overwriting can loose all DM tiles created)";
+constexpr std::string_view kNeedNFile =
+    "Unable to locate a needed _n.raw file in temporary route.\nDid you remember to load the "
+    "temporary route in the RE?\nContinue?";
+constexpr std::string_view kNoMountainsRecord =
+    "Can't locate 'Mountains' record in trk file for selected route.\nRoute Preparation Failed";
+constexpr std::string_view kNoTemporaryTiles = "No tiles found in temporary route.";
+constexpr std::string_view kNoTrkFile =
+    "Can't locate trk file for selected route.\nRoute Preparation Failed";
+constexpr std::string_view kNotTileFiles =
+    "These files are not MSTS terrain tiles and are skipped:";
+constexpr std::string_view kRoutePrepared =
+    "Route Prepared.\n\nComplete Step 2 by opening your route in the MSTS RGE,\ncreate the DM "
+    "quadtree, and generate your intial lo_tiles.\n(Don't forget to 'Refresh Route Tiles' in RAVOK "
+    "when you return)";
+constexpr std::string_view kTemporaryTilesMissing = "The temporary route has no tiles directory:";
+constexpr std::string_view kTemporaryTilesNotEmpty =
+    "The tiles directory in the temporary route is not empty.\nAll files must be removed from this "
+    "directory.\nDistant Mountain terrain creation aborted.";
+constexpr std::string_view kWrongDistantTileSize =
+    "File size is not correct for a Distant Mountain Terrain Tile.\nTerrain Generation may corrupt "
+    "the tiles.\nContinue?";
+constexpr std::string_view kWrongTemporaryTileSize =
+    "A tile has an incorrect file size for a Distant Mountain Terrain Tile.\nDid you select the "
+    "proper Temporary Route?.\nTile copying aborted!";
+
 std::vector<std::uint8_t> Utf16File(const std::string& ascii) {
     std::vector<std::uint8_t> bytes{0xFF, 0xFE};
     for (char c : ascii) {
@@ -98,8 +128,8 @@ TEST(DistantMountainSteps, PrepareRouteWritesTheIndexAndSwitchesTheMountainsReco
         Trk trk;
         std::string trkName = "Demo.trk";
     };
-    const std::string prepared(ravok::kMsgRoutePrepared), noRecord(ravok::kMsgNoMountainsRecord),
-        exists(ravok::kMsgLoTdIndexExists), noTrk(ravok::kMsgNoTrkFile);
+    const std::string prepared(kRoutePrepared), noRecord(kNoMountainsRecord),
+        exists(kLoTdIndexExists), noTrk(kNoTrkFile);
     const auto none = [](auto&) {};
     const auto oldIndex = [](RouteFixture& f) {
         terrain_test::WriteBytes(f.inst.route() / "td" / "lo_td_idx.dat", {1, 2, 3});
@@ -343,12 +373,12 @@ TEST(DistantMountainSteps, Step3FailurePathsLeaveRouteAndTemporaryRouteUnchanged
         {"temporary tiles not empty",
          [](Step3Fixture& f) { terrain_test::WriteBytes(f.temporaryTiles() / "old_y.raw", {1}); },
          {Answer::Ok},
-         std::string(ravok::kMsgTemporaryTilesNotEmpty),
+         std::string(kTemporaryTilesNotEmpty),
          RunOutcome::Stopped},
         {"no temporary tiles folder",
          [](Step3Fixture& f) { fs::remove_all(f.temporaryTiles()); },
          {Answer::Ok},
-         std::string(ravok::kMsgTemporaryTilesMissing),
+         std::string(kTemporaryTilesMissing),
          RunOutcome::Stopped},
         {"backup folder cannot be made",
          [](Step3Fixture& f) {
@@ -356,14 +386,14 @@ TEST(DistantMountainSteps, Step3FailurePathsLeaveRouteAndTemporaryRouteUnchanged
              terrain_test::WriteBytes(f.inst.route() / "lo_tiles_backup", {1});
          },
          {Answer::Ok},
-         std::string(ravok::kMsgBackupFailed),
+         std::string(kBackupFailed),
          RunOutcome::Stopped},
         {"wrong size, cancelled",
          [](Step3Fixture& f) {
              terrain_test::WriteBytes(f.loTiles() / f.app.distantTiles.front().fileName, {1, 2});
          },
          {Answer::Cancel},
-         std::string(ravok::kMsgWrongDistantTileSize),
+         std::string(kWrongDistantTileSize),
          RunOutcome::Cancelled},
         {"the writer refuses a tile",
          [](Step3Fixture& f) {
@@ -411,7 +441,7 @@ TEST(DistantMountainSteps, Step3NamesACopyThatFailedInsteadOfSendingTheUserToSte
     EXPECT_EQ(ravok::CreateDistantMountainTerrain(f.app, f.doc, f.chooser), RunOutcome::Stopped);
     const auto texts = f.prompter.MessageTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], ravok::kMsgWrongDistantTileSize);
+    EXPECT_EQ(texts[0], kWrongDistantTileSize);
     EXPECT_EQ(
         texts[1],
         "\n\nDistant Mountain Terrain Creation Complete\n0 lo_tiles updated, 1 lo_tiles skipped"
@@ -445,7 +475,7 @@ TEST(DistantMountainSteps, CloneBuildsTheTilesFromStandardTerrainWithoutAGrid) {
         EXPECT_EQ(f.app.updatedTileCount, c.updated);
         const auto texts = f.prompter.MessageTexts();
         ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts[0], ravok::kMsgWrongDistantTileSize);
+        EXPECT_EQ(texts[0], kWrongDistantTileSize);
         if (c.outcome == RunOutcome::Reported) {
             ASSERT_EQ(texts.size(), 2u);
             EXPECT_EQ(
@@ -517,7 +547,7 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
          },
          {Answer::Ok, Answer::Ok},
          [&](Step5Fixture&) {
-             return std::vector<std::string>{std::string(ravok::kMsgNeedNFile), "2" + ready};
+             return std::vector<std::string>{std::string(kNeedNFile), "2" + ready};
          },
          {},
          RunOutcome::Reported},
@@ -527,7 +557,7 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
              f.waiting.erase(f.Stem(0) + "_n.raw");
          },
          {Answer::Cancel},
-         [&](Step5Fixture&) { return std::vector<std::string>{std::string(ravok::kMsgNeedNFile)}; },
+         [&](Step5Fixture&) { return std::vector<std::string>{std::string(kNeedNFile)}; },
          {"0.t", "0_y.raw", "1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
          RunOutcome::Cancelled},
         {"a height file that cannot replace the route's",
@@ -618,13 +648,13 @@ TEST(DistantMountainSteps, Step5RefusesBeforeMovingAnything) {
          [](Step5Fixture& f) {
              terrain_test::WriteBytes(f.temporaryTiles() / (f.Stem(1) + "_y.raw"), {1, 2, 3});
          },
-         {std::string(ravok::kMsgWrongTemporaryTileSize)}},
+         {std::string(kWrongTemporaryTileSize)}},
         {"no tiles",
          [](Step5Fixture& f) {
              fs::remove_all(f.temporaryTiles());
              fs::create_directories(f.temporaryTiles());
          },
-         {std::string(ravok::kMsgNoTemporaryTiles)}},
+         {std::string(kNoTemporaryTiles)}},
         {"only a file that is no tile",
          [](Step5Fixture& f) {
              fs::remove_all(f.temporaryTiles());
@@ -632,8 +662,7 @@ TEST(DistantMountainSteps, Step5RefusesBeforeMovingAnything) {
              terrain_test::WriteBytes(f.temporaryTiles() / "stray_y.raw",
                                       std::vector<std::uint8_t>(8192, 1));
          },
-         {std::string(ravok::kMsgNotTileFiles) + "\nstray_y.raw",
-          std::string(ravok::kMsgNoTemporaryTiles)}},
+         {std::string(kNotTileFiles) + "\nstray_y.raw", std::string(kNoTemporaryTiles)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,8 @@
 
 #include "terrain_generator/app/state/recent_file_list.h"
 
+#include "support/temp_folder.h"
+
 namespace ravok {
 namespace {
 
@@ -18,13 +20,6 @@ using Files = std::vector<std::string>;
 
 class RecentFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("recent-files-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path Ini() const { return dir_ / "config" / "ravok2.ini"; }
     std::string IniText() const {
         std::ifstream in(Ini(), std::ios::binary);
@@ -36,7 +31,8 @@ protected:
         fs::create_directories(Ini().parent_path());
         std::ofstream(Ini(), std::ios::binary) << text;
     }
-    fs::path dir_;
+    const test_support::TempFolder folder_{"recent-files"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(RecentFiles, KeepsTheFourNewestFirstAndSavesEachChange) {

@@ -224,7 +224,12 @@ TEST(Ravok2AppSettings, TheMstsFolderComesFromTheInstallationEntryOrAMessageSays
     };
     const Case cases[] = {
         {"entry with a path", true, RegValue::FromString("/opt/msts"), "/opt/msts", {}},
-        {"no entry", false, std::nullopt, "", {std::string(kMsgNoMstsEntry)}},
+        {"no entry",
+         false,
+         std::nullopt,
+         "",
+         {"Can't locate the MSTS Registry Entry.\nYou will need to manually locate your routes "
+          "when selecting."}},
         {"entry without Path", true, std::nullopt, "", {"2 registry error - note this number."}},
         {"Path longer than 1000 bytes",
          true,
@@ -247,9 +252,6 @@ TEST(Ravok2AppSettings, TheMstsFolderComesFromTheInstallationEntryOrAMessageSays
         EXPECT_EQ(prompter.MessageTexts(), c.messages);
         EXPECT_TRUE(store.KeyExists(kRavokKey)) << "start-up goes on after the message";
     }
-    EXPECT_EQ(kMsgNoMstsEntry,
-              "Can't locate the MSTS Registry Entry.\nYou will need to manually locate your "
-              "routes when selecting.");
 }
 
 TEST(Ravok2App, TheAppIsTheInstalledApplicationAndLongCommandsMarkItBusy) {

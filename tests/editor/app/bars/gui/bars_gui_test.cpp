@@ -54,10 +54,7 @@ CMainFrame* StartProgram() {
     return frame;
 }
 
-void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
-    if (frame) frame->Destroy();
-    guitest::YieldUntil([&] { return !frame; });
-}
+using guitest::CloseAndWait;
 
 void ClickAt(wxUIActionSimulator& sim, wxPoint screen) {
     sim.MouseMove(screen);
@@ -200,8 +197,8 @@ TEST(EditorBars, TrackAndPositionToolBars) {
         << "not without the track-editor switch";
     tilvane::TheApp().settings.trackEditorEnabled = 1;
     frame->router().Execute(tilvane::ids::kWayforgeEditor);
-    guitest::YieldFor(200);
-    EXPECT_TRUE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown());
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return aui.GetPane(tilvane::kTrackToolBarPane).IsShown(); }, 2000));
     EXPECT_EQ(tilvane::TheApp().editorMode, tilvane::kEditorModeTrack);
 
     tilvane::CTrackToolBar* track = frame->trackToolBar();
@@ -252,7 +249,9 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     FocusField(track->LengthField());
     track->LengthField()->SelectAll();
     sim.Text("50 m");
-    guitest::YieldFor(100);
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return track->LengthField()->GetValue() == "50 m"; }, 2000))
+        << track->LengthField()->GetValue().utf8_str();
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_track_tool_bar.png");
     ClickAt(sim, Centre(frame->mapView()));
     EXPECT_TRUE(guitest::YieldUntil([&] { return !editor.calls.empty(); }, 2000))
@@ -295,7 +294,9 @@ TEST(EditorBars, TrackAndPositionToolBars) {
     FocusField(position->LongitudeField());
     position->LongitudeField()->SelectAll();
     sim.Text("-121");
-    guitest::YieldFor(100);
+    EXPECT_TRUE(
+        guitest::YieldUntil([&] { return position->LongitudeField()->GetValue() == "-121"; }, 2000))
+        << position->LongitudeField()->GetValue().utf8_str();
     wxWindow* jump =
         wxWindow::FindWindowById(plat::WxIdForCommand(tilvane::toolbar_id::kJump), position);
     ASSERT_TRUE(jump);

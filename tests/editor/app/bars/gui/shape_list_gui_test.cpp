@@ -50,7 +50,8 @@ TEST(ShapeList, OpensScrollsAndChoosesByClickAndByTyping) {
     frame->Raise();
     state.settings.trackEditorEnabled = 1;
     frame->router().Execute(tilvane::ids::kWayforgeEditor);
-    guitest::YieldFor(300);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return state.editorMode == tilvane::kEditorModeTrack; }))
+        << "the track editor did not come up";
 
     // A few thousand shapes as a real installation names them, every tenth a road shape.
     auto& shapes = frame->globalTracks().trackShapes;

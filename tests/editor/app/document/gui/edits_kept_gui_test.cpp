@@ -100,19 +100,22 @@ TEST(EditsKeptGui, MapKeysOutliveATreeScrollRouteStatsEscapesAndLaidTrackIsMenti
     EXPECT_GT(tree->Tree().GetScrollOffset(), 0) << "the page did not scroll";
     guitest::YieldFor(200);
     p.sim.Char('.');
-    guitest::YieldFor(300);
-    const wxImage turned = p.MapShot();
-    guitest::SaveScreenshot(turned, "tilvane_turned_after_tree_wheel.png");
-    EXPECT_GT(guitest::DifferingPixels(before, turned, around), 500)
+    wxImage turned;
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            turned = p.MapShot();
+            return guitest::DifferingPixels(before, turned, around) > 500;
+        },
+        3000))
         << "'.' did not reach the map view after the wheel";
+    guitest::SaveScreenshot(turned, "tilvane_turned_after_tree_wheel.png");
 
     // A key pressed in the tree that it does not use goes on to the map view.
     guitest::ClickAt(p.sim, tree->GetListWindow()->GetScreenPosition() + wxPoint(30, 10));
     ASSERT_TRUE(guitest::WaitForFocus(tree->GetListWindow()));
     p.sim.Char(',');
-    guitest::YieldFor(300);
-    const wxImage back = p.MapShot();
-    EXPECT_GT(guitest::DifferingPixels(turned, back, around), 500)
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return guitest::DifferingPixels(turned, p.MapShot(), around) > 500; }, 3000))
         << "',' in the tree did not reach the map view";
     EXPECT_TRUE(doc.routeData.selection.HasPatches()) << "the selection stays";
 
@@ -147,8 +150,8 @@ TEST(EditsKeptGui, MapKeysOutliveATreeScrollRouteStatsEscapesAndLaidTrackIsMenti
     p.ClickMap(centre + wxPoint(-150, 0), wxMOUSE_BTN_RIGHT);
     guitest::YieldUntil([&] { return ticks >= 10; });
     keys.Stop();
-    guitest::YieldFor(200);
-    ASSERT_NE(doc.routeData.selectedPiece, nullptr) << "no tangent was laid";
+    ASSERT_TRUE(guitest::YieldUntil([&] { return doc.routeData.selectedPiece != nullptr; }, 3000))
+        << "no tangent was laid";
     guitest::SaveScreenshot(guitest::Screenshot(*p.frame), "tilvane_track_laid.png");
 
     const std::string trackText =

@@ -61,7 +61,7 @@ TEST(NewEditSession, CtrlNOpensTheRouteChooserOnTheDemoAndTheChosenRouteIsShownI
         // Ctrl+N in the main window, as the user starts a session.
         frame->Raise();
         frame->mapView()->SetFocus();
-        guitest::YieldFor(100);
+        ASSERT_TRUE(guitest::WaitForFocus(frame->mapView()));
         wxUIActionSimulator keys;
         keys.Char('n', wxMOD_CONTROL);
         guitest::YieldUntil([&] { return pick.ran() && frame->GetTitle() == "Demo - Tilvane"; },

@@ -48,6 +48,7 @@
 #include "tools/fixtures/msts_installation.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/write_step_kill.h"
 #include "support/wx_gui_test.h"
@@ -61,38 +62,6 @@ void Press(int key, int modifiers = wxMOD_NONE) {
     wxUIActionSimulator sim;
     sim.Char(key, modifiers);
     guitest::YieldFor(150);
-}
-
-// F10 opens the menu bar on "File"; Right opens the next menu. Whether its first item
-// is chosen at once depends on the moment the items were enabled, so the keys go on
-// with Down until the item the frame reports as highlighted is the wanted one.
-void OpenMenu(int rights) {
-    Press(WXK_F10);
-    for (int i = 0; i < rights; ++i) Press(WXK_RIGHT);
-}
-bool PickFromMenu(wxFrame& frame, int rights, int command) {
-    int highlighted = wxID_NONE;
-    auto track = [&](wxMenuEvent& e) {
-        highlighted = e.GetMenuId();
-        e.Skip();
-    };
-    frame.Bind(wxEVT_MENU_HIGHLIGHT, track);
-    OpenMenu(rights);
-    const int wanted = plat::WxIdForCommand(command);
-    for (int i = 0; i < 14 && highlighted != wanted; ++i) Press(WXK_DOWN);
-    frame.Unbind(wxEVT_MENU_HIGHLIGHT, track);
-    if (highlighted != wanted) {
-        Press(WXK_ESCAPE);
-        Press(WXK_ESCAPE);
-        return false;
-    }
-    Press(WXK_RETURN);
-    guitest::YieldFor(150);
-    return true;
-}
-void CloseMenu() {
-    Press(WXK_ESCAPE);
-    Press(WXK_ESCAPE);
 }
 
 // The centre of the bar's button at position `pos` on the screen. wx does not tell
@@ -404,12 +373,12 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
 
     // The menus, open on the screen.
     p.FocusMap();
-    OpenMenu(1);
+    guitest::OpenMenu(1);
     p.FrameShot("tilvane_menu_edit.png");
-    CloseMenu();
-    OpenMenu(2);
+    guitest::CloseMenu();
+    guitest::OpenMenu(2);
     p.FrameShot("tilvane_menu_view.png");
-    CloseMenu();
+    guitest::CloseMenu();
 
     // New Edit Session from its button: the route chooser, cancelled.
     {
@@ -491,10 +460,10 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
     // The Edit menu's bitmap entries, from the keyboard.
     p.FocusMap();
     ClearClipboard();
-    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapCopyTextures));
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 1, ids::kBitmapCopyTextures));
     if (guitest::YieldUntil(ClipboardHasBitmap, 3000)) ran.insert(ids::kBitmapCopyTextures);
     ClearClipboard();
-    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapCopyView));
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 1, ids::kBitmapCopyView));
     if (guitest::YieldUntil(ClipboardHasBitmap, 3000)) ran.insert(ids::kBitmapCopyView);
     // Bitmap Paste paints the picture into the patch's texture; the patch's texture is
     // shared, so it gets a new one of its own.
@@ -503,7 +472,7 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
     doc.routeData.selection.First(tile, patch);
     ASSERT_NE(tile, nullptr);
     const std::string before = tile->PatchTexture(patch)->name;
-    EXPECT_TRUE(PickFromMenu(frame, 1, ids::kBitmapPaste));
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 1, ids::kBitmapPaste));
     if (guitest::YieldUntil([&] { return tile->PatchTexture(patch)->name != before; }, 3000))
         ran.insert(ids::kBitmapPaste);
     EXPECT_EQ(tile->PatchTexture(patch)->name.rfind("tilvane_", 0), 0u)
@@ -521,16 +490,16 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
                         300, 300);
     const wxImage summer = p.ViewShot("tilvane_reach_summer.png");
     p.FocusMap();
-    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kSnow));
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 2, ids::kSnow));
     EXPECT_TRUE(guitest::YieldUntil([&] { return doc.season == 1; }, 2000));
     const wxImage snow = p.ViewShot("tilvane_reach_snow.png");
     EXPECT_GT(MeanBrightness(snow, middle), MeanBrightness(summer, middle) + 20)
         << "the snow textures are not shown";
     if (doc.season == 1) ran.insert(ids::kSnow);
-    OpenMenu(2);
+    guitest::OpenMenu(2);
     p.FrameShot("tilvane_menu_view_snow_checked.png");
-    CloseMenu();
-    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kSummer));
+    guitest::CloseMenu();
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 2, ids::kSummer));
     if (guitest::YieldUntil([&] { return doc.season == 0; }, 2000)) ran.insert(ids::kSummer);
     EXPECT_EQ(guitest::DifferingPixels(summer, p.ViewShot(), middle), 0);
 
@@ -558,14 +527,14 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
 
     // Property Bar hides the bar and shows it again; Route Stats shows its box.
     p.FocusMap();
-    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kPropertyBar));
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 2, ids::kPropertyBar));
     const bool hidden = !frame.dockManager().GetPane(kPropertyBarPane).IsShown();
-    EXPECT_TRUE(PickFromMenu(frame, 2, ids::kPropertyBar));
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 2, ids::kPropertyBar));
     if (hidden && frame.dockManager().GetPane(kPropertyBarPane).IsShown())
         ran.insert(ids::kPropertyBar);
     {
         guitest::WhileModal<CRouteStatDlg> stats([](CRouteStatDlg& d) { d.EndModal(wxID_OK); });
-        EXPECT_TRUE(PickFromMenu(frame, 2, ids::kRouteStats));
+        EXPECT_TRUE(guitest::PickFromMenu(frame, 2, ids::kRouteStats));
         if (guitest::YieldUntil([&] { return stats.ran(); }, 5000)) ran.insert(ids::kRouteStats);
     }
 
@@ -579,7 +548,7 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
         return true;
     });
     p.prompter.ExpectMessage(plat::Answer::Ok);
-    EXPECT_TRUE(PickFromMenu(frame, 3, ids::kHelpTopics));
+    EXPECT_TRUE(guitest::PickFromMenu(frame, 3, ids::kHelpTopics));
     if (guitest::YieldUntil([&] { return !p.prompter.MessageTexts().empty(); }, 3000))
         ran.insert(ids::kHelpTopics);
     EXPECT_EQ(p.prompter.MessageTexts(),
@@ -780,11 +749,13 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
         p.FocusMap();
         Press('n', wxMOD_CONTROL);
         ASSERT_TRUE(guitest::YieldUntil([&] { return pick.ran(); }, 10000));
-        guitest::YieldFor(300);
+        ASSERT_TRUE(
+            guitest::YieldUntil([&] { return !guitest::OpenModal<CDialog_Selectroute>(); }, 10000))
+            << "the route chooser stayed open";
     }
     // The new route's page and fields, as they are shown: nothing of the old piece, and
     // no field to type a value for nothing into.
-    EXPECT_EQ(bar->SelectedTab(), kObjectTab);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == kObjectTab; }));
     EXPECT_TRUE(guitest::YieldUntil([&] { return !tree->Tree().FindItem(kTrackRowLength); }))
         << "the Object page still shows the old route's piece";
     EXPECT_FALSE(trackBar->LengthField()->IsEnabled());
@@ -953,7 +924,7 @@ TEST(EditorOnTheDesktop, CtrlQLeavesTheEditorRunning) {
     ASSERT_TRUE(p.frame) << "Ctrl+Q closed the editor";
     p.FrameShot("tilvane_after_ctrl_q.png");
     p.FocusMap();
-    ASSERT_TRUE(PickFromMenu(*p.frame, 0, ids::kAppExit));
+    ASSERT_TRUE(guitest::PickFromMenu(*p.frame, 0, ids::kAppExit));
     EXPECT_TRUE(guitest::YieldUntil([&] { return !p.frame; }, 5000)) << "File > Exit";
 }
 
@@ -1020,7 +991,7 @@ TEST(EditorOnTheDesktop, BitmapCopyPastesAsPngIntoAnotherProgram) {
     wxImageHandler* png = wxImage::FindHandler(wxBITMAP_TYPE_PNG);
     if (png) wxImage::RemoveHandler(png->GetName());
     p.FocusMap();
-    ASSERT_TRUE(PickFromMenu(*p.frame, 1, ids::kBitmapCopyTextures));
+    ASSERT_TRUE(guitest::PickFromMenu(*p.frame, 1, ids::kBitmapCopyTextures));
     ASSERT_TRUE(guitest::YieldUntil(ClipboardHasBitmap, 3000));
 
     // Another program asks for the picture while the editor runs.

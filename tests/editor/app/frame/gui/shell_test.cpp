@@ -25,8 +25,11 @@ namespace {
 
 using tilvane::CMainFrame;
 
-// Starts the program as the user does and waits until the map view has painted.
+// Starts the program as the user does and waits until the map view has painted. The
+// pointer goes to the screen's far corner first: left over a button by an earlier test,
+// it would put the button's prompt in the new window's status bar.
 CMainFrame* StartProgram() {
+    wxUIActionSimulator().MouseMove(wxPoint(wxGetDisplaySize().x - 2, wxGetDisplaySize().y - 2));
     tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
@@ -35,10 +38,7 @@ CMainFrame* StartProgram() {
     return frame;
 }
 
-void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
-    if (frame) frame->Destroy();
-    guitest::YieldUntil([&] { return !frame; });
-}
+using guitest::CloseAndWait;
 
 TEST(TilvaneShell, ShowsTheMainWindowAndFileExitClosesIt) {
     wxWeakRef<CMainFrame> frame(StartProgram());

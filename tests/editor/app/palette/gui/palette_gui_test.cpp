@@ -73,10 +73,7 @@ CMainFrame* StartProgram() {
     return frame;
 }
 
-void CloseAndWait(wxWeakRef<CMainFrame>& frame) {
-    if (frame) frame->Destroy();
-    guitest::YieldUntil([&] { return !frame; });
-}
+using guitest::CloseAndWait;
 
 wxPoint CellPoint(tilvane::CProfileView* view, const tilvane::PaletteCell& c, int dx = 40,
                   int dy = 40) {
@@ -279,18 +276,22 @@ TEST(ProfileViewGui, ShowsTheSelectedPiecesPathInTrackEditing) {
     route.selectedPiece = first;
     frame->SetTrackNetwork(&network);
     ASSERT_TRUE(guitest::YieldUntil([&] { return view->TrackProfile().Piece() == first; }, 2000));
-    guitest::YieldFor(300);
     EXPECT_NEAR(view->TrackProfile().MaxElevation(), 100 + 1500 * std::sin(pitch), 1e-9);
-    const wxImage shot = guitest::Screenshot(*frame);
-    guitest::SaveScreenshot(shot, "tilvane_track_profile.png");
-    // The track line in the profile's red where the path's top is drawn (y = 40).
+    // The track line in the profile's red where the path's top is drawn (y = 40), once the
+    // profile has painted.
     const wxPoint top = view->GetScreenPosition() - frame->GetScreenPosition() + wxPoint(149, 40);
-    bool red = false;
-    for (int dx = -2; dx <= 0; ++dx)
-        for (int dy = -2; dy <= 2; ++dy)
-            red = red || (shot.GetRed(top.x + dx, top.y + dy) == 255 &&
-                          shot.GetGreen(top.x + dx, top.y + dy) == 0);
-    EXPECT_TRUE(red) << "no track line at the path's top";
+    wxImage shot;
+    const auto redAtTop = [&] {
+        shot = guitest::Screenshot(*frame);
+        for (int dx = -2; dx <= 0; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (shot.GetRed(top.x + dx, top.y + dy) == 255 &&
+                    shot.GetGreen(top.x + dx, top.y + dy) == 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(guitest::YieldUntil(redAtTop, 3000)) << "no track line at the path's top";
+    guitest::SaveScreenshot(shot, "tilvane_track_profile.png");
 
     // The object page shows the piece's rows.
     frame->propertyBar()->SelectTab(tilvane::kObjectTab);

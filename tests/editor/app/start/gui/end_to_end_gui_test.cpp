@@ -225,8 +225,13 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
         sim.KeyDown(WXK_CONTROL);
         guitest::ClickAt(sim, first.Screen(c + wxPoint(64, 0)));
         sim.KeyUp(WXK_CONTROL);
-        guitest::YieldFor(300);
     }
+    const auto selectedCount = [&] {
+        std::size_t n = 0;
+        for (const PatchSelectionTile& t : doc.routeData.selection.Tiles()) n += t.entries.size();
+        return n;
+    };
+    EXPECT_TRUE(guitest::YieldUntil([&] { return selectedCount() == 2; }, 3000));
     std::vector<std::pair<CTerrainTile*, int>> selected;
     for (const PatchSelectionTile& t : doc.routeData.selection.Tiles())
         for (const PatchSelectionEntry& e : t.entries) selected.emplace_back(t.tile, e.patchIndex);
@@ -289,7 +294,7 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
     // The second start: the window where the first one left it.
     Session second;
     ASSERT_TRUE(second.Start());
-    guitest::YieldFor(300);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return second.frame->GetRect() == placed; }, 3000));
     EXPECT_EQ(second.frame->GetRect(), placed);
     EXPECT_EQ(second.frame->splitter()->GetSashPosition(), sash);
     second.Shot("tilvane_e2e_8_second_start.png");
