@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/sdts_dem_reader.h"
 #include "tests/support/fuzz_files.h"
 
@@ -45,20 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.mark0 = (mode & 4) != 0;
     if (mode & 1) {
         // A user merges a transfer into a grid near it: a first load says where the
-        // transfer lies, and the small grid is put there, in its zone or the next one, so
-        // that what is fuzzed is the reader and not the filling of a grid between
-        // distant places.
+        // transfer lies, and the small grid is put there, in its zone or the next one (where
+        // the transfer's corner is moved into that zone), so that what is fuzzed is the
+        // reader and not the filling of a grid between distant places. A transfer that does
+        // not load merges into the small grid at its usual place, of zone 14 or 13.
         ravok::ElevationGrid first;
         fuzz_support::ResetAsFileOpen(first);
         const bool placed = ravok::ReadSdtsDem(scratch.path(), "7001", "L0", first, prompter,
                                                progress, settings) == 0 &&
-                            first.IsLoaded();
-        if (placed)
-            fuzz_support::LoadSmallGridAt(grid, false, first.west, first.south, first.spacing);
-        else
+                            first.IsLoaded() && first.utmZone >= 1 && first.utmZone <= 60;
+        if (placed) {
+            double south = first.south, west = first.west;
+            int zone = first.utmZone;
+            const int target = (mode & 2) ? zone % 60 + 1 : zone;
+            ravok::MoveUtmPointToZone(south, west, zone, first.hemisphere, 0, target);
+            fuzz_support::LoadSmallGridAt(grid, false, west, south, first.spacing);
+            grid.utmZone = target;
+            grid.hemisphere = first.hemisphere;
+        } else {
             fuzz_support::LoadSmallGrid(grid, false);
-        if (placed && first.utmZone >= 1 && first.utmZone <= 60) grid.utmZone = first.utmZone;
-        if (mode & 2) grid.utmZone = grid.utmZone % 60 + 1;
+            if (mode & 2) grid.utmZone = 13;
+        }
     }
     const int result =
         ravok::ReadSdtsDem(scratch.path(), "7001", "L0", grid, prompter, progress, settings);
