@@ -23,7 +23,11 @@ double Square(double x) {
 }  // namespace
 
 int NaturalUtmZone(double latitude, double longitude) {
-    int zone = static_cast<int>(std::trunc((longitude + 180.0) / 6.0)) + 1;
+    // A point off the earth (a hostile file's corner taken back from UTM) has no zone; its
+    // longitude must not reach an int conversion, which is undefined beyond int's range.
+    const double column = std::trunc((longitude + 180.0) / 6.0);
+    if (!(std::fabs(column) < 1e6)) return 0;
+    int zone = static_cast<int>(column) + 1;
     if (latitude >= 56.0 && latitude < 64.0 && longitude >= 3.0 && longitude < 12.0)
         zone = 32;                              // southern Norway
     if (latitude >= 72.0 && latitude < 84.0) {  // Svalbard

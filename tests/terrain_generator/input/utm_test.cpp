@@ -132,6 +132,16 @@ TEST(Utm, NaturalZoneFollowsNorwayAndSvalbardRules) {
     }
 }
 
+TEST(Utm, APointOffTheEarthHasNoNaturalZone) {
+    for (double lon : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300})
+        EXPECT_EQ(NaturalUtmZone(45, lon), 0) << lon;
+    // A longitude that no normalising brings onto the earth.
+    for (double lon : {std::nan(""), HUGE_VAL}) {
+        double northing = 0, easting = 0;
+        EXPECT_EQ(LatLongToUtm(kUtmWgs84, std::nan(""), lon, northing, easting, 31), 0) << lon;
+    }
+}
+
 TEST(Utm, ProjectsIntoTheZonePassedInAndReportsTheNaturalOne) {
     double n18 = 0, e18 = 0, n19 = 0, e19 = 0, n = 0, e = 0;
     EXPECT_EQ(LatLongToUtm(kUtmWgs84, 45, -75, n, e, 18), 18);

@@ -33,18 +33,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(&west, data + 1 + 26, 8);
             std::memcpy(&south, data + 1 + 34, 8);
         }
-        const char fileHemisphere = size - 1 > 50 ? static_cast<char>(data[1 + 50]) : 'N';
+        // A header of 40 bytes or fewer has no letter: the file is then read in the grid's
+        // own frame, whatever byte follows.
+        std::int32_t headerLength = 0;
+        if (size - 1 >= 10) std::memcpy(&headerLength, data + 1 + 6, 4);
+        const bool hasLetter = headerLength > 40 && size - 1 > 50;
+        const char fileHemisphere = hasLetter ? static_cast<char>(data[1 + 50]) : 'N';
         // The base's letter: the file's, either hemisphere, or one that names none. A
         // base of the other hemisphere lies where the file's northings land in its frame.
         const char hemispheres[4] = {fileHemisphere, 'N', 'S', 'X'};
         const char hemisphere = hemispheres[(mode >> 4) & 3];
-        if (!(mode & 2)) south += ravok::MergeNorthingShift(fileHemisphere, hemisphere);
+        if (!(mode & 2) && hasLetter)
+            south += ravok::MergeNorthingShift(fileHemisphere, hemisphere);
+        // The file's zone or the next one; in the next, the base lies where the file's
+        // corner lands in that zone, unless it lands off the earth.
+        std::int32_t fileZone = 14;
+        if (size - 1 >= 26) std::memcpy(&fileZone, data + 1 + 22, 4);
+        const bool utmZoneOfFile = fileZone >= 0 && fileZone <= 59 && !(mode & 2);
+        int zone = utmZoneOfFile ? fileZone : 14;
+        if (utmZoneOfFile && (mode & 8) && std::isfinite(south) && std::isfinite(west)) {
+            double movedSouth = south, movedWest = west;
+            int from = fileZone;
+            ravok::MoveUtmPointToZone(movedSouth, movedWest, from, hemisphere, 0, fileZone + 1);
+            if (std::isfinite(movedSouth) && std::isfinite(movedWest) &&
+                std::fabs(movedWest) < 1e7 && std::fabs(movedSouth) < 3e7) {
+                south = movedSouth;
+                west = movedWest;
+                zone = fileZone + 1;
+            }
+        }
         fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, west, south, spacing);
         g.hemisphere = hemisphere;
-        // The file's zone or the next one.
-        std::int32_t zone = 14;
-        if (size - 1 >= 26) std::memcpy(&zone, data + 1 + 22, 4);
-        if (zone >= 0 && zone <= 59 && !(mode & 2)) g.utmZone = zone + ((mode & 8) ? 1 : 0);
+        if (utmZoneOfFile) g.utmZone = zone;
         base = g;
     }
     ravok::ReaderSettings settings;
