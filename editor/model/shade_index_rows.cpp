@@ -1,81 +1,123 @@
-// The slope table asked for a row of samples at a time, in single precision, so that the
-// compiler can work out several samples at once (this file is built without trapping
-// floating-point arithmetic, which lets it: the values are the same). Every answer is
-// NearestOfSlope's, and with it NearestShadeIndex's.
+// The quick answer of a slope, one at a time or a row of samples at a time, in single
+// precision and without a table, so that the compiler can work out several samples at
+// once (this file is built without trapping floating-point arithmetic, which lets it: the
+// values are the same). Every answer is NearestShadeIndex's.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "editor/model/shade_index_search.h"
 
 namespace tilvane {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// atan(x) for x in [0, 1], within 2e-6 radians in single precision: an odd polynomial
+// fitted to the arc tangent over that range.
+inline float ArcTangentOfUnit(float x) {
+    const float x2 = x * x;
+    float p = -0.0117192f;
+    p = p * x2 + 0.0526475f;
+    p = p * x2 - 0.1164266f;
+    p = p * x2 + 0.19354041f;
+    p = p * x2 - 0.33262283f;
+    p = p * x2 + 0.99997722f;
+    return p * x;
+}
+
+// How near, in 12° sectors, an azimuth may come to the line halfway
+// between two palette azimuths and still be answered without the search: far above the
+// arc tangent's error (under 1e-5 of a sector) and single precision's rounding.
+constexpr float kHalfwayMargin = 5e-4f;
+
+constexpr std::int32_t kSectors = 30;
+
+// The answer of a slope whose normal has the east part `a` and the north part `b` (to the
+// up part's 1), or -1 where the search must decide; `ringFrom` and `ringMargin` are the
+// search's nine values of t and their margins.
+inline std::int32_t QuickIndex(float a, float b, const float* ringFrom, const float* ringMargin) {
+    // The azimuth, in sectors of 12° from north turning east (0 to 30).
+    const float ax = std::fabs(a), bx = std::fabs(b);
+    const float small = std::min(ax, bx), large = std::max(ax, bx);
+    float angle = ArcTangentOfUnit(small / std::max(large, 1e-30f));
+    angle = ax > bx ? kPi / 2 - angle : angle;
+    angle = b < 0 ? kPi - angle : angle;
+    angle = a < 0 ? 2 * kPi - angle : angle;
+    const float sectors = angle * (15 / kPi);
+    // The nearest palette azimuth and how far the slope's lies from it.
+    std::int32_t column = std::int32_t(sectors + 0.5f);  // not negative: truncation rounds
+    const float off = sectors - float(column);             // -0.5 to 0.5
+    column = column >= kSectors ? column - kSectors : column;
+    // t: the slope's length along that azimuth; cos of at most 6° by its series.
+    const float d = off * (kPi / 15);
+    const float d2 = d * d;
+    const float t = std::sqrt(a * a + b * b) * (1 - d2 * (0.5f - d2 * (1.0f / 24)));
+    // Which of the level entry and rings 0 to 7 it falls to, and whether it lies clear of
+    // every value where that changes.
+    // (Bitwise, not logical, operators: no branch.)
+    std::int32_t ring = -1;
+    bool clear = (std::fabs(off) < 0.5f - kHalfwayMargin) & (t < ringFrom[8] - ringMargin[8]);
+    for (std::size_t k = 0; k < 8; ++k) {
+        ring += std::int32_t(t > ringFrom[k]);
+        clear = clear & (std::fabs(t - ringFrom[k]) > ringMargin[k]);
+    }
+    const std::int32_t index = ring < 0 ? 0 : 1 + ring * kSectors + column;
+    // Level ground is entry 0 itself (its arc tangent is no number); what is not a number
+    // is never clear.
+    const bool level = (a == 0) & (b == 0);
+    return level ? 0 : clear ? index : -1;
+}
+
+// The quick answers of `count` slopes given as rises; 255 where the search must decide,
+// an entry that the quick answer never gives (it leaves the last ring to the search).
+// True when there is such a sample. Where the processor has them, eight samples at once
+// (the values are the same).
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool QuickIndicesOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
+                         std::size_t count, float perRise, const float* ringFrom,
+                         const float* ringMargin, std::uint8_t* out) {
+    float from[9], margin[9];
+    std::copy(ringFrom, ringFrom + 9, from);
+    std::copy(ringMargin, ringMargin + 9, margin);
+    // A block at a time, in passes that the compiler does several samples at once.
+    constexpr std::size_t kBlock = 64;
+    std::int32_t quick[kBlock];
+    std::int32_t unsure = 0;  // negative when a sample was
+    for (std::size_t start = 0; start < count; start += kBlock) {
+        const std::size_t m = std::min(kBlock, count - start);
+        for (std::size_t i = 0; i < m; ++i)
+            quick[i] = QuickIndex(-float(eastRise[start + i]) * perRise,
+                                  float(southRise[start + i]) * perRise, from, margin);
+        for (std::size_t i = 0; i < m; ++i) unsure |= quick[i];
+        for (std::size_t i = 0; i < m; ++i) out[start + i] = std::uint8_t(quick[i]);
+    }
+    return unsure < 0;
+}
+
+}  // namespace
+
+int ShadeIndexSearch::NearestOfSlope(double east, double south) const {
+    const std::int32_t quick =
+        QuickIndex(float(-east), float(south), ringFrom_.data(), ringMargin_.data());
+    return quick >= 0 ? quick : NearestOfSlopeBySearch(east, south);
+}
 
 void ShadeIndexSearch::NearestOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
                                       std::size_t count, double scale, double span,
                                       std::uint8_t* out) const {
-    // In single precision and in passes without branches over a block, which the
-    // compiler does several samples at a time; the table's margins hold for single
-    // precision's rounding. What is not a number ends in the unsure cell (every
-    // comparison with it is false, and the clamps below give a number for it).
-    const float perRise = float(scale / span);
-    constexpr std::size_t kBlock = 256;
-    float a[kBlock], b[kBlock], cosine[kBlock], sine[kBlock];
-    std::int32_t wedge[kBlock], cell[kBlock];
-    for (std::size_t start = 0; start < count; start += kBlock) {
-        const std::size_t m = std::min(kBlock, count - start);
-        for (std::size_t i = 0; i < m; ++i) {
-            a[i] = -float(eastRise[start + i]) * perRise;
-            b[i] = float(southRise[start + i]) * perRise;
-            const float l1 = std::fabs(a[i]) + std::fabs(b[i]);
-            const float diamond = 2.0f - std::copysign(1.0f + b[i] / std::max(l1, 1e-30f), a[i]);
-            wedge[i] = std::int32_t(
-                std::max(0.0f, std::min(float(kWedgeBins), diamond * (kWedgeBins / 4))));
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            wedge[i] = wedgeOfBin_[std::size_t(wedge[i])];
-            cosine[i] = edgeCosF_[std::size_t(wedge[i])];
-            sine[i] = edgeSinF_[std::size_t(wedge[i])];
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            const float c = cosine[i], s = sine[i];
-            const float along = b[i] * c + a[i] * s;
-            const float across = a[i] * c - b[i] * s;
-            const float w = across / (std::max(along, 1e-30f) * float(kTan6));
-            const float step = along * float(kAlongSteps);
-            const float wBin = (w + float(kWReach)) * float(kWScale);
-            const bool inside = (along > 0) & (step < kAlongStepCount) & (wBin >= 0) &
-                                (wBin < kWBins) &
-                                (std::fabs(std::fabs(w) - 1) > kRisesHalfwayMargin);
-            // The step and the column of the cell; the row is looked up below.
-            std::int32_t column = std::int32_t(std::max(0.0f, std::min(float(kWBins - 1), wBin)));
-            const std::int32_t at =
-                std::int32_t(std::max(0.0f, std::min(float(kAlongStepCount - 1), step))) * 128 +
-                column;
-            const bool level = (a[i] == 0) & (b[i] == 0);
-            const std::int32_t sure = inside ? at : -1;
-            cell[i] = level ? -2 : sure;
-            // The column of the ring's nearest entry, by the side of the halfway lines (w = 1
-            // at bin 78, -1 at bin 18; a slope within kRisesHalfwayMargin of them is unsure).
-            column = wedge[i] + std::int32_t(column >= 78) - std::int32_t(column < 18);
-            column += column < 0 ? kSectors : 0;
-            column -= column >= kSectors ? kSectors : 0;
-            wedge[i] = column;
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            const std::int32_t at = cell[i];
-            const std::size_t c = at >= 0 ? std::size_t(rowOfStep_[std::size_t(at >> 7)]) * kWBins +
-                                                std::size_t(at & 127)
-                                  : at == -2 ? std::size_t(kLevelCell)
-                                             : std::size_t(kUnsureCell);
-            const std::uint8_t code = cells_[c];
-            if (code == kUnsure) {
-                // Exactly as the shading has always worked it out.
-                const double east = double(eastRise[start + i]) * scale / span;
-                const double south = double(southRise[start + i]) * scale / span;
-                out[start + i] = std::uint8_t(NearestOfSlopeBySearch(east, south));
-            } else {
-                out[start + i] = std::uint8_t(code == 0 ? 0 : (code - 1) * 30 + 1 + wedge[i]);
-            }
-        }
+    // The quick answers, then the search for the few they leave.
+    if (!QuickIndicesOfRises(eastRise, southRise, count, float(scale / span), ringFrom_.data(),
+                             ringMargin_.data(), out))
+        return;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (out[i] != 255) continue;
+        // Exactly as the shading has always worked it out.
+        const double east = double(eastRise[i]) * scale / span;
+        const double south = double(southRise[i]) * scale / span;
+        out[i] = std::uint8_t(NearestOfSlopeBySearch(east, south));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -370,6 +371,69 @@ TEST(DerivedNormals, SlopesAtTheTablesEdgesGetTheReferencesEntry) {
                     << "seed " << seed << " scale " << scale << " rise " << i << ": " << eastRise[i]
                     << ", " << southRise[i];
             }
+        }
+    }
+}
+
+// Slopes a hair either side of where one ring gives way to the next (the elevations
+// halfway between two rings' and the level entry's 90 degrees) and of the lines halfway
+// between two palette azimuths, one at a time and as a row of integer rises.
+TEST(DerivedNormals, SlopesAtTheRingsAndAzimuthsChangesGetTheReferencesEntry) {
+    // Tilts from level at which the nearest ring changes.
+    constexpr double kChanges[] = {2.5, 7.5, 14, 22, 30.5, 40, 50, 60, 70};
+    const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    constexpr double kScale = 1e-4, kSpan = 16;
+    std::vector<std::int32_t> eastRise, southRise;
+    for (int i = 0; i < 40000; ++i) {
+        const double hair = std::pow(10.0, -1 - 12 * unit(random)) * (i % 2 ? 1 : -1);
+        double tilt = kChanges[std::size_t(i / 2) % std::size(kChanges)] + hair;
+        double azimuth = unit(random) * 360;
+        if (i % 3 == 0) azimuth = 6 + 12 * std::floor(azimuth / 12) + hair;
+        if (i % 3 == 1) tilt = unit(random) * 72;
+        const double rise = std::tan(tilt * kDeg);
+        const double east = -rise * std::sin(azimuth * kDeg), south = rise * std::cos(azimuth * kDeg);
+        ASSERT_EQ(search.NearestOfSlope(east, south),
+                  reference::NearestIndex(Vec3{-east, 1.0, south}))
+            << "tilt " << tilt << " azimuth " << azimuth;
+        eastRise.push_back(std::int32_t(std::lround(east * kSpan / kScale)));
+        southRise.push_back(std::int32_t(std::lround(south * kSpan / kScale)));
+    }
+    std::vector<std::uint8_t> out(eastRise.size());
+    search.NearestOfRises(eastRise.data(), southRise.data(), eastRise.size(), kScale, kSpan,
+                          out.data());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double east = double(eastRise[i]) * kScale / kSpan;
+        const double south = double(southRise[i]) * kScale / kSpan;
+        ASSERT_EQ(int(out[i]), reference::NearestIndex(Vec3{-east, 1.0, south}))
+            << "rises " << eastRise[i] << ", " << southRise[i];
+    }
+}
+
+// A terrain file may give any scale: one that makes every slope a cliff, or level, or no
+// number at all, shades as the reference does.
+TEST(DerivedNormals, TilesOfExtremeScalesAreShadedAsTheReferenceShadesThem) {
+    const double scales[] = {1e30,
+                             3.4e38,
+                             -3.4e38,
+                             1e-30,
+                             1e-45,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double scale : scales) {
+        std::mt19937 random(3);
+        RandomGrid g = MakeGrid(random, 1);  // noise over the whole range
+        for (int n : {2, 3, 40}) {
+            g.n = n;
+            g.heights.resize(std::size_t(n) * std::size_t(n));
+            std::vector<std::uint8_t> out(g.heights.size(), 77);
+            DeriveNormalIndices(g.heights, n, 8, scale, out);
+            const std::vector<std::uint8_t> expected = reference::Indices(g.heights, n, 8, scale);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(int(out[i]), int(expected[i]))
+                    << "scale " << scale << ", " << n << " samples a side, sample " << i;
         }
     }
 }
