@@ -1,7 +1,5 @@
 #include "editor/model/derived_normals.h"
 
-#include <vector>
-
 #include "editor/model/shade_index_search.h"
 
 namespace tilvane {
@@ -21,21 +19,13 @@ void DeriveNormalIndices(std::span<const std::uint16_t> heights, int gridCount, 
     // every slope is a rise over the same span: doubling is exact in binary, so the slope
     // (2 × rise) × scale / (2 × spacing) is the very number rise × scale / spacing.
     const double across = spacing * 2;
-    std::vector<std::int32_t> eastRise(n), southRise(n);
     for (std::size_t row = 0; row < n; ++row) {
         const std::uint16_t* here = heights.data() + row * n;
         const std::uint16_t* north = row > 0 ? here - n : here;
         const std::uint16_t* south = row + 1 < n ? here + n : here;
         const std::int32_t southTimes = row > 0 && row + 1 < n ? 1 : 2;
-        eastRise[0] = 2 * (std::int32_t(here[1]) - std::int32_t(here[0]));
-        for (std::size_t column = 1; column + 1 < n; ++column)
-            eastRise[column] = std::int32_t(here[column + 1]) - std::int32_t(here[column - 1]);
-        eastRise[n - 1] = 2 * (std::int32_t(here[n - 1]) - std::int32_t(here[n - 2]));
-        for (std::size_t column = 0; column < n; ++column)
-            southRise[column] =
-                southTimes * (std::int32_t(south[column]) - std::int32_t(north[column]));
-        search.NearestOfRises(eastRise.data(), southRise.data(), n, scale, across,
-                              out.data() + row * n);
+        search.NearestOfRow(north, here, south, n, southTimes, scale, across,
+                            out.data() + row * n);
     }
 }
 

@@ -3,7 +3,9 @@
 // once (this file is built without trapping floating-point arithmetic, which lets it: the
 // values are the same). Every answer is NearestShadeIndex's.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "editor/model/shade_index_search.h"
@@ -15,7 +17,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 // atan(x) for x in [0, 1], within 2e-6 radians in single precision: an odd polynomial
 // fitted to the arc tangent over that range.
-inline float ArcTangentOfUnit(float x) {
+[[gnu::always_inline]] inline float ArcTangentOfUnit(float x) {
     const float x2 = x * x;
     float p = -0.0117192f;
     p = p * x2 + 0.0526475f;
@@ -34,9 +36,10 @@ constexpr float kHalfwayMargin = 5e-4f;
 constexpr std::int32_t kSectors = 30;
 
 // The answer of a slope whose normal has the east part `a` and the north part `b` (to the
-// up part's 1), or -1 where the search must decide; `ringFrom` and `ringMargin` are the
-// search's nine values of t and their margins.
-inline std::int32_t QuickIndex(float a, float b, const float* ringFrom, const float* ringMargin) {
+// up part's 1), or -1 where the search must decide; `ringOfBin` is the search's table of
+// the values of t.
+[[gnu::always_inline]] inline std::int32_t QuickIndex(float a, float b,
+                                                     const std::int32_t* ringOfBin) {
     // The azimuth, in sectors of 12° from north turning east (0 to 30).
     const float ax = std::fabs(a), bx = std::fabs(b);
     const float small = std::min(ax, bx), large = std::max(ax, bx);
@@ -53,35 +56,26 @@ inline std::int32_t QuickIndex(float a, float b, const float* ringFrom, const fl
     const float d = off * (kPi / 15);
     const float d2 = d * d;
     const float t = std::sqrt(a * a + b * b) * (1 - d2 * (0.5f - d2 * (1.0f / 24)));
-    // Which of the level entry and rings 0 to 7 it falls to, and whether it lies clear of
-    // every value where that changes.
-    // (Bitwise, not logical, operators: no branch.)
-    std::int32_t ring = -1;
-    bool clear = (std::fabs(off) < 0.5f - kHalfwayMargin) & (t < ringFrom[8] - ringMargin[8]);
-    for (std::size_t k = 0; k < 8; ++k) {
-        ring += std::int32_t(t > ringFrom[k]);
-        clear = clear & (std::fabs(t - ringFrom[k]) > ringMargin[k]);
-    }
-    const std::int32_t index = ring < 0 ? 0 : 1 + ring * kSectors + column;
-    // Level ground is entry 0 itself (its arc tangent is no number); what is not a number
-    // is never clear.
+    // Which of the level entry and rings 0 to 7 it falls to, by the bin of t's bits (what
+    // is not a number lands in the last bin, which is unsure).
+    const std::int32_t bin = std::clamp(
+        (std::bit_cast<std::int32_t>(t) >> ShadeIndexSearch::kRingBinShift) -
+            ShadeIndexSearch::kFirstRingBin,
+        0, ShadeIndexSearch::kRingBins - 1);
+    const std::int32_t entry = ringOfBin[bin];
+    const std::int32_t index = entry > 0 ? entry + column : entry;
+    // Level ground is entry 0 itself (its arc tangent is no number).
     const bool level = (a == 0) & (b == 0);
-    return level ? 0 : clear ? index : -1;
+    return level ? 0 : std::fabs(off) < 0.5f - kHalfwayMargin ? index : -1;
 }
 
-// The quick answers of `count` slopes given as rises; 255 where the search must decide,
-// an entry that the quick answer never gives (it leaves the last ring to the search).
-// True when there is such a sample. Where the processor has them, eight samples at once
-// (the values are the same).
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-bool QuickIndicesOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
-                         std::size_t count, float perRise, const float* ringFrom,
-                         const float* ringMargin, std::uint8_t* out) {
-    float from[9], margin[9];
-    std::copy(ringFrom, ringFrom + 9, from);
-    std::copy(ringMargin, ringMargin + 9, margin);
+// The quick answers of `count` slopes whose rises over the span are east(i) and south(i);
+// 255 where the search must decide, an entry that the quick answer never gives (it
+// leaves the last ring to the search). True when there is such a sample.
+// Always inlined, so that each caller's build for its processor holds the whole pass.
+template <typename East, typename South>
+[[gnu::always_inline]] inline bool QuickIndices(std::size_t count, East east, South south, float perRise,
+                         const std::int32_t* ringOfBin, std::uint8_t* out) {
     // A block at a time, in passes that the compiler does several samples at once.
     constexpr std::size_t kBlock = 64;
     std::int32_t quick[kBlock];
@@ -89,19 +83,51 @@ bool QuickIndicesOfRises(const std::int32_t* eastRise, const std::int32_t* south
     for (std::size_t start = 0; start < count; start += kBlock) {
         const std::size_t m = std::min(kBlock, count - start);
         for (std::size_t i = 0; i < m; ++i)
-            quick[i] = QuickIndex(-float(eastRise[start + i]) * perRise,
-                                  float(southRise[start + i]) * perRise, from, margin);
+            quick[i] = QuickIndex(-float(east(start + i)) * perRise,
+                                  float(south(start + i)) * perRise, ringOfBin);
         for (std::size_t i = 0; i < m; ++i) unsure |= quick[i];
         for (std::size_t i = 0; i < m; ++i) out[start + i] = std::uint8_t(quick[i]);
     }
     return unsure < 0;
 }
 
+// Where the processor has them, eight samples at once (the values are the same).
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SEVERAL_AT_ONCE __attribute__((target_clones("avx2", "default")))
+#else
+#define SEVERAL_AT_ONCE
+#endif
+
+SEVERAL_AT_ONCE
+bool QuickIndicesOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
+                         std::size_t count, float perRise, const std::int32_t* ringOfBin,
+                         std::uint8_t* out) {
+    return QuickIndices(
+        count, [&](std::size_t i) { return eastRise[i]; },
+        [&](std::size_t i) { return southRise[i]; }, perRise, ringOfBin, out);
+}
+
+// The samples of a row but its first and last, from the rows themselves.
+SEVERAL_AT_ONCE
+bool QuickIndicesOfRowInside(const std::uint16_t* north, const std::uint16_t* here,
+                             const std::uint16_t* south, std::size_t count,
+                             std::int32_t southTimes, float perRise,
+                             const std::int32_t* ringOfBin, std::uint8_t* out) {
+    return QuickIndices(
+        count,
+        [&](std::size_t i) { return std::int32_t(here[i + 2]) - std::int32_t(here[i]); },
+        [&](std::size_t i) {
+            return southTimes * (std::int32_t(south[i + 1]) - std::int32_t(north[i + 1]));
+        },
+        perRise, ringOfBin, out + 1);
+}
+
+#undef SEVERAL_AT_ONCE
+
 }  // namespace
 
 int ShadeIndexSearch::NearestOfSlope(double east, double south) const {
-    const std::int32_t quick =
-        QuickIndex(float(-east), float(south), ringFrom_.data(), ringMargin_.data());
+    const std::int32_t quick = QuickIndex(float(-east), float(south), ringOfBin_.data());
     return quick >= 0 ? quick : NearestOfSlopeBySearch(east, south);
 }
 
@@ -109,8 +135,8 @@ void ShadeIndexSearch::NearestOfRises(const std::int32_t* eastRise, const std::i
                                       std::size_t count, double scale, double span,
                                       std::uint8_t* out) const {
     // The quick answers, then the search for the few they leave.
-    if (!QuickIndicesOfRises(eastRise, southRise, count, float(scale / span), ringFrom_.data(),
-                             ringMargin_.data(), out))
+    if (!QuickIndicesOfRises(eastRise, southRise, count, float(scale / span), ringOfBin_.data(),
+                             out))
         return;
     for (std::size_t i = 0; i < count; ++i) {
         if (out[i] != 255) continue;
@@ -118,6 +144,44 @@ void ShadeIndexSearch::NearestOfRises(const std::int32_t* eastRise, const std::i
         const double east = double(eastRise[i]) * scale / span;
         const double south = double(southRise[i]) * scale / span;
         out[i] = std::uint8_t(NearestOfSlopeBySearch(east, south));
+    }
+}
+
+void ShadeIndexSearch::NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
+                                    const std::uint16_t* south, std::size_t count,
+                                    std::int32_t southTimes, double scale, double span,
+                                    std::uint8_t* out) const {
+    if (count < 2) return;
+    const auto eastRise = [&](std::size_t column) {
+        if (column == 0) return 2 * (std::int32_t(here[1]) - std::int32_t(here[0]));
+        if (column + 1 == count)
+            return 2 * (std::int32_t(here[column]) - std::int32_t(here[column - 1]));
+        return std::int32_t(here[column + 1]) - std::int32_t(here[column - 1]);
+    };
+    const auto southRise = [&](std::size_t column) {
+        return southTimes * (std::int32_t(south[column]) - std::int32_t(north[column]));
+    };
+    const float perRise = float(scale / span);
+    bool unsure = QuickIndicesOfRowInside(north, here, south, count - 2, southTimes, perRise,
+                                          ringOfBin_.data(), out);
+    for (const std::size_t column : {std::size_t(0), count - 1}) {
+        const std::int32_t quick = QuickIndex(-float(eastRise(column)) * perRise,
+                                              float(southRise(column)) * perRise,
+                                              ringOfBin_.data());
+        out[column] = std::uint8_t(quick);
+        unsure = unsure || quick < 0;
+    }
+    if (!unsure) return;
+    for (std::uint8_t* at = out; (at = static_cast<std::uint8_t*>(
+                                      std::memchr(at, 255, std::size_t(out + count - at)))) !=
+                                 nullptr;
+         ++at) {
+        // Exactly as the shading has always worked it out.
+        const std::size_t column = std::size_t(at - out);
+        const double east = double(eastRise(column)) * scale / span;
+        const double southSlope = double(southRise(column)) * scale / span;
+        *at = std::uint8_t(NearestOfSlopeBySearch(east, southSlope));
+        if (at + 1 == out + count) break;
     }
 }
 

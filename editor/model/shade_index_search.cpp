@@ -1,6 +1,7 @@
 #include "editor/model/shade_index_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -47,18 +48,37 @@ ShadeIndexSearch::ShadeIndexSearch() {
         const int sector = int(std::acos(cosine) / kDegree / 12);
         sectorOfBin_[std::size_t(bin)] = std::uint8_t(std::clamp(sector, 0, kSectors / 2 - 1));
     }
+    BuildRingBins();
+}
+
+void ShadeIndexSearch::BuildRingBins() {
     // Ring k's entry of an azimuth has the dot product up_k + across_k × t with a normal
     // (t along that azimuth, up 1), before both are divided by the normal's length; the
     // next ring's line overtakes it where the two meet. The level entry is ring "-1".
+    std::array<double, kRings> from{};
     double up = normals_[0].y, across = 0;
     for (int ring = 0; ring < kRings; ++ring) {
         const Vec3& v = normals_[std::size_t(1 + ring * 30)];
         const double nextAcross = std::sqrt(v.x * v.x + v.z * v.z);
-        const double t = (up - v.y) / (nextAcross - across);
-        ringFrom_[std::size_t(ring)] = float(t);
-        ringMargin_[std::size_t(ring)] = float(t * 1e-4);
+        from[std::size_t(ring)] = (up - v.y) / (nextAcross - across);
         up = v.y;
         across = nextAcross;
+    }
+    constexpr double kMarginOfT = 1e-4;  // relative
+    for (std::int32_t bin = 0; bin < kRingBins; ++bin) {
+        const double low = std::bit_cast<float>((kFirstRingBin + bin) << kRingBinShift);
+        const double high = std::bit_cast<float>((kFirstRingBin + bin + 1) << kRingBinShift);
+        int ring = -1;  // the level entry
+        bool clear = bin + 1 < kRingBins;
+        for (int k = 0; k < kRings; ++k) {
+            const double t = from[std::size_t(k)], margin = t * kMarginOfT;
+            if (t + margin < low)
+                ring = k;
+            else if (!(t - margin >= high))
+                clear = false;
+        }
+        clear = clear && ring < kRings - 1;
+        ringOfBin_[std::size_t(bin)] = !clear ? -1 : ring < 0 ? 0 : 1 + ring * 30;
     }
 }
 

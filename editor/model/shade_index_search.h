@@ -42,6 +42,14 @@ public:
     void NearestOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
                         std::size_t count, double scale, double span, std::uint8_t* out) const;
 
+    // out[c] for the `count` samples c of the row `here` of a grid between the rows
+    // `north` and `south` (`here` itself on the grid's edge, its rise then doubled by
+    // `southTimes` 2, else 1; the same on the row's ends): NearestOfRises of the rises
+    // across each sample's neighbours. At least 2 samples.
+    void NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
+                      const std::uint16_t* south, std::size_t count, std::int32_t southTimes,
+                      double scale, double span, std::uint8_t* out) const;
+
     // The search's constant tables, made once for the program.
     static const ShadeIndexSearch& Shared();
 
@@ -51,13 +59,23 @@ private:
     static constexpr int kUpBins = 64;        // over the up component of a normal
     static constexpr int kRings = 9;
 
-    // The values of t at which the level entry gives way to ring 0 and ring k to ring k +
-    // 1 (the last to the last ring), worked out from the entries' own normals; and, per
-    // value, how near t may come to it and still be answered without the search: a
+    // The rings by the value of t: bins of t's bits, 512 an octave, from 1/32 (below which
+    // every slope is nearest the level entry; the first bin takes those too) to 4 (the
+    // last ring's reach begins below 2.75; the last bin takes everything above, and what
+    // is not a number). A bin holds the entry of its values of t where it lies clear of
+    // every value at which the level entry gives way to ring 0 or ring k to ring k + 1
+    // (worked out from the entries' own normals): 0 for the level entry, 1 + 30 × k for
+    // ring k (the azimuth's column is added); -1 where the search must decide, within a
     // hundred times what single precision and the arc tangent's few millionths of a
-    // radian can move t by.
-    std::array<float, kRings> ringFrom_{};
-    std::array<float, kRings> ringMargin_{};
+    // radian can move t by of such a value, and from the last ring's reach on.
+public:
+    static constexpr int kRingBinShift = 14;  // of a float's 23 mantissa bits, 9 are kept
+    static constexpr std::int32_t kFirstRingBin = (127 - 5) << 9;  // the bits of 1/32
+    static constexpr std::int32_t kRingBins = 7 << 9;
+
+private:
+    std::array<std::int32_t, kRingBins> ringOfBin_{};
+    void BuildRingBins();
 
     int NearestOfSlopeBySearch(double east, double south) const;
 
