@@ -314,8 +314,8 @@ TEST(DerivedNormals, TheShadingOfRandomGridsIsTheReferencesToTheLastSample) {
     }
 }
 
-// The table's edges: slopes just either side of the lines halfway between two palette
-// azimuths, of the elevations between two rings, of the table's own reach, and level.
+// Where the quick answer ends: slopes just either side of the lines halfway between two
+// palette azimuths, of the elevations between two rings, of steep slopes, and level.
 TEST(DerivedNormals, SlopesAtTheTablesEdgesGetTheReferencesEntry) {
     const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
