@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "editor/model/shade_palette.h"
@@ -79,6 +80,36 @@ void ShadeIndexSearch::BuildRingBins() {
         }
         clear = clear && ring < kRings - 1;
         ringOfBin_[std::size_t(bin)] = !clear ? -1 : ring < 0 ? 0 : 1 + ring * 30;
+    }
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    for (int octave = 0; octave < kOctaves; ++octave) {
+        const double low = octave == 0 ? 0.0 : std::ldexp(1.0, octave - 5);
+        const double high = octave + 1 == kOctaves ? kNever : std::ldexp(1.0, octave - 4);
+        float below[2] = {kNever, kNever}, above[2] = {kNever, kNever};
+        int beneath = 0, inside = 0;
+        bool clear = octave + 1 < kOctaves;
+        for (int k = 0; k < kRings; ++k) {
+            const double t = from[std::size_t(k)], margin = t * kMarginOfT;
+            if (t + margin < low) {
+                ++beneath;
+                clear = clear && k < kRings - 1;  // past the last ring's reach
+            } else if (t - margin < high) {
+                if (inside == 2) {
+                    clear = false;
+                    continue;
+                }
+                below[inside] = float(t - margin);
+                // Past the last ring's reach the search decides, so nothing lies clear above.
+                above[inside] = k < kRings - 1 ? float(t + margin) : kNever;
+                ++inside;
+            }
+        }
+        if (!clear) below[0] = -kNever, above[0] = kNever;  // nothing lies clear of it
+        octaves_.belowA[octave] = below[0];
+        octaves_.aboveA[octave] = above[0];
+        octaves_.belowB[octave] = below[1];
+        octaves_.aboveB[octave] = above[1];
+        octaves_.first[octave] = beneath - 1;
     }
 }
 

@@ -73,8 +73,28 @@ public:
     static constexpr std::int32_t kFirstRingBin = (127 - 5) << 9;  // the bits of 1/32
     static constexpr std::int32_t kRingBins = 7 << 9;
 
+    // The rings by the octave of t, for a pass that works out eight slopes at once and
+    // picks from eight values with one instruction where it would look a table up eight
+    // times. Octave o holds the values of t from 2^(o - 5) (the first also takes those
+    // below, the last everything from 4 on and what is not a number). At most two of the
+    // values of t at which the level entry gives way to ring 0 or ring k to ring k + 1
+    // lie within the same margin of an octave as in the bins above; of each, t below
+    // `below` lies clear beneath it and t above `above` clear above it (an octave with one
+    // has +infinity for both of the second, which every number lies clear beneath). A
+    // slope clear of both is in ring `first` (-1 the level entry) plus one for each it
+    // lies above; any other, and every slope from the last ring's reach on, goes to the
+    // search (its `above` is +infinity and its `below` lies beneath its reach).
+    static constexpr int kOctaves = 8;
+    struct RingOctaves {
+        alignas(32) float belowA[kOctaves], aboveA[kOctaves];
+        alignas(32) float belowB[kOctaves], aboveB[kOctaves];
+        alignas(32) std::int32_t first[kOctaves];
+    };
+    const RingOctaves& Octaves() const { return octaves_; }
+
 private:
     std::array<std::int32_t, kRingBins> ringOfBin_{};
+    RingOctaves octaves_{};
     void BuildRingBins();
 
     int NearestOfSlopeBySearch(double east, double south) const;

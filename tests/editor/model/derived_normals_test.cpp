@@ -393,7 +393,8 @@ TEST(DerivedNormals, SlopesAtTheRingsAndAzimuthsChangesGetTheReferencesEntry) {
         if (i % 3 == 0) azimuth = 6 + 12 * std::floor(azimuth / 12) + hair;
         if (i % 3 == 1) tilt = unit(random) * 72;
         const double rise = std::tan(tilt * kDeg);
-        const double east = -rise * std::sin(azimuth * kDeg), south = rise * std::cos(azimuth * kDeg);
+        const double east = -rise * std::sin(azimuth * kDeg),
+                     south = rise * std::cos(azimuth * kDeg);
         ASSERT_EQ(search.NearestOfSlope(east, south),
                   reference::NearestIndex(Vec3{-east, 1.0, south}))
             << "tilt " << tilt << " azimuth " << azimuth;
@@ -408,6 +409,67 @@ TEST(DerivedNormals, SlopesAtTheRingsAndAzimuthsChangesGetTheReferencesEntry) {
         const double south = double(southRise[i]) * kScale / kSpan;
         ASSERT_EQ(int(out[i]), reference::NearestIndex(Vec3{-east, 1.0, south}))
             << "rises " << eastRise[i] << ", " << southRise[i];
+    }
+}
+
+// A row of a tile's inside, worked out many samples at a time, at slopes that step across
+// each value of t where one ring gives way to the next, the values the quick answer takes
+// as clear of it either side, the last ring's reach, and the lines halfway between two
+// azimuths: along every palette azimuth and between them. The rises are laid out in
+// groups of four samples so that any pair of rises can be asked for: the second sample
+// of a group rises `east` across its neighbours, every sample of it `south`.
+TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
+    constexpr double kChanges[] = {2.5, 7.5, 14, 22, 30.5, 40, 50, 60, 70};
+    const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
+    const ShadeIndexSearch::RingOctaves& octaves = search.Octaves();
+    std::vector<double> limits;
+    for (double tilt : kChanges) limits.push_back(std::tan(tilt * kDeg));
+    for (int o = 0; o < ShadeIndexSearch::kOctaves; ++o)
+        for (float limit :
+             {octaves.belowA[o], octaves.aboveA[o], octaves.belowB[o], octaves.aboveB[o]})
+            if (std::isfinite(limit) && limit > 0) limits.push_back(limit);
+    constexpr double kSpan = 16, kReach = 30000;  // the largest rise of a slope
+    constexpr std::int32_t kMiddle = 32768;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const double limit : limits) {
+        // Rises of kReach are slopes of `limit`; one rise more or less moves t by 1/30000.
+        const double scale = limit * kSpan / kReach;
+        std::vector<std::uint16_t> north, here, south;
+        for (int step = -45; step <= 45; ++step) {
+            for (int turn = 0; turn < 62; ++turn) {
+                // Palette azimuths, the lines halfway between them, and any other.
+                const double azimuth = turn < 30   ? turn * 12
+                                       : turn < 60 ? turn * 12 + 6 + (step % 2 ? 1e-3 : -1e-3)
+                                                   : unit(random) * 360;
+                const double reach = kReach + step;
+                const auto east = std::int32_t(std::lround(-reach * std::sin(azimuth * kDeg)));
+                const auto rise = std::int32_t(std::lround(reach * std::cos(azimuth * kDeg)));
+                const auto low = std::uint16_t(kMiddle - rise / 2);
+                const auto high = std::uint16_t(low + rise);
+                for (int i = 0; i < 4; ++i) {
+                    north.push_back(low);
+                    south.push_back(high);
+                }
+                const auto base = std::uint16_t(kMiddle);
+                here.insert(here.end(), {base, base, std::uint16_t(kMiddle + east), base});
+            }
+        }
+        for (std::size_t count : {here.size(), here.size() - 3}) {
+            std::vector<std::uint8_t> out(count, 77);
+            search.NearestOfRow(north.data(), here.data(), south.data(), count, 1, scale, kSpan,
+                                out.data());
+            for (std::size_t c = 0; c < count; ++c) {
+                const std::int32_t eastRise = c == 0           ? 2 * (here[1] - here[0])
+                                              : c + 1 == count ? 2 * (here[c] - here[c - 1])
+                                                               : here[c + 1] - here[c - 1];
+                const double e = double(eastRise) * scale / kSpan;
+                const double s = double(std::int32_t(south[c]) - north[c]) * scale / kSpan;
+                ASSERT_EQ(int(out[c]), reference::NearestIndex(Vec3{-e, 1.0, s}))
+                    << "t " << limit << ", sample " << c << " of " << count << ": rises "
+                    << eastRise << ", " << std::int32_t(south[c]) - north[c];
+            }
+        }
     }
 }
 
