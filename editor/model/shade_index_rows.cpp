@@ -162,7 +162,12 @@ template <int kGroups>
     const __m256 octaveAboveA = _mm256_load_ps(octaves.aboveA);
     const __m256 octaveBelowB = _mm256_load_ps(octaves.belowB);
     const __m256 octaveAboveB = _mm256_load_ps(octaves.aboveB);
-    const __m256i octaveFirst = _mm256_load_si256(reinterpret_cast<const __m256i*>(octaves.first));
+    const __m256i thirty = _mm256_set1_epi32(30);
+    // The entry of each octave's first ring at azimuth 0.
+    const __m256i octaveEntry = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(octaves.first)),
+                           thirty),
+        _mm256_set1_epi32(1));
     const __m256i zeroI = _mm256_setzero_si256(), lowByte = _mm256_set1_epi32(0xff);
     const __m256i minusOne = _mm256_set1_epi32(-1);
     const __m256i lastSector = _mm256_set1_epi32(kSectors - 1);
@@ -173,7 +178,7 @@ template <int kGroups>
     {
         __m256 a[kGroups], b[kGroups], ax[kGroups], bx[kGroups], x[kGroups], x2[kGroups];
         __m256 p[kGroups], angle[kGroups], sectors[kGroups], off[kGroups], t[kGroups];
-        __m256i column[kGroups], octave[kGroups], sure[kGroups], ring[kGroups], index[kGroups];
+        __m256i column[kGroups], octave[kGroups], sure[kGroups], index[kGroups];
 #define LOAD_EIGHT(at) _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))
         EACH(const std::size_t at = i + 8 * std::size_t(g);
              a[g] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(LOAD_EIGHT(here + at + 2),
@@ -231,23 +236,17 @@ template <int kGroups>
                  _mm256_cmp_ps(t[g], _mm256_permutevar8x32_ps(octaveBelowB, octave[g]), _CMP_LT_OQ);
              sure[g] = _mm256_castps_si256(
                  _mm256_and_ps(_mm256_or_ps(aboveA, belowA), _mm256_or_ps(aboveB, belowB)));
-             ring[g] = _mm256_sub_epi32(
-                 _mm256_sub_epi32(_mm256_permutevar8x32_epi32(octaveFirst, octave[g]),
-                                  _mm256_castps_si256(aboveA)),
-                 _mm256_castps_si256(aboveB)))
-        // Entry 1 + 30 × ring + column, or the level entry below ring 0.
-        EACH(index[g] = _mm256_add_epi32(
-                 _mm256_sub_epi32(_mm256_slli_epi32(ring[g], 5), _mm256_slli_epi32(ring[g], 1)),
-                 _mm256_add_epi32(column[g], _mm256_set1_epi32(1))))
-        EACH(index[g] = _mm256_and_si256(index[g], _mm256_cmpgt_epi32(ring[g], minusOne)))
+             // Entry 1 + 30 × ring + column; below ring 0 that is at most 0, and level ground
+             // (t is 0 there) the level entry 0 itself.
+             index[g] = _mm256_add_epi32(
+                 _mm256_add_epi32(_mm256_permutevar8x32_epi32(octaveEntry, octave[g]), column[g]),
+                 _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(aboveA), thirty),
+                                  _mm256_and_si256(_mm256_castps_si256(aboveB), thirty))))
+        EACH(index[g] = _mm256_max_epi32(index[g], zeroI))
         EACH(const __m256 clear =
                  _mm256_cmp_ps(_mm256_andnot_ps(signBit, off[g]), clearOfHalfway, _CMP_LT_OQ);
              index[g] = _mm256_blendv_epi8(minusOne, index[g],
                                            _mm256_and_si256(_mm256_castps_si256(clear), sure[g])))
-        // Level ground is entry 0 itself.
-        EACH(const __m256 level = _mm256_and_ps(_mm256_cmp_ps(a[g], zero, _CMP_EQ_OQ),
-                                                _mm256_cmp_ps(b[g], zero, _CMP_EQ_OQ));
-             index[g] = _mm256_andnot_si256(_mm256_castps_si256(level), index[g]))
         EACH(unsure = _mm256_or_si256(unsure, index[g]))
         // The low byte of each answer (-1 becomes 255), eight bytes in a row.
         EACH(const __m256i bytes16 =
