@@ -261,7 +261,7 @@ template <int kGroups>
 
 // Each step works out three blocks of eight side by side, statement by statement: one
 // block is a long chain of dependent steps, and the processor overlaps the chains only as
-// far as it sees them. What is left over goes a block at a time, then one by one.
+// far as it sees them. What is left over goes a block at a time.
 [[gnu::target("avx2,fma")]] bool WideIndicesOfRowInside(
     const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
     std::size_t count, std::int32_t southTimes, float perRise, const std::int32_t* ringOfBin,
@@ -272,6 +272,12 @@ template <int kGroups>
         WideBlocks<3>(north, here, south, i, southTimes, perRise, octaves, out, unsure);
     for (; i + 8 <= count; i += 8)
         WideBlocks<1>(north, here, south, i, southTimes, perRise, octaves, out, unsure);
+    // The last few again as the last block of eight: those before them come out as they
+    // did, and none is left for one at a time.
+    if (i < count && count >= 8) {
+        WideBlocks<1>(north, here, south, count - 8, southTimes, perRise, octaves, out, unsure);
+        i = count;
+    }
     bool anyUnsure = _mm256_movemask_ps(_mm256_castsi256_ps(unsure)) != 0;
     for (; i < count; ++i) {
         const std::int32_t quick = QuickIndex(
