@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,8 +53,13 @@ public:
         std::span<const std::uint8_t> b;
         if (!ReadBytes(sizeof(T), b)) return false;
         std::make_unsigned_t<T> value = 0;
-        for (std::size_t i = sizeof(T); i-- > 0;)
-            value = static_cast<std::make_unsigned_t<T>>((value << 8) | b[i]);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The bytes are checked to be there; copied whole, they are one load.
+            std::memcpy(&value, b.data(), sizeof(T));
+        } else {
+            for (std::size_t i = sizeof(T); i-- > 0;)
+                value = static_cast<std::make_unsigned_t<T>>((value << 8) | b[i]);
+        }
         out = static_cast<T>(value);
         return true;
     }

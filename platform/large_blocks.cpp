@@ -37,7 +37,7 @@ void* MapLargeBlock(std::size_t size) {
     if (start + mapped > end) ::munmap(reinterpret_cast<void*>(end), start + mapped - end);
     void* block = reinterpret_cast<void*>(aligned);
     // Only advice: refused, the block still works with small pages.
-    ::madvise(block, wanted, MADV_HUGEPAGE);
+    AdviseLargePages(block, wanted);
     return block;
 }
 

@@ -1,7 +1,9 @@
 #include "editor/model/shade_index_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "editor/model/shade_palette.h"
@@ -37,10 +39,6 @@ ShadeIndexSearch::ShadeIndexSearch() {
     }
     edgeSin_[kSectors] = edgeSin_[0];
     edgeCos_[kSectors] = edgeCos_[0];
-    for (std::size_t edge = 0; edge <= kSectors; ++edge) {
-        edgeSinF_[edge] = float(edgeSin_[edge]);
-        edgeCosF_[edge] = float(edgeCos_[edge]);
-    }
     for (int bin = 0; bin <= kUpBins; ++bin) {
         int above = 0;
         while (above < kRings && ringUp_[std::size_t(above)] > double(bin) / kUpBins) ++above;
@@ -51,112 +49,68 @@ ShadeIndexSearch::ShadeIndexSearch() {
         const int sector = int(std::acos(cosine) / kDegree / 12);
         sectorOfBin_[std::size_t(bin)] = std::uint8_t(std::clamp(sector, 0, kSectors / 2 - 1));
     }
-    BuildSlopeTable();
+    BuildRingBins();
 }
 
-namespace {
-
-// The azimuth (degrees from north, turning east) of the direction at a diamond angle.
-double DiamondAzimuth(double diamond) {
-    // The north part over the sum of the parts' sizes; the east half first.
-    const double north = diamond <= 2 ? 1 - diamond : diamond - 3;
-    const double east = (1 - std::fabs(north)) * (diamond <= 2 ? 1 : -1);
-    const double azimuth = std::atan2(east, north) / kDegree;
-    return azimuth < 0 ? azimuth + 360 : azimuth;
-}
-
-}  // namespace
-
-void ShadeIndexSearch::BuildSlopeTable() {
-    for (int bin = 0; bin <= kWedgeBins; ++bin) {
-        const double azimuth = DiamondAzimuth((bin + 0.5) * 4.0 / kWedgeBins);
-        wedgeOfBin_[std::size_t(bin)] = std::uint8_t(int(std::lround(azimuth / 12)) % kSectors);
+void ShadeIndexSearch::BuildRingBins() {
+    // Ring k's entry of an azimuth has the dot product up_k + across_k × t with a normal
+    // (t along that azimuth, up 1), before both are divided by the normal's length; the
+    // next ring's line overtakes it where the two meet. The level entry is ring "-1".
+    std::array<double, kRings> from{};
+    double up = normals_[0].y, across = 0;
+    for (int ring = 0; ring < kRings; ++ring) {
+        const Vec3& v = normals_[std::size_t(1 + ring * 30)];
+        const double nextAcross = std::sqrt(v.x * v.x + v.z * v.z);
+        from[std::size_t(ring)] = (up - v.y) / (nextAcross - across);
+        up = v.y;
+        across = nextAcross;
     }
-    // The candidates in the frame of wedge 0: level and, on rings 0 to 7, the columns at
-    // -12°, 0° and 12°. No other entry can be the nearest of a slope in the wedge's 9°
-    // either side up to 60°: an entry of another column loses to the same ring's entry
-    // of a nearer column, one of the last ring to ring 7's entry of the same azimuth.
-    struct Candidate {
-        Vec3 normal;
-        int ring;    // -1 level
-        int column;  // -1, 0, 1
-    };
-    std::vector<Candidate> candidates{{normals_[0], -1, 0}};
-    for (int ring = 0; ring < 8; ++ring)
-        for (int column = -1; column <= 1; ++column)
-            candidates.push_back(
-                {normals_[std::size_t(1 + ring * 30 + (column + kSectors) % kSectors)], ring,
-                 column});
-    // A corner is looked at exactly. A slope counted into a cell, even in single
-    // precision (NearestOfRises), lies within 4e-5 of the cell's trapezoid in the plane
-    // of slopes (its rounding is below 1e-6 of the slope's length, and the length stays
-    // below 2), and a point moved by d moves the difference of two dot products with it
-    // by at most 2 d: a corner's nearest entry counts when it leads by kLead, and then
-    // leads everywhere in the widened cell by far more than kMargin.
-    constexpr double kLead = 1e-4;
-    // The code of a corner for the cells of `column`: the nearest of the level entry and
-    // the column's entries, when it leads every other candidate but its own ring's
-    // entries of the other columns (the slope's side of the halfway line decides
-    // between those) by kLead.
-    const auto codeAt = [&](double along, double w, int column) -> std::uint8_t {
-        const Vec3 u{w * kTan6 * along, 1.0, along};
-        const double length = u.Length();
-        double dots[25];
-        for (std::size_t i = 0; i < candidates.size(); ++i)
-            dots[i] = u.Dot(candidates[i].normal) / length;
-        std::size_t best = 0;
-        for (std::size_t i = 1; i < candidates.size(); ++i)
-            if (candidates[i].column == column && dots[i] > dots[best]) best = i;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (i == best) continue;
-            if (candidates[i].ring == candidates[best].ring && candidates[best].ring >= 0) continue;
-            if (!(dots[best] - dots[i] > kLead)) return kUnsure;
+    constexpr double kMarginOfT = 1e-4;  // relative
+    for (std::int32_t bin = 0; bin < kRingBins; ++bin) {
+        const double low = std::bit_cast<float>((kFirstRingBin + bin) << kRingBinShift);
+        const double high = std::bit_cast<float>((kFirstRingBin + bin + 1) << kRingBinShift);
+        int ring = -1;  // the level entry
+        bool clear = bin + 1 < kRingBins;
+        for (int k = 0; k < kRings; ++k) {
+            const double t = from[std::size_t(k)], margin = t * kMarginOfT;
+            if (t + margin < low)
+                ring = k;
+            else if (!(t - margin >= high))
+                clear = false;
         }
-        return std::uint8_t(candidates[best].ring + 1);
-    };
-    const auto columnOfBin = [](int wBin) {
-        // Bins 18 and 78 start at w = -1 and w = 1.
-        return wBin < 18 ? -1 : wBin < 78 ? 0 : 1;
-    };
-    // Per corner line of `along`, the code of corner (line, wBin) for the cell on its
-    // right (the cell's lower w corner) and for the cell on its left.
-    std::vector<std::uint8_t> inner(2 * (kWBins + 1)), outer(2 * (kWBins + 1));
-    const auto line = [&](int step, std::vector<std::uint8_t>& codes) {
-        const double along = step / kAlongSteps;
-        for (int wBin = 0; wBin <= kWBins; ++wBin) {
-            const double w = wBin / kWScale - kWReach;
-            const int right = columnOfBin(std::min(wBin, kWBins - 1));
-            const int left = columnOfBin(std::max(wBin - 1, 0));
-            codes[std::size_t(2 * wBin)] = codeAt(along, w, right);
-            codes[std::size_t(2 * wBin + 1)] =
-                left == right ? codes[std::size_t(2 * wBin)] : codeAt(along, w, left);
-        }
-    };
-    // The rows' first steps.
-    std::vector<int> firstSteps;
-    for (int row = 0; row < kAlongBins; ++row) {
-        const double root = row / 800.0;
-        const int first = int(std::lround(root * root * kAlongSteps));
-        if (first >= kAlongStepCount) break;
-        if (firstSteps.empty() || first > firstSteps.back()) firstSteps.push_back(first);
+        clear = clear && ring < kRings - 1;
+        ringOfBin_[std::size_t(bin)] = !clear ? -1 : ring < 0 ? 0 : 1 + ring * 30;
     }
-    firstSteps.push_back(kAlongStepCount);
-    std::fill(cells_.begin(), cells_.end(), kUnsure);
-    line(0, inner);
-    for (std::size_t row = 0; row + 1 < firstSteps.size(); ++row) {
-        for (int step = firstSteps[row]; step < firstSteps[row + 1]; ++step)
-            rowOfStep_[std::size_t(step)] = std::uint16_t(row);
-        line(firstSteps[row + 1], outer);
-        for (int wBin = 0; wBin < kWBins; ++wBin) {
-            const std::size_t low = std::size_t(2 * wBin), high = std::size_t(2 * wBin + 3);
-            const std::uint8_t code = inner[low];
-            cells_[row * kWBins + std::size_t(wBin)] =
-                code == inner[high] && code == outer[low] && code == outer[high] ? code : kUnsure;
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    for (int octave = 0; octave < kOctaves; ++octave) {
+        const double low = octave == 0 ? 0.0 : std::ldexp(1.0, octave - 5);
+        const double high = octave + 1 == kOctaves ? kNever : std::ldexp(1.0, octave - 4);
+        float below[2] = {kNever, kNever}, above[2] = {kNever, kNever};
+        int beneath = 0, inside = 0;
+        bool clear = octave + 1 < kOctaves;
+        for (int k = 0; k < kRings; ++k) {
+            const double t = from[std::size_t(k)], margin = t * kMarginOfT;
+            if (t + margin < low) {
+                ++beneath;
+                clear = clear && k < kRings - 1;  // past the last ring's reach
+            } else if (t - margin < high) {
+                if (inside == 2) {
+                    clear = false;
+                    continue;
+                }
+                below[inside] = float(t - margin);
+                // Past the last ring's reach the search decides, so nothing lies clear above.
+                above[inside] = k < kRings - 1 ? float(t + margin) : kNever;
+                ++inside;
+            }
         }
-        std::swap(inner, outer);
+        if (!clear) below[0] = -kNever, above[0] = kNever;  // nothing lies clear of it
+        octaves_.belowA[octave] = below[0];
+        octaves_.aboveA[octave] = above[0];
+        octaves_.belowB[octave] = below[1];
+        octaves_.aboveB[octave] = above[1];
+        octaves_.first[octave] = beneath - 1;
     }
-    cells_[kLevelCell] = 0;
-    cells_[kUnsureCell] = kUnsure;
 }
 
 int ShadeIndexSearch::NearestOfSlopeBySearch(double east, double south) const {

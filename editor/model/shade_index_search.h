@@ -1,20 +1,24 @@
 // The hill-shade entry nearest a surface normal, for a caller that asks once a sample:
 // NearestShadeIndex's answer, bit for bit, at a fraction of its cost.
 //
-// NearestShadeIndex works out the entries' normals with sines and cosines at every
-// question and finds the normal's azimuth with an arc tangent. Here the normals are
-// worked out once, and most slopes are answered by a table made once for the program
-// (below), whose cells are only trusted where every slope inside them has the same
-// nearest entry by far more than rounding could change. The rest go a search: a ring of
-// entries whose dot product with the normal cannot reach the best one found so far is
-// not asked at all, and the azimuth's 12° sector is found from a table and confirmed by
-// two cross products, the arc tangent being taken only where the normal lies within a
-// hair of a sector's edge. Every dot product the search compares is the very expression
-// NearestShadeIndex compares, so the answers are the same.
+// NearestShadeIndex asks, of the rings 0 to 7, the two entries either side of the
+// normal's azimuth, and all of the last ring. Rings 0 to 7 share their 30 azimuths, so of
+// each ring the entry nearest in azimuth wins, and which ring wins depends only on t,
+// the length of the slope (the normal's horizontal part over its up part) taken along
+// that entry's azimuth: the dot products of the level entry and of the rings are lines in
+// t, and the ring whose line is highest changes at eight fixed values of t. A slope is
+// therefore answered by its nearest azimuth (an arc tangent to a few millionths) and
+// eight comparisons of t, in single precision and without a table, several at a time.
+// Where a slope lies within a hair of a line halfway between two azimuths, of one of the
+// eight values, or where the last ring could come nearer, it goes the search's way: a
+// ring of entries whose dot product with the normal cannot reach the best one found so
+// far is not asked at all, and the azimuth's 12° sector is found from a table and
+// confirmed by two cross products, the arc tangent being taken only where the normal lies
+// within a hair of a sector's edge. Every dot product the search compares is the very
+// expression NearestShadeIndex compares, so the answers are the same.
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +42,14 @@ public:
     void NearestOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
                         std::size_t count, double scale, double span, std::uint8_t* out) const;
 
+    // out[c] for the `count` samples c of the row `here` of a grid between the rows
+    // `north` and `south` (`here` itself on the grid's edge, its rise then doubled by
+    // `southTimes` 2, else 1; the same on the row's ends): NearestOfRises of the rises
+    // across each sample's neighbours. At least 2 samples.
+    void NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
+                      const std::uint16_t* south, std::size_t count, std::int32_t southTimes,
+                      double scale, double span, std::uint8_t* out) const;
+
     // The search's constant tables, made once for the program.
     static const ShadeIndexSearch& Shared();
 
@@ -47,46 +59,44 @@ private:
     static constexpr int kUpBins = 64;        // over the up component of a normal
     static constexpr int kRings = 9;
 
-    // The table of slopes. Rings 0 to 7 look alike from each of their 30 azimuths, so one
-    // table serves every 12° wedge of directions: a slope is turned into the frame of the
-    // wedge it lies in (its azimuth within 9° of the wedge's middle), where `along` is its
-    // length towards the middle and `across` its part at right angles; `w` = across /
-    // along / tan 6° is ±1 on the two lines halfway to the next wedges, where a ring's
-    // nearest entry moves to the next column. The table's cells are trapezoids in the
-    // plane of slopes (between two lines through level and two at right angles to the
-    // wedge's middle) that lie within one column, so a cell whose four corners have the
-    // same nearest entry, clearly, has it everywhere inside; only the same ring's entries
-    // of the next columns are left to the side of the halfway line that the slope lies
-    // on. Slopes up to 60° are tabled: below an elevation of 30° the last ring, whose
-    // entries lack half of the azimuths, could come nearer. Other cells, steeper slopes
-    // and slopes within a hair of a halfway line go the search's way.
-    static constexpr int kWedgeBins = 1024;  // over a slope's diamond angle (0 to 4)
-    // `along` is counted in steps of 1/4096 up to 1.69 (60° less the wedge's 9°); the
-    // table's rows take one step or more each, about evenly in the square root of `along`
-    // (800 rows to a unit of it), since the entries lie further apart the steeper the
-    // slope.
-    static constexpr double kAlongSteps = 4096;
-    static constexpr int kAlongStepCount = 6922;
-    static constexpr int kAlongBins = 1040;  // rows at most
-    static constexpr int kWBins = 96;        // over w from -1.6 to 1.6, 30 a unit
-    static constexpr double kWReach = 1.6;
-    static constexpr double kWScale = 30;
-    static constexpr double kTan6 = 0.10510423526567646;  // tan 6°
-    static constexpr double kHalfwayMargin = 1e-8;
-    static constexpr float kRisesHalfwayMargin = 1e-3f;  // for single precision's rounding
-    static constexpr std::uint8_t kUnsure = 255;
+    // The rings by the value of t: bins of t's bits, 512 an octave, from 1/32 (below which
+    // every slope is nearest the level entry; the first bin takes those too) to 4 (the
+    // last ring's reach begins below 2.75; the last bin takes everything above, and what
+    // is not a number). A bin holds the entry of its values of t where it lies clear of
+    // every value at which the level entry gives way to ring 0 or ring k to ring k + 1
+    // (worked out from the entries' own normals): 0 for the level entry, 1 + 30 × k for
+    // ring k (the azimuth's column is added); -1 where the search must decide, within a
+    // hundred times what single precision and the arc tangent's few millionths of a
+    // radian can move t by of such a value, and from the last ring's reach on.
+public:
+    static constexpr int kRingBinShift = 14;  // of a float's 23 mantissa bits, 9 are kept
+    static constexpr std::int32_t kFirstRingBin = (127 - 5) << 9;  // the bits of 1/32
+    static constexpr std::int32_t kRingBins = 7 << 9;
 
-    // The wedge whose middle lies nearest each diamond-angle bin's middle.
-    std::array<std::uint8_t, kWedgeBins + 1> wedgeOfBin_{};
-    // A cell's code: 0 level, 1 + ring for a ring's entry, or kUnsure; after the table a
-    // cell for level ground and one that is unsure.
-    static constexpr std::int32_t kLevelCell = kAlongBins * kWBins;
-    static constexpr std::int32_t kUnsureCell = kLevelCell + 1;
-    std::array<std::uint8_t, std::size_t(kUnsureCell) + 1> cells_{};
-    // The row of each step of `along`.
-    std::array<std::uint16_t, kAlongStepCount> rowOfStep_{};
+    // The rings by the octave of t, for a pass that works out eight slopes at once and
+    // picks from eight values with one instruction where it would look a table up eight
+    // times. Octave o holds the values of t from 2^(o - 5) (the first also takes those
+    // below, the last everything from 4 on and what is not a number). At most two of the
+    // values of t at which the level entry gives way to ring 0 or ring k to ring k + 1
+    // lie within the same margin of an octave as in the bins above; of each, t below
+    // `below` lies clear beneath it and t above `above` clear above it (an octave with one
+    // has +infinity for both of the second, which every number lies clear beneath). A
+    // slope clear of both is in ring `first` (-1 the level entry) plus one for each it
+    // lies above; any other, and every slope from the last ring's reach on, goes to the
+    // search (its `above` is +infinity and its `below` lies beneath its reach).
+    static constexpr int kOctaves = 8;
+    struct RingOctaves {
+        alignas(32) float belowA[kOctaves], aboveA[kOctaves];
+        alignas(32) float belowB[kOctaves], aboveB[kOctaves];
+        alignas(32) std::int32_t first[kOctaves];
+    };
+    const RingOctaves& Octaves() const { return octaves_; }
 
-    void BuildSlopeTable();
+private:
+    std::array<std::int32_t, kRingBins> ringOfBin_{};
+    RingOctaves octaves_{};
+    void BuildRingBins();
+
     int NearestOfSlopeBySearch(double east, double south) const;
 
     // What a search has found so far.
@@ -110,38 +120,8 @@ private:
     std::array<std::uint8_t, kUpBins + 1> aboveOfUp_{};
     // The sectors' first edges as directions (sine, cosine of the azimuth).
     std::array<double, kSectors + 1> edgeSin_{}, edgeCos_{};
-    std::array<float, kSectors + 1> edgeSinF_{}, edgeCosF_{};
     // For an azimuth within a half turn, by its cosine: the sector at the bin's start.
     std::array<std::uint8_t, kSectorBins + 1> sectorOfBin_{};
 };
-
-inline int ShadeIndexSearch::NearestOfSlope(double east, double south) const {
-    const double a = -east, b = south;  // east and north parts of the normal
-    const double l1 = std::fabs(a) + std::fabs(b);
-    // Level ground: the normal (±0, 1, ±0) is entry 0 itself, and every ring lies lower.
-    if (l1 == 0) return 0;
-    if (!(l1 < 3)) return NearestOfSlopeBySearch(east, south);  // steep, or not a number
-    // A diamond angle: it grows with the azimuth (0 north, 1 east, 2 south, 3 west, 4
-    // north again) and takes one division and no branch.
-    const double diamond = 2.0 - std::copysign(1.0 + b / l1, a);
-    const int wedge = wedgeOfBin_[std::size_t(diamond * (kWedgeBins / 4))];
-    const double c = edgeCos_[std::size_t(wedge)], s = edgeSin_[std::size_t(wedge)];
-    const double along = b * c + a * s;
-    const double across = a * c - b * s;
-    if (!(along > 0)) return NearestOfSlopeBySearch(east, south);
-    const double w = across / (along * kTan6);
-    const double step = along * kAlongSteps;
-    const double wBin = (w + kWReach) * kWScale;
-    if (!(step < kAlongStepCount) || !(wBin >= 0 && wBin < kWBins))
-        return NearestOfSlopeBySearch(east, south);
-    const std::uint8_t code =
-        cells_[std::size_t(rowOfStep_[std::size_t(step)]) * kWBins + std::size_t(wBin)];
-    if (code == kUnsure || (code != 0 && std::fabs(std::fabs(w) - 1) < kHalfwayMargin))
-        return NearestOfSlopeBySearch(east, south);
-    int column = wedge + (w > 1) - (w < -1);
-    column += column < 0 ? kSectors : 0;
-    column -= column >= kSectors ? kSectors : 0;
-    return code == 0 ? 0 : (code - 1) * 30 + 1 + column;
-}
 
 }  // namespace tilvane

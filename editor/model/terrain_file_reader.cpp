@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -498,7 +499,7 @@ bool Parser::Patches(const Record& r) {
     // Reserved only when the record is long enough to hold that many patches.
     if (r.BodySize() / (msts::kRecordHeadSize + 1 + 60) >= expected)
         tile_.patches.reserve(expected);
-    bool ok = ForEachChild(r.body, r.end, r.id, [&](const Record& c) {
+    const auto patch = [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::Patch)) return Keep(c, TileExtras(r.id));
         if (tile_.patches.size() >= expected)
             return Fail("the tile has more than the " + std::to_string(expected) +
@@ -506,8 +507,26 @@ bool Parser::Patches(const Record& r) {
         tile_.patches.emplace_back();
         if (!c.label.empty()) tile_.patchLabels[int(tile_.patches.size() - 1)] = c.label;
         return Patch(c, tile_.patches.back());
-    });
-    if (!ok) return false;
+    };
+    // Nearly every child is a plain patch record (no label, the patch's 60 bytes): its
+    // head is taken as it is, which is what ReadRecord would make of it; anything else
+    // goes through ReadRecord and its checks.
+    constexpr std::size_t kPlainPatch = msts::kRecordHeadSize + 1 + 60;
+    for (std::size_t at = r.body; at < r.end;) {
+        Record c;
+        if (r.end - at >= kPlainPatch && U32(at) == msts::TokenValue(Id::Patch) &&
+            U32(at + 4) == 61 && d_[at + msts::kRecordHeadSize] == 0) {
+            c.id = msts::TokenValue(Id::Patch);
+            c.begin = at;
+            c.body = at + msts::kRecordHeadSize + 1;
+            c.end = at + kPlainPatch;
+        } else if (!ReadRecord(at, r.end, c)) {
+            problem_ += " inside record " + Hex(r.id);
+            return false;
+        }
+        if (!patch(c)) return false;
+        at = c.end;
+    }
     // Every patch of the grid is drawn, selected and written: a grid with patches missing
     // has no patch to show there.
     if (tile_.patches.size() != expected)
@@ -520,18 +539,23 @@ bool Parser::Patches(const Record& r) {
 bool Parser::Patch(const Record& r, TerrainPatch& p) {
     if (!ExpectBody(r, 60)) return false;
     const std::size_t b = r.body;
-    p.flags = U32(b);
-    p.column = F32(b + 4);
-    p.kept1 = U32(b + 8);
-    p.row = F32(b + 12);
-    p.float1 = F32(b + 16);
-    p.kept2 = U32(b + 20);
-    p.float2 = F32(b + 24);
-    p.shaderIndex = I32(b + 28);
-    p.u = F32(b + 32);
-    p.v = F32(b + 36);
-    p.matrix = TextureMatrix(F32(b + 40), F32(b + 44), F32(b + 48), F32(b + 52));
-    p.errorBias = F32(b + 56);
+    // The patch's fifteen 32-bit fields, read in one pass over its 60 bytes.
+    std::array<std::uint32_t, 15> w{};
+    plat::ByteReader in(Span().subspan(b, 60));
+    for (std::uint32_t& word : w) in.ReadInteger(word);
+    const auto f = [&](std::size_t i) { return std::bit_cast<float>(w[i]); };
+    p.flags = w[0];
+    p.column = f(1);
+    p.kept1 = w[2];
+    p.row = f(3);
+    p.float1 = f(4);
+    p.kept2 = w[5];
+    p.float2 = f(6);
+    p.shaderIndex = std::int32_t(w[7]);
+    p.u = f(8);
+    p.v = f(9);
+    p.matrix = TextureMatrix(f(10), f(11), f(12), f(13));
+    p.errorBias = f(14);
     // The decomposition depends on nothing but these bytes, so one made from the same
     // bytes is the same to the last bit.
     std::array<std::uint8_t, 24> key;

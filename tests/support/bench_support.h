@@ -14,6 +14,10 @@
 // left behind. The figures themselves come from a full run.
 #pragma once
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +33,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+extern char** environ;
 
 namespace bench_support {
 
@@ -84,6 +90,47 @@ inline double PeakMemoryMiB() {
         status.ignore(1 << 12, '\n');
     }
     return 0;
+}
+
+// Heap in use, large blocks (which glibc maps on their own) included.
+inline std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Runs `args` (the program found through PATH) and answers what it printed, or nothing
+// when it could not be started or failed; what it says on its error output is dropped.
+// A benchmark times a load in a fresh process this way, the child printing its figures.
+inline std::optional<std::string> RunAndCapture(std::vector<std::string> args) {
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, buffer + std::size_t(n));
+    ::close(out[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+// This program's own path, for running it again as such a child.
+inline std::string ThisProgram() {
+    return fs::read_symlink("/proc/self/exe").string();
 }
 
 class RunTempFolder {

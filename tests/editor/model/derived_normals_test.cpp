@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -313,8 +314,8 @@ TEST(DerivedNormals, TheShadingOfRandomGridsIsTheReferencesToTheLastSample) {
     }
 }
 
-// The table's edges: slopes just either side of the lines halfway between two palette
-// azimuths, of the elevations between two rings, of the table's own reach, and level.
+// Where the quick answer ends: slopes just either side of the lines halfway between two
+// palette azimuths, of the elevations between two rings, of steep slopes, and level.
 TEST(DerivedNormals, SlopesAtTheTablesEdgesGetTheReferencesEntry) {
     const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
@@ -370,6 +371,131 @@ TEST(DerivedNormals, SlopesAtTheTablesEdgesGetTheReferencesEntry) {
                     << "seed " << seed << " scale " << scale << " rise " << i << ": " << eastRise[i]
                     << ", " << southRise[i];
             }
+        }
+    }
+}
+
+// Slopes a hair either side of where one ring gives way to the next (the elevations
+// halfway between two rings' and the level entry's 90 degrees) and of the lines halfway
+// between two palette azimuths, one at a time and as a row of integer rises.
+TEST(DerivedNormals, SlopesAtTheRingsAndAzimuthsChangesGetTheReferencesEntry) {
+    // Tilts from level at which the nearest ring changes.
+    constexpr double kChanges[] = {2.5, 7.5, 14, 22, 30.5, 40, 50, 60, 70};
+    const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    constexpr double kScale = 1e-4, kSpan = 16;
+    std::vector<std::int32_t> eastRise, southRise;
+    for (int i = 0; i < 40000; ++i) {
+        const double hair = std::pow(10.0, -1 - 12 * unit(random)) * (i % 2 ? 1 : -1);
+        double tilt = kChanges[std::size_t(i / 2) % std::size(kChanges)] + hair;
+        double azimuth = unit(random) * 360;
+        if (i % 3 == 0) azimuth = 6 + 12 * std::floor(azimuth / 12) + hair;
+        if (i % 3 == 1) tilt = unit(random) * 72;
+        const double rise = std::tan(tilt * kDeg);
+        const double east = -rise * std::sin(azimuth * kDeg),
+                     south = rise * std::cos(azimuth * kDeg);
+        ASSERT_EQ(search.NearestOfSlope(east, south),
+                  reference::NearestIndex(Vec3{-east, 1.0, south}))
+            << "tilt " << tilt << " azimuth " << azimuth;
+        eastRise.push_back(std::int32_t(std::lround(east * kSpan / kScale)));
+        southRise.push_back(std::int32_t(std::lround(south * kSpan / kScale)));
+    }
+    std::vector<std::uint8_t> out(eastRise.size());
+    search.NearestOfRises(eastRise.data(), southRise.data(), eastRise.size(), kScale, kSpan,
+                          out.data());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double east = double(eastRise[i]) * kScale / kSpan;
+        const double south = double(southRise[i]) * kScale / kSpan;
+        ASSERT_EQ(int(out[i]), reference::NearestIndex(Vec3{-east, 1.0, south}))
+            << "rises " << eastRise[i] << ", " << southRise[i];
+    }
+}
+
+// A row of a tile's inside, worked out many samples at a time, at slopes that step across
+// each value of t where one ring gives way to the next, the values the quick answer takes
+// as clear of it either side, the last ring's reach, and the lines halfway between two
+// azimuths: along every palette azimuth and between them. The rises are laid out in
+// groups of four samples so that any pair of rises can be asked for: the second sample
+// of a group rises `east` across its neighbours, every sample of it `south`.
+TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
+    constexpr double kChanges[] = {2.5, 7.5, 14, 22, 30.5, 40, 50, 60, 70};
+    const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
+    const ShadeIndexSearch::RingOctaves& octaves = search.Octaves();
+    std::vector<double> limits;
+    for (double tilt : kChanges) limits.push_back(std::tan(tilt * kDeg));
+    for (int o = 0; o < ShadeIndexSearch::kOctaves; ++o)
+        for (float limit :
+             {octaves.belowA[o], octaves.aboveA[o], octaves.belowB[o], octaves.aboveB[o]})
+            if (std::isfinite(limit) && limit > 0) limits.push_back(limit);
+    constexpr double kSpan = 16, kReach = 30000;  // the largest rise of a slope
+    constexpr std::int32_t kMiddle = 32768;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const double limit : limits) {
+        // Rises of kReach are slopes of `limit`; one rise more or less moves t by 1/30000.
+        const double scale = limit * kSpan / kReach;
+        std::vector<std::uint16_t> north, here, south;
+        for (int step = -45; step <= 45; ++step) {
+            for (int turn = 0; turn < 62; ++turn) {
+                // Palette azimuths, the lines halfway between them, and any other.
+                const double azimuth = turn < 30   ? turn * 12
+                                       : turn < 60 ? turn * 12 + 6 + (step % 2 ? 1e-3 : -1e-3)
+                                                   : unit(random) * 360;
+                const double reach = kReach + step;
+                const auto east = std::int32_t(std::lround(-reach * std::sin(azimuth * kDeg)));
+                const auto rise = std::int32_t(std::lround(reach * std::cos(azimuth * kDeg)));
+                const auto low = std::uint16_t(kMiddle - rise / 2);
+                const auto high = std::uint16_t(low + rise);
+                for (int i = 0; i < 4; ++i) {
+                    north.push_back(low);
+                    south.push_back(high);
+                }
+                const auto base = std::uint16_t(kMiddle);
+                here.insert(here.end(), {base, base, std::uint16_t(kMiddle + east), base});
+            }
+        }
+        for (std::size_t count : {here.size(), here.size() - 3}) {
+            std::vector<std::uint8_t> out(count, 77);
+            search.NearestOfRow(north.data(), here.data(), south.data(), count, 1, scale, kSpan,
+                                out.data());
+            for (std::size_t c = 0; c < count; ++c) {
+                const std::int32_t eastRise = c == 0           ? 2 * (here[1] - here[0])
+                                              : c + 1 == count ? 2 * (here[c] - here[c - 1])
+                                                               : here[c + 1] - here[c - 1];
+                const double e = double(eastRise) * scale / kSpan;
+                const double s = double(std::int32_t(south[c]) - north[c]) * scale / kSpan;
+                ASSERT_EQ(int(out[c]), reference::NearestIndex(Vec3{-e, 1.0, s}))
+                    << "t " << limit << ", sample " << c << " of " << count << ": rises "
+                    << eastRise << ", " << std::int32_t(south[c]) - north[c];
+            }
+        }
+    }
+}
+
+// A terrain file may give any scale: one that makes every slope a cliff, or level, or no
+// number at all, shades as the reference does.
+TEST(DerivedNormals, TilesOfExtremeScalesAreShadedAsTheReferenceShadesThem) {
+    const double scales[] = {1e30,
+                             3.4e38,
+                             -3.4e38,
+                             1e-30,
+                             1e-45,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (double scale : scales) {
+        std::mt19937 random(3);
+        RandomGrid g = MakeGrid(random, 1);  // noise over the whole range
+        for (int n : {2, 3, 40}) {
+            g.n = n;
+            g.heights.resize(std::size_t(n) * std::size_t(n));
+            std::vector<std::uint8_t> out(g.heights.size(), 77);
+            DeriveNormalIndices(g.heights, n, 8, scale, out);
+            const std::vector<std::uint8_t> expected = reference::Indices(g.heights, n, 8, scale);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(int(out[i]), int(expected[i]))
+                    << "scale " << scale << ", " << n << " samples a side, sample " << i;
         }
     }
 }

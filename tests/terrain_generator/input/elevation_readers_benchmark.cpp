@@ -11,8 +11,6 @@
 // benchmark at a time under /usr/bin/time -v to see its peak memory.
 // RAVOK_BENCH_FOLDER names a folder to keep the files in (to time other tools on the
 // same files); otherwise they are made in the run's temporary folder and removed.
-#include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <array>
@@ -28,7 +26,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
@@ -169,30 +166,11 @@ struct Millis {
 };
 
 std::optional<Millis> FirstLoadInChild(int which, const fs::path& file) {
-    int out[2];
-    if (::pipe(out) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string flag = "--first-load", index = std::to_string(which), path = file.string();
-    char* argv[] = {self.data(), flag.data(), index.data(), path.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[128];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, buffer + n);
-    ::close(out[0]);
-    if (spawned != 0) return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
+    const std::optional<std::string> text = bench_support::RunAndCapture(
+        {bench_support::ThisProgram(), "--first-load", std::to_string(which), file.string()});
     Millis ms;
-    if (std::sscanf(text.c_str(), "%lf %lf", &ms.wall, &ms.cpu) != 2) return std::nullopt;
+    if (!text || std::sscanf(text->c_str(), "%lf %lf", &ms.wall, &ms.cpu) != 2)
+        return std::nullopt;
     return ms;
 }
 
@@ -226,9 +204,11 @@ std::vector<HostileFigure> g_hostileFigures;
 
 // GDAL's side, run by a Python that has GDAL's binding: opens the file, reads band 1
 // into float32, prints the milliseconds of the first and of a second (warm) read, and
-// writes the samples (scan lines north to south) to the file named second.
+// writes the samples (scan lines north to south) to the file named second. The binding
+// imports its array module at the first ReadAsArray; it is imported before the clock
+// starts, as the interpreter's own start is not counted either.
 constexpr const char* kGdalReader = R"(import sys, time
-from osgeo import gdal
+from osgeo import gdal, gdal_array
 import numpy
 gdal.UseExceptions()
 def read():
@@ -244,38 +224,11 @@ print("%.6f %.6f %.6f" % (first, warm, firstCpu))
 a.astype(numpy.float32).tofile(sys.argv[2])
 )";
 
-// Runs `argv` and answers what it printed, or nothing when it failed.
-std::optional<std::string> RunAndCapture(std::vector<std::string> args) {
-    int out[2];
-    if (::pipe(out) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, buffer + n);
-    ::close(out[0]);
-    if (spawned != 0) return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return text;
-}
-
 // A Python that can import GDAL's binding (the system's, when another is first in PATH).
 std::optional<std::string> GdalPython() {
     for (const char* python : {"/usr/bin/python3", "python3"})
-        if (RunAndCapture({python, "-c", "from osgeo import gdal"})) return std::string(python);
+        if (bench_support::RunAndCapture({python, "-c", "from osgeo import gdal"}))
+            return std::string(python);
     return std::nullopt;
 }
 
@@ -309,8 +262,8 @@ void BM_GdalFirstRead(benchmark::State& state) {
     const fs::path samples = Folder() / "gdal_samples.f32";
     double first = 0, warm = 0, cpu = 0;
     for (auto _ : state) {
-        const std::optional<std::string> out =
-            RunAndCapture({*python, "-c", kGdalReader, file.string(), samples.string()});
+        const std::optional<std::string> out = bench_support::RunAndCapture(
+            {*python, "-c", kGdalReader, file.string(), samples.string()});
         double f = 0, w = 0, fc = 0;
         if (!out || std::sscanf(out->c_str(), "%lf %lf %lf", &f, &w, &fc) != 3) {
             state.SkipWithError("GDAL's read failed");

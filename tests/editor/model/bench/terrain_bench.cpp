@@ -7,7 +7,6 @@
 // 256, 1024 and 4096 samples ("ms_with_shading_file", "ms_from_heights" and their
 // "ratio"; a linear cost keeps the ratio as the grid grows).
 // Run: build/tests/terrain_bench
-#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -77,22 +76,16 @@ const fs::path& RouteTiles() {
     return folder;
 }
 
-// Heap in use, large blocks (which glibc maps on their own) included.
-std::size_t HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-
 void BM_ScanAndReadRoute(benchmark::State& state) {
     const fs::path& tiles = RouteTiles();
     double modelBytes = 0;
     for (auto _ : state) {
-        const std::size_t before = HeapInUse();
+        const std::size_t before = bench_support::HeapInUse();
         CTextureList textures;
         CTileList list;
         int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
         list.Load(tiles, minX, minZ, maxX, maxZ, textures);
-        modelBytes = double(HeapInUse() - before) / double(list.Count());
+        modelBytes = double(bench_support::HeapInUse() - before) / double(list.Count());
         benchmark::DoNotOptimize(list.tiles.data());
         if (list.Count() != std::size_t(kTilesEast * kTilesNorth))
             state.SkipWithError("tiles missing");

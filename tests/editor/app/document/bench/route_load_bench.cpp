@@ -22,8 +22,6 @@
 // and with large pages refused for the whole process (small pages only), so the two can
 // be compared in both cases.
 // Run: build/tests/route_load_bench
-#include <malloc.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <array>
@@ -33,12 +31,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 
 #include "editor/app/document/route_chooser.h"
 #include "editor/app/document/tilvane_doc.h"
@@ -51,8 +49,6 @@
 #include "tools/fixtures/tile_names.h"
 
 #include "support/bench_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -134,12 +130,6 @@ struct NamedRouteChooser : RouteChooser {
     std::optional<std::string> Choose(std::string_view) override { return name; }
 };
 
-// Heap in use, large blocks (which glibc maps on their own) included.
-std::size_t HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-
 // Memory of the process that is resident: what the load has touched, whoever allocated
 // it (the heap or blocks mapped outside it).
 std::size_t ResidentBytes() {
@@ -177,14 +167,14 @@ int FirstLoadInThisProcess(const fs::path& msts, const RouteSize& route, bool sm
     if (smallPages && ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) return 1;
     const int kTilesEast = route.east, kTilesNorth = route.north;
     Editor editor(msts, route);
-    const std::size_t before = HeapInUse(), residentBefore = ResidentBytes();
+    const std::size_t before = bench_support::HeapInUse(), residentBefore = ResidentBytes();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = editor.Load();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return 1;
     const double tiles = double(kTilesEast * kTilesNorth);
-    const double perTile = double(HeapInUse() - before) / tiles;
+    const double perTile = double(bench_support::HeapInUse() - before) / tiles;
     const double residentPerTile = double(ResidentBytes() - residentBefore) / tiles;
     std::printf("%.6f %.1f %.1f\n", ms, perTile, residentPerTile);
     return 0;
@@ -193,30 +183,11 @@ int FirstLoadInThisProcess(const fs::path& msts, const RouteSize& route, bool sm
 // Runs this program again to load the route once; false when it failed.
 bool FirstLoadInChild(const RouteSize& route, bool smallPages, double& ms, double& bytesPerTile,
                       double& residentPerTile) {
-    int out[2];
-    if (::pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string flag = "--first-load", folder = g_msts.string(), name = route.name;
-    std::string pages = smallPages ? "small" : "large";
-    char* argv[] = {self.data(), flag.data(), folder.data(), name.data(), pages.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, buffer + n);
-    ::close(out[0]);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
-    return std::sscanf(text.c_str(), "%lf %lf %lf", &ms, &bytesPerTile, &residentPerTile) == 3;
+    const std::optional<std::string> text =
+        bench_support::RunAndCapture({bench_support::ThisProgram(), "--first-load",
+                                      g_msts.string(), route.name, smallPages ? "small" : "large"});
+    return text &&
+           std::sscanf(text->c_str(), "%lf %lf %lf", &ms, &bytesPerTile, &residentPerTile) == 3;
 }
 
 // The I/O floor of a route: both tile folders listed, every ".t" file read whole.
