@@ -12,8 +12,8 @@
 #include <span>
 #include <string_view>
 
-#include "terrain_generator/input/reader_settings.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/reader_settings.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace plat {
 class Progress;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "terrain_generator/input/reader_settings.h"
+#include "terrain_generator/input/grid/reader_settings.h"
 
 namespace plat {
 class Progress;

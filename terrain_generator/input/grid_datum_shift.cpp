@@ -6,7 +6,7 @@
 
 #include "platform/progress.h"
 #include "terrain_generator/input/datum_shift.h"
-#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/utm.h"
 
 namespace ravok {

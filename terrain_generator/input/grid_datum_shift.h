@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 
 namespace plat {
 class Progress;

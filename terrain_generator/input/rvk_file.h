@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/reader_settings.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
+#include "terrain_generator/input/grid/reader_settings.h"
 
 namespace plat {
 class Progress;

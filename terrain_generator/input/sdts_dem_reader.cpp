@@ -7,8 +7,8 @@
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/grid_datum_shift.h"
-#include "terrain_generator/input/grid_merge.h"
 #include "terrain_generator/input/iso8211_reader.h"
 
 namespace ravok {

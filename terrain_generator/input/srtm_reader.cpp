@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/grid_merge.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <span>
 
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 #include "terrain_generator/input/sdts_dem_reader.h"
 #include "terrain_generator/input/tar_extract.h"
 

@@ -8,7 +8,7 @@
 #include "platform/prompts.h"
 #include "terrain_generator/input/datum_shift.h"
 #include "terrain_generator/input/dem_text_fields.h"
-#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 
 namespace ravok {

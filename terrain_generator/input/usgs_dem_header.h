@@ -8,7 +8,7 @@
 #include <string>
 
 #include "terrain_generator/input/dem_a_record.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace plat {
 class Prompter;

@@ -17,10 +17,10 @@
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/dem_a_record.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
+#include "terrain_generator/input/grid/reader_settings.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "terrain_generator/input/microdem_reader.h"
-#include "terrain_generator/input/reader_settings.h"
-#include "terrain_generator/input/terrain_document.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 #include "tests/support/temp_folder.h"
 

@@ -18,9 +18,9 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/reader_settings.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/grid_merge.h"
+#include "terrain_generator/input/grid/reader_settings.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/support/temp_folder.h"
 
 namespace ravok::testing {

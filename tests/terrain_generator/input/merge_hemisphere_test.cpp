@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "terrain_generator/input/microdem_reader.h"
 #include "terrain_generator/input/rvk_file.h"
-#include "terrain_generator/input/terrain_document.h"
 #include "tools/fixtures/dem_fixtures.h"
 #include "tools/fixtures/elevation_fixtures.h"
 

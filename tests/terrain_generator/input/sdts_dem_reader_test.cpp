@@ -13,7 +13,7 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/tar_sdts_extract.h"
 #include "tools/fixtures/tar_writer.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/utm.h"
 #include "tools/fixtures/dem_fixtures.h"
 

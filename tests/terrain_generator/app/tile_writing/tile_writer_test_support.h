@@ -17,7 +17,7 @@
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_tile.h"
 #include "msts/goode_projection.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 #include "terrain_generator/input/utm.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tools/fixtures/terrain_file_writer.h"

@@ -1,4 +1,4 @@
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 #include <limits>
 #include <new>

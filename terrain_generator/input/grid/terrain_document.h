@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/status_windows.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
+#include "terrain_generator/input/grid/status_windows.h"
 
 namespace plat {
 class Prompter;

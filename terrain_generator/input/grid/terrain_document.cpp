@@ -1,4 +1,4 @@
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 #include "platform/prompts.h"
 

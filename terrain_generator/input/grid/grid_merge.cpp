@@ -1,4 +1,4 @@
-#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace plat {
 class Prompter;

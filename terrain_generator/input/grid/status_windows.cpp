@@ -1,4 +1,4 @@
-#include "terrain_generator/input/status_windows.h"
+#include "terrain_generator/input/grid/status_windows.h"
 
 namespace ravok {
 namespace {

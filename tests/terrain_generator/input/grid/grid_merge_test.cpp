@@ -1,6 +1,6 @@
 // The merge rules every reader shares: kind and spacing checks, union and widening,
 // cell placement, and the index tolerance that keeps exact multiples in their cell.
-#include "terrain_generator/input/grid_merge.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 
 #include <cmath>
 #include <set>

@@ -1,12 +1,12 @@
 // The grid's range rule, its size checks, and the document's resets and entry points.
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 namespace {
