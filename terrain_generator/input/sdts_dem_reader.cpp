@@ -6,9 +6,9 @@
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
-#include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/iso8211_reader.h"
 
 namespace ravok {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/prompts.h"
-#include "terrain_generator/input/datum_shift.h"
 #include "terrain_generator/input/dem_text_fields.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 

@@ -7,11 +7,11 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/datum_shift.h"
 #include "terrain_generator/input/dem_text_fields.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "terrain_generator/input/grid_datum_shift.h"
 #include "terrain_generator/input/usgs_dem_header.h"
 
 namespace ravok {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/utm.h"
 #include "tools/fixtures/dem_fixtures.h"
 
 #include "dem_test_support.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "terrain_generator/input/grid_datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terrain_generator/input/geodesy/utm.h"
 #include "terrain_generator/input/grid/grid_merge.h"
-#include "terrain_generator/input/utm.h"
 #include "tools/fixtures/dem_fixtures.h"
 
 #include "dem_test_support.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "terrain_generator/input/grid_datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "terrain_generator/input/rvk_file.h"
 #include "tests/support/fuzz_files.h"
 

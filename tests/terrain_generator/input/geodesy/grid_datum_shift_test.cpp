@@ -1,14 +1,14 @@
 // Grid points to WGS 84 and between zones, and resampling a raster of the next zone
 // into the grid.
-#include "terrain_generator/input/grid_datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "terrain_generator/input/datum_shift.h"
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
+#include "terrain_generator/input/geodesy/utm.h"
 
 namespace ravok {
 namespace {

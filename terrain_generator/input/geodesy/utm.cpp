@@ -1,6 +1,6 @@
 // Snyder's transverse Mercator series (USGS Professional Paper 1395), as the terrain
 // generator has always computed it.
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/utm.h"
 
 #include <cmath>
 

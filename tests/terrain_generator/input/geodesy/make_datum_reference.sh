@@ -5,7 +5,7 @@
 # parameters the program uses; rerun when a table row changes.
 set -eu
 cd "$(dirname "$0")"
-src=../../../terrain_generator/input
+src=../../../../terrain_generator/input/geodesy
 
 # "index a invf" for each ellipsoid row, "index ellipsoid dX dY dZ" for each datum row.
 sed -n '/EllipsoidTable{{/,/}};/p' "$src/datum_shift.h" | grep '{"' |

@@ -1,7 +1,7 @@
 // The UTM module against GeographicLib's exact transverse Mercator (utm_reference.txt,
 // made by make_utm_reference.sh), plus its own rules: zone exceptions, hemisphere
 // letters, longitude normalisation and round trips.
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/utm.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "terrain_generator/input/grid_datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "tests/benchmark_reference_tool.h"
 
 #include "support/bench_support.h"

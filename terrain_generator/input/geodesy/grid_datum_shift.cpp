@@ -1,13 +1,13 @@
-#include "terrain_generator/input/grid_datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "platform/progress.h"
-#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
+#include "terrain_generator/input/geodesy/utm.h"
 #include "terrain_generator/input/grid/grid_merge.h"
-#include "terrain_generator/input/utm.h"
 
 namespace ravok {
 namespace {

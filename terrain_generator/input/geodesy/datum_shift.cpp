@@ -1,4 +1,4 @@
-#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The datum shift against PROJ's standard Molodensky (datum_reference.txt, made by
 // make_datum_reference.sh with the program's own table rows), and the table rows that
 // stored files and marker files rely on.
-#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
 
 #include <cmath>
 #include <fstream>
