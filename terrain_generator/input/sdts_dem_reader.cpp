@@ -9,7 +9,7 @@
 #include "terrain_generator/input/geodesy/datum_shift.h"
 #include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 
 namespace ravok {
 namespace {

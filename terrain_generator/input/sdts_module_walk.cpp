@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/prompts.h"
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 
 namespace ravok {
 

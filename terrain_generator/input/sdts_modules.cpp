@@ -8,7 +8,7 @@
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "terrain_generator/input/geodesy/datum_shift.h"
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 #include "terrain_generator/input/sdts_module_walk.h"
 #include "terrain_generator/input/sdts_transfer.h"
 

@@ -6,8 +6,8 @@
 // is refused, so every step of the walk consumes data or ends the field.
 #include <string_view>
 
-#include "terrain_generator/input/iso8211_model.h"
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_model.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 
 namespace ravok::iso8211 {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "terrain_generator/input/iso8211_model.h"
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_model.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 
 namespace ravok {
 namespace iso8211 {

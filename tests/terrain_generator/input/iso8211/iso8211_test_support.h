@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tools/fixtures/iso8211_writer.h"
 

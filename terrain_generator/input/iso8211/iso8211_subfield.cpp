@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "terrain_generator/input/iso8211_model.h"
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_model.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 
 namespace ravok {
 namespace {

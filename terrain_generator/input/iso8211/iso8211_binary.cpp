@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "terrain_generator/input/iso8211_reader.h"
+#include "terrain_generator/input/iso8211/iso8211_reader.h"
 
 namespace ravok {
 
