@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <span>
 
+#include "terrain_generator/input/archives/tar_extract.h"
 #include "terrain_generator/input/grid/elevation_grid.h"
 #include "terrain_generator/input/sdts_dem_reader.h"
-#include "terrain_generator/input/tar_extract.h"
 
 namespace plat {
 class Prompter;

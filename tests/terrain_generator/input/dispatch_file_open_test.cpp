@@ -9,17 +9,17 @@
 
 #include <sys/stat.h>
 
+#include "terrain_generator/input/archives/tar_extract.h"
 #include "terrain_generator/input/elevation_dispatch.h"
 #include "terrain_generator/input/rvk_file.h"
-#include "terrain_generator/input/tar_extract.h"
 #include "terrain_generator/input/usgs_dem_reader.h"
 #include "terrain_generator/input/xyz_reader.h"
+#include "tests/terrain_generator/input/archives/gzip_test_support.h"
 #include "tools/fixtures/dem_fixtures.h"
 #include "tools/fixtures/elevation_fixtures.h"
 #include "tools/fixtures/tar_writer.h"
 
 #include "elevation_reader_support.h"
-#include "gzip_test_support.h"
 #include "sdts_test_support.h"
 
 namespace ravok {

@@ -3,7 +3,7 @@
 // inside it removed without touching what they point at.
 #include <sys/stat.h>
 
-#include "terrain_generator/input/private_temp_folder.h"
+#include "terrain_generator/input/archives/private_temp_folder.h"
 
 #include "elevation_reader_support.h"
 

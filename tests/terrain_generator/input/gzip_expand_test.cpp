@@ -1,12 +1,13 @@
 // gzip expansion: whole files of one or more members expand exactly; truncated,
 // corrupt and non-gzip inputs fail and leave no expanded file behind, not even a stale
 // one of the same name.
-#include "terrain_generator/input/gzip_expand.h"
+#include "terrain_generator/input/archives/gzip_expand.h"
 
 #include <zlib.h>
 
+#include "tests/terrain_generator/input/archives/gzip_test_support.h"
+
 #include "elevation_reader_support.h"
-#include "gzip_test_support.h"
 
 namespace ravok {
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "terrain_generator/input/archives/tar_extract.h"
 #include "terrain_generator/input/elevation_dispatch.h"
-#include "terrain_generator/input/tar_extract.h"
 #include "tests/support/allocation_probe.h"
+#include "tests/terrain_generator/input/archives/zero_bomb.h"
 #include "tools/fixtures/elevation_fixtures.h"
 #include "tools/fixtures/tar_writer.h"
 
 #include "elevation_reader_support.h"
 #include "sdts_test_support.h"
 #include "tiny_tiff_claiming.h"
-#include "zero_bomb.h"
 
 namespace ravok {
 namespace {

@@ -1,4 +1,4 @@
-#include "terrain_generator/input/private_temp_folder.h"
+#include "terrain_generator/input/archives/private_temp_folder.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // Tar extraction: archives from Python's tarfile and from our writer, member names that
 // try to leave the folder, sizes that run past the archive, and the clearing of the
 // temporary folder.
-#include "terrain_generator/input/tar_extract.h"
+#include "terrain_generator/input/archives/tar_extract.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "terrain_generator/input/gzip_expand.h"
+#include "terrain_generator/input/archives/gzip_expand.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // Tar member extraction. Headers are 512-byte blocks; a member's data follows in blocks
 // padded with zeros. Only the name, size, type flag and magic are read.
-#include "terrain_generator/input/tar_extract.h"
+#include "terrain_generator/input/archives/tar_extract.h"
 
 #include <algorithm>
 #include <cstring>
