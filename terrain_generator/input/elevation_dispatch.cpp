@@ -14,13 +14,13 @@
 #include "platform/text.h"
 #include "terrain_generator/input/archives/gzip_expand.h"
 #include "terrain_generator/input/archives/private_temp_folder.h"
-#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/dem/dem_a_record.h"
+#include "terrain_generator/input/dem/microdem_reader.h"
+#include "terrain_generator/input/dem/usgs_dem_reader.h"
 #include "terrain_generator/input/geotiff_reader.h"
-#include "terrain_generator/input/microdem_reader.h"
 #include "terrain_generator/input/rvk_file.h"
 #include "terrain_generator/input/srtm_reader.h"
 #include "terrain_generator/input/tar_sdts_extract.h"
-#include "terrain_generator/input/usgs_dem_reader.h"
 #include "terrain_generator/input/xyz_reader.h"
 
 namespace ravok {

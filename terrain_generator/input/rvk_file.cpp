@@ -11,10 +11,10 @@
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
+#include "terrain_generator/input/dem/usgs_dem_header.h"
 #include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "terrain_generator/input/usgs_dem_header.h"
 
 namespace ravok {
 namespace {

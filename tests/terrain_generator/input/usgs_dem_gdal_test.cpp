@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "terrain_generator/input/usgs_dem_reader.h"
+#include "terrain_generator/input/dem/usgs_dem_reader.h"
 
 #include "elevation_reader_support.h"
 

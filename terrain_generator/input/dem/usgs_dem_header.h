@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/dem/dem_a_record.h"
 #include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace plat {

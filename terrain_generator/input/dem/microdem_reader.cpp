@@ -1,4 +1,4 @@
-#include "terrain_generator/input/microdem_reader.h"
+#include "terrain_generator/input/dem/microdem_reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,12 +11,12 @@
 #include "platform/byte_reader.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/dem_text_fields.h"
+#include "terrain_generator/input/dem/dem_text_fields.h"
+#include "terrain_generator/input/dem/usgs_dem_header.h"
+#include "terrain_generator/input/dem/usgs_dem_reader.h"
 #include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "terrain_generator/input/usgs_dem_header.h"
-#include "terrain_generator/input/usgs_dem_reader.h"
 
 namespace ravok {
 namespace {

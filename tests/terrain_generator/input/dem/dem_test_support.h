@@ -16,12 +16,12 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/dem/dem_a_record.h"
+#include "terrain_generator/input/dem/microdem_reader.h"
+#include "terrain_generator/input/dem/usgs_dem_reader.h"
 #include "terrain_generator/input/grid/elevation_grid.h"
 #include "terrain_generator/input/grid/reader_settings.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "terrain_generator/input/microdem_reader.h"
-#include "terrain_generator/input/usgs_dem_reader.h"
 #include "tests/support/temp_folder.h"
 
 namespace dem_test {

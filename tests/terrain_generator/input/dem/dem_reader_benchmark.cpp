@@ -12,9 +12,9 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
+#include "terrain_generator/input/dem/microdem_reader.h"
+#include "terrain_generator/input/dem/usgs_dem_reader.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "terrain_generator/input/microdem_reader.h"
-#include "terrain_generator/input/usgs_dem_reader.h"
 #include "tools/fixtures/dem_fixtures.h"
 
 #include "support/bench_support.h"

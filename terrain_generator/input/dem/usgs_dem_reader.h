@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "terrain_generator/input/dem_a_record.h"
+#include "terrain_generator/input/dem/dem_a_record.h"
 #include "terrain_generator/input/grid/reader_settings.h"
 
 namespace plat {

@@ -1,4 +1,4 @@
-#include "terrain_generator/input/usgs_dem_header.h"
+#include "terrain_generator/input/dem/usgs_dem_header.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "platform/prompts.h"
-#include "terrain_generator/input/dem_text_fields.h"
+#include "terrain_generator/input/dem/dem_text_fields.h"
+#include "terrain_generator/input/dem/usgs_dem_reader.h"
 #include "terrain_generator/input/geodesy/datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
-#include "terrain_generator/input/usgs_dem_reader.h"
 
 namespace ravok {
 namespace {

@@ -1,4 +1,4 @@
-#include "terrain_generator/input/dem_text_fields.h"
+#include "terrain_generator/input/dem/dem_text_fields.h"
 
 #include <charconv>
 #include <cstring>
