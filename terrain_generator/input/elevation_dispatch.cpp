@@ -19,8 +19,8 @@
 #include "terrain_generator/input/dem/usgs_dem_reader.h"
 #include "terrain_generator/input/geotiff_reader.h"
 #include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/sdts/tar_sdts_extract.h"
 #include "terrain_generator/input/srtm_reader.h"
-#include "terrain_generator/input/tar_sdts_extract.h"
 #include "terrain_generator/input/xyz_reader.h"
 
 namespace ravok {

@@ -15,12 +15,12 @@
 #include "terrain_generator/input/rvk_file.h"
 #include "terrain_generator/input/xyz_reader.h"
 #include "tests/terrain_generator/input/archives/gzip_test_support.h"
+#include "tests/terrain_generator/input/sdts/sdts_test_support.h"
 #include "tools/fixtures/dem_fixtures.h"
 #include "tools/fixtures/elevation_fixtures.h"
 #include "tools/fixtures/tar_writer.h"
 
 #include "elevation_reader_support.h"
-#include "sdts_test_support.h"
 
 namespace ravok {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "terrain_generator/input/elevation_dispatch.h"
-#include "terrain_generator/input/sdts_dem_reader.h"
+#include "terrain_generator/input/sdts/sdts_dem_reader.h"
 
 #include "elevation_reader_support.h"
 

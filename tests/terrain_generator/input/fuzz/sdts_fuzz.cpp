@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "terrain_generator/input/sdts_dem_reader.h"
+#include "terrain_generator/input/sdts/sdts_dem_reader.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

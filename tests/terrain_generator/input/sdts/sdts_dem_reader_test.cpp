@@ -1,6 +1,6 @@
 // The SDTS DEM reader on small transfers built by the test: where every cell lands,
 // units, datum, refusals of incomplete or broken transfers, merging, and the archive path.
-#include "terrain_generator/input/sdts_dem_reader.h"
+#include "terrain_generator/input/sdts/sdts_dem_reader.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/input/grid/grid_merge.h"
-#include "terrain_generator/input/tar_sdts_extract.h"
+#include "terrain_generator/input/sdts/tar_sdts_extract.h"
 #include "tools/fixtures/tar_writer.h"
 
 #include "sdts_test_support.h"

@@ -1,4 +1,4 @@
-#include "terrain_generator/input/sdts_dem_reader.h"
+#include "terrain_generator/input/sdts/sdts_dem_reader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 
 #include "terrain_generator/input/archives/tar_extract.h"
 #include "terrain_generator/input/grid/elevation_grid.h"
-#include "terrain_generator/input/sdts_dem_reader.h"
+#include "terrain_generator/input/sdts/sdts_dem_reader.h"
 
 namespace plat {
 class Prompter;

@@ -9,8 +9,8 @@
 #include "platform/text.h"
 #include "terrain_generator/input/geodesy/datum_shift.h"
 #include "terrain_generator/input/iso8211/iso8211_reader.h"
-#include "terrain_generator/input/sdts_module_walk.h"
-#include "terrain_generator/input/sdts_transfer.h"
+#include "terrain_generator/input/sdts/sdts_module_walk.h"
+#include "terrain_generator/input/sdts/sdts_transfer.h"
 
 namespace ravok {
 namespace {

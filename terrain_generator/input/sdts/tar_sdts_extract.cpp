@@ -1,4 +1,4 @@
-#include "terrain_generator/input/tar_sdts_extract.h"
+#include "terrain_generator/input/sdts/tar_sdts_extract.h"
 
 #include <cstdio>
 #include <set>

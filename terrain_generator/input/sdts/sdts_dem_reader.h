@@ -10,7 +10,7 @@
 
 #include "terrain_generator/input/grid/elevation_grid.h"
 #include "terrain_generator/input/grid/reader_settings.h"
-#include "terrain_generator/input/sdts_transfer.h"
+#include "terrain_generator/input/sdts/sdts_transfer.h"
 
 namespace plat {
 class Prompter;

@@ -1,4 +1,4 @@
-#include "terrain_generator/input/sdts_module_walk.h"
+#include "terrain_generator/input/sdts/sdts_module_walk.h"
 
 #include <charconv>
 #include <vector>

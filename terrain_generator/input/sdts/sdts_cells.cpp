@@ -9,8 +9,8 @@
 #include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/iso8211/iso8211_reader.h"
-#include "terrain_generator/input/sdts_dem_reader.h"
-#include "terrain_generator/input/sdts_module_walk.h"
+#include "terrain_generator/input/sdts/sdts_dem_reader.h"
+#include "terrain_generator/input/sdts/sdts_module_walk.h"
 
 namespace ravok {
 namespace {
