@@ -34,7 +34,7 @@ TEST(CommandLineOpen, AnHgtTileNamedOnTheCommandLineIsLoadedAndShown) {
     TempDir dir;
     const fs::path hgt = dir.path / "N45W122.hgt";
     ASSERT_TRUE(fixtures::GunzipFile(
-        fs::path(TEST_SOURCE_DIR) / "../../input/elevation_files/N45W122.hgt.gz", hgt));
+        fs::path(TEST_SOURCE_DIR) / "../../input/file_open/elevation_files/N45W122.hgt.gz", hgt));
 
     ravok::Ravok2WxApp* app = ravok::testing::PrepareStart();
     ASSERT_TRUE(app);

@@ -1,8 +1,8 @@
 // One SRTM tile written by GDAL three ways, as the .hgt itself and as GeoTIFFs of area
 // and of point pixels: each loads onto the same cells with the same heights, and a
 // GeoTIFF merged into the .hgt's grid lands on the cells it came from.
-#include "terrain_generator/input/geotiff_reader.h"
-#include "terrain_generator/input/srtm_reader.h"
+#include "terrain_generator/input/file_open/geotiff_reader.h"
+#include "terrain_generator/input/file_open/srtm_reader.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"

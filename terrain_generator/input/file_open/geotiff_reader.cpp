@@ -1,4 +1,4 @@
-#include "terrain_generator/input/geotiff_reader.h"
+#include "terrain_generator/input/file_open/geotiff_reader.h"
 
 #include <geotiffio.h>
 #include <tiffio.h>

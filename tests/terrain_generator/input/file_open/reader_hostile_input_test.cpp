@@ -10,10 +10,10 @@
 
 #include <sys/stat.h>
 
-#include "terrain_generator/input/elevation_dispatch.h"
-#include "terrain_generator/input/geotiff_reader.h"
-#include "terrain_generator/input/rvk_file.h"
-#include "terrain_generator/input/srtm_reader.h"
+#include "terrain_generator/input/file_open/elevation_dispatch.h"
+#include "terrain_generator/input/file_open/geotiff_reader.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
+#include "terrain_generator/input/file_open/srtm_reader.h"
 #include "tools/fixtures/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"

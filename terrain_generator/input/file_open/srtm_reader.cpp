@@ -1,4 +1,4 @@
-#include "terrain_generator/input/srtm_reader.h"
+#include "terrain_generator/input/file_open/srtm_reader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // SRTM height tiles: GDAL-written tiles load with every sample where GDAL puts it, two
 // adjacent tiles merge without a lost or shifted column, names and sizes are checked,
 // and merges follow the grid's spacing.
-#include "terrain_generator/input/srtm_reader.h"
+#include "terrain_generator/input/file_open/srtm_reader.h"
 
 #include "tools/fixtures/elevation_fixtures.h"
 

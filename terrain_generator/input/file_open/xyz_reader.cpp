@@ -1,4 +1,4 @@
-#include "terrain_generator/input/xyz_reader.h"
+#include "terrain_generator/input/file_open/xyz_reader.h"
 
 #include <algorithm>
 #include <charconv>

@@ -32,10 +32,10 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/elevation_dispatch.h"
-#include "terrain_generator/input/geotiff_reader.h"
+#include "terrain_generator/input/file_open/elevation_dispatch.h"
+#include "terrain_generator/input/file_open/geotiff_reader.h"
+#include "terrain_generator/input/file_open/srtm_reader.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "terrain_generator/input/srtm_reader.h"
 #include "tests/benchmark_reference_tool.h"
 #include "tests/terrain_generator/input/archives/zero_bomb.h"
 #include "tests/terrain_generator/input/sdts/sdts_test_support.h"

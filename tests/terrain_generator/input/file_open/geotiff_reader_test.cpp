@@ -2,7 +2,7 @@
 // puts it, NED-tied neighbours merge without a lost or shifted column, unequal scales
 // keep the raster's shape, and anything but one band of float32 on a geographic grid
 // is refused with "Tiff load failure.".
-#include "terrain_generator/input/geotiff_reader.h"
+#include "terrain_generator/input/file_open/geotiff_reader.h"
 
 #include <algorithm>
 #include <cmath>

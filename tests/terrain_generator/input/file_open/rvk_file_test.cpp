@@ -1,7 +1,7 @@
 // RVK grid files: save and load give the same grid, the bytes follow the documented
 // layout (checked against a file written from the layout alone and read through GDAL's
 // raw band), every header variant loads, and hostile headers are refused cleanly.
-#include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // XYZ text: column-major files load with every point in its cell whatever their line
 // ends, blanks and number forms; row-major files, header lines and commas are refused
 // without reading on; fractional spacings keep every row; units, mark0 and merges.
-#include "terrain_generator/input/xyz_reader.h"
+#include "terrain_generator/input/file_open/xyz_reader.h"
 
 #include <clocale>
 #include <cstdio>

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
 #include "tools/fixtures/demo_landscape.h"
 #include "tools/fixtures/msts_installation.h"
 #include "tools/fixtures/tile_names.h"

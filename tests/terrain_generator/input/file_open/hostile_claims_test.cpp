@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "terrain_generator/input/archives/tar_extract.h"
-#include "terrain_generator/input/elevation_dispatch.h"
+#include "terrain_generator/input/file_open/elevation_dispatch.h"
 #include "tests/support/allocation_probe.h"
 #include "tests/terrain_generator/input/archives/zero_bomb.h"
 #include "tests/terrain_generator/input/sdts/sdts_test_support.h"

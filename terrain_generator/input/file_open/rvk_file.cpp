@@ -1,4 +1,4 @@
-#include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
 
 #include <bit>
 #include <cmath>

@@ -11,9 +11,9 @@
 
 #include "terrain_generator/input/archives/tar_extract.h"
 #include "terrain_generator/input/dem/usgs_dem_reader.h"
-#include "terrain_generator/input/elevation_dispatch.h"
-#include "terrain_generator/input/rvk_file.h"
-#include "terrain_generator/input/xyz_reader.h"
+#include "terrain_generator/input/file_open/elevation_dispatch.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
+#include "terrain_generator/input/file_open/xyz_reader.h"
 #include "tests/terrain_generator/input/archives/gzip_test_support.h"
 #include "tests/terrain_generator/input/sdts/sdts_test_support.h"
 #include "tools/fixtures/dem_fixtures.h"

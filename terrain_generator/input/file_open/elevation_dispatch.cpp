@@ -1,4 +1,4 @@
-#include "terrain_generator/input/elevation_dispatch.h"
+#include "terrain_generator/input/file_open/elevation_dispatch.h"
 
 #include <algorithm>
 #include <array>
@@ -17,11 +17,11 @@
 #include "terrain_generator/input/dem/dem_a_record.h"
 #include "terrain_generator/input/dem/microdem_reader.h"
 #include "terrain_generator/input/dem/usgs_dem_reader.h"
-#include "terrain_generator/input/geotiff_reader.h"
-#include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/file_open/geotiff_reader.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
+#include "terrain_generator/input/file_open/srtm_reader.h"
+#include "terrain_generator/input/file_open/xyz_reader.h"
 #include "terrain_generator/input/sdts/tar_sdts_extract.h"
-#include "terrain_generator/input/srtm_reader.h"
-#include "terrain_generator/input/xyz_reader.h"
 
 namespace ravok {
 namespace {

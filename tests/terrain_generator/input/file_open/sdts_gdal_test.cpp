@@ -4,7 +4,7 @@
 // every cell lands where GDAL places it with GDAL's value.
 #include <algorithm>
 
-#include "terrain_generator/input/elevation_dispatch.h"
+#include "terrain_generator/input/file_open/elevation_dispatch.h"
 #include "terrain_generator/input/sdts/sdts_dem_reader.h"
 
 #include "elevation_reader_support.h"

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "terrain_generator/input/dem/microdem_reader.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
 #include "terrain_generator/input/grid/elevation_grid.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "terrain_generator/input/rvk_file.h"
 #include "tests/terrain_generator/input/dem/dem_test_support.h"
 #include "tools/fixtures/dem_fixtures.h"
 #include "tools/fixtures/elevation_fixtures.h"
