@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "tests/terrain_generator/input/file_open/tiny_tiff_claiming.h"
-#include "tools/fixtures/ace_writer.h"
 #include "tools/fixtures/dem_fixtures.h"
 #include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/images/ace_writer.h"
 #include "tools/fixtures/iso8211_writer.h"
 #include "tools/fixtures/msts_text.h"
 #include "tools/fixtures/real_size_tsection.h"
