@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "tests/terrain_generator/input/file_open/tiny_tiff_claiming.h"
-#include "tools/fixtures/dem_fixtures.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/dem_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
+#include "tools/fixtures/elevation/iso8211_writer.h"
+#include "tools/fixtures/elevation/tar_writer.h"
 #include "tools/fixtures/images/ace_writer.h"
-#include "tools/fixtures/iso8211_writer.h"
 #include "tools/fixtures/msts_text.h"
 #include "tools/fixtures/real_size_tsection.h"
-#include "tools/fixtures/tar_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "terrain_generator/app/route/route_loading.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 #include "tools/fixtures/msts_installation.h"
 
 namespace ravok_test {

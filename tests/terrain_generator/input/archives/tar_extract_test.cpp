@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
-#include "tools/fixtures/iso8211_writer.h"
-#include "tools/fixtures/tar_writer.h"
+#include "tools/fixtures/elevation/iso8211_writer.h"
+#include "tools/fixtures/elevation/tar_writer.h"
 
 namespace {
 

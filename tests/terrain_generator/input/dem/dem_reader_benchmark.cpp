@@ -15,7 +15,7 @@
 #include "terrain_generator/input/dem/microdem_reader.h"
 #include "terrain_generator/input/dem/usgs_dem_reader.h"
 #include "terrain_generator/input/grid/terrain_document.h"
-#include "tools/fixtures/dem_fixtures.h"
+#include "tools/fixtures/elevation/dem_fixtures.h"
 
 #include "support/bench_support.h"
 

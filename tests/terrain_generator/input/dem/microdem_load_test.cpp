@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "terrain_generator/input/geodesy/utm.h"
-#include "tools/fixtures/dem_fixtures.h"
+#include "tools/fixtures/elevation/dem_fixtures.h"
 
 #include "dem_test_support.h"
 

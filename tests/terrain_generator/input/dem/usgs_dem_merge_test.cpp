@@ -6,7 +6,7 @@
 
 #include "terrain_generator/input/geodesy/utm.h"
 #include "terrain_generator/input/grid/grid_merge.h"
-#include "tools/fixtures/dem_fixtures.h"
+#include "tools/fixtures/elevation/dem_fixtures.h"
 
 #include "dem_test_support.h"
 

@@ -16,9 +16,9 @@
 #include "terrain_generator/input/file_open/xyz_reader.h"
 #include "tests/terrain_generator/input/archives/gzip_test_support.h"
 #include "tests/terrain_generator/input/sdts/sdts_test_support.h"
-#include "tools/fixtures/dem_fixtures.h"
-#include "tools/fixtures/elevation_fixtures.h"
-#include "tools/fixtures/tar_writer.h"
+#include "tools/fixtures/elevation/dem_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
+#include "tools/fixtures/elevation/tar_writer.h"
 
 #include "elevation_reader_support.h"
 

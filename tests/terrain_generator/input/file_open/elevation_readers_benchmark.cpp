@@ -39,8 +39,8 @@
 #include "tests/benchmark_reference_tool.h"
 #include "tests/terrain_generator/input/archives/zero_bomb.h"
 #include "tests/terrain_generator/input/sdts/sdts_test_support.h"
-#include "tools/fixtures/elevation_fixtures.h"
-#include "tools/fixtures/tar_writer.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
+#include "tools/fixtures/elevation/tar_writer.h"
 
 #include "support/bench_support.h"
 #include "tiny_tiff_claiming.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"
 #include "support/allocation_probe.h"

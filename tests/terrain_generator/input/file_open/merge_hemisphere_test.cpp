@@ -13,8 +13,8 @@
 #include "terrain_generator/input/grid/elevation_grid.h"
 #include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/input/dem/dem_test_support.h"
-#include "tools/fixtures/dem_fixtures.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/dem_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "support/allocation_watch.h"
 

@@ -14,7 +14,7 @@
 #include "terrain_generator/input/file_open/geotiff_reader.h"
 #include "terrain_generator/input/file_open/rvk_file.h"
 #include "terrain_generator/input/file_open/srtm_reader.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"
 

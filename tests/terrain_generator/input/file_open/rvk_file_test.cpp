@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "terrain_generator/input/geodesy/grid_datum_shift.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"
 

@@ -3,7 +3,7 @@
 // GeoTIFF merged into the .hgt's grid lands on the cells it came from.
 #include "terrain_generator/input/file_open/geotiff_reader.h"
 #include "terrain_generator/input/file_open/srtm_reader.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"
 

@@ -3,7 +3,7 @@
 // and merges follow the grid's spacing.
 #include "terrain_generator/input/file_open/srtm_reader.h"
 
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "elevation_reader_support.h"
 

@@ -11,7 +11,7 @@
 
 #include "terrain_generator/input/iso8211/iso8211_reader.h"
 #include "tests/support/temp_folder.h"
-#include "tools/fixtures/iso8211_writer.h"
+#include "tools/fixtures/elevation/iso8211_writer.h"
 
 namespace iso8211_test {
 

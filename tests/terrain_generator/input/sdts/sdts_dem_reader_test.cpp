@@ -15,7 +15,7 @@
 #include "platform/prompts.h"
 #include "terrain_generator/input/grid/grid_merge.h"
 #include "terrain_generator/input/sdts/tar_sdts_extract.h"
-#include "tools/fixtures/tar_writer.h"
+#include "tools/fixtures/elevation/tar_writer.h"
 
 #include "sdts_test_support.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/fixtures/iso8211_writer.h"
-#include "tools/fixtures/tar_writer.h"
+#include "tools/fixtures/elevation/iso8211_writer.h"
+#include "tools/fixtures/elevation/tar_writer.h"
 
 namespace sdts_test {
 
