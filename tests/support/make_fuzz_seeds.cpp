@@ -24,8 +24,8 @@
 #include "tools/fixtures/elevation/iso8211_writer.h"
 #include "tools/fixtures/elevation/tar_writer.h"
 #include "tools/fixtures/images/ace_writer.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/real_size_tsection.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/real_size_tsection.h"
 
 namespace fs = std::filesystem;
 

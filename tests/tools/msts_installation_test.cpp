@@ -1,4 +1,4 @@
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -31,7 +31,7 @@
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/wx/status_dialog.h"
 #include "tools/fixtures/elevation/elevation_fixtures.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"

@@ -13,7 +13,7 @@
 
 #include "terrain_generator/app/route/route_loading.h"
 #include "tools/fixtures/elevation/elevation_fixtures.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 namespace ravok_test {
 

@@ -8,7 +8,7 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "support/bench_support.h"
 

@@ -21,7 +21,7 @@
 #include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
 #include "tests/terrain_generator/app/runs/run_test_doubles.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 namespace dm_test {
 

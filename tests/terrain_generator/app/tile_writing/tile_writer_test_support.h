@@ -20,8 +20,8 @@
 #include "terrain_generator/input/geodesy/utm.h"
 #include "terrain_generator/input/grid/elevation_grid.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
-#include "tools/fixtures/terrain_file_writer.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 namespace writer_test {
 

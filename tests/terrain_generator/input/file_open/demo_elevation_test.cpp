@@ -1,7 +1,7 @@
 // The demo installation's elevation file: the terrain generator reads it, and it holds
 // the heights the demo tiles were made from, so generating the demo route's terrain
 // from it gives back the same landscape.
-#include "tools/fixtures/demo_elevation.h"
+#include "tools/fixtures/installation/demo_elevation.h"
 
 #include <cmath>
 #include <string>
@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "terrain_generator/input/file_open/rvk_file.h"
-#include "tools/fixtures/demo_landscape.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/demo_landscape.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "elevation_reader_support.h"
 

@@ -33,9 +33,9 @@
 #include "platform/settings_store.h"
 #include "platform/wx/wx_clipboard.h"
 #include "tools/fixtures/images/ace_writer.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/real_size_tsection.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/real_size_tsection.h"
 
 #include "support/bench_support.h"
 
