@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tools/fixtures/demo_elevation.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/demo_elevation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 namespace fs = std::filesystem;
 

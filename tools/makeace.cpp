@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tools/fixtures/ace_writer.h"
-#include "tools/fixtures/bmp_file.h"
+#include "tools/fixtures/images/ace_writer.h"
+#include "tools/fixtures/images/bmp_file.h"
 
 namespace {
 

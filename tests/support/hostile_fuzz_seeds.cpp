@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 namespace fs = std::filesystem;
 

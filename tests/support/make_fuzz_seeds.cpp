@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/terrain_generator/input/tiny_tiff_claiming.h"
-#include "tools/fixtures/ace_writer.h"
-#include "tools/fixtures/dem_fixtures.h"
-#include "tools/fixtures/elevation_fixtures.h"
-#include "tools/fixtures/iso8211_writer.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/real_size_tsection.h"
-#include "tools/fixtures/tar_writer.h"
+#include "tests/terrain_generator/input/file_open/tiny_tiff_claiming.h"
+#include "tools/fixtures/elevation/dem_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
+#include "tools/fixtures/elevation/iso8211_writer.h"
+#include "tools/fixtures/elevation/tar_writer.h"
+#include "tools/fixtures/images/ace_writer.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/real_size_tsection.h"
 
 namespace fs = std::filesystem;
 
@@ -220,7 +220,7 @@ void HostileInputSeeds() {
           std::string(1, '\0') + tiny_tiff::TinyTiffClaiming(16384, 5, true, 1500));
 
     // SDTS: the transfer with LDEF claiming 16383 x 16383 cells for its few.
-    const fs::path transfer = root / input / "sdts_files" / "transfer";
+    const fs::path transfer = root / input / "file_open" / "sdts_files" / "transfer";
     const char* modules[] = {"CATD", "DDSH", "IDEN", "DDOM", "IREF", "XREF",
                              "RSDF", "SPDM", "LDEF", "CEL0", "DDDF"};
     std::vector<std::pair<int, std::string>> parts;
@@ -284,7 +284,7 @@ void HostileInputSeeds() {
 void InputSeeds() {
     const fs::path input = "tests/terrain_generator/input";
     const fs::path fuzz = input / "fuzz";
-    const fs::path elevation = root / input / "elevation_files";
+    const fs::path elevation = root / input / "file_open" / "elevation_files";
 
     // RVK: the formula fixture and a small UTM grid, loaded and merged.
     fixtures::RvkFields utm;
@@ -334,9 +334,9 @@ void InputSeeds() {
 
     // tar: the three dialects and the SDTS transfer archive.
     for (const char* tar : {"ustar.tar", "gnu.tar", "pax.tar", "truncated.tar"})
-        Write(fuzz / "tar_seeds", tar, ReadFile(root / input / "tar_fixtures" / tar));
+        Write(fuzz / "tar_seeds", tar, ReadFile(root / input / "archives" / "tar_fixtures" / tar));
     Write(fuzz / "tar_seeds", "7001.sdts.tar",
-          ReadFile(root / input / "sdts_files" / "7001.sdts.tar"));
+          ReadFile(root / input / "file_open" / "sdts_files" / "7001.sdts.tar"));
     Write(fuzz / "tar_seeds", "odd_members.tar",
           fixtures::TarArchive({{"dir/", "", '5'},
                                 {"../escape.ddf", "no"},
@@ -347,7 +347,7 @@ void InputSeeds() {
 
     // gzip: the SDTS archive, two members, and a member with a name and a comment.
     Write(fuzz / "gzip_seeds", "7001.sdts.tar.gz",
-          ReadFile(root / input / "sdts_files" / "7001.sdts.tar.gz"));
+          ReadFile(root / input / "file_open" / "sdts_files" / "7001.sdts.tar.gz"));
     Write(fuzz / "gzip_seeds", "two_members.gz",
           Gzip("0 0 1\n0 30 2\n") + Gzip("30 0 3\n30 30 4\n"));
     std::string named = Gzip("named member");
@@ -356,7 +356,7 @@ void InputSeeds() {
     Write(fuzz / "gzip_seeds", "named.gz", named);
 
     // SDTS: the transfer's modules packed as the target reads them, loaded and merged.
-    const fs::path transfer = root / input / "sdts_files" / "transfer";
+    const fs::path transfer = root / input / "file_open" / "sdts_files" / "transfer";
     const char* modules[] = {"CATD", "DDSH", "IDEN", "DDOM", "IREF", "XREF",
                              "RSDF", "SPDM", "LDEF", "CEL0", "DDDF"};
     std::string pack;
@@ -373,7 +373,8 @@ void InputSeeds() {
 
     // ISO 8211: the GDAL-checked files of the reader's tests, beside the rich file.
     for (const char* ddf : {"ABCDEF01.GEN", "TRANSH01.THF", "test.000"})
-        Write(fuzz / "iso8211_corpus", ddf, ReadFile(root / input / "iso8211_files" / ddf));
+        Write(fuzz / "iso8211_corpus", ddf,
+              ReadFile(root / input / "iso8211" / "iso8211_files" / ddf));
 
     HostileInputSeeds();
 }

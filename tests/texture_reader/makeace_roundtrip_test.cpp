@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "texture_reader/pellux.h"
-#include "tools/fixtures/bmp_file.h"
+#include "tools/fixtures/images/bmp_file.h"
 
 #include "pellux_test_support.h"
 

@@ -16,7 +16,7 @@
 
 #include "tests/texture_reader/hostile_headers.h"
 #include "texture_reader/pellux.h"
-#include "tools/fixtures/ace_writer.h"
+#include "tools/fixtures/images/ace_writer.h"
 
 #include "support/bench_support.h"
 

@@ -13,7 +13,7 @@
 
 #include "tests/support/temp_folder.h"
 #include "texture_reader/ace_image.h"
-#include "tools/fixtures/ace_writer.h"
+#include "tools/fixtures/images/ace_writer.h"
 
 namespace pellux_test {
 

@@ -1,4 +1,4 @@
-#include "tools/fixtures/bmp_file.h"
+#include "tools/fixtures/images/bmp_file.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "texture_reader/pellux.h"
-#include "tools/fixtures/bmp_file.h"
+#include "tools/fixtures/images/bmp_file.h"
 
 #include "tools_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
-#include "terrain_generator/input/rvk_file.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 

@@ -12,7 +12,7 @@
 #include "platform/text.h"
 #include "terrain_generator/app/markers/marker_tools_text.h"
 #include "terrain_generator/app/state/options_dialog_data.h"
-#include "terrain_generator/input/grid_datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 
 namespace ravok {
 namespace {

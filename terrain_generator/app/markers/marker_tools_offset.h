@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terrain_generator/input/datum_shift.h"
+#include "terrain_generator/input/geodesy/datum_shift.h"
 
 namespace ravok {
 

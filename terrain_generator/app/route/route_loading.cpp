@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/tile_writing/tile_sample_grid.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace ravok {
 namespace {

@@ -14,7 +14,7 @@
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/runs/tile_run.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 namespace {

@@ -3,7 +3,7 @@
 #include "terrain_generator/app/runs/distant_mountain_steps.h"
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 

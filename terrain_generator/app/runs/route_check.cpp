@@ -19,7 +19,7 @@
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
 #include "terrain_generator/app/tile_writing/tile_work_buffer.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "terrain_generator/app/tile_writing/route_records.h"
-#include "terrain_generator/input/reader_settings.h"
+#include "terrain_generator/input/grid/reader_settings.h"
 
 namespace ravok {
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "terrain_generator/app/tile_writing/neighbour_fill.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace ravok {
 

@@ -19,8 +19,8 @@
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
 #include "terrain_generator/app/tile_writing/tile_sample_grid.h"
 #include "terrain_generator/app/tile_writing/tile_work_buffer.h"
-#include "terrain_generator/input/terrain_document.h"
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/utm.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 namespace {

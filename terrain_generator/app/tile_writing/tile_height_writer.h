@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace plat {
 class FileReplacementBatch;

@@ -3,8 +3,8 @@
 #include "platform/text.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/view/grid_view_geometry.h"
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/utm.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace ravok {
 

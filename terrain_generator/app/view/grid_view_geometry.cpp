@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/utm.h"
 
 namespace ravok {
 

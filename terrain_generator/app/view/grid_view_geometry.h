@@ -25,7 +25,7 @@
 #include "platform/document_hints.h"
 #include "platform/pixel_rect.h"
 #include "terrain_generator/app/tile_writing/route_records.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace ravok {
 

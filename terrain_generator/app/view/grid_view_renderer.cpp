@@ -9,7 +9,7 @@
 #include "platform/canvas.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/view/grid_view_geometry.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 
 namespace ravok {
 

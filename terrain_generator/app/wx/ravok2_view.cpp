@@ -7,7 +7,7 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/view/grid_view_geometry.h"
 #include "terrain_generator/app/view/grid_view_renderer.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 

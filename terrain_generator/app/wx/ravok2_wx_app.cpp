@@ -10,7 +10,7 @@
 #include "terrain_generator/app/wx/about_dialog.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
-#include "terrain_generator/input/elevation_dispatch.h"
+#include "terrain_generator/input/file_open/elevation_dispatch.h"
 
 namespace ravok {
 

@@ -19,7 +19,7 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/recent_file_list.h"
 #include "terrain_generator/app/wx/status_dialog.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 
 namespace ravok {
 

@@ -12,7 +12,7 @@
 
 #include "platform/progress.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/status_windows.h"
+#include "terrain_generator/input/grid/status_windows.h"
 
 class wxWindow;
 

@@ -16,8 +16,8 @@
 #include "editor/model/shade_index_search.h"
 #include "editor/model/shade_palette.h"
 #include "editor/model/terrain_file_reader.h"
-#include "tools/fixtures/terrain_file_writer.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "terrain_test_support.h"
 

@@ -7,7 +7,7 @@
 #include "editor/model/marker_file_reader.h"
 #include "editor/model/marker_list.h"
 #include "msts/tile_coord.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "terrain_test_support.h"
 

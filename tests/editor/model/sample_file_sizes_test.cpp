@@ -13,8 +13,8 @@
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
 #include "tests/support/allocation_watch.h"
-#include "tools/fixtures/terrain_file_writer.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "terrain_test_support.h"
 

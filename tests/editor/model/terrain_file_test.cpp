@@ -9,7 +9,7 @@
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_file_writer.h"
 #include "editor/model/texture_record.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 #include "terrain_test_support.h"
 

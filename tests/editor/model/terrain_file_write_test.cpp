@@ -10,7 +10,7 @@
 
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_file_writer.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 #include "terrain_test_support.h"
 

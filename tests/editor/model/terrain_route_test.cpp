@@ -11,11 +11,11 @@
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
 #include "platform/files.h"
-#include "tools/fixtures/ace_writer.h"
-#include "tools/fixtures/demo_textures.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/terrain_file_writer.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/images/ace_writer.h"
+#include "tools/fixtures/images/demo_textures.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "terrain_test_support.h"
 

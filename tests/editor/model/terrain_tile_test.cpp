@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/terrain_file_reader.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 namespace tilvane {
 namespace {

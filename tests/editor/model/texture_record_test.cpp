@@ -10,7 +10,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "tools/fixtures/ace_writer.h"
+#include "tools/fixtures/images/ace_writer.h"
 
 #include "terrain_test_support.h"
 

@@ -21,8 +21,8 @@
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
 #include "editor/model/view_transform.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 namespace render_test {
 

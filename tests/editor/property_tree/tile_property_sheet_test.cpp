@@ -10,7 +10,7 @@
 #include "editor/model/texture_mapping.h"
 #include "editor/model/texture_record.h"
 #include "editor/property_tree/property_items.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 namespace {
 

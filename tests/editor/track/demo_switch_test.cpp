@@ -12,7 +12,7 @@
 #include "editor/track/track_network.h"
 #include "editor/track/tsection_reader.h"
 #include "msts/stf_text_reader.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/track_network_invariants.h"
 

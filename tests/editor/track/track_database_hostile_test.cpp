@@ -12,7 +12,7 @@
 
 #include "editor/track/track_database.h"
 #include "tests/support/allocation_watch.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 namespace tilvane {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/temp_folder.h"
 

@@ -8,7 +8,7 @@
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
 #include "platform/png_file.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/fake_property_sink.h"
 #include "support/plan_view.h"

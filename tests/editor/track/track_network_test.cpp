@@ -11,7 +11,7 @@
 #include "editor/track/tsection_reader.h"
 #include "platform/canvas.h"
 #include "platform/pixel_buffer.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/fake_property_sink.h"
 #include "support/test_track_pieces.h"

@@ -13,8 +13,8 @@
 #include "editor/model/log_file.h"
 #include "editor/track/stf_numbers.h"
 #include "editor/track/track_section.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/real_size_tsection.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/real_size_tsection.h"
 
 #include "support/temp_folder.h"
 

@@ -16,8 +16,8 @@
 #include "editor/app/state/tilvane_app.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/temp_folder.h"
 

@@ -16,7 +16,7 @@
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 namespace route_edit_test {
 

@@ -12,7 +12,7 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/write_steps.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/temp_folder.h"
 

@@ -26,8 +26,8 @@
 #include "editor/model/terrain_file_writer.h"
 #include "editor/model/texture_record.h"
 #include "editor/model/tile_list.h"
-#include "tools/fixtures/terrain_file_writer.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "support/bench_support.h"
 

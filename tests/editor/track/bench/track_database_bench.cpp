@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/track/track_database.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/bench_support.h"
 

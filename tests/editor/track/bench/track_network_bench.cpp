@@ -14,7 +14,7 @@
 #include "editor/track/support/section_tables.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_network.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 #include "support/bench_support.h"
 #include "support/temp_folder.h"

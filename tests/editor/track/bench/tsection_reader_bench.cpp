@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/track/tsection_reader.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/real_size_tsection.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/real_size_tsection.h"
 
 #include "support/bench_support.h"
 #include "support/pipe_stand_in.h"

@@ -14,12 +14,12 @@
 #include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
-#include "terrain_generator/input/grid_merge.h"
-#include "terrain_generator/input/rvk_file.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
+#include "terrain_generator/input/grid/grid_merge.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 namespace {
 

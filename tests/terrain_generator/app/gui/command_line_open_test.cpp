@@ -10,7 +10,7 @@
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
@@ -23,7 +23,7 @@ TEST(CommandLineOpen, AnHgtTileNamedOnTheCommandLineIsLoadedAndShown) {
     test_support::TempFolder dir("ravok_cmdline_hgt");
     const fs::path hgt = dir.path() / "N45W122.hgt";
     ASSERT_TRUE(fixtures::GunzipFile(
-        fs::path(TEST_SOURCE_DIR) / "../../input/elevation_files/N45W122.hgt.gz", hgt));
+        fs::path(TEST_SOURCE_DIR) / "../../input/file_open/elevation_files/N45W122.hgt.gz", hgt));
 
     ravok::Ravok2WxApp* app = ravok::testing::PrepareStart();
     ASSERT_TRUE(app);

@@ -30,8 +30,8 @@
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/wx/status_dialog.h"
-#include "tools/fixtures/elevation_fixtures.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/real_input.h"
 #include "support/temp_folder.h"

@@ -36,7 +36,7 @@
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "terrain_generator/app/wx/status_dialog.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "support/modal_step.h"
 #include "support/real_input.h"

@@ -22,8 +22,8 @@
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "support/wx_gui_test.h"
 

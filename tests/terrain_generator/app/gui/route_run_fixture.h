@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "terrain_generator/app/route/route_loading.h"
-#include "tools/fixtures/elevation_fixtures.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 namespace ravok_test {
 

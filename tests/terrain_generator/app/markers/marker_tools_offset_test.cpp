@@ -14,7 +14,7 @@
 #include "platform/text.h"
 #include "terrain_generator/app/markers/marker_tools.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/grid_datum_shift.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "tests/terrain_generator/app/markers/marker_tools_test_support.h"
 
 namespace ravok {

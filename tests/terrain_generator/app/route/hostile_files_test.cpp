@@ -16,8 +16,8 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 #include "support/pipe_stand_in.h"
 #include "support/temp_folder.h"

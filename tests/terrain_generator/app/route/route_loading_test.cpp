@@ -6,9 +6,9 @@
 
 #include "msts/tile_name.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/elevation_grid.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
-#include "tools/fixtures/msts_text.h"
+#include "tools/fixtures/installation/msts_text.h"
 
 namespace {
 

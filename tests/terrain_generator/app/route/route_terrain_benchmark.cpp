@@ -6,9 +6,9 @@
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/runs/create_terrain_run.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "support/bench_support.h"
 

@@ -12,8 +12,8 @@
 
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 namespace route_test {
 

@@ -17,11 +17,11 @@
 #include "terrain_generator/app/route/route_chooser.h"
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/state/ravok2_app.h"
-#include "terrain_generator/input/status_windows.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/status_windows.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/app/route/route_test_support.h"
 #include "tests/terrain_generator/app/runs/run_test_doubles.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 namespace dm_test {
 

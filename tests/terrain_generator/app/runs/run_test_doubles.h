@@ -15,7 +15,7 @@
 #include "platform/progress.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/route/route_chooser.h"
-#include "terrain_generator/input/status_windows.h"
+#include "terrain_generator/input/grid/status_windows.h"
 
 namespace run_test {
 

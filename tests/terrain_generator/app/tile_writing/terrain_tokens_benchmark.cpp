@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 #include "support/bench_support.h"
 #include "support/pipe_stand_in.h"

@@ -7,7 +7,7 @@
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_tile.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
-#include "tools/fixtures/terrain_file_writer.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
 
 namespace {
 

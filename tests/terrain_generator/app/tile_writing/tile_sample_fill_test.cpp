@@ -6,7 +6,7 @@
 #include "terrain_generator/app/tile_writing/grid_sampling.h"
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
 #include "terrain_generator/app/tile_writing/tile_work_buffer.h"
-#include "tools/fixtures/demo_landscape.h"
+#include "tools/fixtures/installation/demo_landscape.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "terrain_generator/app/tile_writing/tile_height_writer.h"
 #include "tests/benchmark_reference_tool.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
-#include "tools/fixtures/elevation_fixtures.h"
+#include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "support/bench_support.h"
 

@@ -12,8 +12,8 @@
 #include "terrain_generator/app/view/grid_cursor_readout.h"
 #include "terrain_generator/app/view/grid_view_geometry.h"
 #include "terrain_generator/app/view/grid_view_renderer.h"
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/utm.h"
+#include "terrain_generator/input/geodesy/utm.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
 #include "tests/terrain_generator/app/tile_writing/tile_writer_test_support.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "terrain_generator/input/grid_datum_shift.h"
-#include "terrain_generator/input/microdem_reader.h"
-#include "terrain_generator/input/terrain_document.h"
-#include "terrain_generator/input/usgs_dem_reader.h"
+#include "terrain_generator/input/dem/microdem_reader.h"
+#include "terrain_generator/input/dem/usgs_dem_reader.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/terrain_generator/input/fuzz/fuzz_document.h"
 
 namespace {

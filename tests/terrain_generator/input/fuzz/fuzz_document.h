@@ -14,8 +14,8 @@
 
 #include "platform/progress.h"
 #include "platform/prompts.h"
-#include "terrain_generator/input/elevation_grid.h"
-#include "terrain_generator/input/terrain_document.h"
+#include "terrain_generator/input/grid/elevation_grid.h"
+#include "terrain_generator/input/grid/terrain_document.h"
 #include "tests/support/fuzz_files.h"
 
 namespace fuzz_support {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "terrain_generator/input/geotiff_reader.h"
+#include "terrain_generator/input/file_open/geotiff_reader.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

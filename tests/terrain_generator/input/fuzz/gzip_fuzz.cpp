@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "terrain_generator/input/gzip_expand.h"
+#include "terrain_generator/input/archives/gzip_expand.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
-#include "terrain_generator/input/grid_datum_shift.h"
-#include "terrain_generator/input/rvk_file.h"
+#include "terrain_generator/input/file_open/rvk_file.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

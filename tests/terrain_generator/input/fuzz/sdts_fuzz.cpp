@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "terrain_generator/input/grid_datum_shift.h"
-#include "terrain_generator/input/sdts_dem_reader.h"
+#include "terrain_generator/input/geodesy/grid_datum_shift.h"
+#include "terrain_generator/input/sdts/sdts_dem_reader.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

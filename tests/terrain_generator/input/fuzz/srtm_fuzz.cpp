@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "terrain_generator/input/srtm_reader.h"
+#include "terrain_generator/input/file_open/srtm_reader.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "terrain_generator/input/tar_extract.h"
+#include "terrain_generator/input/archives/tar_extract.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "terrain_generator/input/xyz_reader.h"
+#include "terrain_generator/input/file_open/xyz_reader.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"

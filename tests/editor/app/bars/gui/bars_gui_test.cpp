@@ -25,7 +25,7 @@
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"

@@ -16,7 +16,7 @@
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/track/tsection_reader.h"
-#include "tools/fixtures/real_size_tsection.h"
+#include "tools/fixtures/installation/real_size_tsection.h"
 
 #include "support/wx_gui_test.h"
 

@@ -44,9 +44,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/prompts.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/terrain_file_writer.h"
-#include "tools/fixtures/tile_names.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/terrain_file_writer.h"
+#include "tools/fixtures/installation/tile_names.h"
 
 #include "support/bench_support.h"
 

@@ -19,7 +19,7 @@
 #include "editor/app/support/demo_route_open.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "platform/prompts.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/temp_folder.h"

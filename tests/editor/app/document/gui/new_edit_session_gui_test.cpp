@@ -10,7 +10,7 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "platform/prompts.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/temp_folder.h"

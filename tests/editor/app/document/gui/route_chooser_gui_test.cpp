@@ -5,7 +5,7 @@
 #include "editor/app/document/route_chooser.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "platform/prompts.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/temp_folder.h"

@@ -45,7 +45,7 @@
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
 #include "platform/wx/wx_prompter.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/real_input.h"

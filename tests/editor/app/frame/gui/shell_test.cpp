@@ -17,7 +17,7 @@
 #include "editor/app/state/command_ids.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/wx_gui_test.h"
 

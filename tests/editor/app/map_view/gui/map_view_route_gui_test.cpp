@@ -23,7 +23,7 @@
 #include "editor/property_tree/wx/unit_value_combo.h"
 #include "platform/prompts.h"
 #include "tests/editor/track/support/track_network_invariants.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/temp_folder.h"

@@ -25,7 +25,7 @@
 #include "editor/track/track_property_sink.h"
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/temp_folder.h"

@@ -32,10 +32,10 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "platform/wx/wx_clipboard.h"
-#include "tools/fixtures/ace_writer.h"
-#include "tools/fixtures/msts_installation.h"
-#include "tools/fixtures/msts_text.h"
-#include "tools/fixtures/real_size_tsection.h"
+#include "tools/fixtures/images/ace_writer.h"
+#include "tools/fixtures/installation/msts_installation.h"
+#include "tools/fixtures/installation/msts_text.h"
+#include "tools/fixtures/installation/real_size_tsection.h"
 
 #include "support/bench_support.h"
 

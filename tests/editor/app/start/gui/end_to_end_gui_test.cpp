@@ -28,7 +28,7 @@
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "texture_reader/pellux.h"
-#include "tools/fixtures/msts_installation.h"
+#include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
 #include "support/temp_folder.h"

@@ -1,0 +1,52 @@
+#include "terrain_generator/input/grid/terrain_document.h"
+
+#include "platform/prompts.h"
+
+namespace ravok {
+
+CRavok2Doc::CRavok2Doc(plat::Prompter& prompter) : prompter_(prompter) {}
+
+bool CRavok2Doc::OnNewDocument() {
+    grid_.utmZone = -1;
+    grid_.hemisphere = 'N';
+    grid_.columns = 0;
+    grid_.rows = 0;
+    grid_.viewScale = 1.0;
+    grid_.isGeographic = 1;
+    grid_.samples = {};
+    grid_.mergeMode = 0;
+    return true;
+}
+
+bool CRavok2Doc::OnOpenDocument(const std::string& path) {
+    grid_.columns = 0;
+    grid_.rows = 0;
+    grid_.viewScale = 1.0;
+    grid_.isGeographic = 0;
+    grid_.utmZone = -1;
+    grid_.samples = {};
+    // Readers that carry no hemisphere never set one, so an earlier southern file
+    // would otherwise relabel this one's northings.
+    grid_.hemisphere = 'N';
+    grid_.maxElevation = -32768.0f;
+    grid_.minElevation = 32768.0f;
+
+    const LoadOutcome outcome = Load(path);
+    if (outcome == LoadOutcome::Cancelled) return false;
+    if (outcome == LoadOutcome::Failed) prompter_.Message(kMsgLoadFailed);
+    return true;
+}
+
+LoadOutcome CRavok2Doc::MergeElevationFile(const std::string& path) {
+    grid_.mergeMode = 1;
+    const LoadOutcome outcome = Load(path);
+    if (outcome == LoadOutcome::Failed) prompter_.Message(kMsgMergeFailed);
+    return outcome;
+}
+
+LoadOutcome CRavok2Doc::Load(const std::string& path) {
+    if (!loader_) return LoadOutcome::Failed;
+    return loader_(*this, path);
+}
+
+}  // namespace ravok
