@@ -24,7 +24,7 @@ int SpinPosition(const wxString& text) {
 }  // namespace
 
 CDialogParallel::CDialogParallel(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Create Parallel Tracks") {
+    : ShownAtOnce(parent, wxID_ANY, "Create Parallel Tracks") {
     namespace id = parallel_ids;
     auto* top = new wxBoxSizer(wxVERTICAL);
 

@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 
 #include "editor/track/parallel_dialog_data.h"
+#include "platform/wx/shown_at_once.h"
 
 class wxRadioButton;
 class wxSpinButton;
@@ -30,7 +31,7 @@ inline constexpr int kCentersSpin = 1010;
 inline constexpr int kCenters = 1015;
 }  // namespace parallel_ids
 
-class CDialogParallel : public wxDialog {
+class CDialogParallel : public plat::ShownAtOnce<wxDialog> {
 public:
     explicit CDialogParallel(wxWindow* parent);
 
