@@ -55,6 +55,13 @@ public:
         return lines;
     }
 
+    // Those lines as a person reads them, one to a line, for a failing check to show.
+    std::string heardText() const {
+        std::string out;
+        for (const std::string& line : heard()) out += line + "\n";
+        return out;
+    }
+
 private:
     std::string Written() const {
         std::fflush(stderr);

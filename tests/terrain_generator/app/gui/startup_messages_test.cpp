@@ -4,7 +4,6 @@
 // another road.
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <wx/weakref.h>
 
@@ -18,12 +17,6 @@
 #include "support/x11_windows.h"
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
 
 TEST(Ravok2StartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) {
     for (const bool managed : {false, true}) {
@@ -53,7 +46,7 @@ TEST(Ravok2StartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) {
         guitest::SaveScreenshot(guitest::Screenshot(*frame), managed
                                                                  ? "ravok2_start_messages_wm.png"
                                                                  : "ravok2_start_messages.png");
-        EXPECT_TRUE(messages.heard().empty()) << Joined(messages.heard());
+        EXPECT_TRUE(messages.heard().empty()) << messages.heardText();
 
         frame->Destroy();
         guitest::YieldUntil([&] { return !frame; });

@@ -19,12 +19,6 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
-
 TEST(TilvaneStartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) {
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
@@ -55,7 +49,7 @@ TEST(TilvaneStartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) 
         guitest::SaveScreenshot(guitest::Screenshot(*frame), managed
                                                                  ? "tilvane_start_messages_wm.png"
                                                                  : "tilvane_start_messages.png");
-        EXPECT_TRUE(messages.heard().empty()) << Joined(messages.heard());
+        EXPECT_TRUE(messages.heard().empty()) << messages.heardText();
 
         frame->Close();
         guitest::YieldUntil([&] { return !frame; });
