@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -43,9 +44,20 @@ std::optional<std::uint32_t> TrailerSize(const std::filesystem::path& file) {
            std::uint32_t{b[3]} << 24;
 }
 
-struct GzCloser {
-    void operator()(gzFile_s* f) const {
-        if (f) gzclose(f);
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// One gzip member at a time (the header, the data, the check value and length), reset
+// for each member that follows.
+struct Inflater {
+    z_stream z{};
+    bool ok = inflateInit2(&z, 16 + MAX_WBITS) == Z_OK;
+    Inflater() = default;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    ~Inflater() {
+        if (ok) inflateEnd(&z);
     }
 };
 
@@ -77,35 +89,62 @@ GunzipResult Expand(const std::filesystem::path& from, const std::filesystem::pa
         if (stated && !ec && *stated > maxBytes && *stated <= size * kDeflateBestRatio)
             return GunzipResult::TooLarge;
     }
-    std::unique_ptr<gzFile_s, GzCloser> in(gzopen(from.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(from.c_str(), "rb"));
     if (!in) return GunzipResult::NotGzip;
-    gzbuffer(in.get(), kChunk);
-    if (gzdirect(in.get())) return GunzipResult::NotGzip;
+    Inflater inflater;
+    if (!inflater.ok) return GunzipResult::Damaged;
+    z_stream& z = inflater.z;
 
     auto out = plat::FileStream::Open(to, plat::FileStream::Mode::Replace);
     if (!out) return GunzipResult::WriteError;
 
     const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
-    std::vector<unsigned char> buffer(kChunk);
+    std::vector<unsigned char> input(kChunk), buffer(kChunk);
+    bool atEnd = false;
+    // Tops up the input so that it holds at least `want` bytes where the file has them;
+    // false on a read error.
+    auto refill = [&](std::size_t want) {
+        while (z.avail_in < want && !atEnd) {
+            if (z.avail_in > 0 && z.next_in != input.data())
+                std::memmove(input.data(), z.next_in, z.avail_in);
+            z.next_in = input.data();
+            const std::size_t got =
+                std::fread(input.data() + z.avail_in, 1, kChunk - z.avail_in, in.get());
+            if (got == 0) {
+                if (std::ferror(in.get())) return false;
+                atEnd = true;
+            }
+            z.avail_in += static_cast<uInt>(got);
+        }
+        return true;
+    };
     std::uintmax_t total = 0;
     for (;;) {
-        const int got = gzread(in.get(), buffer.data(), kChunk);
-        if (got < 0) return GunzipResult::Damaged;
-        if (got == 0) break;
-        total += static_cast<std::uintmax_t>(got);
-        if (total > maxBytes) return GunzipResult::TooLarge;
-        // Flushed first, so the free space counts everything written so far.
-        if (!out->Flush()) return GunzipResult::WriteError;
-        if (!Fits(probe, folder, static_cast<std::size_t>(got))) return GunzipResult::WriteError;
-        if (!out->Write(buffer.data(), static_cast<std::size_t>(got)))
-            return GunzipResult::WriteError;
+        if (!refill(1)) return GunzipResult::Damaged;
+        z.next_out = buffer.data();
+        z.avail_out = kChunk;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        // Input was given (or the file has none left) and room for all the output, so no
+        // progress means the member was cut short. This is inflate's own word, never the
+        // input running out: inflate may still hold output for input it already took,
+        // and a member whose last bytes are missing would otherwise pass for whole.
+        if (rc != Z_OK && rc != Z_STREAM_END) return GunzipResult::Damaged;
+        const std::size_t got = kChunk - z.avail_out;
+        if (got > 0) {
+            total += got;
+            if (total > maxBytes) return GunzipResult::TooLarge;
+            // Flushed first, so the free space counts everything written so far.
+            if (!out->Flush()) return GunzipResult::WriteError;
+            if (!Fits(probe, folder, got)) return GunzipResult::WriteError;
+            if (!out->Write(buffer.data(), got)) return GunzipResult::WriteError;
+        }
+        if (rc != Z_STREAM_END) continue;
+        // Another member follows only where its magic bytes do; other bytes after the
+        // last member are the padding some tools leave behind, ignored as gzip does.
+        if (!refill(2)) return GunzipResult::Damaged;
+        if (z.avail_in < 2 || z.next_in[0] != 0x1f || z.next_in[1] != 0x8b) break;
+        if (inflateReset(&z) != Z_OK) return GunzipResult::Damaged;
     }
-    // A member cut short ends the reads quietly; zlib keeps the error for gzerror and
-    // reports it again from gzclose.
-    int error = Z_OK;
-    gzerror(in.get(), &error);
-    if (error != Z_OK) return GunzipResult::Damaged;
-    if (gzclose(in.release()) != Z_OK) return GunzipResult::Damaged;
     if (!out->Close()) return GunzipResult::WriteError;
     return GunzipResult::Ok;
 }

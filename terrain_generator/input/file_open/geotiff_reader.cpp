@@ -118,6 +118,13 @@ std::optional<RasterLayout> ReadLayout(TIFF* tif, GTIF* gtif) {
     if (!std::isfinite(r.west) || !std::isfinite(r.south) || !IsValidSpacing(r.xSpacing) ||
         !IsValidSpacing(r.ySpacing) || !std::isfinite(r.East()) || !std::isfinite(r.North()))
         return std::nullopt;
+    // Samples off the earth are no terrain, and a merge would widen the grid to reach
+    // them: a few bytes tied thousands of degrees away would cost a grid across all of
+    // that. Longitudes may run to 360 either way, for files counted from 0 to 360 east.
+    constexpr double kMaxLongitude = 360 * 3600.0, kMaxLatitude = 90 * 3600.0;
+    if (r.west < -kMaxLongitude || r.East() > kMaxLongitude || r.south < -kMaxLatitude ||
+        r.North() > kMaxLatitude)
+        return std::nullopt;
     return r;
 }
 

@@ -219,6 +219,12 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
         {"no tie point", [](auto& s) { s.tiepoint.clear(); }, failure},
         {"short tie point", [](auto& s) { s.tiepoint.resize(5); }, failure},
         {"NaN tie point", [=](auto& s) { s.tiepoint[3] = nan; }, failure},
+        // A merge would widen the grid to reach such a raster, thousands of degrees away.
+        {"tied off the earth to the west", [](auto& s) { s.tiepoint[3] = -4064; }, failure},
+        {"running off the earth to the east", [](auto& s) { s.tiepoint[3] = 359.999; },
+         failure},
+        {"north of the pole", [](auto& s) { s.tiepoint[4] = 90.5; }, failure},
+        {"south of the pole", [](auto& s) { s.tiepoint[4] = -90; }, failure},
         {"over the sample cap",
          [](auto& s) {
              s.width = s.length = 1 << 15;

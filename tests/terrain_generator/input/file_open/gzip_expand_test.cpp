@@ -36,6 +36,10 @@ TEST(GzipExpand, WholeInputsExpandExactlyAndDamagedOnesLeaveNothing) {
     badCrc[badCrc.size() - 6] ^= 0x55;
     std::string badLength = one;
     badLength[badLength.size() - 2] ^= 0x01;
+    // A megabyte of zeros takes about a thousand bytes; cut short by its trailer and the
+    // last data byte, every byte of input has been taken in while inflate still holds the
+    // end of its output, which a read that stops when the input runs out passes as whole.
+    const std::string zeros = GzipMember(std::string(1 << 20, '\0'));
     std::string badData = GzipMember(big);
     badData[badData.size() / 2] ^= 0xFF;
 
@@ -53,6 +57,8 @@ TEST(GzipExpand, WholeInputsExpandExactlyAndDamagedOnesLeaveNothing) {
         {"cut in the data", GzipMember(big).substr(0, GzipMember(big).size() / 2),
          GunzipResult::Damaged, ""},
         {"cut in the trailer", one.substr(0, one.size() - 3), GunzipResult::Damaged, ""},
+        {"cut with its output still held", zeros.substr(0, zeros.size() - 9),
+         GunzipResult::Damaged, ""},
         {"second member cut", two.substr(0, two.size() - 5), GunzipResult::Damaged, ""},
         {"only the magic", "\x1f\x8b", GunzipResult::Damaged, ""},
         {"wrong check value", badCrc, GunzipResult::Damaged, ""},

@@ -48,21 +48,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A user merges a transfer into a grid near it: a first load says where the
         // transfer lies, and the small grid is put there, in its zone or the next one (where
         // the transfer's corner is moved into that zone), so that what is fuzzed is the
-        // reader and not the filling of a grid between distant places. A transfer that does
-        // not load merges into the small grid at its usual place, of zone 14 or 13.
-        ravok::ElevationGrid first;
-        fuzz_support::ResetAsFileOpen(first);
-        const bool placed = ravok::ReadSdtsDem(scratch.path(), "7001", "L0", first, prompter,
-                                               progress, settings) == 0 &&
-                            first.IsLoaded() && first.utmZone >= 1 && first.utmZone <= 60;
+        // reader and not the filling of a grid between distant places. The frame a first
+        // load sets says where the transfer lies whether or not its cells then read, as a
+        // merge widens the grid before it reads them; the first load's grid is gone
+        // before the merge. A transfer that sets no frame merges into the small grid at
+        // its usual place, of zone 14 or 13.
+        bool placed = false;
+        double south = 0, west = 0, spacing = 0;
+        int zone = 0;
+        char hemisphere = 0;
+        {
+            ravok::ElevationGrid first;
+            fuzz_support::ResetAsFileOpen(first);
+            ravok::ReadSdtsDem(scratch.path(), "7001", "L0", first, prompter, progress, settings);
+            placed = first.IsLoaded() && first.utmZone >= 1 && first.utmZone <= 60;
+            south = first.south;
+            west = first.west;
+            spacing = first.spacing;
+            zone = first.utmZone;
+            hemisphere = first.hemisphere;
+        }
         if (placed) {
-            double south = first.south, west = first.west;
-            int zone = first.utmZone;
             const int target = (mode & 2) ? zone % 60 + 1 : zone;
-            ravok::MoveUtmPointToZone(south, west, zone, first.hemisphere, 0, target);
-            fuzz_support::LoadSmallGridAt(grid, false, west, south, first.spacing);
+            ravok::MoveUtmPointToZone(south, west, zone, hemisphere, 0, target);
+            fuzz_support::LoadSmallGridAt(grid, false, west, south, spacing);
             grid.utmZone = target;
-            grid.hemisphere = first.hemisphere;
+            grid.hemisphere = hemisphere;
         } else {
             fuzz_support::LoadSmallGrid(grid, false);
             if (mode & 2) grid.utmZone = 13;
