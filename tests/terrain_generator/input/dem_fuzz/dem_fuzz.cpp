@@ -100,9 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<ravok::ElevationGrid> base, fileAlone;
     if (mode & 2) {
         // Read the file once on its own to learn where it lies, then merge it into a
-        // small grid beside it.
+        // small grid beside it. A USGS DEM is read in the grid's hemisphere, and its
+        // datum shift differs by hundreds of metres between the two, so its lone read
+        // is made in the base's hemisphere too: the base then lies where the merge puts
+        // the file.
         ravok::CRavok2Doc alone(prompter);
         alone.grid().isGeographic = 0;
+        if (!microdem) alone.grid().hemisphere = BaseHemisphere(mode, alone.grid().hemisphere);
         if (Read(file, microdem, alone, mark0) != 0 || !alone.grid().IsLoaded()) return 0;
         LoadSmallGridBeside(g, alone.grid(), (mode & 4) != 0,
                             BaseHemisphere(mode, alone.grid().hemisphere), microdem);
