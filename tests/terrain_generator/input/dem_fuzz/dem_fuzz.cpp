@@ -45,9 +45,13 @@ char BaseHemisphere(std::uint8_t mode, char fileHemisphere) {
 // A small grid of the file's own kind beside the file's south-west corner: a merge then
 // widens the grid only to the file's own extent (which the header checks bound), not
 // across the globe to wherever a mutated header puts the file. A base of the other
-// hemisphere lies where the file's northings land in its frame, as a user's would.
+// hemisphere lies where the file's northings land in its frame, as a user's would: moved
+// by the false northing only for a MICRODEM file, whose letter the merge honours. A USGS
+// DEM names no hemisphere and is read in the grid's frame as it is, so its base stays at
+// the file's own northings; the letter a lone read leaves is the document's default, and
+// shifting by it put the base 10,000 km from the file.
 void LoadSmallGridBeside(ravok::ElevationGrid& g, const ravok::ElevationGrid& file, bool ownSpacing,
-                         char hemisphere) {
+                         char hemisphere, bool fileHasLetter) {
     g = ravok::ElevationGrid{};
     g.isGeographic = file.isGeographic;
     g.utmZone = file.utmZone;
@@ -55,8 +59,9 @@ void LoadSmallGridBeside(ravok::ElevationGrid& g, const ravok::ElevationGrid& fi
     g.spacing = ownSpacing ? file.spacing : (file.isGeographic ? 3 : 30);
     g.columns = 8;
     g.rows = 8;
-    const double shift =
-        file.isGeographic ? 0.0 : ravok::MergeNorthingShift(file.hemisphere, hemisphere);
+    const double shift = file.isGeographic || !fileHasLetter
+                             ? 0.0
+                             : ravok::MergeNorthingShift(file.hemisphere, hemisphere);
     g.west = file.west - 7 * g.spacing;
     g.south = file.south + shift - 7 * g.spacing;
     g.east = g.west + 7 * g.spacing;
@@ -95,12 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<ravok::ElevationGrid> base, fileAlone;
     if (mode & 2) {
         // Read the file once on its own to learn where it lies, then merge it into a
-        // small grid beside it.
+        // small grid beside it. A USGS DEM is read in the grid's hemisphere, and its
+        // datum shift differs by hundreds of metres between the two, so its lone read
+        // is made in the base's hemisphere too: the base then lies where the merge puts
+        // the file.
         ravok::CRavok2Doc alone(prompter);
         alone.grid().isGeographic = 0;
+        if (!microdem) alone.grid().hemisphere = BaseHemisphere(mode, alone.grid().hemisphere);
         if (Read(file, microdem, alone, mark0) != 0 || !alone.grid().IsLoaded()) return 0;
         LoadSmallGridBeside(g, alone.grid(), (mode & 4) != 0,
-                            BaseHemisphere(mode, alone.grid().hemisphere));
+                            BaseHemisphere(mode, alone.grid().hemisphere), microdem);
         g.mergeMode = 1;
         base = g;
         fileAlone = alone.grid();

@@ -10,6 +10,7 @@
 
 #include "terrain_generator/input/file_open/rvk_file.h"
 #include "terrain_generator/input/geodesy/grid_datum_shift.h"
+#include "terrain_generator/input/grid/grid_merge.h"
 #include "tests/support/fuzz_files.h"
 
 #include "fuzz_document.h"
@@ -45,21 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char hemisphere = hemispheres[(mode >> 4) & 3];
         if (!(mode & 2) && hasLetter)
             south += ravok::MergeNorthingShift(fileHemisphere, hemisphere);
-        // The file's zone or the next one; in the next, the base lies where the file's
-        // corner lands in that zone, unless it lands off the earth.
+        // The file's zone or a neighbouring one; in the neighbour, the base lies where the
+        // file's corner lands in that zone, unless it lands off the earth. Every zone the
+        // reader knows counts, the last (60) too: a zone-14 base at a zone-60 file's
+        // coordinates is half the globe from the file, a merge no user makes.
         std::int32_t fileZone = 14;
         if (size - 1 >= 26) std::memcpy(&fileZone, data + 1 + 22, 4);
-        const bool utmZoneOfFile = fileZone >= 0 && fileZone <= 59 && !(mode & 2);
+        const bool utmZoneOfFile = ravok::IsKnownUtmZone(fileZone) && !(mode & 2);
         int zone = utmZoneOfFile ? fileZone : 14;
+        const int neighbour = fileZone < 60 ? fileZone + 1 : fileZone - 1;
         if (utmZoneOfFile && (mode & 8) && std::isfinite(south) && std::isfinite(west)) {
             double movedSouth = south, movedWest = west;
             int from = fileZone;
-            ravok::MoveUtmPointToZone(movedSouth, movedWest, from, hemisphere, 0, fileZone + 1);
+            ravok::MoveUtmPointToZone(movedSouth, movedWest, from, hemisphere, 0, neighbour);
             if (std::isfinite(movedSouth) && std::isfinite(movedWest) &&
                 std::fabs(movedWest) < 1e7 && std::fabs(movedSouth) < 3e7) {
                 south = movedSouth;
                 west = movedWest;
-                zone = fileZone + 1;
+                zone = neighbour;
             }
         }
         fuzz_support::LoadSmallGridAt(g, (mode & 2) != 0, west, south, spacing);
