@@ -233,6 +233,10 @@ bool PrepareMerge(ElevationGrid& grid, MicrodemHeader& h, ElevationGrid& zoneGri
         prompter.Message(kMsgCoarserSpacing);
         return false;
     }
+    if (otherZone && !MovedExtentKeepsItsSize(file, extent)) {
+        prompter.Message(kMsgMergeOffTheEarth);
+        return false;
+    }
     if (!WidenGridToInclude(grid, extent, prompter, &progress)) return false;
     if (!otherZone) return true;
 

@@ -178,6 +178,10 @@ int Merge(std::FILE* f, const RvkHeader& h, ElevationGrid& grid, plat::Prompter&
                           south + (h.rows - 1) * h.spacing};
     const bool otherZone = MergeNeedsZoneMove(grid, h.isGeographic, h.utmZone);
     const GridExtent extent = otherZone ? ExtentInGridZone(grid, file, h.utmZone) : file;
+    if (otherZone && !MovedExtentKeepsItsSize(file, extent)) {
+        prompter.Message(kMsgMergeOffTheEarth);
+        return 0;
+    }
     if (!WidenGridToInclude(grid, extent, prompter, &progress)) return 0;
 
     if (otherZone) {

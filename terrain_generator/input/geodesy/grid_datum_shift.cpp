@@ -110,6 +110,13 @@ GridExtent ExtentInGridZone(const ElevationGrid& grid, const GridExtent& file, i
     return box;
 }
 
+bool MovedExtentKeepsItsSize(const GridExtent& file, const GridExtent& moved) {
+    const double fileDiagonal = std::hypot(file.east - file.west, file.north - file.south);
+    const double movedDiagonal = std::hypot(moved.east - moved.west, moved.north - moved.south);
+    // Twice the file's own diagonal, and a kilometre for files of a cell or two.
+    return std::isfinite(movedDiagonal) && movedDiagonal <= 2 * fileDiagonal + 1000.0;
+}
+
 GridExtent FileExtentInGridFrame(const ElevationGrid& grid, const GridExtent& file, int fileZone,
                                  char fileHemisphere) {
     if (grid.isGeographic != 0) return file;

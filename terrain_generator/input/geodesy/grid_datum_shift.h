@@ -58,6 +58,13 @@ void ShiftPointToWgs84(double latitude, double longitude, double height, double&
 // grid's hemisphere) moved into the grid's zone.
 GridExtent ExtentInGridZone(const ElevationGrid& grid, const GridExtent& file, int fileZone);
 
+// Whether a file's box moved into another zone still looks like the file: a place on the
+// earth keeps its size there but for the zones' small scale difference and the turn
+// between their grids, so its diagonal grows by well under half. Corners that lie off
+// the earth (a hostile header's northing beyond the pole) come back as a box of
+// hundreds of kilometres, whose widening would cost hundreds of MB for a few cells.
+bool MovedExtentKeepsItsSize(const GridExtent& file, const GridExtent& moved);
+
 // The extent of a file in the grid's frame, for the union: a UTM file's northings are
 // moved to the grid's hemisphere (MergeNorthingShift), and when its zone differs from the grid's,
 // the box around its four corners moved into the grid's zone is taken. Geographic files are taken

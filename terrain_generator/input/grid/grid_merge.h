@@ -28,6 +28,8 @@ inline constexpr std::string_view kMsgFinerSpacing =
 inline constexpr std::string_view kMsgCoarserSpacing =
     "Grid spacing is greater than existing DEM,\nthe DEMs can not be merged.";
 inline constexpr std::string_view kMsgNoMemoryMerge = "Insufficient memory to merge DEMs.";
+inline constexpr std::string_view kMsgMergeOffTheEarth =
+    "The file's corners do not lie on the earth in the grid's UTM zone, so it can't be merged.";
 inline constexpr std::string_view kMsgNoMemory = "Insufficient memory.";
 inline constexpr std::string_view kStatusAllocatingMerge = "Allocating new merged DEM.";
 inline constexpr std::string_view kStatusReadingTerrain = "Reading terrain data.";

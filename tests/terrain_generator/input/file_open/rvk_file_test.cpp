@@ -428,6 +428,33 @@ namespace {
 
 // A grid with no known zone (the XYZ reader's -100, kept in an RVK file saved from it)
 // takes a UTM file as it is, and from then on has the file's zone.
+// A header whose corners lie off the earth (an easting at the zone's western reach, a
+// southern northing a few hundred kilometres from the pole) moves into the next zone as
+// a box of hundreds of kilometres: a few cells would widen the grid by hundreds of MB.
+TEST(RvkFile, AMergeFromAnotherZoneOffTheEarthIsRefusedAndLeavesTheGrid) {
+    TempFolder tmp;
+    ReaderHarness h = RvkHarness();
+    fixtures::RvkFields base = Fields(8, 8, 0, 135000, 30.0);
+    base.isGeographic = 0;
+    base.utmZone = 34;
+    base.hemisphere = 'S';
+    ASSERT_TRUE(h.Open(tmp.Write("z34.rvk", fixtures::RvkBytes(base))));
+    const std::vector<float> before = h.grid().samples;
+    fixtures::RvkFields f = Fields(6, 5, 0, 135000, 30.0);
+    f.isGeographic = 0;
+    f.utmZone = 33;
+    f.hemisphere = 'S';
+    h.Expect();
+    h.Expect();
+    EXPECT_FALSE(h.Merge(tmp.Write("z33.rvk", fixtures::RvkBytes(f))));
+    EXPECT_EQ(h.Messages(),
+              (std::vector<std::string>{"The file's corners do not lie on the earth in the grid's "
+                                        "UTM zone, so it can't be merged.",
+                                        std::string(kMergeFailed)}));
+    EXPECT_EQ(h.grid().samples, before);
+    EXPECT_EQ(h.grid().columns, 8);
+}
+
 TEST(RvkFile, MergeOfAUtmFileIntoAGridOfNoKnownZoneTakesItAsItIs) {
     for (const std::int32_t unknown : {-100, -1, 61}) {
         SCOPED_TRACE(unknown);
