@@ -10,40 +10,15 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "terrain_generator/app/wx/route_chooser_dialog.h"
+
 #include "support/modal_step.h"
 #include "support/real_input.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
 
 namespace ravok_test {
 
-class ChooseRouteWhenShown {
-public:
-    explicit ChooseRouteWhenShown(std::string route) : route_(std::move(route)) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            for (wxWindow* w : wxTopLevelWindows) {
-                auto* d = dynamic_cast<ravok::CRouteChooserDlg*>(w);
-                if (!d || !d->IsModal() || !d->IsShownOnScreen() || ++ticks_ < 4) continue;
-                title = d->GetTitle().utf8_str().data();
-                picked = d->routeList()->SetStringSelection(wxString::FromUTF8(route_));
-                timer_.Stop();
-                d->EndModal(d->Validate() && d->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL);
-                return;
-            }
-        });
-        timer_.Start(50);
-    }
-    std::string title;
-    bool picked = false;
-
-private:
-    std::string route_;
-    wxTimer timer_;
-    int ticks_ = 0;
-};
-
-// The same through the X server, as a person does it: the keyboard in the route list,
-// Home and Down until the route is the one shown, then a click on OK (on Cancel when the
-// list does not hold the route).
+// Through the X server, as a person does it: the keyboard in the route list, Home and Down until
+// the route is the one shown, then a click on OK (on Cancel when the list does not hold the route).
 class PickRouteWhenShown {
 public:
     explicit PickRouteWhenShown(std::string route) : route_(std::move(route)) {

@@ -34,6 +34,7 @@
 #include "terrain_generator/app/wx/route_chooser_dialog.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 #include "support/x11_windows.h"
@@ -42,10 +43,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ids = ravok::ids;
-using ravok_test::ChooseRouteWhenShown;
 using ravok_test::FindNativeMessageBox;
 using ravok_test::Fixture;
 using ravok_test::NativeMessageBox;
+using ravok_test::PickRouteWhenShown;
 
 // The program started as a desktop starts it: on the command line's file when one is
 // given, its questions in its own windows unless the test answers them.
@@ -68,15 +69,33 @@ void Finish(ravok::Ravok2WxApp* app, wxWeakRef<ravok::CMainFrame>& frame) {
     app->ResetState();
 }
 
+// A menu item chosen from the keyboard, as a person does; without a window manager the
+// keyboard follows the pointer, so the pointer goes over the main window first. What the
+// command does is waited for by the caller.
 void MenuCommand(ravok::CMainFrame& frame, int command) {
-    wxCommandEvent event(wxEVT_MENU, plat::WxIdForCommand(command));
-    event.SetEventObject(&frame);
-    frame.GetEventHandler()->ProcessEvent(event);
+    wxUIActionSimulator sim;
+    sim.MouseMove(guitest::CentreOf(*frame.view()));
+    guitest::YieldFor(60);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame.view())) << "the main window has no keyboard";
+    ASSERT_TRUE(guitest::PickFromMenu(frame, command)) << "no enabled menu item for " << command;
 }
 
-void SelectDemoRoute(ravok::CMainFrame& frame) {
-    ChooseRouteWhenShown choose("Demo");
+// Select Route from the menu, the demo route picked in the chooser and OK clicked.
+void SelectDemoRoute(ravok::Ravok2WxApp& app, ravok::CMainFrame& frame) {
+    PickRouteWhenShown choose("Demo");
     MenuCommand(frame, ids::kSelectRoute);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return choose.answered; }, 10000))
+        << "the route chooser did not come up";
+    ASSERT_TRUE(choose.picked) << "the route is not in the chooser";
+    ASSERT_TRUE(guitest::YieldUntil([&] { return app.state().routeTileCount() > 0; }, 10000))
+        << "OK did not choose the route";
+}
+
+// No modal route chooser is left open.
+bool ChooserGone() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<ravok::CRouteChooserDlg*>(w); d && d->IsModal()) return false;
+    return true;
 }
 
 plat::WxProgressDialog* StatusOnScreen() {
@@ -217,6 +236,11 @@ RunWatch RunWithRealReport(
     });
     timer.Start(25);
     MenuCommand(frame, ids::kCreateRouteTerrain);
+    // The run and its report come and go inside the waiting.
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] { return watch.reportAnswered && !FindNativeMessageBox() && !StatusOnScreen(); },
+        60000))
+        << "the run did not end with its report answered";
     timer.Stop();
     return watch;
 }
@@ -233,7 +257,7 @@ TEST(Ravok2Desktop, KeysPressedDuringARunLeaveTheReportForTheUser) {
         wxWeakRef<ravok::CMainFrame> frame(Start(app, f, {f.gridFile.string()}, nullptr));
         ASSERT_TRUE(frame);
         ASSERT_TRUE(desktop.Ready(*frame));
-        SelectDemoRoute(*frame);
+        SelectDemoRoute(*app, *frame);
         ASSERT_EQ(app->state().routeTileCount(), 49);
 
         const RunWatch watch = RunWithRealReport(
@@ -282,7 +306,7 @@ TEST(Ravok2Desktop, AKeyHeldThroughTheEndOfARunLeavesTheReportForTheUser) {
         wxWeakRef<ravok::CMainFrame> frame(Start(app, f, {f.gridFile.string()}, nullptr));
         ASSERT_TRUE(frame);
         ASSERT_TRUE(desktop.Ready(*frame));
-        SelectDemoRoute(*frame);
+        SelectDemoRoute(*app, *frame);
         ASSERT_EQ(app->state().routeTileCount(), 49);
 
         wxUIActionSimulator sim;
@@ -324,6 +348,9 @@ TEST(Ravok2Desktop, AKeyHeldThroughTheEndOfARunLeavesTheReportForTheUser) {
         });
         timer.Start(25);
         MenuCommand(*frame, ids::kCreateRouteTerrain);
+        EXPECT_TRUE(guitest::YieldUntil(
+            [&] { return answered && !FindNativeMessageBox() && !StatusOnScreen(); }, 60000))
+            << "the run did not end with its report answered";
         timer.Stop();
         if (held && !released) sim.KeyUp(WXK_RETURN);
         ASSERT_TRUE(held) << "the run ended before the key could be pressed";
@@ -345,7 +372,7 @@ TEST(Ravok2Desktop, AClickOnTheStatusWindowLeavesTheReportOnTop) {
     wxWeakRef<ravok::CMainFrame> frame(Start(app, f, {f.gridFile.string()}, nullptr));
     ASSERT_TRUE(frame);
     ASSERT_TRUE(desktop.Ready(*frame)) << "no window manager (openbox) to run";
-    SelectDemoRoute(*frame);
+    SelectDemoRoute(*app, *frame);
 
     const RunWatch watch = RunWithRealReport(
         *frame, [](wxUIActionSimulator&, plat::WxProgressDialog&, RunWatch&) {},
@@ -389,7 +416,7 @@ TEST(Ravok2Desktop, ClosingTheMainWindowDuringARunClosesTheProgramAfterIt) {
     wxWeakRef<ravok::CMainFrame> frame(Start(app, f, {f.gridFile.string()}, &prompter));
     ASSERT_TRUE(frame);
     ASSERT_TRUE(desktop.Ready(*frame)) << "no window manager (openbox) to run";
-    SelectDemoRoute(*frame);
+    SelectDemoRoute(*app, *frame);
     const std::optional<wxRect> decorated = ManagerFrameOf(*frame);
     ASSERT_TRUE(decorated) << "the main window has no frame of the window manager";
     const int titleHeight = ClientTopOf(*frame) - decorated->y;
@@ -415,6 +442,8 @@ TEST(Ravok2Desktop, ClosingTheMainWindowDuringARunClosesTheProgramAfterIt) {
     timer.Start(25);
     prompter.ExpectMessage(plat::Answer::Ok);  // the report
     MenuCommand(*frame, ids::kCreateRouteTerrain);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return prompter.remaining() == 0; }, 60000))
+        << "the run showed no report";
     timer.Stop();
     ASSERT_TRUE(clicked) << "the run ended before the close button could be clicked";
     EXPECT_LT(positionAtClick, 50);
@@ -444,8 +473,10 @@ TEST(Ravok2Desktop, ReturnConfirmsTheRouteChooser) {
             if (auto* d = dynamic_cast<ravok::CRouteChooserDlg*>(w); d && d->IsModal()) chooser = d;
         if (!chooser || !chooser->IsShownOnScreen() || ++ticks < 4) return;
         if (pressed) {
-            // Return did nothing to it: the test must not wait for ever.
-            if (ticks > 80) chooser->EndModal(wxID_CANCEL);
+            // Return did nothing to it: Cancel is clicked, so the test does not wait for
+            // ever.
+            if (ticks == 80)
+                guitest::ClickAt(sim, guitest::CentreOf(*chooser->FindWindow(wxID_CANCEL)));
             return;
         }
         pressed = true;
@@ -463,6 +494,8 @@ TEST(Ravok2Desktop, ReturnConfirmsTheRouteChooser) {
     });
     timer.Start(50);
     MenuCommand(*frame, ids::kSelectRoute);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return pressed && ChooserGone(); }, 20000))
+        << "the route chooser stayed open";
     timer.Stop();
     ASSERT_TRUE(pressed);
     EXPECT_EQ(app->state().routeTileCount(), 4) << "Return did not choose the route";
@@ -497,7 +530,9 @@ TEST(Ravok2Desktop, AboutAndTheRouteChooserOpenCentredOnTheMainWindow) {
         std::vector<std::pair<std::string, wxPoint>> seen;
         wxTimer timer;
         int ticks = 0;
+        bool busy = false;  // the click below lets the timer in again
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (busy) return;
             for (wxWindow* w : wxTopLevelWindows) {
                 auto* d = dynamic_cast<wxDialog*>(w);
                 if (!d || !d->IsModal() || !d->IsShownOnScreen() || ++ticks < 6) continue;
@@ -508,7 +543,18 @@ TEST(Ravok2Desktop, AboutAndTheRouteChooserOpenCentredOnTheMainWindow) {
                                         std::string("ravok2_centred_") +
                                             (title == "About RAVOK" ? "about" : "chooser") +
                                             (managed ? "_wm" : "") + ".png");
-                d->EndModal(wxID_CANCEL);
+                // Closed as a person closes it: a click on Cancel, or on OK when that is
+                // its only button.
+                wxWindow* close = d->FindWindow(wxID_CANCEL);
+                if (!close) close = d->FindWindow(wxID_OK);
+                if (!close) {
+                    ADD_FAILURE() << title << " has no button to close it";
+                    return;
+                }
+                busy = true;
+                wxUIActionSimulator click;
+                guitest::ClickAt(click, guitest::CentreOf(*close));
+                busy = false;
                 return;
             }
         });
@@ -523,7 +569,12 @@ TEST(Ravok2Desktop, AboutAndTheRouteChooserOpenCentredOnTheMainWindow) {
         sim.MouseClick();
         ASSERT_TRUE(guitest::YieldUntil([&] { return seen.size() == 1; }, 5000))
             << "About did not open";
+        ASSERT_TRUE(guitest::YieldUntil([&] { return !guitest::OpenModal<wxDialog>(); }, 5000))
+            << "About stayed open";
         MenuCommand(*frame, ids::kSelectRoute);
+        EXPECT_TRUE(guitest::YieldUntil(
+            [&] { return seen.size() == 2 && !guitest::OpenModal<wxDialog>(); }, 10000))
+            << "the route chooser did not open and close";
         timer.Stop();
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(seen[0].first, "About RAVOK");
@@ -549,7 +600,7 @@ TEST(Ravok2Desktop, DecliningTheHeightQuestionLeavesAnUntitledDocumentWithTheRou
     ravok::Ravok2WxApp* app = nullptr;
     wxWeakRef<ravok::CMainFrame> frame(Start(app, f, {f.gridFile.string()}, &prompter));
     ASSERT_TRUE(frame);
-    SelectDemoRoute(*frame);
+    SelectDemoRoute(*app, *frame);
     ASSERT_EQ(frame->GetTitle(), "urseren.rvk - RAVOK");
     const auto redPixels = [&] {
         frame->view()->Refresh();

@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "editor/model/height_samples.h"
@@ -25,6 +26,8 @@
 #include "tools/fixtures/installation/msts_installation.h"
 #include "tools/fixtures/installation/tile_names.h"
 
+#include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -51,15 +54,20 @@ ravok::CRouteChooserDlg* OpenChooser() {
 }
 
 // Runs `step` on the open chooser from inside its modal loop: once it is on the screen
-// and has painted, `step` gets it; answering true ends the polling.
+// and has painted, `step` gets it; answering true ends the polling. The step's real
+// input lets the timer in again, which then waits for it.
 class WhileModal {
 public:
     explicit WhileModal(std::function<bool(ravok::CRouteChooserDlg&)> step)
         : step_(std::move(step)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (running_) return;
             ravok::CRouteChooserDlg* dialog = OpenChooser();
             if (!dialog || !dialog->IsShownOnScreen() || ++ticks_ < 6) return;
-            if (step_(*dialog)) timer_.Stop();
+            running_ = true;
+            const bool done = step_(*dialog);
+            running_ = false;
+            if (done) timer_.Stop();
         });
         timer_.Start(50);
     }
@@ -69,23 +77,44 @@ private:
     std::function<bool(ravok::CRouteChooserDlg&)> step_;
     wxTimer timer_;
     int ticks_ = 0;
+    bool running_ = false;
 };
 
+// The pointer over `window`: without a window manager the keyboard follows it.
+void PointAt(wxWindow& window) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(guitest::CentreOf(window));
+    guitest::YieldFor(60);
+}
+
+// A real click on the dialog's button `id`, at its place on the screen.
 void Press(wxDialog& dialog, int id) {
     wxWindow* button = dialog.FindWindow(id);
     ASSERT_TRUE(button) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
+    wxUIActionSimulator sim;
+    guitest::ClickAt(sim, guitest::CentreOf(*button));
 }
 
+// The route `name` chosen in the list from the keyboard: Home, then Down until it is the
+// one shown.
+void ChooseInList(wxChoice& list, const wxString& name) {
+    const int wanted = list.FindString(name, true);
+    ASSERT_NE(wanted, wxNOT_FOUND) << name;
+    PointAt(list);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(list)) << "the route list has no keyboard";
+    guitest::PressKey(WXK_HOME);
+    for (unsigned i = 0; i < list.GetCount() && list.GetSelection() != wanted; ++i)
+        guitest::PressKey(WXK_DOWN);
+    EXPECT_EQ(list.GetSelection(), wanted) << "the keys did not reach " << name;
+}
+
+// A menu item chosen from the keyboard, as a person does; without a window manager the
+// keyboard follows the pointer, so the pointer goes over the main window first. What the
+// command does is waited for by the caller.
 void SendCommand(ravok::CMainFrame& frame, int command) {
-    const int id = plat::WxIdForCommand(command);
-    frame.UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    wxMenuItem* item = frame.GetMenuBar()->FindItem(id);
-    ASSERT_TRUE(item) << command;
-    ASSERT_TRUE(item->IsEnabled()) << command << " is greyed";
-    item->GetMenu()->SendEvent(id);
+    PointAt(*frame.view());
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame.view())) << "the main window has no keyboard";
+    ASSERT_TRUE(guitest::PickFromMenu(frame, command)) << "no enabled menu item for " << command;
 }
 
 TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheNewHeights) {
@@ -124,17 +153,21 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
     std::vector<std::string> listed;
     wxString title;
     {
+        bool answered = false;
         WhileModal pick([&](ravok::CRouteChooserDlg& d) {
             title = d.GetTitle();
             for (unsigned i = 0; i < d.routeList()->GetCount(); ++i)
                 listed.push_back(d.routeList()->GetString(i).utf8_str().data());
-            d.routeList()->SetStringSelection("Demo");
+            ChooseInList(*d.routeList(), "Demo");
             d.Update();
             guitest::SaveScreenshot(guitest::Screenshot(d), "ravok2_route_chooser.png");
             Press(d, wxID_OK);
+            answered = true;
             return true;
         });
         SendCommand(*frame, ids::kSelectRoute);
+        ASSERT_TRUE(guitest::YieldUntil([&] { return answered && !OpenChooser(); }, 15000))
+            << "the route chooser did not come up and close";
     }
     EXPECT_EQ(title, "Select MSTS Route");
     EXPECT_EQ(listed, (std::vector<std::string>{"Alpine", "Demo", "zurich"}));
@@ -168,6 +201,8 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
 
     prompter.ExpectMessage(plat::Answer::Ok);
     SendCommand(*frame, ids::kCreateRouteTerrain);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return prompter.remaining() == 0; }, 60000))
+        << "the run showed no report";
     EXPECT_EQ(prompter.MessageTexts(),
               (std::vector<std::string>{"4 tiles updated, 0 tiles skipped"}));
     EXPECT_TRUE(frame->IsEnabled()) << "the main window stayed disabled after the run";
@@ -225,7 +260,7 @@ TEST(RouteChooserDialog, WithoutRoutesItSaysSoAndAManualPickEndsIt) {
     }
     ASSERT_EQ(prompter.MessageTexts().size(), 1u);
     EXPECT_EQ(prompter.MessageTexts()[0], state.mstsPath + "/Routes/*  Can't locate routes.");
-    EXPECT_EQ(std::string(title.utf8_str()), ravok::kRouteChooserTemplateCaption);
+    EXPECT_EQ(std::string(title.utf8_str()), "Select Route");
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(choice.ok);
     EXPECT_EQ(ravok::ChosenRouteFolder(choice, state.mstsPath),

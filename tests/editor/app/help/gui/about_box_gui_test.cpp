@@ -83,20 +83,31 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
             sim.MouseMove(guitest::CentreOf(link));
             hovered = guitest::YieldUntil([&] { return link.state().hovering == 1; }, 2000);
             underlinedOnHover = link.GetFont().GetUnderlined();
-            guitest::YieldFor(80);
-            shot = guitest::Screenshot(d);
+            // Until the link has been drawn again in its hover colour.
+            guitest::YieldUntil(
+                [&] {
+                    shot = guitest::Screenshot(d);
+                    redOnHover = PixelsNear(shot, d, link, tilvane::kHoverLinkColour);
+                    return redOnHover > 10;
+                },
+                2000);
             guitest::SaveScreenshot(shot, "tilvane_about_hover.png");
-            redOnHover = PixelsNear(shot, d, link, tilvane::kHoverLinkColour);
 
             sim.MouseMove(link.GetScreenPosition() + wxPoint(link.GetSize().x / 2, -40));
             leftWithinATenth = guitest::YieldUntil([&] { return link.state().hovering == 0; }, 100);
             guitest::YieldUntil([&] { return link.state().hovering == 0; }, 2000);
-            guitest::YieldFor(80);
-            shot = guitest::Screenshot(d);
-            blueAfterLeave = PixelsNear(shot, d, link, tilvane::kLinkColour);
+            guitest::YieldUntil(
+                [&] {
+                    shot = guitest::Screenshot(d);
+                    blueAfterLeave = PixelsNear(shot, d, link, tilvane::kLinkColour);
+                    return blueAfterLeave > 10;
+                },
+                2000);
 
             // The first click fails: beep and message, still unvisited; the second opens.
             guitest::ClickAt(sim, guitest::CentreOf(link));
+            // The failure has been handled once its message has been shown.
+            guitest::YieldUntil([&] { return prompter.MessageTexts().size() == 1; }, 2000);
             visitedAfterFailure = link.state().visited;
             // Two clicks within the double-click time are one double click, which the
             // link ignores as a plain label does; the user reads the message first.
@@ -106,12 +117,17 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
             visitedAfterSuccess = link.state().visited;
             sim.MouseMove(link.GetScreenPosition() + wxPoint(link.GetSize().x / 2, -40));
             guitest::YieldUntil([&] { return link.state().hovering == 0; }, 2000);
-            guitest::YieldFor(80);
-            shot = guitest::Screenshot(d);
+            guitest::YieldUntil(
+                [&] {
+                    shot = guitest::Screenshot(d);
+                    purpleAfterOpen = PixelsNear(shot, d, link, tilvane::kVisitedLinkColour);
+                    return purpleAfterOpen > 10;
+                },
+                2000);
             guitest::SaveScreenshot(shot, "tilvane_about_visited.png");
-            purpleAfterOpen = PixelsNear(shot, d, link, tilvane::kVisitedLinkColour);
 
             guitest::ClickAt(sim, guitest::CentreOf(*d.FindWindow(wxID_OK)));
+            guitest::YieldUntil([&] { return !d.IsModal(); }, 2000);
             stillOpenAfterOk = d.IsModal();
         });
         // Help > About Tilvane... from the keyboard: F10 opens the menu bar on "File",
@@ -135,7 +151,7 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
     }
     EXPECT_FALSE(stillOpenAfterOk);
     EXPECT_EQ(title, "About Tilvane");
-    EXPECT_EQ(linkText, wxString(std::string(tilvane::kAboutLinkText)));
+    EXPECT_EQ(linkText, "Microsoft Train Simulator on Wikipedia");
     EXPECT_EQ(url, "https://en.wikipedia.org/wiki/Microsoft_Train_Simulator");
     EXPECT_GT(blueAtRest, 10) << "the link is not drawn in link blue";
     EXPECT_TRUE(hovered);
