@@ -4,8 +4,11 @@
 #include <tiffio.h>
 #include <xtiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -199,10 +202,11 @@ bool FileCanHoldRaster(TIFF* tif, const RasterLayout& layout, std::uint64_t file
 }
 
 // Delivers the raster in bands of whole scan lines from north to south, each read
-// checked. A stripped file is decoded a strip at a time straight into the caller's
-// buffer (no copy beyond the decoder's own); a strip too large to hold is read a scan
-// line at a time, forward, which every compression allows. A tiled file is read a row
-// of tiles at a time through one tile buffer.
+// checked. A stripped file is decoded a few strips at a time straight into the caller's
+// buffer (no copy beyond the decoder's own), so that a band holds at least
+// kMinBandRows scan lines where they fit; a strip too large to hold is read a scan line
+// at a time, forward, which every compression allows. A tiled file is read a row of
+// tiles at a time through one tile buffer.
 class BandSource {
 public:
     BandSource(TIFF* tif, const RasterLayout& layout) : tif_(tif), layout_(layout) {}
@@ -218,10 +222,19 @@ public:
             const std::uint64_t strips =
                 (std::uint64_t{layout_.length} + rowsPerStrip - 1) / rowsPerStrip;
             byStrip_ =
-                std::int64_t{rowsPerStrip} * lineBytes <= kMaxStripBytes &&
+                std::int64_t{rowsPerStrip} * lineBytes <= kMaxBandBytes &&
                 TIFFNumberOfStrips(tif_) == strips &&
                 TIFFStripSize64(tif_) == static_cast<std::uint64_t>(rowsPerStrip * lineBytes);
-            bandRows_ = byStrip_ ? rowsPerStrip : 1;
+            // Short strips (or single scan lines) are gathered into taller bands, as many
+            // as stay within the band's size.
+            const std::uint32_t unit = byStrip_ ? rowsPerStrip : 1;
+            const std::int64_t unitBytes = std::int64_t{unit} * lineBytes;
+            const std::int64_t units =
+                std::max<std::int64_t>(1, std::min<std::int64_t>((kMinBandRows + unit - 1) / unit,
+                                                                 kMaxBandBytes / unitBytes));
+            rowsPerStrip_ = unit;
+            bandRows_ =
+                static_cast<std::uint32_t>(std::min<std::int64_t>(units * unit, layout_.length));
             return true;
         }
         if (TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth_) != 1 ||
@@ -247,15 +260,28 @@ public:
     bool ReadBand(std::uint32_t top, float* out) {
         const std::uint32_t rows = RowsOfBand(top);
         if (TIFFIsTiled(tif_)) return ReadTileRow(top, rows, out);
-        if (!byStrip_) return TIFFReadScanline(tif_, out, top, 0) == 1;
-        const tmsize_t want =
-            static_cast<tmsize_t>(std::size_t{rows} * layout_.width * sizeof(float));
-        return TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, top, 0), out, want) == want;
+        for (std::uint32_t line = top; line < top + rows; line += rowsPerStrip_) {
+            float* at = out + static_cast<std::size_t>(line - top) * layout_.width;
+            if (!byStrip_) {
+                if (TIFFReadScanline(tif_, at, line, 0) != 1) return false;
+                continue;
+            }
+            const std::uint32_t lines = std::min(rowsPerStrip_, layout_.length - line);
+            const tmsize_t want =
+                static_cast<tmsize_t>(std::size_t{lines} * layout_.width * sizeof(float));
+            if (TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, line, 0), at, want) != want)
+                return false;
+        }
+        return true;
     }
 
 private:
-    // A strip larger than this is read line by line rather than held whole.
-    static constexpr std::int64_t kMaxStripBytes = std::int64_t{16} << 20;
+    // A strip larger than this is read line by line rather than held whole, and no band
+    // of gathered strips or lines grows past it.
+    static constexpr std::int64_t kMaxBandBytes = std::int64_t{16} << 20;
+    // Bands this tall let the new grid be written a few cells down each column at a
+    // time (see PlaceFlipped); taller ones gain nothing more.
+    static constexpr std::int64_t kMinBandRows = 16;
 
     static bool Resize(std::vector<float>& v, std::size_t n) {
         try {
@@ -281,6 +307,7 @@ private:
     TIFF* tif_;
     RasterLayout layout_;
     bool byStrip_ = false;
+    std::uint32_t rowsPerStrip_ = 1;
     std::uint32_t tileWidth_ = 0, tileLength_ = 0, bandRows_ = 1;
     std::vector<float> tile_;
 };
@@ -303,6 +330,108 @@ CellTables MakeCellTables(const RasterLayout& layout, const ElevationGrid& grid)
 
 bool InRange(std::int64_t v, std::int32_t count) {
     return v >= 0 && v < count;
+}
+
+// True when scan line i of the raster is the grid's row rows - 1 - i and sample j its
+// column j, each cell taking one sample: the grid is the raster turned on its side, and
+// every cell is written.
+bool IsPlainFlip(const CellTables& cells, std::int32_t columns, std::int32_t rows) {
+    if (cells.column.size() != static_cast<std::size_t>(columns) ||
+        cells.row.size() != static_cast<std::size_t>(rows))
+        return false;
+    for (std::size_t j = 0; j < cells.column.size(); ++j)
+        if (cells.column[j] != static_cast<std::int64_t>(j)) return false;
+    for (std::size_t i = 0; i < cells.row.size(); ++i)
+        if (cells.row[i] != static_cast<std::int64_t>(cells.row.size() - 1 - i)) return false;
+    return true;
+}
+
+// The elevation range of the samples placed, by ComputeElevationRange's rule (the
+// highest of all, the lowest of those above kRangeFloor), gathered while the bands pass
+// through the cache instead of in a second pass over the whole grid. Independent lanes
+// let the compiler keep them in vector registers.
+class RangeLanes {
+public:
+    RangeLanes() {
+        std::fill(std::begin(high_), std::end(high_), -32768.0f);
+        std::fill(std::begin(low_), std::end(low_), 32768.0f);
+    }
+
+    // Turns the band's values into heights (HeightOrEmpty) and takes them in.
+    void TakeHeights(std::span<float> values) {
+        std::size_t i = 0;
+        for (; i + kLanes <= values.size(); i += kLanes)
+            for (std::size_t k = 0; k < kLanes; ++k) Take(k, values[i + k]);
+        for (std::size_t k = 0; i < values.size(); ++i, ++k) Take(k, values[i]);
+    }
+
+    // Stores the range in the grid. Both ends are exact but for the sign of a zero, which
+    // one pass over the grid in its own order would take from the first zero it met; so
+    // a range ending at zero takes that zero's sign.
+    void StoreIn(ElevationGrid& grid) const {
+        float high = high_[0], low = low_[0];
+        for (std::size_t k = 1; k < kLanes; ++k) {
+            if (high_[k] > high) high = high_[k];
+            if (low_[k] < low) low = low_[k];
+        }
+        if (high == 0.0f || low == 0.0f) {
+            const auto zero = std::find(grid.samples.begin(), grid.samples.end(), 0.0f);
+            if (zero != grid.samples.end()) {
+                if (high == 0.0f) high = *zero;
+                if (low == 0.0f) low = *zero;
+            }
+        }
+        grid.maxElevation = high;
+        grid.minElevation = low;
+    }
+
+private:
+    static constexpr std::size_t kLanes = 16;
+
+    void Take(std::size_t k, float& value) {
+        const float v = HeightOrEmpty(value);
+        value = v;
+        high_[k] = v > high_[k] ? v : high_[k];
+        low_[k] = v < low_[k] && v > kRangeFloor ? v : low_[k];
+    }
+
+    float high_[kLanes], low_[kLanes];
+};
+
+// Writes a band of `bandRows` scan lines starting at line `top` into a grid that is the
+// raster turned on its side (IsPlainFlip): line i becomes row rows - 1 - i, read
+// upwards. The band is taken in blocks of 4 x 4 samples, each turned in registers and
+// written as four runs down four columns, so the grid's memory is written a few cells at
+// a time instead of one cell per column and line.
+void PlaceFlipped(const float* band, std::uint32_t width, std::uint32_t bandRows, std::uint32_t top,
+                  std::size_t rows, float* samples) {
+    constexpr std::uint32_t kBlock = 4;
+    // Column j's cell of the band's last line; line b of the band goes bandRows - 1 - b
+    // cells further up the column.
+    auto bottom = [&](std::uint32_t j) {
+        return samples + static_cast<std::size_t>(j) * rows + (rows - top - bandRows);
+    };
+    auto at = [&](std::uint32_t b, std::uint32_t j) {
+        return band[static_cast<std::size_t>(b) * width + j];
+    };
+    std::uint32_t j = 0;
+    for (; j + kBlock <= width; j += kBlock) {
+        std::uint32_t b = 0;
+        for (; b + kBlock <= bandRows; b += kBlock) {
+            float turned[kBlock][kBlock];
+            for (std::uint32_t y = 0; y < kBlock; ++y)
+                for (std::uint32_t x = 0; x < kBlock; ++x)
+                    turned[x][kBlock - 1 - y] = at(b + y, j + x);
+            const std::size_t up = bandRows - kBlock - b;
+            for (std::uint32_t x = 0; x < kBlock; ++x)
+                std::memcpy(bottom(j + x) + up, turned[x], sizeof turned[x]);
+        }
+        for (; b < bandRows; ++b)
+            for (std::uint32_t x = 0; x < kBlock; ++x)
+                bottom(j + x)[bandRows - 1 - b] = at(b, j + x);
+    }
+    for (; j < width; ++j)
+        for (std::uint32_t b = 0; b < bandRows; ++b) bottom(j)[bandRows - 1 - b] = at(b, j);
 }
 
 enum class Outcome { Ok, Failed };
@@ -349,31 +478,40 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, E
     const CellTables cells = MakeCellTables(layout, frame);
     const auto rowCount = static_cast<std::size_t>(*rows);
 
-    // Every sample is stored as read; with equal scales each fills its own cell. A band
-    // is placed a few columns at a time, so the writes run down the grid's columns
-    // instead of striding across them. Where several samples share a cell (unequal
-    // scales) the last scan line and, within it, the last column still win, as when the
-    // samples are placed one scan line after another.
+    // Every sample is stored as read; with equal scales each fills its own cell.
+    const bool flip = IsPlainFlip(cells, *columns, *rows);
+    RangeLanes range;
+    // Otherwise a band is placed a few columns at a time, so the writes run down the
+    // grid's columns instead of striding across them. Where several samples share a cell
+    // (unequal scales) the last scan line and, within it, the last column still win, as
+    // when the samples are placed one scan line after another.
     constexpr std::uint32_t kColumnsAtOnce = 64;
     float* columnStart[kColumnsAtOnce];
     for (std::uint32_t top = 0; top < layout.length; top += source.BandRows()) {
         const std::uint32_t bandRows = source.RowsOfBand(top);
         if (top != 0 && !source.ReadBand(top, band.data())) return Outcome::Failed;
-        for (std::uint32_t j0 = 0; j0 < layout.width; j0 += kColumnsAtOnce) {
-            const std::uint32_t n = std::min(kColumnsAtOnce, layout.width - j0);
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const std::int64_t c = cells.column[j0 + k];
-                columnStart[k] = InRange(c, *columns)
-                                     ? samples->data() + static_cast<std::size_t>(c) * rowCount
-                                     : nullptr;
-            }
-            for (std::uint32_t b = 0; b < bandRows; ++b) {
-                const std::int64_t r = cells.row[top + b];
-                if (!InRange(r, *rows)) continue;
-                const float* line = band.data() + static_cast<std::size_t>(b) * layout.width + j0;
-                for (std::uint32_t k = 0; k < n; ++k)
-                    if (columnStart[k])
-                        columnStart[k][static_cast<std::size_t>(r)] = HeightOrEmpty(line[k]);
+        if (flip) {
+            range.TakeHeights(
+                std::span(band.data(), static_cast<std::size_t>(bandRows) * layout.width));
+            PlaceFlipped(band.data(), layout.width, bandRows, top, rowCount, samples->data());
+        } else {
+            for (std::uint32_t j0 = 0; j0 < layout.width; j0 += kColumnsAtOnce) {
+                const std::uint32_t n = std::min(kColumnsAtOnce, layout.width - j0);
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    const std::int64_t c = cells.column[j0 + k];
+                    columnStart[k] = InRange(c, *columns)
+                                         ? samples->data() + static_cast<std::size_t>(c) * rowCount
+                                         : nullptr;
+                }
+                for (std::uint32_t b = 0; b < bandRows; ++b) {
+                    const std::int64_t r = cells.row[top + b];
+                    if (!InRange(r, *rows)) continue;
+                    const float* line =
+                        band.data() + static_cast<std::size_t>(b) * layout.width + j0;
+                    for (std::uint32_t k = 0; k < n; ++k)
+                        if (columnStart[k])
+                            columnStart[k][static_cast<std::size_t>(r)] = HeightOrEmpty(line[k]);
+                }
             }
         }
         for (std::uint32_t i = top; i < top + bandRows; ++i)
@@ -388,6 +526,10 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, E
     grid.isGeographic = 1;
     grid.east = grid.west + (grid.columns - 1) * spacing;
     grid.north = grid.south + (grid.rows - 1) * spacing;
+    if (flip)
+        range.StoreIn(grid);
+    else
+        ComputeElevationRange(grid);
     return Outcome::Ok;
 }
 
@@ -442,6 +584,7 @@ Outcome Merge(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, Ele
         }
         progress.SetPos(static_cast<int>((k + 1) * 100.0 / layout.length));
     }
+    ComputeElevationRange(grid);
     return Outcome::Ok;
 }
 
@@ -457,10 +600,13 @@ int ReadGeoTiffDem(const std::string& path, CRavok2Doc& doc, plat::Progress& pro
         prompter.Message(kMsgTiffFailure);
         return 0;
     };
-    // libtiff takes over a descriptor of its own, closed with the TIFF handle.
+    // libtiff takes over a descriptor of its own, closed with the TIFF handle. It reads
+    // the strips with plain reads ("m": no memory mapping): a mapping's pages are brought
+    // in one fault at a time as the decoder first touches them, which costs more than
+    // copying each strip once into a buffer that is used again.
     std::optional<plat::RegularFileDescriptor> file = plat::RegularFileDescriptor::Open(path);
     if (!file) return fail();
-    std::unique_ptr<TIFF, TiffCloser> tif(XTIFFFdOpen(file->Get(), path.c_str(), "r"));
+    std::unique_ptr<TIFF, TiffCloser> tif(XTIFFFdOpen(file->Get(), path.c_str(), "rm"));
     if (!tif) return fail();
     file->Release();  // closed with the TIFF handle from here on
     std::unique_ptr<GTIF, GtifCloser> gtif(GTIFNewEx(tif.get(), &QuietGeoTiff, nullptr));
@@ -475,7 +621,6 @@ int ReadGeoTiffDem(const std::string& path, CRavok2Doc& doc, plat::Progress& pro
             ? Merge(tif.get(), *layout, *fileSize, grid, prompter, progress, settings)
             : LoadNew(tif.get(), *layout, *fileSize, grid, prompter, progress);
     if (outcome != Outcome::Ok) return fail();
-    ComputeElevationRange(grid);
     return 1;
 }
 

@@ -4,7 +4,11 @@
 // is refused with "Tiff load failure.".
 #include "terrain_generator/input/file_open/geotiff_reader.h"
 
+#include <tiffio.h>
+#include <xtiffio.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -72,6 +76,48 @@ TEST(GeoTiffReader, GdalWrittenLayoutsLoadWithEverySampleInPlace) {
         EXPECT_EQ(g.At(0, 17), 0.25f) << file;  // the first sample: the north-west cell
         EXPECT_EQ(g.maxElevation, 23 + 17000.25f) << file;
         ExpectGdalSamples(g, file);
+    }
+}
+
+// The elevation range the reader stored, bit for bit (the sign of a zero too), against
+// the range of the grid as it stands.
+void ExpectRangeOfTheGrid(const ElevationGrid& g, const std::string& what) {
+    ElevationGrid copy = g;
+    ComputeElevationRange(copy);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(g.maxElevation),
+              std::bit_cast<std::uint32_t>(copy.maxElevation))
+        << what << " max " << g.maxElevation << " against " << copy.maxElevation;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(g.minElevation),
+              std::bit_cast<std::uint32_t>(copy.minElevation))
+        << what << " min " << g.minElevation << " against " << copy.minElevation;
+}
+
+TEST(GeoTiffReader, GdalWrittenStripsOfEveryHeightLoadEverySample) {
+    // A 37 x 43 raster written by GDAL in strips of 1, 3, 16 and 17 scan lines and in one
+    // strip, each layout's last strip short, with DEFLATE, LZW or none and with either
+    // predictor (make_elevation_files.sh). Every cell holds the value the raster was made
+    // with, its one NaN an empty cell; each probe lies where GDAL puts it.
+    const auto made = [](int c, int line) {
+        if (c == 5 && line == 7) return -32766.0f;
+        return static_cast<float>((c - 18) * 3.25 + (line - 20) * 100.0 + 0.125);
+    };
+    for (const char* file : {"layout_strips1_deflate_predictor3.tif",
+                             "layout_strips3_deflate_predictor2.tif", "layout_strips16_deflate.tif",
+                             "layout_strips17.tif", "layout_one_strip_lzw_predictor3.tif"}) {
+        SCOPED_TRACE(file);
+        ReaderHarness h = TiffHarness();
+        ASSERT_TRUE(h.Open(testing::kElevationFiles / file))
+            << ::testing::PrintToString(h.Messages());
+        const ElevationGrid& g = h.grid();
+        ASSERT_EQ(g.columns, 37);
+        ASSERT_EQ(g.rows, 43);
+        for (int c = 0; c < g.columns; ++c)
+            for (int r = 0; r < g.rows; ++r)
+                ASSERT_EQ(g.At(c, r), made(c, 42 - r)) << c << " " << r;
+        ExpectGdalSamples(g, file);
+        ExpectRangeOfTheGrid(g, file);
+        EXPECT_EQ(g.maxElevation, made(36, 42));
+        EXPECT_EQ(g.minElevation, made(0, 0));
     }
 }
 
@@ -186,6 +232,40 @@ TEST(GeoTiffReader, EveryStripAndTileLayoutPlacesTheSameSamples) {
     }
 }
 
+TEST(GeoTiffReader, TheElevationRangeIsTheGridsOwnDownToTheSignOfZero) {
+    // The range is the grid's, whatever order the samples came in: where it ends at
+    // zero, the zero met first in the grid's own order (column by column from the
+    // south) gives its sign, not the one first in the file.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float north, south, rest;  // column 0 of the first and the last scan line; the rest
+    };
+    const Case cases[] = {
+        {"at most zero, -0 first in the grid", 0.0f, -0.0f, -7.5f},
+        {"at most zero, +0 first in the grid", -0.0f, 0.0f, -7.5f},
+        {"at least zero, -0 first in the grid", 0.0f, -0.0f, 12.25f},
+        {"at least zero, +0 first in the grid", -0.0f, 0.0f, 12.25f},
+        {"heights on both sides", -3.0f, 4.0f, 1.5f},
+        {"no heights at all", nan, nan, nan},
+    };
+    TempFolder tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::GeoTiffFixture spec = Raster(9, 21, 1.0 / 3600, 1.0 / 3600);
+        spec.compression = 8;
+        spec.rowsPerStrip = 5;
+        spec.value = [c](std::uint32_t column, std::uint32_t line) {
+            if (column != 0) return c.rest;
+            return line == 0 ? c.north : line == 20 ? c.south : c.rest;
+        };
+        ASSERT_TRUE(fixtures::WriteGeoTiff(tmp / "r.tif", spec));
+        ReaderHarness h = TiffHarness();
+        ASSERT_TRUE(h.Open(tmp / "r.tif"));
+        ExpectRangeOfTheGrid(h.grid(), c.what);
+    }
+}
+
 TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -221,8 +301,7 @@ TEST(GeoTiffReader, AnythingButGeographicFloat32IsRefused) {
         {"NaN tie point", [=](auto& s) { s.tiepoint[3] = nan; }, failure},
         // A merge would widen the grid to reach such a raster, thousands of degrees away.
         {"tied off the earth to the west", [](auto& s) { s.tiepoint[3] = -4064; }, failure},
-        {"running off the earth to the east", [](auto& s) { s.tiepoint[3] = 359.999; },
-         failure},
+        {"running off the earth to the east", [](auto& s) { s.tiepoint[3] = 359.999; }, failure},
         {"north of the pole", [](auto& s) { s.tiepoint[4] = 90.5; }, failure},
         {"south of the pole", [](auto& s) { s.tiepoint[4] = -90; }, failure},
         {"over the sample cap",
@@ -303,6 +382,20 @@ TEST(GeoTiffReader, BrokenFilesAreRefusedWithoutCrashing) {
         std::string garbled = bytes;
         for (std::size_t i = 8; i < bytes.size() / 2; ++i) garbled[i] = static_cast<char>(0xA5 ^ i);
         expectRefused(tmp.Write("garbled.tif", garbled), what + " garbled");
+        // Only the last strip damaged: the grid is already taken when its read fails.
+        if (!tiled) {
+            std::unique_ptr<TIFF, void (*)(TIFF*)> t(XTIFFOpen((tmp / "whole.tif").c_str(), "r"),
+                                                     XTIFFClose);
+            ASSERT_TRUE(t);
+            const std::uint32_t last = TIFFNumberOfStrips(t.get()) - 1;
+            const std::uint64_t at = TIFFGetStrileOffset(t.get(), last);
+            const std::uint64_t count = TIFFGetStrileByteCount(t.get(), last);
+            ASSERT_LE(at + count, bytes.size());
+            std::string damaged = bytes;
+            for (std::uint64_t i = at + 2; i < at + count; ++i)
+                damaged[i] = static_cast<char>(0x5A ^ i);
+            expectRefused(tmp.Write("last.tif", damaged), what + " last strip damaged");
+        }
         // Cut short, the directory is lost.
         for (std::size_t keep : {bytes.size() / 2, std::size_t{9}, std::size_t{0}})
             expectRefused(tmp.Write("cut.tif", bytes.substr(0, keep)),

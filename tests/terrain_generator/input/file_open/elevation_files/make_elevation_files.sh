@@ -33,6 +33,17 @@ for name, w, h, offset in (("area", 24, 18, 0), ("west", 16, 12, 0), ("east", 16
         for line in range(h):
             f.write(struct.pack(f"<{w}f", *(tif_value(c, line, offset) for c in range(w))))
 
+# A raster of odd sizes for the strip layouts, with one NaN (no height) at column 5,
+# scan line 7.
+def layout_value(c, line):
+    if (c, line) == (5, 7):
+        return float("nan")
+    return (c - 18) * 3.25 + (line - 20) * 100.0 + 0.125
+
+with open(f"{work}/layout.raw", "wb") as f:
+    for line in range(43):
+        f.write(struct.pack("<37f", *(layout_value(c, line) for c in range(37))))
+
 # An RVK grid written from the documented layout alone.
 cols, rows = 6, 5
 samples = []
@@ -94,6 +105,18 @@ raw_vrt "$work/west.vrt" "$work/west.raw" Float32 16 12 -107.000555555556 40.000
 raw_vrt "$work/east.vrt" "$work/east.raw" Float32 16 12 -106.998055555556 40.000555555556 $scale $scale LSB
 gdal_translate -q -of GTiff "$work/west.vrt" ned_west.tif
 gdal_translate -q -of GTiff "$work/east.vrt" ned_east.tif
+# The odd-sized raster in strips of several heights, each with a short last strip, with
+# and without a predictor.
+raw_vrt "$work/layout.vrt" "$work/layout.raw" Float32 37 43 -106.0 40.0 $scale $scale LSB
+layout() {  # layout name creation-options...
+    name=$1; shift
+    gdal_translate -q -of GTiff "$@" "$work/layout.vrt" "layout_$name.tif"
+}
+layout strips1_deflate_predictor3 -co BLOCKYSIZE=1 -co COMPRESS=DEFLATE -co PREDICTOR=3
+layout strips3_deflate_predictor2 -co BLOCKYSIZE=3 -co COMPRESS=DEFLATE -co PREDICTOR=2
+layout strips16_deflate -co BLOCKYSIZE=16 -co COMPRESS=DEFLATE
+layout strips17 -co BLOCKYSIZE=17
+layout one_strip_lzw_predictor3 -co BLOCKYSIZE=43 -co COMPRESS=LZW -co PREDICTOR=3
 
 # Probe points: the centres of GDAL's pixels, whose value GDAL reports for that place.
 probe_geo() {  # probe_geo file columns rows step
@@ -122,6 +145,7 @@ probe_geo() {  # probe_geo file columns rows step
     for f in strips.tif tiled.tif deflate_one_strip.tif point.tif ned_west.tif ned_east.tif; do
         case $f in ned_*) probe_geo $f 16 12 1 ;; *) probe_geo $f 24 18 1 ;; esac
     done
+    for f in layout_*.tif; do probe_geo $f 37 43 3; done
 } >gdal_values.txt
 
 # The RVK file read through GDAL's raw band: column c, scan line 0 the north row.
