@@ -322,7 +322,7 @@ void ShadeIndexSearch::NearestOfRises(const std::int32_t* eastRise, const std::i
 void ShadeIndexSearch::NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
                                     const std::uint16_t* south, std::size_t count,
                                     std::int32_t southTimes, double scale, double span,
-                                    std::uint8_t* out) const {
+                                    std::uint8_t* out, SearchedRises& searched) const {
     if (count < 2) return;
     const auto eastRise = [&](std::size_t column) {
         if (column == 0) return 2 * (std::int32_t(here[1]) - std::int32_t(here[0]));
@@ -351,15 +351,21 @@ void ShadeIndexSearch::NearestOfRow(const std::uint16_t* north, const std::uint1
         unsure = unsure || quick < 0;
     }
     if (!unsure) return;
+    searched.For(scale, span);
     for (std::uint8_t* at = out;
          (at = static_cast<std::uint8_t*>(std::memchr(at, 255, std::size_t(out + count - at)))) !=
          nullptr;
          ++at) {
-        // Exactly as the shading has always worked it out.
         const std::size_t column = std::size_t(at - out);
-        const double east = double(eastRise(column)) * scale / span;
-        const double southSlope = double(southRise(column)) * scale / span;
-        *at = std::uint8_t(NearestOfSlopeBySearch(east, southSlope));
+        const std::int32_t east = eastRise(column), southward = southRise(column);
+        SearchedRises::Slot& slot = searched.SlotOf(east, southward);
+        if (slot.index < 0 || slot.east != east || slot.south != southward) {
+            // Exactly as the shading has always worked it out.
+            const double eastSlope = double(east) * scale / span;
+            const double southSlope = double(southward) * scale / span;
+            slot = {east, southward, NearestOfSlopeBySearch(eastSlope, southSlope)};
+        }
+        *at = std::uint8_t(slot.index);
         if (at + 1 == out + count) break;
     }
 }
