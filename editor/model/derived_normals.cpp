@@ -19,13 +19,14 @@ void DeriveNormalIndices(std::span<const std::uint16_t> heights, int gridCount, 
     // every slope is a rise over the same span: doubling is exact in binary, so the slope
     // (2 × rise) × scale / (2 × spacing) is the very number rise × scale / spacing.
     const double across = spacing * 2;
+    ShadeIndexSearch::SearchedRises searched;
     for (std::size_t row = 0; row < n; ++row) {
         const std::uint16_t* here = heights.data() + row * n;
         const std::uint16_t* north = row > 0 ? here - n : here;
         const std::uint16_t* south = row + 1 < n ? here + n : here;
         const std::int32_t southTimes = row > 0 && row + 1 < n ? 1 : 2;
         search.NearestOfRow(north, here, south, n, southTimes, scale, across,
-                            out.data() + row * n);
+                            out.data() + row * n, searched);
     }
 }
 

@@ -136,24 +136,94 @@ bool QuickIndicesOfRowInside(const std::uint16_t* north, const std::uint16_t* he
 // bins up one sample after another and keeps every block's answers for two more passes;
 // here the ring comes from the octave of t by a pick among eight values (the search's
 // RingOctaves), the multiply-adds are fused, and each block's bytes are written at once.
-// Fusing rounds a step less, which moves the azimuth and t by far less than the margins
-// by which a slope is sent to the search: the answers are NearestShadeIndex's still.
-template <int kGroups>
-[[gnu::target("avx2,fma"), gnu::always_inline]] inline void WideBlocks(
+//
+// The steps from a sample's heights to its answer form one chain that is long beside
+// the number of steps the processor holds in flight, so it is shortened where the value
+// allows and cut in two: a run of up to eight blocks first works out every block's
+// azimuth and slope length (WideAzimuths), then their answers (WideAnswers); the blocks
+// of a stage do not wait on each other, and the processor overlaps several of them.
+// The arc tangent's polynomial is taken in sectors and by pairs of terms, and the
+// quadrant is folded back by a sign and a turn that come from the slope's signs alone;
+// the nearest palette azimuth is the azimuth rounded. All of this rounds a step
+// differently from QuickIndex: it moves the azimuth by a few millionths of a sector and
+// t by a few ten-millionths of itself, far less than the margins by which a slope is
+// sent to the search, so the answers are NearestShadeIndex's still.
+constexpr std::size_t kWideRunBlocks = 8;
+
+struct WideRun {
+    alignas(32) float sectors[kWideRunBlocks * 8];
+    alignas(32) float length[kWideRunBlocks * 8];
+};
+
+// The azimuth in sectors of 12° from north turning east (0 to 30) and the length of the
+// slope of the `blocks` blocks of eight samples from column i.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void WideAzimuths(
     const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
-    std::size_t i, std::int32_t southTimes, float perRise,
-    const ShadeIndexSearch::RingOctaves& octaves, std::uint8_t* out, __m256i& unsure) {
+    std::size_t i, std::size_t blocks, std::int32_t southTimes, float perRise, WideRun& run) {
     const __m256 signBit = _mm256_set1_ps(-0.0f);
     const __m256 negPerRise = _mm256_set1_ps(-perRise), byRise = _mm256_set1_ps(perRise);
     const __m256i times = _mm256_set1_epi32(southTimes);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 tiny = _mm256_set1_ps(1e-30f);
-    const __m256 halfPi = _mm256_set1_ps(kPi / 2), pi = _mm256_set1_ps(kPi);
-    const __m256 twoPi = _mm256_set1_ps(2 * kPi);
-    const __m256 sectorsPerRadian = _mm256_set1_ps(15 / kPi);
-    const __m256 radiansPerSector = _mm256_set1_ps(kPi / 15);
-    const __m256 half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
-    const __m256 twentyFourth = _mm256_set1_ps(1.0f / 24);
+    // ArcTangentOfUnit's coefficients, in sectors.
+    constexpr float kSectorsPerRadian = 15 / kPi;
+    const __m256 c1 = _mm256_set1_ps(0.99997722f * kSectorsPerRadian);
+    const __m256 c3 = _mm256_set1_ps(-0.33262283f * kSectorsPerRadian);
+    const __m256 c5 = _mm256_set1_ps(0.19354041f * kSectorsPerRadian);
+    const __m256 c7 = _mm256_set1_ps(-0.1164266f * kSectorsPerRadian);
+    const __m256 c9 = _mm256_set1_ps(0.0526475f * kSectorsPerRadian);
+    const __m256 c11 = _mm256_set1_ps(-0.0117192f * kSectorsPerRadian);
+    const __m256 quarterTurn = _mm256_set1_ps(kSectors / 4.0f),
+                 halfTurn = _mm256_set1_ps(kSectors / 2.0f);
+    const __m256 turn = _mm256_set1_ps(float(kSectors));
+#define LOAD_EIGHT(at) _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))
+    for (std::size_t g = 0; g < blocks; ++g) {
+        const std::size_t at = i + 8 * g;
+        const __m256 a = _mm256_mul_ps(
+            _mm256_cvtepi32_ps(_mm256_sub_epi32(LOAD_EIGHT(here + at + 2), LOAD_EIGHT(here + at))),
+            negPerRise);
+        const __m256 b = _mm256_mul_ps(
+            _mm256_cvtepi32_ps(_mm256_mullo_epi32(
+                times, _mm256_sub_epi32(LOAD_EIGHT(south + at + 1), LOAD_EIGHT(north + at + 1)))),
+            byRise);
+        const __m256 ax = _mm256_andnot_ps(signBit, a), bx = _mm256_andnot_ps(signBit, b);
+        const __m256 x =
+            _mm256_div_ps(_mm256_min_ps(bx, ax), _mm256_max_ps(tiny, _mm256_max_ps(bx, ax)));
+        const __m256 x2 = _mm256_mul_ps(x, x), x4 = _mm256_mul_ps(x2, x2);
+        const __m256 p = _mm256_fmadd_ps(
+            _mm256_fmadd_ps(_mm256_fmadd_ps(c11, x2, c9), x4, _mm256_fmadd_ps(c7, x2, c5)), x4,
+            _mm256_fmadd_ps(c3, x2, c1));
+        // QuickIndex's angle from the arc tangent y: a steep east part makes it a quarter
+        // turn less y, a southward slope then a half turn less that, a westward one a
+        // whole turn less that again; that is, a turn plus or minus y.
+        const __m256 steep = _mm256_cmp_ps(ax, bx, _CMP_GT_OQ);
+        const __m256 southward = _mm256_cmp_ps(b, zero, _CMP_LT_OQ);
+        const __m256 westward = _mm256_cmp_ps(a, zero, _CMP_LT_OQ);
+        const __m256 turn1 = _mm256_and_ps(steep, quarterTurn);
+        const __m256 turn2 = _mm256_add_ps(_mm256_and_ps(southward, halfTurn),
+                                           _mm256_xor_ps(turn1, _mm256_and_ps(southward, signBit)));
+        const __m256 turn3 = _mm256_add_ps(_mm256_and_ps(westward, turn),
+                                           _mm256_xor_ps(turn2, _mm256_and_ps(westward, signBit)));
+        const __m256 sign =
+            _mm256_and_ps(_mm256_xor_ps(_mm256_xor_ps(steep, southward), westward), signBit);
+        _mm256_store_ps(run.sectors + 8 * g, _mm256_fmadd_ps(p, _mm256_xor_ps(x, sign), turn3));
+        _mm256_store_ps(run.length + 8 * g,
+                        _mm256_sqrt_ps(_mm256_fmadd_ps(a, a, _mm256_mul_ps(b, b))));
+    }
+#undef LOAD_EIGHT
+}
+
+// The answers of the run's blocks from their azimuths and lengths, eight bytes a block
+// from out[1 + i]; -1 (255) where the search must decide, ORed into `unsure`.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void WideAnswers(
+    const WideRun& run, std::size_t blocks, const ShadeIndexSearch::RingOctaves& octaves,
+    std::uint8_t* out, __m256i& unsure) {
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    // cos d of d = off × π/15 radians by its series, in off.
+    constexpr float kRadiansPerSector = kPi / 15;
+    constexpr float kR2 = kRadiansPerSector * kRadiansPerSector;
+    const __m256 cosine2 = _mm256_set1_ps(kR2 / 2), cosine4 = _mm256_set1_ps(kR2 * kR2 / 24);
     const __m256 clearOfHalfway = _mm256_set1_ps(0.5f - kHalfwayMargin);
     const __m256i sectorsI = _mm256_set1_epi32(kSectors);
     const __m256i firstOctave = _mm256_set1_epi32(127 - 5);  // the exponent of 1/32
@@ -171,111 +241,94 @@ template <int kGroups>
     const __m256i zeroI = _mm256_setzero_si256(), lowByte = _mm256_set1_epi32(0xff);
     const __m256i minusOne = _mm256_set1_epi32(-1);
     const __m256i lastSector = _mm256_set1_epi32(kSectors - 1);
-#define EACH(statement)                 \
-    for (int g = 0; g < kGroups; ++g) { \
-        statement;                      \
-    }
-    {
-        __m256 a[kGroups], b[kGroups], ax[kGroups], bx[kGroups], x[kGroups], x2[kGroups];
-        __m256 p[kGroups], angle[kGroups], sectors[kGroups], off[kGroups], t[kGroups];
-        __m256i column[kGroups], octave[kGroups], sure[kGroups], index[kGroups];
-#define LOAD_EIGHT(at) _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)))
-        EACH(const std::size_t at = i + 8 * std::size_t(g);
-             a[g] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(LOAD_EIGHT(here + at + 2),
-                                                                      LOAD_EIGHT(here + at))),
-                                  negPerRise))
-        EACH(const std::size_t at = i + 8 * std::size_t(g);
-             b[g] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(
-                                      times, _mm256_sub_epi32(LOAD_EIGHT(south + at + 1),
-                                                              LOAD_EIGHT(north + at + 1)))),
-                                  byRise))
-#undef LOAD_EIGHT
-        // The azimuth in sectors, as QuickIndex works it out.
-        EACH(ax[g] = _mm256_andnot_ps(signBit, a[g]); bx[g] = _mm256_andnot_ps(signBit, b[g]))
-        EACH(x[g] = _mm256_div_ps(_mm256_min_ps(bx[g], ax[g]),
-                                  _mm256_max_ps(tiny, _mm256_max_ps(bx[g], ax[g]))))
-        EACH(x2[g] = _mm256_mul_ps(x[g], x[g]))
-        EACH(p[g] = _mm256_fmadd_ps(_mm256_set1_ps(-0.0117192f), x2[g], _mm256_set1_ps(0.0526475f)))
-        EACH(p[g] = _mm256_fmadd_ps(p[g], x2[g], _mm256_set1_ps(-0.1164266f)))
-        EACH(p[g] = _mm256_fmadd_ps(p[g], x2[g], _mm256_set1_ps(0.19354041f)))
-        EACH(p[g] = _mm256_fmadd_ps(p[g], x2[g], _mm256_set1_ps(-0.33262283f)))
-        EACH(p[g] = _mm256_fmadd_ps(p[g], x2[g], _mm256_set1_ps(0.99997722f)))
-        EACH(angle[g] = _mm256_mul_ps(p[g], x[g]))
-        EACH(angle[g] = _mm256_blendv_ps(angle[g], _mm256_sub_ps(halfPi, angle[g]),
-                                         _mm256_cmp_ps(ax[g], bx[g], _CMP_GT_OQ)))
-        EACH(angle[g] = _mm256_blendv_ps(angle[g], _mm256_sub_ps(pi, angle[g]),
-                                         _mm256_cmp_ps(b[g], zero, _CMP_LT_OQ)))
-        EACH(angle[g] = _mm256_blendv_ps(angle[g], _mm256_sub_ps(twoPi, angle[g]),
-                                         _mm256_cmp_ps(a[g], zero, _CMP_LT_OQ)))
-        EACH(sectors[g] = _mm256_mul_ps(angle[g], sectorsPerRadian))
+    __m256i answers[kWideRunBlocks];
+    for (std::size_t g = 0; g < blocks; ++g) {
         // The nearest palette azimuth and how far the slope's lies from it.
-        EACH(column[g] = _mm256_cvttps_epi32(_mm256_add_ps(sectors[g], half)))
-        EACH(off[g] = _mm256_sub_ps(sectors[g], _mm256_cvtepi32_ps(column[g])))
-        EACH(column[g] = _mm256_sub_epi32(
-                 column[g], _mm256_and_si256(_mm256_cmpgt_epi32(column[g], lastSector), sectorsI)))
-        // t along that azimuth, and its bin.
-        EACH(const __m256 d = _mm256_mul_ps(off[g], radiansPerSector);
-             const __m256 d2 = _mm256_mul_ps(d, d);
-             const __m256 cosine =
-                 _mm256_fnmadd_ps(d2, _mm256_fnmadd_ps(d2, twentyFourth, half), one);
-             const __m256 length =
-                 _mm256_sqrt_ps(_mm256_fmadd_ps(a[g], a[g], _mm256_mul_ps(b[g], b[g])));
-             t[g] = _mm256_mul_ps(length, cosine))
+        const __m256 sectors = _mm256_load_ps(run.sectors + 8 * g);
+        const __m256 nearest =
+            _mm256_round_ps(sectors, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m256 off = _mm256_sub_ps(sectors, nearest);  // -0.5 to 0.5
+        __m256i column = _mm256_cvttps_epi32(nearest);
+        column = _mm256_sub_epi32(
+            column, _mm256_and_si256(_mm256_cmpgt_epi32(column, lastSector), sectorsI));
+        // t along that azimuth, and its octave.
+        const __m256 off2 = _mm256_mul_ps(off, off);
+        const __m256 cosine = _mm256_fnmadd_ps(off2, _mm256_fnmadd_ps(off2, cosine4, cosine2), one);
+        const __m256 t = _mm256_mul_ps(_mm256_load_ps(run.length + 8 * g), cosine);
+        __m256i octave =
+            _mm256_sub_epi32(_mm256_srai_epi32(_mm256_castps_si256(t), 23), firstOctave);
+        octave = _mm256_min_epi32(_mm256_max_epi32(octave, zeroI), lastOctave);
         // The ring by the octave of t and the one or two values in it where the ring
         // changes; a slope within their margin goes to the search.
-        EACH(octave[g] =
-                 _mm256_sub_epi32(_mm256_srai_epi32(_mm256_castps_si256(t[g]), 23), firstOctave))
-        EACH(octave[g] = _mm256_min_epi32(_mm256_max_epi32(octave[g], zeroI), lastOctave))
-        EACH(const __m256 aboveA =
-                 _mm256_cmp_ps(t[g], _mm256_permutevar8x32_ps(octaveAboveA, octave[g]), _CMP_GT_OQ);
-             const __m256 aboveB =
-                 _mm256_cmp_ps(t[g], _mm256_permutevar8x32_ps(octaveAboveB, octave[g]), _CMP_GT_OQ);
-             const __m256 belowA =
-                 _mm256_cmp_ps(t[g], _mm256_permutevar8x32_ps(octaveBelowA, octave[g]), _CMP_LT_OQ);
-             const __m256 belowB =
-                 _mm256_cmp_ps(t[g], _mm256_permutevar8x32_ps(octaveBelowB, octave[g]), _CMP_LT_OQ);
-             sure[g] = _mm256_castps_si256(
-                 _mm256_and_ps(_mm256_or_ps(aboveA, belowA), _mm256_or_ps(aboveB, belowB)));
-             // Entry 1 + 30 × ring + column; below ring 0 that is at most 0, and level ground
-             // (t is 0 there) the level entry 0 itself.
-             index[g] = _mm256_add_epi32(
-                 _mm256_add_epi32(_mm256_permutevar8x32_epi32(octaveEntry, octave[g]), column[g]),
-                 _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(aboveA), thirty),
-                                  _mm256_and_si256(_mm256_castps_si256(aboveB), thirty))))
-        EACH(index[g] = _mm256_max_epi32(index[g], zeroI))
-        EACH(const __m256 clear =
-                 _mm256_cmp_ps(_mm256_andnot_ps(signBit, off[g]), clearOfHalfway, _CMP_LT_OQ);
-             index[g] = _mm256_blendv_epi8(minusOne, index[g],
-                                           _mm256_and_si256(_mm256_castps_si256(clear), sure[g])))
-        EACH(unsure = _mm256_or_si256(unsure, index[g]))
-        // The low byte of each answer (-1 becomes 255), eight bytes in a row.
-        EACH(const __m256i bytes16 =
-                 _mm256_packus_epi32(_mm256_and_si256(index[g], lowByte), zeroI);
-             const __m256i bytes8 = _mm256_packus_epi16(bytes16, zeroI);
-             const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes8),
-                                                     _mm256_extracti128_si256(bytes8, 1));
-             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 1 + i + 8 * std::size_t(g)), both))
+        const __m256 aboveA =
+            _mm256_cmp_ps(t, _mm256_permutevar8x32_ps(octaveAboveA, octave), _CMP_GT_OQ);
+        const __m256 aboveB =
+            _mm256_cmp_ps(t, _mm256_permutevar8x32_ps(octaveAboveB, octave), _CMP_GT_OQ);
+        const __m256 belowA =
+            _mm256_cmp_ps(t, _mm256_permutevar8x32_ps(octaveBelowA, octave), _CMP_LT_OQ);
+        const __m256 belowB =
+            _mm256_cmp_ps(t, _mm256_permutevar8x32_ps(octaveBelowB, octave), _CMP_LT_OQ);
+        const __m256i sure = _mm256_castps_si256(
+            _mm256_and_ps(_mm256_or_ps(aboveA, belowA), _mm256_or_ps(aboveB, belowB)));
+        // Entry 1 + 30 × ring + column; below ring 0 that is at most 0, and level ground
+        // (t is 0 there) the level entry 0 itself.
+        __m256i index = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_permutevar8x32_epi32(octaveEntry, octave), column),
+            _mm256_add_epi32(_mm256_and_si256(_mm256_castps_si256(aboveA), thirty),
+                             _mm256_and_si256(_mm256_castps_si256(aboveB), thirty)));
+        index = _mm256_max_epi32(index, zeroI);
+        const __m256 clear =
+            _mm256_cmp_ps(_mm256_andnot_ps(signBit, off), clearOfHalfway, _CMP_LT_OQ);
+        index =
+            _mm256_blendv_epi8(minusOne, index, _mm256_and_si256(_mm256_castps_si256(clear), sure));
+        unsure = _mm256_or_si256(unsure, index);
+        answers[g] = _mm256_and_si256(index, lowByte);  // -1 becomes 255
     }
-#undef EACH
+    // The low bytes of the answers in a row, four blocks at a time: packing two registers
+    // into one keeps their halves apart, which the last step puts in order.
+    std::size_t g = 0;
+    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (; g + 4 <= blocks; g += 4) {
+        const __m256i words01 = _mm256_packus_epi32(answers[g], answers[g + 1]);
+        const __m256i words23 = _mm256_packus_epi32(answers[g + 2], answers[g + 3]);
+        const __m256i bytes = _mm256_packus_epi16(words01, words23);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g),
+                            _mm256_permutevar8x32_epi32(bytes, inOrder));
+    }
+    for (; g < blocks; ++g) {
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(answers[g], zeroI), zeroI);
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(out + 8 * g),
+            _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    }
 }
 
-// Each step works out three blocks of eight side by side, statement by statement: one
-// block is a long chain of dependent steps, and the processor overlaps the chains only as
-// far as it sees them. What is left over goes a block at a time.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void WideBlocks(
+    const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
+    std::size_t i, std::size_t blocks, std::int32_t southTimes, float perRise,
+    const ShadeIndexSearch::RingOctaves& octaves, std::uint8_t* out, __m256i& unsure) {
+    WideRun run;
+    WideAzimuths(north, here, south, i, blocks, southTimes, perRise, run);
+    WideAnswers(run, blocks, octaves, out + 1 + i, unsure);
+}
+
 [[gnu::target("avx2,fma")]] bool WideIndicesOfRowInside(
     const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
     std::size_t count, std::int32_t southTimes, float perRise, const std::int32_t* ringOfBin,
     const ShadeIndexSearch::RingOctaves& octaves, std::uint8_t* out) {
     __m256i unsure = _mm256_setzero_si256();
     std::size_t i = 0;
-    for (; i + 24 <= count; i += 24)
-        WideBlocks<3>(north, here, south, i, southTimes, perRise, octaves, out, unsure);
-    for (; i + 8 <= count; i += 8)
-        WideBlocks<1>(north, here, south, i, southTimes, perRise, octaves, out, unsure);
+    for (; i + 8 * kWideRunBlocks <= count; i += 8 * kWideRunBlocks)
+        WideBlocks(north, here, south, i, kWideRunBlocks, southTimes, perRise, octaves, out,
+                   unsure);
+    if (const std::size_t blocks = (count - i) / 8; blocks > 0) {
+        WideBlocks(north, here, south, i, blocks, southTimes, perRise, octaves, out, unsure);
+        i += 8 * blocks;
+    }
     // The last few again as the last block of eight: those before them come out as they
     // did, and none is left for one at a time.
     if (i < count && count >= 8) {
-        WideBlocks<1>(north, here, south, count - 8, southTimes, perRise, octaves, out, unsure);
+        WideBlocks(north, here, south, count - 8, 1, southTimes, perRise, octaves, out, unsure);
         i = count;
     }
     bool anyUnsure = _mm256_movemask_ps(_mm256_castsi256_ps(unsure)) != 0;
@@ -322,7 +375,7 @@ void ShadeIndexSearch::NearestOfRises(const std::int32_t* eastRise, const std::i
 void ShadeIndexSearch::NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
                                     const std::uint16_t* south, std::size_t count,
                                     std::int32_t southTimes, double scale, double span,
-                                    std::uint8_t* out) const {
+                                    std::uint8_t* out, SearchedRises& searched) const {
     if (count < 2) return;
     const auto eastRise = [&](std::size_t column) {
         if (column == 0) return 2 * (std::int32_t(here[1]) - std::int32_t(here[0]));
@@ -351,15 +404,21 @@ void ShadeIndexSearch::NearestOfRow(const std::uint16_t* north, const std::uint1
         unsure = unsure || quick < 0;
     }
     if (!unsure) return;
+    searched.For(scale, span);
     for (std::uint8_t* at = out;
          (at = static_cast<std::uint8_t*>(std::memchr(at, 255, std::size_t(out + count - at)))) !=
          nullptr;
          ++at) {
-        // Exactly as the shading has always worked it out.
         const std::size_t column = std::size_t(at - out);
-        const double east = double(eastRise(column)) * scale / span;
-        const double southSlope = double(southRise(column)) * scale / span;
-        *at = std::uint8_t(NearestOfSlopeBySearch(east, southSlope));
+        const std::int32_t east = eastRise(column), southward = southRise(column);
+        SearchedRises::Slot& slot = searched.SlotOf(east, southward);
+        if (slot.index < 0 || slot.east != east || slot.south != southward) {
+            // Exactly as the shading has always worked it out.
+            const double eastSlope = double(east) * scale / span;
+            const double southSlope = double(southward) * scale / span;
+            slot = {east, southward, NearestOfSlopeBySearch(eastSlope, southSlope)};
+        }
+        *at = std::uint8_t(slot.index);
         if (at + 1 == out + count) break;
     }
 }

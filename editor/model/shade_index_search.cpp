@@ -113,6 +113,26 @@ void ShadeIndexSearch::BuildRingBins() {
     }
 }
 
+ShadeIndexSearch::SearchedRises::SearchedRises() : scale_(0), span_(0) {}
+
+void ShadeIndexSearch::SearchedRises::For(double scale, double span) {
+    // By their bits, so that no number (NaN among them) is kept for another.
+    if (std::bit_cast<std::uint64_t>(scale) == std::bit_cast<std::uint64_t>(scale_) &&
+        std::bit_cast<std::uint64_t>(span) == std::bit_cast<std::uint64_t>(span_))
+        return;
+    slots_.fill(Slot{});
+    scale_ = scale;
+    span_ = span;
+}
+
+ShadeIndexSearch::SearchedRises::Slot& ShadeIndexSearch::SearchedRises::SlotOf(
+    std::int32_t east, std::int32_t south) {
+    // Neighbouring rises land far apart.
+    const std::uint32_t mixed =
+        std::uint32_t(east) * 0x9E3779B1u + std::uint32_t(south) * 0x85EBCA77u;
+    return slots_[mixed >> (32 - kSlotBits)];
+}
+
 int ShadeIndexSearch::NearestOfSlopeBySearch(double east, double south) const {
     return Nearest(Vec3{-east, 1.0, south});
 }

@@ -42,13 +42,38 @@ public:
     void NearestOfRises(const std::int32_t* eastRise, const std::int32_t* southRise,
                         std::size_t count, double scale, double span, std::uint8_t* out) const;
 
+    // The answers the search has given for the rises of one scale and span. A tile's
+    // rises are small whole numbers that repeat, and so do the slopes the quick answer
+    // leaves: one facing due east or west (no south rise) lies exactly halfway between
+    // two palette azimuths, and every such sample of a tile would otherwise be searched,
+    // at the cost of a hundred quick answers, for the few east rises a tile has. Made
+    // once for a tile's rows; a change of scale or span forgets what it holds.
+    class SearchedRises {
+    public:
+        SearchedRises();
+
+    private:
+        friend class ShadeIndexSearch;
+        static constexpr int kSlotBits = 10;
+        struct Slot {
+            std::int32_t east = 0, south = 0;
+            std::int32_t index = -1;  // none yet
+        };
+        std::array<Slot, std::size_t(1) << kSlotBits> slots_;
+        double scale_, span_;
+        void For(double scale, double span);
+        Slot& SlotOf(std::int32_t east, std::int32_t south);
+    };
+
     // out[c] for the `count` samples c of the row `here` of a grid between the rows
     // `north` and `south` (`here` itself on the grid's edge, its rise then doubled by
     // `southTimes` 2, else 1; the same on the row's ends): NearestOfRises of the rises
-    // across each sample's neighbours. At least 2 samples.
+    // across each sample's neighbours, the searches' answers kept in `searched`. At least
+    // 2 samples.
     void NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
                       const std::uint16_t* south, std::size_t count, std::int32_t southTimes,
-                      double scale, double span, std::uint8_t* out) const;
+                      double scale, double span, std::uint8_t* out,
+                      SearchedRises& searched) const;
 
     // The search's constant tables, made once for the program.
     static const ShadeIndexSearch& Shared();

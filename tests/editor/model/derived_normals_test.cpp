@@ -432,6 +432,8 @@ TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
     constexpr std::int32_t kMiddle = 32768;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> unit(0, 1);
+    // One for every row asked: what it keeps of one scale is never answered for another.
+    ShadeIndexSearch::SearchedRises searched;
     for (const double limit : limits) {
         // Rises of kReach are slopes of `limit`; one rise more or less moves t by 1/30000.
         const double scale = limit * kSpan / kReach;
@@ -458,7 +460,7 @@ TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
         for (std::size_t count : {here.size(), here.size() - 3}) {
             std::vector<std::uint8_t> out(count, 77);
             search.NearestOfRow(north.data(), here.data(), south.data(), count, 1, scale, kSpan,
-                                out.data());
+                                out.data(), searched);
             for (std::size_t c = 0; c < count; ++c) {
                 const std::int32_t eastRise = c == 0           ? 2 * (here[1] - here[0])
                                               : c + 1 == count ? 2 * (here[c] - here[c - 1])
