@@ -14,7 +14,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/wx/main_frame.h"

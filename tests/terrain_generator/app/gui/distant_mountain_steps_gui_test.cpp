@@ -16,7 +16,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/text.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/gui/choose_route_when_shown.h"

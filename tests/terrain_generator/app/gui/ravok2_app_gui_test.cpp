@@ -23,7 +23,7 @@
 #include <wx/weakref.h>
 
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/gui/native_message_box.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"

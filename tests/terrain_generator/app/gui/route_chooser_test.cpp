@@ -14,7 +14,7 @@
 #include "editor/model/tile_list.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/runs/create_terrain_commands.h"
 #include "terrain_generator/app/state/command_ids.h"

@@ -1,6 +1,6 @@
 // Large blocks: zero-filled, writable over their whole size, aligned to large pages
 // from that size on, and given back without leaving their pages mapped.
-#include "platform/large_blocks.h"
+#include "platform/memory/large_blocks.h"
 
 #include <cstdint>
 #include <cstring>

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include "support/temp_folder.h"
 #include "support/write_step_kill.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/text.h"
 #include "tests/support/allocation_watch.h"
 #include "tests/support/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/text.h"
 #include "tests/support/fuzz_files.h"
 

@@ -1,6 +1,6 @@
 // The registry stand-in: an in-memory tree of keys and typed values, a text file that
 // holds it in the layout of a ".reg" export, and the framework's profile functions.
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -14,7 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include "support/bench_support.h"
 #include "support/temp_folder.h"

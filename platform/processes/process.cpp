@@ -1,5 +1,5 @@
 // posix_spawn + waitpid: an argument vector and a plain blocking wait.
-#include "platform/process.h"
+#include "platform/processes/process.h"
 
 #include <spawn.h>
 #include <unistd.h>

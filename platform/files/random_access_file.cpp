@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
-#include "platform/regular_file_open.h"
-#include "platform/write_steps.h"
+#include "platform/files/regular_file_open.h"
+#include "platform/files/write_steps.h"
 
 namespace plat {
 

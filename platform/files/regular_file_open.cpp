@@ -1,5 +1,5 @@
 // Opening input files without waiting on pipes and devices.
-#include "platform/regular_file_open.h"
+#include "platform/files/regular_file_open.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
-#include "platform/write_steps.h"
+#include "platform/files/write_steps.h"
 
 namespace plat {
 

@@ -15,9 +15,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "platform/regular_file_open.h"
+#include "platform/files/regular_file_open.h"
+#include "platform/files/write_steps.h"
 #include "platform/text.h"
-#include "platform/write_steps.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/write_steps.h"
+#include "platform/files/write_steps.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;

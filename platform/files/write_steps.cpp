@@ -1,5 +1,5 @@
 // The announcement of each call that changes the disk.
-#include "platform/write_steps.h"
+#include "platform/files/write_steps.h"
 
 #include <atomic>
 
