@@ -12,7 +12,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "platform/wx/lock_key_panes.h"
+#include "platform/keys/wx/lock_key_panes.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/commands/frame_commands.h"
 #include "terrain_generator/app/commands/grid_file_commands.h"

@@ -1,4 +1,4 @@
-#include "platform/wx/held_keys.h"
+#include "platform/keys/wx/super_key.h"
 
 #include <wx/utils.h>
 
@@ -8,16 +8,13 @@
 
 namespace plat {
 
-bool IsAnsweringKeyDown() {
-    // The server's own key map: the toolkit's key state follows its events, which a
-    // running command holds back.
+bool IsSuperKeyDown() {
     const wxDisplayInfo info = wxGetDisplayInfo();
     if (info.type != wxDisplayX11 || !info.dpy) return false;
     auto* display = static_cast<Display*>(info.dpy);
     char keys[32] = {};
     XQueryKeymap(display, keys);
-    for (const KeySym sym :
-         {KeySym(XK_Return), KeySym(XK_KP_Enter), KeySym(XK_Escape), KeySym(XK_space)}) {
+    for (const KeySym sym : {KeySym(XK_Super_L), KeySym(XK_Super_R)}) {
         const KeyCode code = XKeysymToKeycode(display, sym);
         if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) return true;
     }

@@ -1,4 +1,4 @@
-#include "platform/wx/lock_key_panes.h"
+#include "platform/keys/wx/lock_key_panes.h"
 
 #include <wx/statusbr.h>
 #include <wx/utils.h>
