@@ -1,4 +1,4 @@
-#include "terrain_generator/app/wx/about_dialog.h"
+#include "terrain_generator/app/dialogs/wx/about_dialog.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

@@ -1,4 +1,4 @@
-#include "terrain_generator/app/wx/height_scale_dialog.h"
+#include "terrain_generator/app/dialogs/wx/height_scale_dialog.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>

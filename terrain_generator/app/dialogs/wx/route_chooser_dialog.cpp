@@ -1,4 +1,4 @@
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
+#include "terrain_generator/app/dialogs/wx/route_chooser_dialog.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

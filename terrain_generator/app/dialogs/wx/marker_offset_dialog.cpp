@@ -1,4 +1,4 @@
-#include "terrain_generator/app/wx/marker_offset_dialog.h"
+#include "terrain_generator/app/dialogs/wx/marker_offset_dialog.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -1,4 +1,4 @@
-#include "terrain_generator/app/wx/options_dialog.h"
+#include "terrain_generator/app/dialogs/wx/options_dialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
