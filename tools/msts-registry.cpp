@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "platform/large_blocks.h"
+#include "platform/memory/large_blocks.h"
 
 namespace tilvane {
 namespace {

@@ -1,4 +1,4 @@
-// Where a tile list keeps its tiles' patch arrays: large blocks (platform/large_blocks.h)
+// Where a tile list keeps its tiles' patch arrays: large blocks (platform/memory/large_blocks.h)
 // handed out one array after the other. The patches are most of a loaded route's memory
 // and are written once when the route loads; from the heap, page by page, touching them
 // the first time cost a load more than reading the route's files. Arrays are never given

@@ -12,7 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "platform/wx/held_keys.h"
+#include "platform/keys/wx/held_keys.h"
 
 namespace plat {
 

@@ -14,13 +14,13 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "platform/prompts.h"
+#include "terrain_generator/app/dialogs/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
 
 #include "end_to_end/readme_path.h"
 #include "support/modal_step.h"

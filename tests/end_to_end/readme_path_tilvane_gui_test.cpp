@@ -19,7 +19,7 @@
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include "end_to_end/readme_path.h"
 #include "support/modal_step.h"

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "platform/write_steps.h"
+#include "platform/files/write_steps.h"
 
 namespace test_support {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/write_steps.h"
+#include "platform/files/write_steps.h"
 #include "texture_reader/pellux.h"
 
 #include "hostile_headers.h"

@@ -12,7 +12,7 @@
 #include "editor/model/terrain_file_writer.h"
 #include "platform/files.h"
 #include "platform/packed_dib.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "platform/prompts.h"
 
 namespace tilvane {

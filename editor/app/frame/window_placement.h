@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/app/bars/property_bar_state.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace tilvane {
 

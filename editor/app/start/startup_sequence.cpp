@@ -5,7 +5,7 @@
 #include "editor/model/log_file.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace tilvane {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "editor/model/map_draw_settings.h"
 #include "editor/model/map_layers.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace tilvane {
 

@@ -4,7 +4,7 @@
 //
 // This is the chooser without its window: what opening it lists and reports, what the
 // manual pick does, and which folder the caller takes from the way it ended. The wx
-// dialog (wx/route_chooser_dialog.h) shows it; tests drive it directly.
+// dialog (dialogs/wx/route_chooser_dialog.h) shows it; tests drive it directly.
 #pragma once
 
 #include <cstdint>

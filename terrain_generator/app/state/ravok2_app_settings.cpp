@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace ravok {
 namespace {

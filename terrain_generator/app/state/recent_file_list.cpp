@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 namespace ravok {
 namespace {

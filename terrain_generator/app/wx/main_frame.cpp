@@ -12,10 +12,13 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "platform/wx/lock_key_panes.h"
+#include "platform/keys/wx/lock_key_panes.h"
 #include "platform/wx/wx_command_ids.h"
 #include "terrain_generator/app/commands/frame_commands.h"
 #include "terrain_generator/app/commands/grid_file_commands.h"
+#include "terrain_generator/app/dialogs/wx/marker_offset_dialog.h"
+#include "terrain_generator/app/dialogs/wx/options_dialog.h"
+#include "terrain_generator/app/dialogs/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/markers/marker_tools.h"
 #include "terrain_generator/app/runs/create_terrain_commands.h"
 #include "terrain_generator/app/runs/distant_mountain_steps_commands.h"
@@ -24,12 +27,9 @@
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/view/grid_cursor_readout.h"
 #include "terrain_generator/app/view/grid_view_geometry.h"
-#include "terrain_generator/app/wx/marker_offset_dialog.h"
 #include "terrain_generator/app/wx/menu_resource.h"
-#include "terrain_generator/app/wx/options_dialog.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/wx/tool_bar_images.h"
 
 namespace ravok {

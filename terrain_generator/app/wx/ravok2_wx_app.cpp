@@ -4,10 +4,10 @@
 #include <new>
 #include <system_error>
 
+#include "terrain_generator/app/dialogs/wx/about_dialog.h"
 #include "terrain_generator/app/state/command_ids.h"
 #include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
-#include "terrain_generator/app/wx/about_dialog.h"
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/input/file_open/elevation_dispatch.h"

@@ -14,7 +14,7 @@
 
 #include "platform/command_router.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_prompter.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/recent_file_list.h"

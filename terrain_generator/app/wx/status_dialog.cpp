@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 
 #include "platform/wx/wx_progress_dialog.h"
-#include "terrain_generator/app/wx/height_scale_dialog.h"
+#include "terrain_generator/app/dialogs/wx/height_scale_dialog.h"
 #include "terrain_generator/app/wx/main_frame.h"
 
 namespace ravok {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <new>
 
-#include "platform/large_blocks.h"
+#include "platform/memory/large_blocks.h"
 
 namespace ravok {
 

@@ -32,8 +32,8 @@
 #include "editor/track/route_data.h"
 #include "editor/track/track_network.h"
 #include "editor/track/tsection_reader.h"
-#include "platform/settings_store.h"
-#include "platform/wx/lock_key_panes.h"
+#include "platform/keys/wx/lock_key_panes.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "platform/wx/wx_prompter.h"
 

@@ -5,7 +5,7 @@
 
 #include "editor/app/map_view/map_view_document.h"
 #include "editor/app/state/tilvane_app.h"
-#include "platform/wx/super_key.h"
+#include "platform/keys/wx/super_key.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace tilvane {

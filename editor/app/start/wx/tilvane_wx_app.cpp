@@ -13,7 +13,7 @@
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_prompter.h"
 
 namespace tilvane {

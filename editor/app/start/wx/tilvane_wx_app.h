@@ -13,7 +13,7 @@
 
 #include "editor/app/start/startup_sequence.h"
 #include "platform/command_router.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 
 namespace plat {
 class Prompter;

@@ -14,7 +14,7 @@
 #include "editor/app/document/route_chooser.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/installation/msts_installation.h"
 #include "tools/fixtures/installation/msts_text.h"

@@ -15,7 +15,7 @@
 #include "editor/app/start/startup_sequence.h"
 #include "editor/model/height_samples.h"
 #include "editor/model/log_file.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include "doc_test_support.h"
 #include "support/pipe_stand_in.h"

@@ -9,9 +9,9 @@
 
 #include "editor/app/state/tilvane_app.h"
 #include "editor/model/log_file.h"
+#include "platform/files/write_steps.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
-#include "platform/write_steps.h"
+#include "platform/settings/settings_store.h"
 #include "tools/fixtures/installation/msts_text.h"
 
 #include "support/temp_folder.h"

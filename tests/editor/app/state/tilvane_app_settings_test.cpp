@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/tilvane_app.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include "support/temp_folder.h"
 

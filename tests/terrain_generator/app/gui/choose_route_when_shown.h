@@ -10,7 +10,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
+#include "terrain_generator/app/dialogs/wx/route_chooser_dialog.h"
 
 #include "support/modal_step.h"
 #include "support/real_input.h"

@@ -16,9 +16,10 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/text.h"
 #include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/dialogs/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/gui/choose_route_when_shown.h"
 #include "terrain_generator/app/gui/native_message_box.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
@@ -28,7 +29,6 @@
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "tests/terrain_generator/app/runs/distant_mountain_test_support.h"
 
 #include "support/real_input.h"

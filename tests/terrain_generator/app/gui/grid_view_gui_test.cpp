@@ -16,6 +16,7 @@
 
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
+#include "terrain_generator/app/dialogs/wx/route_chooser_dialog.h"
 #include "terrain_generator/app/gui/choose_route_when_shown.h"
 #include "terrain_generator/app/gui/ravok2_test_start.h"
 #include "terrain_generator/app/route/route_loading.h"
@@ -26,7 +27,6 @@
 #include "terrain_generator/app/wx/main_frame.h"
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
-#include "terrain_generator/app/wx/route_chooser_dialog.h"
 #include "tools/fixtures/elevation/elevation_fixtures.h"
 #include "tools/fixtures/installation/msts_installation.h"
 

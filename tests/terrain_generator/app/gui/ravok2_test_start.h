@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 
 namespace ravok::testing {

@@ -12,7 +12,7 @@
 
 #include "editor/model/marker_file_reader.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "terrain_generator/app/markers/marker_tools.h"
 #include "terrain_generator/app/markers/marker_tools_offset.h"
 #include "terrain_generator/app/markers/marker_tools_waypoints.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"

@@ -9,7 +9,7 @@
 
 #include "platform/command_router.h"
 #include "platform/files.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/text.h"
 #include "terrain_generator/app/runs/distant_mountain_steps_commands.h"
 #include "terrain_generator/app/state/command_ids.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "terrain_generator/app/state/elevation_file_open.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "tests/terrain_generator/app/state/ravok_settings_values.h"
 

@@ -22,7 +22,7 @@
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_environment.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tools/fixtures/installation/msts_installation.h"

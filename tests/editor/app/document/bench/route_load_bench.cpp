@@ -42,7 +42,7 @@
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
 #include "platform/files.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "platform/prompts.h"
 #include "tools/fixtures/installation/msts_text.h"
 #include "tools/fixtures/installation/terrain_file_writer.h"

@@ -15,7 +15,7 @@
 #include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 #include "tools/fixtures/installation/msts_installation.h"
 

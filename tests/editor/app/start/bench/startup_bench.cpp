@@ -30,7 +30,7 @@
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_clipboard.h"
 #include "tools/fixtures/images/ace_writer.h"
 #include "tools/fixtures/installation/msts_installation.h"

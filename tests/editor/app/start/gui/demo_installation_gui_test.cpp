@@ -14,7 +14,7 @@
 #include "editor/app/support/demo_route_open.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_record.h"
-#include "platform/process.h"
+#include "platform/processes/process.h"
 #include "platform/prompts.h"
 
 #include "support/temp_folder.h"

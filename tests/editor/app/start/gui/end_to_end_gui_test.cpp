@@ -26,7 +26,7 @@
 #include "editor/model/terrain_tile.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 #include "texture_reader/pellux.h"
 #include "tools/fixtures/installation/msts_installation.h"
 

@@ -14,7 +14,7 @@
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include "support/wx_gui_test.h"
 #include "support/x11_windows.h"

@@ -16,9 +16,9 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
+#include "platform/files/write_steps.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
-#include "platform/write_steps.h"
+#include "platform/settings/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
 
 #include "support/modal_step.h"

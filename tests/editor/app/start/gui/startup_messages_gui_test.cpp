@@ -11,7 +11,7 @@
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "platform/prompts.h"
-#include "platform/settings_store.h"
+#include "platform/settings/settings_store.h"
 
 #include "support/gtk_messages.h"
 #include "support/wx_gui_test.h"

@@ -1,0 +1,515 @@
+// Case-insensitive lookup, pattern search and failure-reporting file helpers on POSIX.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include "platform/files/regular_file_open.h"
+#include "platform/files/write_steps.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+// Folded as unsigned bytes, so names order as the listing does past ASCII too.
+unsigned char Fold(char c) {
+    return static_cast<unsigned char>(AsciiLower(c));
+}
+
+// Splits at both separators, dropping empty and "." components.
+std::vector<std::string_view> SplitRelative(std::string_view relative) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = relative.size();
+        std::string_view part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The entries of a folder except "." and "..", or nullopt when it cannot be read.
+std::optional<std::vector<std::string>> ListNames(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    bool failed = errno != 0;
+    ::closedir(dir);
+    if (failed) return std::nullopt;
+    return names;
+}
+
+bool Exists(const std::filesystem::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) {
+    return WriteAllTo(fd, {p, size});
+}
+
+// An exclusive new file, locked for as long as it is open: the lock tells a later save
+// that the file is still being written, not left behind by a process that was killed.
+int CreateLocked(const std::filesystem::path& file, mode_t mode) {
+    NoteWriteStep();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+// Removes `file` when nobody holds its lock: the process that wrote it ended before it
+// could rename or remove it (a crash or a kill). Its lock went with it.
+void RemoveIfAbandoned(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        NoteWriteStep();
+        ::unlink(file.c_str());
+    }
+    ::close(fd);
+}
+
+// A new, exclusive temporary file beside `target`; the name is returned in `tempPath`.
+// Each target has one usual name for it, so the next save of the same file finds what a
+// killed save left there and removes it; a name that is in use (another save of the same
+// file under way) makes way for a name of this process's own.
+int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& tempPath,
+                     mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".tmp";
+    tempPath = target.parent_path() / stem;
+    int fd = CreateLocked(tempPath, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    RemoveIfAbandoned(tempPath);
+    fd = CreateLocked(tempPath, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = target.parent_path() /
+                   (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fd = CreateLocked(tempPath, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool SyncNoted(int fd) {
+    NoteWriteStep();
+    return ::fsync(fd) == 0;
+}
+
+bool CloseNoted(int fd) {
+    NoteWriteStep();
+    return ::close(fd) == 0;
+}
+
+// Flushes, then closes a descriptor that was written; false when either fails.
+bool SyncAndClose(int fd) {
+    const bool synced = SyncNoted(fd);
+    return CloseNoted(fd) && synced;
+}
+
+bool RenameNoted(const std::filesystem::path& from, const std::filesystem::path& to) {
+    NoteWriteStep();
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void UnlinkNoted(const std::filesystem::path& file) {
+    NoteWriteStep();
+    ::unlink(file.c_str());
+}
+
+// Flushes a folder so that a rename inside it survives a crash.
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        NoteWriteStep();
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A temporary file beside `file` (beside the file a symbolic link names, so the link is
+// written through rather than replaced by a plain file), holding what `fill` produced
+// and the old file's permissions. Open, not yet flushed.
+struct TempFile {
+    int fd = -1;
+    std::filesystem::path temp, target;
+};
+template <class Fill>
+std::optional<TempFile> WriteTempBeside(const std::filesystem::path& file, Fill fill,
+                                        mode_t newFileMode) {
+    TempFile t;
+    t.target = file;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(file, ec)) {
+        std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
+        if (!ec) t.target = real;
+    }
+    t.fd = CreateTempBeside(t.target, t.temp, newFileMode);
+    if (t.fd < 0) return std::nullopt;
+    struct stat old;
+    if (::stat(t.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        NoteWriteStep();
+        ::fchmod(t.fd, old.st_mode & 07777);
+    }
+    if (!fill(t.fd)) {
+        UnlinkNoted(t.temp);
+        ::close(t.fd);
+        return std::nullopt;
+    }
+    return t;
+}
+
+// Writes whatever `fill` produces into a temporary file and renames it over `target`.
+template <class Fill>
+bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t newFileMode = 0666) {
+    std::optional<TempFile> t = WriteTempBeside(file, fill, newFileMode);
+    if (!t) return false;
+    // The temporary file stays open (and locked) until it has the target's name or is
+    // gone, so that no other save takes it for one a killed save left.
+    if (SyncNoted(t->fd) && RenameNoted(t->temp, t->target)) {
+        const bool closed = CloseNoted(t->fd);
+        SyncFolder(t->target.parent_path());
+        return closed;
+    }
+    UnlinkNoted(t->temp);
+    CloseNoted(t->fd);
+    return false;
+}
+
+}  // namespace
+
+bool NameEqualNoCase(std::string_view a, std::string_view b) {
+    return EqualNoCase(a, b);
+}
+
+bool NameLessNoCase(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = Fold(a[i]), y = Fold(b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view relative) {
+    std::filesystem::path result = base;
+    if (base.empty() && !relative.empty() && (relative[0] == '/' || relative[0] == '\\'))
+        result = "/";
+    bool found = true;  // false once a component is missing: nothing below it exists
+    for (std::string_view part : SplitRelative(relative)) {
+        if (!found || part == "..") {
+            result /= part;
+            continue;
+        }
+        std::filesystem::path exact = result / part;
+        if (Exists(exact)) {
+            result = std::move(exact);
+            continue;
+        }
+        const std::string* best = nullptr;
+        std::optional<std::vector<std::string>> names = ListNames(result);
+        if (names) {
+            for (const std::string& name : *names)
+                if (NameEqualNoCase(name, part) && (!best || NameLessNoCase(name, *best)))
+                    best = &name;
+        }
+        found = best != nullptr;
+        result /= best ? std::string_view(*best) : part;
+    }
+    return result;
+}
+
+bool IsContainedRelative(std::string_view relative) {
+    if (relative.empty()) return true;
+    if (relative[0] == '/' || relative[0] == '\\') return false;
+    if (relative.size() >= 2 && relative[1] == ':') return false;  // "C:..."
+    for (std::string_view part : SplitRelative(relative))
+        if (part == "..") return false;
+    return true;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*") return true;
+    // Iterative wildcard match with one backtrack point: linear in practice and free of
+    // the exponential blow-up of a recursive matcher on patterns like "*a*a*a*b".
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    auto charLength = [&](std::size_t i) {  // '?' is one character, not one byte
+        std::size_t len = 1;
+        while (i + len < name.size() && (static_cast<unsigned char>(name[i + len]) & 0xC0) == 0x80)
+            ++len;
+        return len;
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            n += charLength(n);
+            ++p;
+        } else if (p < pattern.size() && Fold(pattern[p]) == Fold(name[n])) {
+            ++n;
+            ++p;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starN += charLength(starN);
+            n = starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::optional<std::vector<DirEntry>> FindFiles(const std::filesystem::path& folder,
+                                               std::string_view pattern) {
+    std::optional<std::vector<std::string>> names = ListNames(folder);
+    if (!names) return std::nullopt;
+    std::vector<DirEntry> entries;
+    for (std::string& name : *names) {
+        if (!MatchesPattern(name, pattern)) continue;
+        DirEntry e;
+        struct stat st;
+        if (::stat((folder / name).c_str(), &st) == 0) {
+            e.isDirectory = S_ISDIR(st.st_mode);
+            if (S_ISREG(st.st_mode)) e.size = std::uintmax_t(st.st_size);
+        }
+        e.name = std::move(name);
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return NameLessNoCase(a.name, b.name); });
+    return entries;
+}
+
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int in = OpenRegularDescriptor(from, false);
+    if (in < 0) return false;
+    const bool ok = ReplaceThroughTemp(to, [in](int out) {
+        std::uint8_t buf[65536];
+        for (;;) {
+            ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            if (!WriteAll(out, buf, std::size_t(n))) return false;
+        }
+    });
+    ::close(in);
+    return ok;
+}
+
+bool DeleteFile(const std::filesystem::path& file) {
+    NoteWriteStep();
+    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+}
+
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                bool replaceExisting) {
+    // The folder is flushed after the rename, so that the new name survives a crash.
+    NoteWriteStep();
+    bool renamed = false;
+    if (replaceExisting) {
+        renamed = ::rename(from.c_str(), to.c_str()) == 0;
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        renamed = true;
+    } else if ((errno == EINVAL || errno == ENOSYS) && !Exists(to)) {
+        // File systems without the no-replace rename: check first (not atomic, but no
+        // worse than the platform this stands in for).
+        renamed = ::rename(from.c_str(), to.c_str()) == 0;
+    }
+    if (renamed) SyncFolder(to.parent_path());
+    return renamed;
+}
+
+bool MakeFolder(const std::filesystem::path& folder) {
+    NoteWriteStep();
+    if (::mkdir(folder.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) return false;
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uintmax_t> FileSize(const std::filesystem::path& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return std::uintmax_t(st.st_size);
+}
+
+FileBytes ReadWholeFile(const std::filesystem::path& file, std::uintmax_t maxSize) {
+    FileBytes result;
+    RegularOpenFailure failure = RegularOpenFailure::None;
+    const int fd = OpenRegularDescriptor(file, false, &failure);
+    if (fd < 0) {
+        result.status =
+            failure == RegularOpenFailure::Missing ? ReadStatus::Missing : ReadStatus::Unreadable;
+        return result;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return result;
+    }
+    if (std::uintmax_t(st.st_size) > maxSize) {
+        ::close(fd);
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
+    // The size is only a hint: the file may change while it is read, so the limit is
+    // enforced on what actually arrives.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t(st.st_size));
+    std::uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        if (bytes.size() + std::size_t(n) > maxSize) {
+            ::close(fd);
+            result.status = ReadStatus::TooLarge;
+            return result;
+        }
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    result.status = ReadStatus::Ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool WriteFileDurably(const std::filesystem::path& file, const void* data, std::size_t size) {
+    NoteWriteStep();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size);
+    return SyncAndClose(fd) && written;
+}
+
+std::optional<std::filesystem::path> NewFile::CreateBeside(const std::filesystem::path& target) {
+    Close();
+    std::filesystem::path temp;
+    fd_ = CreateTempBeside(target, temp, 0666);
+    if (fd_ < 0) return std::nullopt;
+    return temp;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
+                     unsigned newFileMode) {
+    return ReplaceThroughTemp(
+        file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
+        static_cast<mode_t>(newFileMode));
+}
+
+FileReplacementBatch::~FileReplacementBatch() {
+    Drop();
+}
+
+bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* data,
+                               std::size_t size, bool onlyWhereWritable, unsigned newFileMode) {
+    if (onlyWhereWritable && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+        return false;
+    // A folder in the target's place can never be replaced: refused now, before anything
+    // of the batch is written, rather than half-way through its commit.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return false;
+    std::optional<TempFile> t = WriteTempBeside(
+        file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
+        static_cast<mode_t>(newFileMode));
+    if (!t) return false;
+    // Start the disk on it now; Commit's flush then mostly waits for writes under way.
+    ::sync_file_range(t->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    staged_.push_back({t->fd, std::move(t->temp), std::move(t->target)});
+    return true;
+}
+
+void FileReplacementBatch::DiscardLast() {
+    if (staged_.empty()) return;
+    UnlinkNoted(staged_.back().temp);
+    ::close(staged_.back().fd);
+    staged_.pop_back();
+}
+
+void FileReplacementBatch::AddRemoval(const std::filesystem::path& file) {
+    removals_.push_back(file);
+}
+
+bool FileReplacementBatch::Commit() {
+    bool flushed = true;
+    for (Staged& s : staged_) flushed = SyncNoted(s.fd) && flushed;
+    if (!flushed) {
+        Drop();
+        return false;
+    }
+    // The removals go first, and are on disk before any new file has its name: what
+    // they remove is derived from the files replaced (a tile's shading from its
+    // heights), and a crash between the two must not leave the new files beside what
+    // was derived from the old ones. Missing derived files are made again; stale ones
+    // are not.
+    std::set<std::filesystem::path> folders;
+    for (const std::filesystem::path& file : removals_)
+        if (DeleteFile(file)) folders.insert(file.parent_path());
+    removals_.clear();
+    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
+    folders.clear();
+    // Each temporary file is closed (its lock let go) only once it has its target's name
+    // or is gone.
+    bool ok = true;
+    for (Staged& s : staged_) {
+        if (RenameNoted(s.temp, s.target)) {
+            folders.insert(s.target.parent_path());
+        } else {
+            UnlinkNoted(s.temp);
+            ok = false;
+        }
+        ok = CloseNoted(s.fd) && ok;
+        s.fd = -1;
+    }
+    staged_.clear();
+    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
+    return ok;
+}
+
+void FileReplacementBatch::Drop() {
+    for (Staged& s : staged_) {
+        UnlinkNoted(s.temp);
+        if (s.fd >= 0) ::close(s.fd);
+    }
+    staged_.clear();
+    removals_.clear();
+}
+
+}  // namespace plat
