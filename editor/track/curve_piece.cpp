@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "editor/model/view_transform.h"
+#include "editor/model/view/view_transform.h"
 #include "editor/track/group_bounds.h"
 #include "editor/track/track_drawing.h"
 #include "editor/track/track_environment.h"

@@ -3,7 +3,7 @@
 // redraw of one member covers the whole group.
 #pragma once
 
-#include "editor/model/drect.h"
+#include "editor/model/geometry/drect.h"
 
 namespace tilvane {
 

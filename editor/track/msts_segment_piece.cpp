@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "editor/model/view_transform.h"
+#include "editor/model/view/view_transform.h"
 #include "editor/track/track_drawing.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_geometry.h"

@@ -8,9 +8,9 @@
 // editor's model.
 #pragma once
 
-#include "editor/model/marker_list.h"
-#include "editor/model/patch_selection.h"
-#include "editor/model/tile_list.h"
+#include "editor/model/markers/marker_list.h"
+#include "editor/model/selection/patch_selection.h"
+#include "editor/model/terrain/tile_list.h"
 #include "editor/track/track_network.h"
 
 namespace tilvane {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
-#include "editor/model/arrow_line.h"
-#include "editor/model/plan_lines.h"
-#include "editor/model/view_transform.h"
+#include "editor/model/geometry/arrow_line.h"
+#include "editor/model/geometry/plan_lines.h"
+#include "editor/model/view/view_transform.h"
 #include "editor/track/curve_piece.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_drawing.h"

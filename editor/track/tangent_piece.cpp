@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/model/view_transform.h"
+#include "editor/model/view/view_transform.h"
 #include "editor/track/group_bounds.h"
 #include "editor/track/track_drawing.h"
 #include "editor/track/track_environment.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "editor/model/drect.h"
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/drect.h"
+#include "editor/model/geometry/vec3.h"
 #include "editor/track/track_node.h"
 #include "editor/track/track_piece.h"
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/vec3.h"
 #include "msts/stf_text_reader.h"
 
 namespace tilvane {

@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "editor/model/drect.h"
-#include "editor/model/view_transform.h"
+#include "editor/model/geometry/drect.h"
+#include "editor/model/view/view_transform.h"
 #include "editor/track/track_piece.h"
 #include "platform/canvas.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/vec3.h"
 #include "editor/track/track_piece.h"
 
 namespace tilvane {

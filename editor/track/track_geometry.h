@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "editor/model/matrix4.h"
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/matrix4.h"
+#include "editor/model/geometry/vec3.h"
 #include "editor/track/track_piece.h"
 
 namespace tilvane {

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "editor/model/drect.h"
+#include "editor/model/geometry/drect.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_database.h"
 #include "editor/track/track_node.h"

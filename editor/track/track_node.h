@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <list>
 
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/vec3.h"
 
 namespace tilvane {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "editor/model/matrix4.h"
+#include "editor/model/geometry/matrix4.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_property_sink.h"

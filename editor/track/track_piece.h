@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/model/drect.h"
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/drect.h"
+#include "editor/model/geometry/vec3.h"
 #include "platform/pixel_rect.h"
 
 namespace plat {

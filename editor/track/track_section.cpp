@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "editor/model/matrix4.h"
+#include "editor/model/geometry/matrix4.h"
 
 namespace tilvane {
 

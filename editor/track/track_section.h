@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/vec3.h"
 
 namespace tilvane {
 

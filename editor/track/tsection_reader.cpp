@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/model/log_file.h"
+#include "editor/model/log/log_file.h"
 #include "editor/track/stf_numbers.h"
 #include "platform/files.h"
 #include "platform/text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/model/drect.h"
+#include "editor/model/geometry/drect.h"
 #include "editor/property_tree/unit_value.h"
 #include "editor/track/track_piece.h"
 #include "editor/track/track_section.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/terrain_tile.h"
+#include "editor/model/terrain/terrain_tile.h"
 #include "editor/track/track_environment.h"
 
 #include "support/test_track_pieces.h"

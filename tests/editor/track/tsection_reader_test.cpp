@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/log_file.h"
+#include "editor/model/log/log_file.h"
 #include "editor/track/stf_numbers.h"
 #include "editor/track/track_section.h"
 #include "tools/fixtures/installation/msts_text.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "editor/app/state/update_hints.h"
-#include "editor/model/terrain_file_reader.h"
+#include "editor/model/terrain/terrain_file_reader.h"
 #include "editor/track/track_chain.h"
 #include "editor/track/track_piece.h"
 #include "editor/track/tsection_reader.h"

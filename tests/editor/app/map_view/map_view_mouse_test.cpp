@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/update_hints.h"
-#include "editor/model/terrain_tile.h"
+#include "editor/model/terrain/terrain_tile.h"
 #include "editor/track/curve_piece.h"
 #include "editor/track/spline_piece.h"
 #include "editor/track/tangent_piece.h"

@@ -11,7 +11,7 @@
 #include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/tilvane_app_settings.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/textures/texture_record.h"
 #include "editor/track/route_data.h"
 #include "editor/track/track_environment.h"
 #include "editor/track/track_piece.h"

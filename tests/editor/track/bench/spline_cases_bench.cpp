@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "editor/model/drect.h"
-#include "editor/model/view_transform.h"
+#include "editor/model/geometry/drect.h"
+#include "editor/model/view/view_transform.h"
 #include "editor/track/spline_piece.h"
 #include "editor/track/track_environment.h"
 #include "platform/canvas.h"

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "editor/model/view_transform.h"
+#include "editor/model/view/view_transform.h"
 #include "editor/track/msts_segment_piece.h"
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_environment.h"

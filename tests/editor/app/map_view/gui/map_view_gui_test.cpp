@@ -10,7 +10,7 @@
 #include "editor/track/tangent_piece.h"
 #include "editor/track/track_chain.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"
-#include "tests/editor/model/tile_renderer_test_support.h"
+#include "tests/editor/model/drawing/tile_renderer_test_support.h"
 
 #include "support/wx_gui_test.h"
 

@@ -23,7 +23,7 @@
 #include "editor/track/track_chain.h"
 #include "platform/wx/wx_clipboard.h"
 #include "tests/editor/app/map_view/map_view_command_support.h"
-#include "tests/editor/model/tile_renderer_test_support.h"
+#include "tests/editor/model/drawing/tile_renderer_test_support.h"
 #include "tests/editor/track/support/section_tables.h"
 
 #include "support/temp_folder.h"

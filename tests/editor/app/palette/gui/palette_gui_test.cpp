@@ -15,7 +15,7 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/textures/texture_record.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/route_data.h"
 #include "editor/track/tangent_piece.h"
