@@ -22,9 +22,9 @@
 #include "editor/model/heights/shade_palette.h"
 #include "editor/model/selection/patch_selection.h"
 #include "editor/model/textures/texture_record.h"
-#include "editor/track/route_data.h"
-#include "editor/track/track_environment.h"
-#include "editor/track/track_section.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/route/route_data.h"
+#include "editor/track/sections/track_section.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
 

@@ -19,8 +19,8 @@
 #include "editor/model/geometry/drect.h"
 #include "editor/model/geometry/vec3.h"
 #include "editor/property_tree/property_value.h"
-#include "editor/track/parallel_dialog_data.h"
-#include "editor/track/track_network.h"
+#include "editor/track/network/parallel_dialog_data.h"
+#include "editor/track/network/track_network.h"
 #include "platform/pixel_buffer.h"
 
 namespace tilvane {

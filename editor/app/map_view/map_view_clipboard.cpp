@@ -22,7 +22,7 @@
 #include "editor/model/terrain/terrain_tile.h"
 #include "editor/model/terrain/tile_list.h"
 #include "editor/model/textures/texture_record.h"
-#include "editor/track/route_data.h"
+#include "editor/track/route/route_data.h"
 #include "msts/tile_coord.h"
 #include "platform/canvas.h"
 #include "platform/clipboard.h"

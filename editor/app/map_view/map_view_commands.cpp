@@ -14,9 +14,9 @@
 #include "editor/model/heights/height_samples.h"
 #include "editor/model/terrain/terrain_tile.h"
 #include "editor/model/textures/texture_record.h"
-#include "editor/track/route_data.h"
-#include "editor/track/track_environment.h"
-#include "editor/track/track_piece.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/chains/track_piece.h"
+#include "editor/track/route/route_data.h"
 #include "platform/clipboard.h"
 #include "platform/command_router.h"
 

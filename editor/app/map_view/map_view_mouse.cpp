@@ -12,9 +12,9 @@
 #include "editor/app/state/update_hints.h"
 #include "editor/model/heights/height_samples.h"
 #include "editor/model/terrain/terrain_tile.h"
-#include "editor/track/route_data.h"
-#include "editor/track/track_chain.h"
-#include "editor/track/track_piece.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_piece.h"
+#include "editor/track/route/route_data.h"
 #include "msts/tile_coord.h"
 
 namespace tilvane {
