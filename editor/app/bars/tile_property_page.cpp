@@ -3,7 +3,7 @@
 
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/state/tilvane_app_settings.h"
-#include "editor/model/patch_selection.h"
+#include "editor/model/selection/patch_selection.h"
 #include "editor/property_tree/property_tree.h"
 
 namespace tilvane {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "editor/model/drect.h"
+#include "editor/model/geometry/drect.h"
 #include "editor/property_tree/tile_property_sheet.h"
 
 namespace tilvane {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editor/property_tree/property_tree.h"
-#include "editor/track/track_property_sink.h"
+#include "editor/track/chains/track_property_sink.h"
 
 namespace tilvane {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/model/drect.h"
+#include "editor/model/geometry/drect.h"
 #include "editor/property_tree/unit_value.h"
-#include "editor/track/track_piece.h"
-#include "editor/track/track_section.h"
+#include "editor/track/chains/track_piece.h"
+#include "editor/track/sections/track_section.h"
 
 namespace tilvane {
 

@@ -1,7 +1,7 @@
 // The Edit menu's document commands: Copy into the patch clipboard, and the enabling of
 // Copy and Bitmap Copy-Textures.
 #include "editor/app/document/document_commands.h"
-#include "editor/model/patch_selection.h"
+#include "editor/model/selection/patch_selection.h"
 
 namespace tilvane {
 

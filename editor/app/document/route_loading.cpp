@@ -8,7 +8,7 @@
 
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/track/tsection_reader.h"
+#include "editor/track/sections/tsection_reader.h"
 #include "msts/route_folders.h"
 #include "msts/stf_text_reader.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/model/terrain_file_writer.h"
+#include "editor/model/terrain/terrain_file_writer.h"
 #include "platform/files.h"
 #include "platform/packed_dib.h"
 #include "platform/processes/process.h"

@@ -2,7 +2,7 @@
 
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/property_tree/unit_value.h"
-#include "editor/track/track_chain.h"
+#include "editor/track/chains/track_chain.h"
 #include "platform/text.h"
 
 namespace tilvane {

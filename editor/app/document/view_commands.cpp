@@ -2,8 +2,8 @@
 #include "editor/app/document/document_commands.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/model/patch_selection.h"
-#include "editor/model/tile_list.h"
+#include "editor/model/selection/patch_selection.h"
+#include "editor/model/terrain/tile_list.h"
 
 namespace tilvane {
 

@@ -7,10 +7,10 @@
 #include <ctime>
 
 #include "editor/app/state/tilvane_app.h"
-#include "editor/model/patch_selection.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/model/texture_mapping.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/selection/patch_selection.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/model/textures/texture_mapping.h"
+#include "editor/model/textures/texture_record.h"
 #include "platform/text.h"
 
 namespace tilvane {

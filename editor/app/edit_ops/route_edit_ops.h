@@ -16,11 +16,11 @@
 #include <string>
 
 #include "editor/app/edit_ops/route_edit_parts.h"
-#include "editor/model/drect.h"
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/drect.h"
+#include "editor/model/geometry/vec3.h"
 #include "editor/property_tree/property_value.h"
-#include "editor/track/parallel_dialog_data.h"
-#include "editor/track/track_network.h"
+#include "editor/track/network/parallel_dialog_data.h"
+#include "editor/track/network/track_network.h"
 #include "platform/pixel_buffer.h"
 
 namespace tilvane {

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/model/patch_selection.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/model/texture_mapping.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/selection/patch_selection.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/model/textures/texture_mapping.h"
+#include "editor/model/textures/texture_record.h"
 #include "editor/property_tree/tile_property_sheet.h"
 
 namespace tilvane {

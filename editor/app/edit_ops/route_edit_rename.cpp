@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/model/texture_record.h"
-#include "editor/model/tile_list.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/model/terrain/tile_list.h"
+#include "editor/model/textures/texture_record.h"
 #include "platform/files.h"
 
 namespace tilvane {

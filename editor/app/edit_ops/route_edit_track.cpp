@@ -4,8 +4,8 @@
 // network's arguments and hand back the new piece or the world rectangle to repaint.
 // Only the track network is edited; the roads are read and drawn, never changed.
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/track/track_environment.h"
-#include "editor/track/track_property_sink.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/chains/track_property_sink.h"
 
 namespace tilvane {
 namespace {

@@ -8,9 +8,9 @@
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/tilvane_app_settings.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/model/tile_renderer.h"
-#include "editor/track/route_data.h"
-#include "editor/track/track_node.h"
+#include "editor/model/drawing/tile_renderer.h"
+#include "editor/track/chains/track_node.h"
+#include "editor/track/route/route_data.h"
 #include "msts/tile_coord.h"
 #include "platform/canvas.h"
 

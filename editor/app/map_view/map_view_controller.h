@@ -13,7 +13,7 @@
 
 #include "editor/app/map_view/map_view_commands.h"
 #include "editor/app/map_view/map_view_ports.h"
-#include "editor/model/view_transform.h"
+#include "editor/model/view/view_transform.h"
 #include "platform/document_hints.h"
 #include "platform/pixel_buffer.h"
 #include "platform/pixel_rect.h"

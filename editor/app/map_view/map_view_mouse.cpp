@@ -10,11 +10,11 @@
 #include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
-#include "editor/model/height_samples.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/track/route_data.h"
-#include "editor/track/track_chain.h"
-#include "editor/track/track_piece.h"
+#include "editor/model/heights/height_samples.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_piece.h"
+#include "editor/track/route/route_data.h"
 #include "msts/tile_coord.h"
 
 namespace tilvane {

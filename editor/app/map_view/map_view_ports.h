@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "editor/model/drect.h"
-#include "editor/model/vec3.h"
+#include "editor/model/geometry/drect.h"
+#include "editor/model/geometry/vec3.h"
 #include "platform/document_hints.h"
 #include "platform/pixel_rect.h"
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "editor/model/texture_record.h"
+#include "editor/model/textures/texture_record.h"
 #include "platform/canvas.h"
 #include "platform/pixel_rect.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "editor/track/track_network.h"
+#include "editor/track/network/track_network.h"
 
 namespace tilvane {
 

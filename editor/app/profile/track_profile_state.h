@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "editor/track/track_piece.h"
+#include "editor/track/chains/track_piece.h"
 #include "platform/canvas.h"
 
 namespace tilvane {

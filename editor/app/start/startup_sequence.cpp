@@ -2,7 +2,7 @@
 
 #include "editor/app/bars/settings_page.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/model/log_file.h"
+#include "editor/model/log/log_file.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/settings/settings_store.h"

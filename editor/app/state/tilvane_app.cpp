@@ -1,6 +1,6 @@
 #include "editor/app/state/tilvane_app.h"
 
-#include "editor/track/tsection_reader.h"
+#include "editor/track/sections/tsection_reader.h"
 
 namespace tilvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "editor/app/state/tilvane_app_settings.h"
-#include "editor/track/track_section.h"
+#include "editor/track/sections/track_section.h"
 
 namespace tilvane {
 

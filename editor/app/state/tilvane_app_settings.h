@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/model/map_draw_settings.h"
-#include "editor/model/map_layers.h"
+#include "editor/model/view/map_draw_settings.h"
+#include "editor/model/view/map_layers.h"
 #include "platform/settings/settings_store.h"
 
 namespace tilvane {

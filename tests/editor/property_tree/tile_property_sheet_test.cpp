@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/patch_selection.h"
-#include "editor/model/terrain_file_reader.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/model/texture_mapping.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/selection/patch_selection.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/model/textures/texture_mapping.h"
+#include "editor/model/textures/texture_record.h"
 #include "editor/property_tree/property_items.h"
 #include "tools/fixtures/installation/terrain_file_writer.h"
 

@@ -13,7 +13,7 @@
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/property_tree/wx/property_tree_window.h"
-#include "editor/track/wx/dialog_parallel.h"
+#include "editor/track/network/wx/dialog_parallel.h"
 
 namespace tilvane {
 

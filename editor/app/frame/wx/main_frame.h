@@ -19,7 +19,7 @@
 #include "editor/app/bars/track_tool_bar_state.h"
 #include "editor/app/help/help_commands.h"
 #include "editor/app/map_view/map_view_ports.h"
-#include "editor/track/track_section.h"
+#include "editor/track/sections/track_section.h"
 #include "platform/command_router.h"
 #include "platform/document_hints.h"
 #include "platform/wx/shown_at_once.h"

@@ -10,7 +10,7 @@
 #include "editor/app/palette/ace_rename.h"
 #include "editor/app/palette/wx/ace_rename_dialog.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/track/track_network.h"
+#include "editor/track/network/track_network.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"

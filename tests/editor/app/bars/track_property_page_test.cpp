@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/property_tree/property_items.h"
-#include "editor/track/tangent_piece.h"
-#include "editor/track/track_chain.h"
-#include "editor/track/track_environment.h"
-#include "editor/track/track_network.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/network/track_network.h"
+#include "editor/track/pieces/tangent_piece.h"
 
 namespace tilvane {
 namespace {

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/start/startup_sequence.h"
-#include "editor/model/height_samples.h"
-#include "editor/model/log_file.h"
+#include "editor/model/heights/height_samples.h"
+#include "editor/model/log/log_file.h"
 #include "platform/settings/settings_store.h"
 
 #include "doc_test_support.h"

@@ -1,7 +1,7 @@
 // Save Route Edits killed at each of its write steps: every changed tile's ".t" is then
 // the file as it was or the file the whole save writes, never a mix or nothing, and the
 // next save leaves no temporary file beside it.
-#include "editor/model/terrain_file_writer.h"
+#include "editor/model/terrain/terrain_file_writer.h"
 
 #include "doc_test_support.h"
 #include "support/write_step_kill.h"

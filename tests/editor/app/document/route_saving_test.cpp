@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
-#include "editor/model/terrain_file_reader.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/model/textures/texture_record.h"
 
 #include "doc_test_support.h"
 #include "support/write_step_kill.h"

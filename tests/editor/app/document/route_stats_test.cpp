@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "editor/app/document/doc_test_support.h"
-#include "editor/track/tsection_reader.h"
+#include "editor/track/sections/tsection_reader.h"
 
 namespace tilvane {
 namespace {

@@ -8,10 +8,10 @@
 #include <mutex>
 
 #include "editor/app/state/update_hints.h"
-#include "editor/model/terrain_file_reader.h"
-#include "editor/track/track_chain.h"
-#include "editor/track/track_piece.h"
-#include "editor/track/tsection_reader.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_piece.h"
+#include "editor/track/sections/tsection_reader.h"
 
 #include "doc_test_support.h"
 

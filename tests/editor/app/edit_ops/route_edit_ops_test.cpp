@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/tilvane_app.h"
-#include "editor/model/height_samples.h"
-#include "editor/model/patch_blitter.h"
-#include "editor/model/texture_mapping.h"
+#include "editor/model/drawing/patch_blitter.h"
+#include "editor/model/heights/height_samples.h"
+#include "editor/model/textures/texture_mapping.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
 
 namespace {

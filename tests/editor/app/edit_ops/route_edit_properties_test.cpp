@@ -9,9 +9,9 @@
 
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/model/texture_mapping.h"
+#include "editor/model/textures/texture_mapping.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
-#include "tests/editor/model/terrain_test_support.h"
+#include "tests/editor/model/terrain/terrain_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "editor/app/edit_ops/route_edit_ops.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
-#include "tests/editor/model/terrain_test_support.h"
+#include "tests/editor/model/terrain/terrain_test_support.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/model/patch_selection.h"
-#include "editor/model/terrain_file_reader.h"
-#include "editor/model/terrain_file_writer.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/model/texture_record.h"
-#include "editor/model/tile_list.h"
+#include "editor/model/selection/patch_selection.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/model/terrain/terrain_file_writer.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/model/terrain/tile_list.h"
+#include "editor/model/textures/texture_record.h"
 #include "tools/fixtures/installation/terrain_file_writer.h"
 
 namespace route_edit_test {

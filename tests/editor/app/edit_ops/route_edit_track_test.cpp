@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/edit_ops/route_edit_ops.h"
-#include "editor/track/curve_piece.h"
-#include "editor/track/tangent_piece.h"
-#include "editor/track/track_environment.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/pieces/curve_piece.h"
+#include "editor/track/pieces/tangent_piece.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tests/editor/track/support/section_tables.h"
 #include "tests/editor/track/support/track_network_invariants.h"

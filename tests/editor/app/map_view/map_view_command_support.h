@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/map_view/map_view_controller.h"
-#include "editor/model/patch_selection.h"
-#include "editor/model/terrain_tile.h"
+#include "editor/model/selection/patch_selection.h"
+#include "editor/model/terrain/terrain_tile.h"
 #include "platform/clipboard.h"
 #include "platform/prompts.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"

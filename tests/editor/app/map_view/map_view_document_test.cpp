@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/update_hints.h"
-#include "editor/track/track_chain.h"
+#include "editor/track/chains/track_chain.h"
 #include "msts/tile_coord.h"
 #include "tests/editor/app/document/doc_test_support.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/update_hints.h"
-#include "editor/model/tile_renderer.h"
-#include "editor/track/tangent_piece.h"
-#include "editor/track/track_chain.h"
-#include "editor/track/track_node.h"
+#include "editor/model/drawing/tile_renderer.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_node.h"
+#include "editor/track/pieces/tangent_piece.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"
-#include "tests/editor/model/tile_renderer_test_support.h"
+#include "tests/editor/model/drawing/tile_renderer_test_support.h"
 
 namespace {
 

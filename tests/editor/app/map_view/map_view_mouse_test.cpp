@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/update_hints.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/track/curve_piece.h"
-#include "editor/track/spline_piece.h"
-#include "editor/track/tangent_piece.h"
-#include "editor/track/track_chain.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/pieces/curve_piece.h"
+#include "editor/track/pieces/spline_piece.h"
+#include "editor/track/pieces/tangent_piece.h"
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"
 

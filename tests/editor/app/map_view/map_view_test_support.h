@@ -11,10 +11,10 @@
 #include "editor/app/map_view/map_view_controller.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/tilvane_app_settings.h"
-#include "editor/model/texture_record.h"
-#include "editor/track/route_data.h"
-#include "editor/track/track_environment.h"
-#include "editor/track/track_piece.h"
+#include "editor/model/textures/texture_record.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/chains/track_piece.h"
+#include "editor/track/route/route_data.h"
 
 namespace map_view_test {
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/track/tangent_piece.h"
-#include "editor/track/track_chain.h"
-#include "editor/track/track_environment.h"
-#include "editor/track/track_network.h"
-#include "editor/track/track_profile.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/network/track_network.h"
+#include "editor/track/pieces/tangent_piece.h"
+#include "editor/track/pieces/track_profile.h"
 #include "platform/canvas.h"
 
 namespace tilvane {

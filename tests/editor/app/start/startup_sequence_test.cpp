@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/app/state/tilvane_app.h"
-#include "editor/model/log_file.h"
+#include "editor/model/log/log_file.h"
 #include "platform/files/write_steps.h"
 #include "platform/prompts.h"
 #include "platform/settings/settings_store.h"

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "editor/model/height_samples.h"
-#include "editor/model/terrain_file_reader.h"
-#include "editor/model/tile_list.h"
+#include "editor/model/heights/height_samples.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/model/terrain/tile_list.h"
 #include "tests/support/fuzz_files.h"
 
 using fuzz_support::Check;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/model/marker_file_reader.h"
+#include "editor/model/markers/marker_file_reader.h"
 #include "terrain_generator/app/markers/marker_tools_offset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

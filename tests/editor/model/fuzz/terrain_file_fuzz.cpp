@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editor/model/terrain_file_reader.h"
-#include "editor/model/terrain_file_writer.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/model/terrain/terrain_file_writer.h"
 #include "msts/terrain_file_check.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <set>
 
-#include "editor/track/track_database.h"
-#include "editor/track/track_environment.h"
-#include "editor/track/track_network.h"
+#include "editor/track/chains/track_environment.h"
+#include "editor/track/network/track_database.h"
+#include "editor/track/network/track_network.h"
 #include "tests/editor/track/support/test_track_pieces.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "editor/track/tsection_reader.h"
+#include "editor/track/sections/tsection_reader.h"
 #include "msts/stf_text_reader.h"
 #include "tests/support/fuzz_files.h"
 

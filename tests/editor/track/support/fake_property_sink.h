@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/track/track_property_sink.h"
+#include "editor/track/chains/track_property_sink.h"
 
 namespace test_support {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "editor/model/drect.h"
-#include "editor/model/view_transform.h"
+#include "editor/model/geometry/drect.h"
+#include "editor/model/view/view_transform.h"
 #include "platform/canvas.h"
 #include "platform/pixel_buffer.h"
 

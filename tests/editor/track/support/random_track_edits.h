@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/track/spline_piece.h"
-#include "editor/track/tangent_piece.h"
-#include "editor/track/track_network.h"
+#include "editor/track/network/track_network.h"
+#include "editor/track/pieces/spline_piece.h"
+#include "editor/track/pieces/tangent_piece.h"
 
 #include "network_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/track/track_section.h"
+#include "editor/track/sections/track_section.h"
 
 namespace test_support {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "editor/track/track_chain.h"
-#include "editor/track/track_piece.h"
-#include "editor/track/track_property_sink.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_piece.h"
+#include "editor/track/chains/track_property_sink.h"
 
 namespace test_support {
 

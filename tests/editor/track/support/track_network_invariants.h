@@ -30,7 +30,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/track/track_chain.h"
+#include "editor/track/chains/track_chain.h"
 
 namespace test_support {
 

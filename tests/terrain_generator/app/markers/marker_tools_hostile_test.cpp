@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/marker_file_reader.h"
+#include "editor/model/markers/marker_file_reader.h"
 #include "platform/prompts.h"
 #include "platform/settings/settings_store.h"
 #include "terrain_generator/app/markers/marker_tools.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/marker_list.h"
+#include "editor/model/markers/marker_list.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "terrain_generator/app/markers/marker_tools.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/terrain_file_reader.h"
-#include "editor/model/terrain_tile.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/model/terrain/terrain_tile.h"
 #include "tests/terrain_generator/app/tile_writing/terrain_file_builder.h"
 #include "tools/fixtures/installation/terrain_file_writer.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/height_samples.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/heights/height_samples.h"
+#include "editor/model/textures/texture_record.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/tile_writing/route_check_stamp.h"
 #include "terrain_generator/app/tile_writing/terrain_tokens.h"

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/model/terrain_file_reader.h"
-#include "editor/model/terrain_tile.h"
+#include "editor/model/terrain/terrain_file_reader.h"
+#include "editor/model/terrain/terrain_tile.h"
 #include "msts/goode_projection.h"
 #include "terrain_generator/input/geodesy/utm.h"
 #include "terrain_generator/input/grid/elevation_grid.h"

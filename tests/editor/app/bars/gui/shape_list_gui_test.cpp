@@ -15,7 +15,7 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/track/tsection_reader.h"
+#include "editor/track/sections/tsection_reader.h"
 #include "tools/fixtures/installation/real_size_tsection.h"
 
 #include "support/wx_gui_test.h"

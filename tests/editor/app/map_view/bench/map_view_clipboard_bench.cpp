@@ -11,7 +11,7 @@
 
 #include "platform/clipboard.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"
-#include "tests/editor/model/tile_renderer_test_support.h"
+#include "tests/editor/model/drawing/tile_renderer_test_support.h"
 
 #include "support/bench_support.h"
 

@@ -7,10 +7,10 @@
 
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/state/tilvane_app.h"
-#include "editor/track/tangent_piece.h"
-#include "editor/track/track_chain.h"
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/pieces/tangent_piece.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"
-#include "tests/editor/model/tile_renderer_test_support.h"
+#include "tests/editor/model/drawing/tile_renderer_test_support.h"
 
 #include "support/wx_gui_test.h"
 

@@ -12,8 +12,8 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/support/demo_route_open.h"
-#include "editor/model/terrain_tile.h"
-#include "editor/model/texture_record.h"
+#include "editor/model/terrain/terrain_tile.h"
+#include "editor/model/textures/texture_record.h"
 #include "platform/processes/process.h"
 #include "platform/prompts.h"
 

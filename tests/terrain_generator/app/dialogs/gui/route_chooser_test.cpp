@@ -8,10 +8,10 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "editor/model/height_samples.h"
-#include "editor/model/log_file.h"
-#include "editor/model/texture_record.h"
-#include "editor/model/tile_list.h"
+#include "editor/model/heights/height_samples.h"
+#include "editor/model/log/log_file.h"
+#include "editor/model/terrain/tile_list.h"
+#include "editor/model/textures/texture_record.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "platform/settings/settings_store.h"

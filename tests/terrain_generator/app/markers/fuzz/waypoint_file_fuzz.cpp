@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/model/marker_file_reader.h"
+#include "editor/model/markers/marker_file_reader.h"
 #include "terrain_generator/app/markers/marker_tools_text.h"
 #include "terrain_generator/app/markers/marker_tools_waypoints.h"
 #include "terrain_generator/app/markers/waypoint_file.h"

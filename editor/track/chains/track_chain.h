@@ -1,0 +1,89 @@
+// A chain of track: an unbranched run of pieces, each starting where the one before it
+// ends. A chain owns its pieces; it meets other chains at the nodes at its two ends
+// (track_node.h). A network keeps a list of chains, and a compound piece (spline, MSTS
+// shape) keeps one chain of its own children.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/model/geometry/drect.h"
+#include "editor/model/geometry/vec3.h"
+#include "editor/track/chains/track_node.h"
+#include "editor/track/chains/track_piece.h"
+
+namespace tilvane {
+
+class CTrackChain {
+public:
+    CTrackChain() = default;
+    // Deletes the pieces.
+    ~CTrackChain();
+    CTrackChain(const CTrackChain&) = delete;
+    CTrackChain& operator=(const CTrackChain&) = delete;
+
+    CTrackChain* next = nullptr;  // neighbours in the owner's list of chains
+    CTrackChain* previous = nullptr;
+    CTrackPiece* firstPiece = nullptr;  // the others follow through the pieces' next
+    DRect bounds;
+    // The pieces' elevation range; min above max (the start values 10000000 and
+    // -10000000) while no piece with geometry has contributed.
+    double elevationMin = 0;
+    double elevationMax = 0;
+    std::int32_t databaseId = 0;    // the track database's vector node, 0 if made here
+    std::int32_t fromDatabase = 0;  // 1 when read from a track database
+    double totalLength = 0;
+    CTrackNode* startNode = nullptr;
+    CTrackNode* endNode = nullptr;
+    // A live drag re-lays every piece of a long chain, and each placement would
+    // recompute the whole chain again; while an editing operation defers it, Recompute
+    // only marks the chain, and the operation recomputes it once when it ends.
+    bool recomputeDeferred = false;
+    bool recomputePending = false;
+
+    // Clears the list links, ids, flag and nodes, makes `piece` the first piece (its
+    // followers come with it), then ComputeLength and ComputeBounds.
+    void InitFromPiece(CTrackPiece* piece);
+    // Links `piece` after the last piece (nothing is recomputed).
+    void AppendPiece(CTrackPiece* piece);
+    // Deletes every piece, first to last, and leaves the chain empty.
+    void DeletePieces();
+    double GetLength() const { return totalLength; }
+    void ComputeLength();
+    // The union of the pieces' stored rectangles and the range of their stored
+    // elevations. A piece without geometry (empty rectangle) adds neither, so an empty
+    // chain has no elevation range at all.
+    DRect ComputeBounds();
+    bool HasElevationRange() const { return elevationMin <= elevationMax; }
+    void Recompute();
+    // The last piece's end; false, outputs untouched, without pieces.
+    bool GetEnd(Vec3& position, Vec3& orientation) const;
+    // Null for an empty chain.
+    CTrackPiece* GetLastPiece() const;
+    int PieceCount() const;
+    void SetSelectionState(int state);
+    // Every piece's plan drawing, when the chain's bounds meet the view rectangle.
+    void Draw(const DRect& viewRect, plat::Canvas& dc, const ViewTransform& view) const;
+    // Draws the chain along a profile from `distance` in `direction` (+1 or -1, from
+    // the far end when -1); returns the last piece's turn, or previousTurn when the
+    // chain lies outside the clip rectangle.
+    int DrawProfile(double distance, const ProfileFrame& frame, plat::Canvas& dc, int previousTurn,
+                    int direction) const;
+    // The piece nearer to `point` than `best` (updated, with foot and snapped point),
+    // among the pieces whose rectangles meet `query`; null when none improved on it.
+    CTrackPiece* HitTest(PlanPoint point, const DRect& query, double& best, PlanPoint& foot,
+                         PlanPoint& snapped);
+
+    // For a piece made of this chain (an MSTS shape's segments, a spline's tangents and
+    // curves), the piece's own answers from its children's:
+    // NearestPoint: the distance to the nearest child within `threshold` of `point`,
+    // with its foot and snapped point; CTrackPiece::kNotNear (outputs untouched) when
+    // none is that near.
+    double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot, PlanPoint& snapped);
+    // The last child's turn direction; 0 (straight) without children.
+    int GetTurnDirection() const;
+    // The children's elevation range into min and max, or `height` for both when no
+    // child has geometry.
+    void GetElevationRange(double height, double& min, double& max) const;
+};
+
+}  // namespace tilvane

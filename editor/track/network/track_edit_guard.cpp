@@ -1,0 +1,130 @@
+#include "editor/track/network/track_edit_guard.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_node.h"
+#include "editor/track/network/track_network.h"
+#include "editor/track/pieces/curve_piece.h"
+#include "editor/track/pieces/spline_piece.h"
+#include "editor/track/pieces/tangent_piece.h"
+
+namespace tilvane {
+namespace {
+
+// Track that meets within this counts as joined.
+constexpr double kJoinSlack = 0.001;
+// Compound pieces hold chains of their own; none nests deeper than this.
+constexpr int kMaxNesting = 4;
+
+bool Apart(const Vec3& a, const Vec3& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return !(std::sqrt(dx * dx + dy * dy + dz * dz) <= kJoinSlack);
+}
+
+}  // namespace
+
+TrackEditGuard::TrackEditGuard(CTrackNetwork& network, int& depth)
+    : network_(network), depth_(depth), outermost_(depth++ == 0) {
+    if (!outermost_) return;
+    tornBefore_ = TornJoins();
+    for (CTrackChain* c = network_.chains; c != nullptr; c = c->next) Record(*c, 0);
+    for (CTrackNode* n = network_.nodes; n != nullptr; n = n->next)
+        nodes_.emplace_back(n, n->position);
+}
+
+TrackEditGuard::~TrackEditGuard() {
+    --depth_;
+    if (!outermost_) return;
+    const std::set<Join> after = TornJoins();
+    for (const Join& j : after)
+        if (tornBefore_.count(j) == 0) {
+            Restore();
+            return;
+        }
+}
+
+std::set<TrackEditGuard::Join> TrackEditGuard::TornJoins() const {
+    std::set<Join> torn;
+    for (const CTrackChain* c = network_.chains; c != nullptr; c = c->next) {
+        // A database chain's sections lie where the file puts them.
+        if (c->fromDatabase != 0) continue;
+        Vec3 end, orientation;
+        for (const CTrackPiece* p = c->firstPiece; p != nullptr && p->next != nullptr; p = p->next)
+            if (p->GetEnd(end, orientation) && Apart(end, p->next->start)) torn.emplace(p->next, p);
+    }
+    for (const CTrackNode* n = network_.nodes; n != nullptr; n = n->next)
+        for (const auto* pins : {&n->outPins, &n->inPins})
+            for (const TrackLink& link : *pins) {
+                const CTrackChain* c = link.chain;
+                if (c == nullptr || c->fromDatabase != 0 || c->firstPiece == nullptr) continue;
+                Vec3 at = c->firstPiece->start, orientation;
+                if (link.direction == 0 && !c->GetEnd(at, orientation)) continue;
+                if (Apart(at, n->position)) torn.emplace(n, c);
+            }
+    return torn;
+}
+
+void TrackEditGuard::Record(CTrackChain& chain, int depth) {
+    for (CTrackPiece* p = chain.firstPiece; p != nullptr; p = p->next) {
+        PieceState s{p, p->start, p->orientation, 0, 0, 0, {}, 0};
+        if (auto* t = dynamic_cast<CTangentPiece*>(p)) s.length = t->length;
+        if (auto* c = dynamic_cast<CCurvePiece*>(p)) {
+            s.radius = c->radius;
+            s.angle = c->angle;
+        }
+        if (auto* sp = dynamic_cast<CSplinePiece*>(p)) {
+            s.controlPoints = sp->controlPoints;
+            s.selectedControlPoint = sp->selectedControlPoint;
+        }
+        pieces_.push_back(std::move(s));
+        if (depth < kMaxNesting)
+            if (CTrackChain* children = p->GetChain()) Record(*children, depth + 1);
+    }
+}
+
+void TrackEditGuard::Restore() {
+    // A spline given a set of control points within the edit gave it a curve and a
+    // tangent more: they go with the set.
+    std::unordered_set<const CTrackPiece*> recorded;
+    for (const PieceState& s : pieces_) recorded.insert(s.piece);
+    for (const PieceState& s : pieces_) {
+        auto* sp = dynamic_cast<CSplinePiece*>(s.piece);
+        if (sp == nullptr) continue;
+        CTrackPiece* extra = sp->children.firstPiece;
+        while (extra != nullptr && recorded.count(extra) != 0) extra = extra->next;
+        if (extra == nullptr || extra->previous == nullptr) continue;
+        extra->previous->next = nullptr;
+        while (extra != nullptr) {
+            CTrackPiece* after = extra->next;
+            delete extra;
+            extra = after;
+        }
+    }
+    // Fields first, then the derived state from the inside out: a compound piece's
+    // children were recorded after it, so walking backwards recomputes them before it.
+    for (const PieceState& s : pieces_) {
+        CTrackPiece* p = s.piece;
+        p->start = s.start;
+        p->orientation = s.orientation;
+        if (auto* t = dynamic_cast<CTangentPiece*>(p)) t->length = s.length;
+        if (auto* c = dynamic_cast<CCurvePiece*>(p)) {
+            c->radius = s.radius;
+            c->angle = s.angle;
+        }
+        if (auto* sp = dynamic_cast<CSplinePiece*>(p)) {
+            sp->controlPoints = s.controlPoints;
+            sp->selectedControlPoint = s.selectedControlPoint;
+        }
+    }
+    for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) {
+        it->piece->ComputeBounds();
+        if (CTrackChain* children = it->piece->GetChain()) children->Recompute();
+    }
+    for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it) it->piece->ComputeBounds();
+    for (CTrackChain* c = network_.chains; c != nullptr; c = c->next) c->Recompute();
+    for (const auto& [node, position] : nodes_) node->position = position;
+}
+
+}  // namespace tilvane
