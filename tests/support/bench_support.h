@@ -71,6 +71,18 @@ inline void RunEndActions() {
     }
 }
 
+// The one T of the run, for a fixture made once for several benchmarks: made on first
+// use, deleted when the benchmarks are done.
+template <class T>
+T& RunFixture() {
+    static T* const made = [] {
+        T* fixture = new T;
+        AtEnd([fixture] { delete fixture; });
+        return fixture;
+    }();
+    return *made;
+}
+
 // The process's peak resident memory since the last ResetPeakMemory (since its start
 // before the first), in MiB: a benchmark of a hostile file resets it once its fixture is
 // made and freed, so the figure is what reading the file took beside what the program
