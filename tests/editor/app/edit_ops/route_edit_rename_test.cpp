@@ -17,7 +17,7 @@ struct RenameRoute : Route {
     CTerrainTile* distant;
     CTerrainTile* other;
     RenameRoute() {
-        folder = temp.Path();
+        folder = temp.path();
         terrain_test::WriteBytes(folder / "terrtex" / "Stone.ACE", {1, 2, 3});
         terrain_test::WriteBytes(folder / "terrtex" / "Snow" / "slate.ace", {1, 2, 3});
         terrain_test::WriteBytes(folder / "terrtex" / "rock.ace", {1, 2, 3});
