@@ -50,8 +50,8 @@ fixtures::RgbImage Picture(int side) {
 }
 
 fs::path Write(const char* name, const std::vector<std::uint8_t>& bytes) {
-    const fs::path file = fs::temp_directory_path() / (std::string("pellux-bench-") + name + "-" +
-                                                       std::to_string(::getpid()) + ".ace");
+    static const fs::path folder = bench_support::FixtureFolder("pellux-bench");
+    const fs::path file = folder / (std::string(name) + ".ace");
     fixtures::WriteFileBytes(file, bytes);
     return file;
 }
