@@ -54,7 +54,8 @@ endfunction()
 # One test program for the *_test.cpp files of the folders (the folders of one library's
 # layers). Label "core" marks tests that need no display (they also run under the
 # sanitizers); "gui" tests need an X server. TEST_SOURCE_DIR is each test file's own
-# folder, where its reference files lie.
+# folder, where its reference files lie; PROJECT_SOURCE_DIR is the checkout's root, from
+# which a header shared by tests of several folders names the one folder it means.
 function(add_project_tests name)
   cmake_parse_arguments(ARG "WX" "DIR" "DIRS;LIBS;LABELS" ${ARGN})
   if(ARG_WX AND NOT BUILD_GUI)
@@ -84,7 +85,8 @@ function(add_project_tests name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_definitions(${name} PRIVATE PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                              PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${ARG_LABELS}"

@@ -97,13 +97,10 @@ TEST(PixelBuffer, ResetReportsFailureAndEmpties) {
     EXPECT_EQ(b.GetPixel(4, 0), Colour(0));
 }
 
-class TempDir : public ::testing::Test {
+class PngFile : public ::testing::Test {
 protected:
-    test_support::TempFolder folder_{"pixels_test"};
-    const std::filesystem::path dir_ = folder_.path();
+    test_support::TempFolder dir_{"pixels_test"};
 };
-
-using PngFile = TempDir;
 
 TEST_F(PngFile, RoundTripKeepsEveryPixel) {
     PixelBuffer b(7, 5);

@@ -1,14 +1,13 @@
 #include "platform/text.h"
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -84,8 +83,8 @@ TEST(Text, DecodeUtf16LeWithAndWithoutBom) {
 }
 
 TEST(Text, Utf16WriterKeepsLineEndsAsGiven) {
-    fs::path file = fs::temp_directory_path() / ("text_test_" + std::to_string(::getpid()) + "_" +
-                                                 std::to_string(std::random_device{}()) + ".mkr");
+    const test_support::TempFolder dir("text_test");
+    const fs::path file = dir / "text.mkr";
     plat::Utf16Writer writer;
     writer.Write(u"a\r\n").Write("\xC3\xBC\n");
     const Bytes expect = {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 0xFC, 0, '\n', 0};

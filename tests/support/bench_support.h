@@ -26,13 +26,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -69,6 +70,26 @@ inline void RunEndActions() {
         actions.pop_back();
         action();
     }
+}
+
+// The one T of the run, for a fixture made once for several benchmarks: made on first
+// use, deleted when the benchmarks are done.
+template <class T>
+T& RunFixture() {
+    static T* const made = [] {
+        T* fixture = new T;
+        AtEnd([fixture] { delete fixture; });
+        return fixture;
+    }();
+    return *made;
+}
+
+// A fresh folder in the run's temporary folder for a fixture made once for several
+// benchmarks, removed with its files when the benchmarks are done.
+inline fs::path FixtureFolder(const std::string& tag) {
+    auto folder = std::make_shared<test_support::TempFolder>(tag);
+    AtEnd([folder]() mutable { folder.reset(); });
+    return folder->path();
 }
 
 // The process's peak resident memory since the last ResetPeakMemory (since its start
@@ -133,44 +154,6 @@ inline std::string ThisProgram() {
     return fs::read_symlink("/proc/self/exe").string();
 }
 
-class RunTempFolder {
-public:
-    explicit RunTempFolder(const std::string& name) {
-        const char* old = std::getenv("TMPDIR");
-        if (old) oldTmpdir_ = old;
-        path_ = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-        ::setenv("TMPDIR", path_.c_str(), 1);
-    }
-    ~RunTempFolder() {
-        if (oldTmpdir_)
-            ::setenv("TMPDIR", oldTmpdir_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    RunTempFolder(const RunTempFolder&) = delete;
-    RunTempFolder& operator=(const RunTempFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-    // What is in the folder now.
-    std::vector<std::string> Leftovers() const {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const fs::directory_entry& e : fs::directory_iterator(path_, ec))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-    std::optional<std::string> oldTmpdir_;
-};
-
 // Takes --quick out of the arguments (the benchmark library refuses arguments it does
 // not know) and, when it was there, asks the library for one iteration of each
 // benchmark that does not fix its own count.
@@ -192,9 +175,9 @@ inline void TakeQuickFlag(int& argc, char**& argv) {
 
 // Runs the end actions and reports what they left in the folder; false when something
 // is left.
-inline bool FinishRun(const RunTempFolder& folder) {
+inline bool FinishRun(const test_support::TmpdirFolder& folder) {
     RunEndActions();
-    const std::vector<std::string> left = folder.Leftovers();
+    const std::vector<std::string> left = folder.Names();
     for (const std::string& name : left)
         std::fprintf(stderr, "left in the temporary folder: %s\n", name.c_str());
     return left.empty();
@@ -207,7 +190,7 @@ inline int Main(int argc, char** argv, const std::string& name,
     TakeQuickFlag(argc, argv);
     bool clean = false;
     {
-        RunTempFolder folder(name);
+        test_support::TmpdirFolder folder(name);
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
         if (registerMore) registerMore();

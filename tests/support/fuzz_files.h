@@ -16,11 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
 #include <sys/mman.h>
+
+#include "tests/support/temp_folder.h"
 
 namespace fuzz_support {
 
@@ -62,66 +63,32 @@ private:
     std::string path_;
 };
 
-// A folder "<tag>.XXXXXX" in the current folder, removed with its contents when the
-// object goes (at exit for a static one).
-class ScratchFolder {
+// A folder in the current folder, removed with its contents when the object goes (at
+// exit for a static one). Its Write() throws when a file cannot be written, which stops
+// the fuzzer like a crash.
+class ScratchFolder : public test_support::TempFolder {
 public:
-    explicit ScratchFolder(const std::string& tag) {
-        std::string name = (std::filesystem::current_path() / (tag + ".XXXXXX")).string();
-        if (::mkdtemp(name.data()) == nullptr) std::abort();
-        path_ = name;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-    // Empties the folder, keeping the folder itself.
-    void Clear() const {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
-            std::filesystem::remove_all(entry.path(), ec);
-    }
-
-    std::filesystem::path Write(const std::string& name, const std::uint8_t* data,
-                                std::size_t size) const {
-        const std::filesystem::path file = path_ / name;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out) std::abort();
-        return file;
-    }
+    explicit ScratchFolder(const std::string& tag)
+        : TempFolder(tag, std::filesystem::current_path()) {}
 
     // A link `name` in the folder to `target` (a memory file, so nothing is written).
     std::filesystem::path Link(const std::string& name, const std::filesystem::path& target) const {
-        const std::filesystem::path link = path_ / name;
+        const std::filesystem::path link = path() / name;
         std::error_code ec;
         std::filesystem::remove(link, ec);
         std::filesystem::create_symlink(target, link, ec);
         if (ec) std::abort();
         return link;
     }
-
-private:
-    std::filesystem::path path_;
 };
 
-inline bool IsEmptyFolder(const std::filesystem::path& folder) {
-    std::error_code ec;
-    return std::filesystem::directory_iterator(folder, ec) == std::filesystem::directory_iterator();
-}
-
-// The temporary folder the readers see while the fuzzer runs. Call Check() after
-// every input.
+// The temporary folder the readers see while the fuzzer runs, in the current folder.
+// Call Check() after every input.
 class WatchedTempFolder {
 public:
-    WatchedTempFolder() : folder_("fuzz_tmp") { ::setenv("TMPDIR", folder_.path().c_str(), 1); }
+    WatchedTempFolder() : folder_("fuzz_tmp", std::filesystem::current_path()) {}
     void Check() const {
-        if (!IsEmptyFolder(folder_.path())) {
+        if (!folder_.Names().empty()) {
             std::fprintf(stderr, "a reader left a file in the temporary folder %s\n",
                          folder_.path().c_str());
             std::abort();
@@ -129,7 +96,7 @@ public:
     }
 
 private:
-    ScratchFolder folder_;
+    test_support::TmpdirFolder folder_;
 };
 
 }  // namespace fuzz_support

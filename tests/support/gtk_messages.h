@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace guitest {
 
 class GtkMessages {
 public:
     GtkMessages() {
         std::fflush(stderr);
-        path_ = std::filesystem::temp_directory_path() /
-                ("gtk-messages-" + std::to_string(::getpid()) + ".txt");
+        path_ = folder_ / "gtk-messages.txt";
         const int file = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (file < 0) return;
         saved_ = ::dup(2);
@@ -35,8 +36,6 @@ public:
         ::dup2(saved_, 2);
         ::close(saved_);
         std::fwrite(text.data(), 1, text.size(), stderr);
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
     }
     GtkMessages(const GtkMessages&) = delete;
     GtkMessages& operator=(const GtkMessages&) = delete;
@@ -75,6 +74,7 @@ private:
         return text;
     }
 
+    test_support::TempFolder folder_{"gtk-messages"};
     std::filesystem::path path_;
     int saved_ = -1;
     bool listening_ = false;

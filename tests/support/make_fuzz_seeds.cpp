@@ -359,15 +359,10 @@ void InputSeeds() {
     const fs::path transfer = root / input / "file_open" / "sdts_files" / "transfer";
     const char* modules[] = {"CATD", "DDSH", "IDEN", "DDOM", "IREF", "XREF",
                              "RSDF", "SPDM", "LDEF", "CEL0", "DDDF"};
-    std::string pack;
-    for (int i = 0; i < 11; ++i) {
-        const std::string bytes = ReadFile(transfer / (std::string("7001") + modules[i] + ".DDF"));
-        pack.push_back(static_cast<char>(i));
-        pack.push_back(static_cast<char>(bytes.size() & 0xFF));
-        pack.push_back(static_cast<char>((bytes.size() >> 8) & 0xFF));
-        pack.push_back(static_cast<char>((bytes.size() >> 16) & 0xFF));
-        pack += bytes;
-    }
+    std::vector<std::pair<int, std::string>> read;
+    for (int i = 0; i < 11; ++i)
+        read.emplace_back(i, ReadFile(transfer / (std::string("7001") + modules[i] + ".DDF")));
+    const std::string pack = SdtsPack(read);
     Write(fuzz / "sdts_seeds", "transfer", std::string(1, '\0') + pack);
     Write(fuzz / "sdts_seeds", "transfer_merge_other_zone", std::string(1, '\3') + pack);
 

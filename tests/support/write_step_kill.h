@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 
 #include "platform/files/write_steps.h"
+#include "tests/support/temp_folder.h"
 
 namespace test_support {
 
@@ -91,30 +92,18 @@ inline void PutFileBytes(const std::filesystem::path& file, const std::vector<un
 // A fresh folder for one crash test, removed with everything in it: in memory
 // (/dev/shm) where the system has it, since the test flushes files to disk hundreds of
 // times and a flush to memory costs nothing, while the renames keep their order.
-class CrashFolder {
+class CrashFolder : public TempFolder {
 public:
-    explicit CrashFolder(const std::string& tag) {
-        std::error_code ec;
-        const std::filesystem::path shm = "/dev/shm";
-        const std::filesystem::path base =
-            std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
-                ? shm
-                : std::filesystem::temp_directory_path();
-        std::string name = (base / (tag + ".XXXXXX")).string();
-        if (::mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "no folder in " << base;
-        path_ = name;
-    }
-    ~CrashFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    CrashFolder(const CrashFolder&) = delete;
-    CrashFolder& operator=(const CrashFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    explicit CrashFolder(const std::string& tag) : TempFolder(tag, Parent()) {}
 
 private:
-    std::filesystem::path path_;
+    static std::filesystem::path Parent() {
+        std::error_code ec;
+        const std::filesystem::path shm = "/dev/shm";
+        return std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
+                   ? shm
+                   : std::filesystem::temp_directory_path();
+    }
 };
 
 // The names in `folder`, hidden ones included.

@@ -31,6 +31,8 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace guitest {
 
 // Runs the event loop's pending work until `done` holds or the time is up.
@@ -168,9 +170,7 @@ int RunGuiTests(int argc, char** argv) {
     const int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
     if (lock >= 0) ::flock(lock, LOCK_EX);  // released when the program ends
 
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("gui-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
+    const test_support::TempFolder home("gui-test");
     ::setenv("MSTS_TOOLS_REGISTRY", (home / "registry.reg").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
 
@@ -194,8 +194,6 @@ int RunGuiTests(int argc, char** argv) {
         result = RUN_ALL_TESTS();
     }
     wxEntryCleanup();
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     return result;
 }
 

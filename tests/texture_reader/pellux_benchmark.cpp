@@ -50,8 +50,8 @@ fixtures::RgbImage Picture(int side) {
 }
 
 fs::path Write(const char* name, const std::vector<std::uint8_t>& bytes) {
-    const fs::path file = fs::temp_directory_path() / (std::string("pellux-bench-") + name + "-" +
-                                                       std::to_string(::getpid()) + ".ace");
+    static const fs::path folder = bench_support::FixtureFolder("pellux-bench");
+    const fs::path file = folder / (std::string(name) + ".ace");
     fixtures::WriteFileBytes(file, bytes);
     return file;
 }
@@ -237,9 +237,7 @@ enum HostilePicture { kCompressedClaim, kThinTexture, kBmpHeaders };
 
 void HostilePictures(benchmark::State& state, int which) {
     const auto kind = HostilePicture(which);
-    const fs::path dir =
-        fs::temp_directory_path() / ("pellux-bench-out-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder dir("pellux-bench-out");
     const std::string ace = (dir / "in.ace").string(), colourIn = (dir / "c.bmp").string(),
                       greyIn = (dir / "a.bmp").string(), bmp = (dir / "o.bmp").string(),
                       grey = (dir / "g.bmp").string(), tga = (dir / "o.tga").string();
@@ -287,7 +285,6 @@ void HostilePictures(benchmark::State& state, int which) {
     }
     state.counters["file_bytes"] = double(fileBytes);
     state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
-    fs::remove_all(dir);
 }
 
 using fixtures::AceLayout;

@@ -5,7 +5,6 @@
 // Each call sees a changed file (a new modification time), so nothing is reused.
 #include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -67,9 +66,7 @@ std::vector<std::uint8_t> Make(Shape shape) {
 }
 
 void Stream(benchmark::State& state, int which) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("pellux-stream-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder dir("pellux-stream");
     const fs::path file = dir / "in.ace";
     const auto bytes = Make(Shape(which));
     fixtures::WriteFileBytes(file, bytes);
@@ -89,13 +86,11 @@ void Stream(benchmark::State& state, int which) {
     }
     state.counters["file_kB"] = double(bytes.size()) / 1024;
     state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
-    fs::remove_all(dir);
 }
 
 // The outputs of a 1 x 16384 planar texture, and of a 128 x 128 one for reference.
 void Outputs(benchmark::State& state, int width, int height) {
-    const fs::path dir = fs::temp_directory_path() / ("pellux-thin-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder dir("pellux-thin");
     const fs::path file = dir / "in.ace";
     fixtures::WriteFileBytes(file, fixtures::EncodeAce(Picture(width, height), AceLayout::Rgb24,
                                                        fixtures::AceLevels::Level0Only));
@@ -105,7 +100,6 @@ void Outputs(benchmark::State& state, int width, int height) {
         benchmark::DoNotOptimize(_AceToBmps(file.c_str(), bmp.c_str(), grey.c_str()) +
                                  _AceToTga(file.c_str(), tga.c_str()));
     }
-    fs::remove_all(dir);
 }
 
 BENCHMARK_CAPTURE(Stream, Honest16x16Dxt1, kHonest)->Unit(benchmark::kMillisecond);

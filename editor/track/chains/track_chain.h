@@ -86,4 +86,25 @@ public:
     void GetElevationRange(double height, double& min, double& max) const;
 };
 
+// A compound piece (MSTS shape, spline): a piece of `Base`'s kind whose track is its own
+// chain of children, which it lays itself. Its length is its children's, it measures no
+// distance along itself (0), and its end and length follow from how it lays the
+// children: setting its end, dragging it, setting its length or making it finite only
+// lays them again.
+template <class Base>
+class CompoundTrackPiece : public Base {
+public:
+    using Base::Base;
+
+    CTrackChain children;
+
+    double GetLength() const override { return children.GetLength(); }
+    double DistanceAlong(PlanPoint) override { return 0.0; }
+    void SetEndAtPoint(const Vec3&) override { this->Recompute(); }
+    void DragEndTo(PlanPoint, unsigned) override { this->Recompute(); }
+    void SetLength(double) override { this->Recompute(); }
+    void MakeFinite() override { this->Recompute(); }
+    CTrackChain* GetChain() override { return &children; }
+};
+
 }  // namespace tilvane

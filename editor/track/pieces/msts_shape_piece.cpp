@@ -13,7 +13,7 @@ namespace tilvane {
 
 CMstsShapePiece::CMstsShapePiece(const TrackEnvironment& env, CTrackPiece* masterPiece, int shape,
                                  int path, const Vec3& at, const Vec3& orient)
-    : CGroupedTrackPiece(env), shapeIndex(shape), pathIndex(path) {
+    : CompoundTrackPiece(env), shapeIndex(shape), pathIndex(path) {
     master = masterPiece;
     start = at;
     orientation = orient;

@@ -15,7 +15,7 @@ struct TrackSection;
 struct TrackShape;
 struct TrackShapePath;
 
-class CMstsShapePiece : public CGroupedTrackPiece {
+class CMstsShapePiece : public CompoundTrackPiece<CGroupedTrackPiece> {
 public:
     // `master` null for the group's master. The children are built from the path and
     // laid from the start.
@@ -23,7 +23,6 @@ public:
                     const Vec3& start, const Vec3& orientation);
     ~CMstsShapePiece() override;
 
-    CTrackChain children;  // the segments, one per section of the path, in laying order
     std::int32_t shapeIndex = 0;
     std::int32_t pathIndex = 0;
     bool reversed = false;
@@ -35,11 +34,9 @@ public:
     const TrackShape* Shape() const;
     const TrackShapePath* Path() const;
 
-    double GetLength() const override { return children.GetLength(); }
     DRect ComputeBounds() override;
     double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
                         PlanPoint& snapped) override;
-    double DistanceAlong(PlanPoint) override { return 0.0; }
     void DrawPlan(const DRect& viewRect, plat::Canvas& dc,
                   const ViewTransform& view) const override;
     int GetTurnDirection() const override;
@@ -48,14 +45,9 @@ public:
     int GetKind() const override { return kKindMstsShape; }
     DRect Recompute() override;
     bool GetEnd(Vec3& position, Vec3& endOrientation) const override;
-    void SetEndAtPoint(const Vec3&) override { Recompute(); }
-    void DragEndTo(PlanPoint, unsigned) override { Recompute(); }
-    void SetLength(double) override { Recompute(); }
-    void MakeFinite() override { Recompute(); }
     void GetSectionInfo(TrackSectionInfo& info) const override;
     int GetShapeIndex() const override { return shapeIndex; }
     int GetPathIndex() const override { return pathIndex; }
-    CTrackChain* GetChain() override { return &children; }
     Vec3 GetOffset() const override;
     double GetHeadingOffset() const override;
     // The member that lays the shape's main route: the master for path 0, else the

@@ -151,7 +151,7 @@ bool FitFillet(const Vec3& s, const Vec3& ahead, const Vec3& p0, const Vec3& p1,
 }  // namespace
 
 CSplinePiece::CSplinePiece(const TrackEnvironment& env, const Vec3& at, const Vec3& orient)
-    : COffsetTrackPiece(env) {
+    : CompoundTrackPiece(env) {
     start = at;
     orientation = orient;
     children.AppendPiece(new CTangentPiece(env, 0.0, start, orientation));

@@ -14,15 +14,13 @@
 
 namespace tilvane {
 
-class CSplinePiece : public COffsetTrackPiece {
+class CSplinePiece : public CompoundTrackPiece<COffsetTrackPiece> {
 public:
     // The first tangent (length 0) at the start, then one set of control points with
     // its curve and tangent, fitted.
     CSplinePiece(const TrackEnvironment& env, const Vec3& start, const Vec3& orientation);
     ~CSplinePiece() override;
 
-    // First tangent, then a curve and a tangent per control-point set.
-    CTrackChain children;
     // Three per set: set k is points 3k (P0, which the curve passes near), 3k + 1 and
     // 3k + 2 (P1 -> P2, the straight after the curve).
     std::vector<PlanPoint> controlPoints;
@@ -44,13 +42,11 @@ public:
     // freeze on them.
     static constexpr int kMaxFitSteps = 1000000;
 
-    double GetLength() const override { return children.GetLength(); }
     // The children's rectangle grown by every control point; the children's elevation
     // range.
     DRect ComputeBounds() override;
     double NearestPoint(PlanPoint point, double threshold, PlanPoint& foot,
                         PlanPoint& snapped) override;
-    double DistanceAlong(PlanPoint) override { return 0.0; }
     void DrawPlan(const DRect& viewRect, plat::Canvas& dc,
                   const ViewTransform& view) const override;
     int GetTurnDirection() const override;
@@ -59,11 +55,6 @@ public:
     int GetKind() const override { return kKindSpline; }
     DRect Recompute() override;
     bool GetEnd(Vec3& position, Vec3& endOrientation) const override;
-    // The spline's shape comes from its control points alone: these four only fit again.
-    void SetEndAtPoint(const Vec3&) override { Recompute(); }
-    void DragEndTo(PlanPoint, unsigned) override { Recompute(); }
-    void SetLength(double) override { Recompute(); }
-    void MakeFinite() override { Recompute(); }
     void GetSectionInfo(TrackSectionInfo& info) const override;
     // The spline and its group, then every child in the spline's resulting state;
     // state 0 also forgets the selected control point.
@@ -73,7 +64,6 @@ public:
     // the set's straight keeps its direction. Then the fit. An index outside the
     // points moves nothing.
     void MoveControlPoint(const Vec3& displacement, int index) override;
-    CTrackChain* GetChain() override { return &children; }
     // Three more points beyond the spline's end, curving gently right, with a curve
     // and a tangent for them; then the fit. False, nothing changed, when out of memory.
     bool AddControlPoints() override;

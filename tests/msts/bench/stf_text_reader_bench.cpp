@@ -1,7 +1,5 @@
 // How fast the text reader loads and lower-cases a track database's worth of text
 // (20 MB of UTF-16). Run: build/tests/stf_text_reader_bench
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +18,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t kFileBytes = 20u << 20;
 
 // A .tdb-like file: mixed-case keywords, numbers and quoted names, CR LF line ends.
-fs::path WriteTrackDatabase() {
-    const fs::path path =
-        fs::temp_directory_path() / ("tilvane-bench-" + std::to_string(::getpid()) + ".tdb");
+fs::path WriteTrackDatabase(const fs::path& folder) {
+    const fs::path path = folder / "tilvane-bench.tdb";
     std::u16string text = u"\uFEFFSIMISA@@@@@@@@@@JINX0T0t______\r\n\r\nTrackDB (\r\n";
     for (int node = 1; text.size() * 2 < kFileBytes; ++node) {
         const std::string n = std::to_string(node);
@@ -40,7 +37,8 @@ fs::path WriteTrackDatabase() {
 }
 
 void BM_LoadStfText(benchmark::State& state) {
-    const fs::path path = WriteTrackDatabase();
+    const test_support::TempFolder dir("stf-text-reader-bench");
+    const fs::path path = WriteTrackDatabase(dir.path());
     const std::uintmax_t bytes = fs::file_size(path);
     for (auto _ : state) {
         msts::StfTextReader reader;
@@ -48,7 +46,6 @@ void BM_LoadStfText(benchmark::State& state) {
         benchmark::DoNotOptimize(reader.text.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
-    fs::remove(path);
 }
 BENCHMARK(BM_LoadStfText)->Unit(benchmark::kMillisecond);
 

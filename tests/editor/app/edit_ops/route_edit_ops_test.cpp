@@ -16,14 +16,6 @@
 
 namespace {
 
-// A texture name of `count` repeated letters and ".ace". Built step by step: GCC 12
-// warns falsely about the bounds of a temporary string joined with "+" here.
-std::string AceName(std::size_t count, char letter) {
-    std::string name(count, letter);
-    name.append(".ace");
-    return name;
-}
-
 using namespace tilvane;
 using namespace route_edit_test;
 using Names = std::vector<std::string>;

@@ -256,9 +256,9 @@ TEST(TextureEditsSaved, AnAssignedTileWritesAndReadsBack) {
     ops.AssignSelected(route.textures.FindOrAddTexture("snow.ace"), 0);
     ops.RotateSelected(0, -90);
     std::string error;
-    ASSERT_TRUE(WriteTerrainFile(folder.Path(), tile, error)) << error;
+    ASSERT_TRUE(WriteTerrainFile(folder.path(), tile, error)) << error;
     const std::vector<std::uint8_t> bytes =
-        terrain_test::ReadBytes(folder.Path() / (tile.tileName + ".t"));
+        terrain_test::ReadBytes(folder.path() / (tile.tileName + ".t"));
 
     // The file as an independent walker reads it.
     const std::vector<FileShader> shaders = ShadersOf(bytes);

@@ -8,14 +8,6 @@
 
 namespace {
 
-// A texture name of `count` repeated letters and ".ace". Built step by step: GCC 12
-// warns falsely about the bounds of a temporary string joined with "+" here.
-std::string AceName(std::size_t count, char letter) {
-    std::string name(count, letter);
-    name.append(".ace");
-    return name;
-}
-
 using namespace tilvane;
 using namespace route_edit_test;
 
@@ -25,7 +17,7 @@ struct RenameRoute : Route {
     CTerrainTile* distant;
     CTerrainTile* other;
     RenameRoute() {
-        folder = temp.Path();
+        folder = temp.path();
         terrain_test::WriteBytes(folder / "terrtex" / "Stone.ACE", {1, 2, 3});
         terrain_test::WriteBytes(folder / "terrtex" / "Snow" / "slate.ace", {1, 2, 3});
         terrain_test::WriteBytes(folder / "terrtex" / "rock.ace", {1, 2, 3});

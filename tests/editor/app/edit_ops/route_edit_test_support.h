@@ -22,6 +22,14 @@ namespace route_edit_test {
 
 using namespace tilvane;
 
+// A texture name of `count` repeated letters and ".ace". Built step by step: GCC 12
+// warns falsely about the bounds of a temporary string joined with "+" here.
+inline std::string AceName(std::size_t count, char letter) {
+    std::string name(count, letter);
+    name.append(".ace");
+    return name;
+}
+
 // A tile from a fixture spec, its slots bound to the route's records.
 inline CTerrainTile ReadTile(const fixtures::TerrainFileLayout& spec, CTextureList& textures,
                              int x = 0, int z = 0) {

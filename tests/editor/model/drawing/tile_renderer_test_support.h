@@ -4,16 +4,12 @@
 // mirrors and repeated (non-standard) mappings so that both blitters draw.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <numbers>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "editor/model/heights/shade_palette.h"
 #include "editor/model/terrain/tile_list.h"
@@ -21,6 +17,7 @@
 #include "editor/model/textures/texture_record.h"
 #include "editor/model/view/map_draw_settings.h"
 #include "editor/model/view/view_transform.h"
+#include "tests/support/temp_folder.h"
 #include "tools/fixtures/installation/msts_installation.h"
 #include "tools/fixtures/installation/terrain_file_writer.h"
 
@@ -90,18 +87,6 @@ inline fixtures::TerrainFileWriter RouteTerrainWriter(bool varyMappings) {
 
 class RenderRoute {
 public:
-    RenderRoute() {
-        std::random_device rd;
-        root_ = fs::temp_directory_path() /
-                ("tile_renderer_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-    }
-    ~RenderRoute() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    RenderRoute(const RenderRoute&) = delete;
-    RenderRoute& operator=(const RenderRoute&) = delete;
-
     // The demo route's place and size; false with `error` set when it cannot be built.
     bool Build(std::string& error, int tilesEast = 2, int tilesNorth = 2, int textureSide = 32,
                bool varyMappings = true) {
@@ -111,7 +96,7 @@ public:
         o.distantMountains = false;
         o.textureSide = textureSide;
         o.terrainFiles = RouteTerrainWriter(varyMappings);
-        if (!fixtures::BuildInstallation(root_, o, installation, error)) return false;
+        if (!fixtures::BuildInstallation(root_.path(), o, installation, error)) return false;
         // The extent grows from an empty one.
         minX = minZ = std::numeric_limits<int>::max();
         maxX = maxZ = std::numeric_limits<int>::min();
@@ -144,7 +129,7 @@ public:
     tilvane::ShadePalette palette;
 
 private:
-    fs::path root_;
+    test_support::TempFolder root_{"tile_renderer"};
 };
 
 // Every terrain layer on, in the texture editor's colours.

@@ -139,7 +139,7 @@ TEST(DerivedNormals, EveryDirectionGetsTheNearestOfAllEntries) {
 TEST(DerivedNormals, ATileWithoutItsShadingFileLoadsShadedFromItsHeights) {
     TempFolder temp;
     const std::string name = fixtures::EncodeTileName(0, 0, 1, fixtures::TileKind::Standard);
-    const fs::path tiles = temp.Path() / "tiles";
+    const fs::path tiles = temp.path() / "tiles";
     fixtures::TerrainFileLayout layout;
     layout.gridCount = kGrid;
     layout.scale = float(kScale);
@@ -159,7 +159,7 @@ TEST(DerivedNormals, ATileWithoutItsShadingFileLoadsShadedFromItsHeights) {
     // A standard tile's 2048 metres over 16 samples: 128 metres apart, so the plane's
     // slope is read at that spacing.
     const double spacing = 2048.0 / kGrid;
-    ASSERT_TRUE(LoadSamples(tile, temp.Path(), 0)) << tile.sampleProblem;
+    ASSERT_TRUE(LoadSamples(tile, temp.path(), 0)) << tile.sampleProblem;
     ASSERT_EQ(tile.normals.size(), std::size_t(kGrid * kGrid));
     std::vector<std::uint8_t> expected(tile.normals.size());
     DeriveNormalIndices(tile.heights, kGrid, spacing, double(tile.scale), expected);

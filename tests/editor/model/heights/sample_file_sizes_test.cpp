@@ -79,8 +79,8 @@ TEST(SampleFileSizes, AClaimIsCheckedAgainstTheFilesBeforeMemoryIsTaken) {
         TempFolder temp;
         CTileList list;
         // A whole neighbour to the west, loaded first.
-        list.tiles.push_back(WriteTile(temp.Path(), 0, 64, 2 * kSmall, kSmall));
-        list.tiles.push_back(WriteTile(temp.Path(), 1, c.grid, c.heightBytes, c.shadingBytes));
+        list.tiles.push_back(WriteTile(temp.path(), 0, 64, 2 * kSmall, kSmall));
+        list.tiles.push_back(WriteTile(temp.path(), 1, c.grid, c.heightBytes, c.shadingBytes));
         CTerrainTile& neighbour = list.tiles[0];
         CTerrainTile& tile = list.tiles[1];
         ASSERT_TRUE(tile.readable);
@@ -88,10 +88,10 @@ TEST(SampleFileSizes, AClaimIsCheckedAgainstTheFilesBeforeMemoryIsTaken) {
         ASSERT_EQ(tile.x, neighbour.x + 1);
         ASSERT_EQ(tile.z, neighbour.z);
         const double west = tile.x * 2048.0, south = tile.z * 2048.0;
-        ASSERT_TRUE(LoadSamples(neighbour, temp.Path(), kSeasonSummer));
+        ASSERT_TRUE(LoadSamples(neighbour, temp.path(), kSeasonSummer));
 
         test_support::largestRequest = 0;
-        const bool loaded = LoadSamples(tile, temp.Path(), kSeasonSummer);
+        const bool loaded = LoadSamples(tile, temp.path(), kSeasonSummer);
         const std::size_t largest = test_support::largestRequest;
         EXPECT_EQ(loaded, c.loads);
         EXPECT_EQ(tile.loaded, c.loads);
@@ -126,7 +126,7 @@ TEST(SampleFileSizes, AClaimIsCheckedAgainstTheFilesBeforeMemoryIsTaken) {
                   c.loads ? 100.0 : kNoTileSample);
 
         // A second try reads the files again and answers the same.
-        EXPECT_EQ(LoadSamples(tile, temp.Path(), kSeasonSummer), c.loads);
+        EXPECT_EQ(LoadSamples(tile, temp.path(), kSeasonSummer), c.loads);
         ReleaseTileTextures(tile);
         ReleaseTileTextures(neighbour);
     }

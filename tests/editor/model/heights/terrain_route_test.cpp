@@ -73,13 +73,13 @@ public:
         const auto ace = [](std::uint8_t r) {
             return fixtures::EncodeAce(Plain(r), fixtures::AceLayout::Rgb24);
         };
-        WriteBytes(temp_.Path() / "TERRTEX" / "GRASS.ACE", ace(10));
-        WriteBytes(temp_.Path() / "TERRTEX" / "Snow" / "GRASS.ACE", ace(250));
-        WriteBytes(temp_.Path() / "TERRTEX" / "rock.ace", ace(90));
+        WriteBytes(temp_.path() / "TERRTEX" / "GRASS.ACE", ace(10));
+        WriteBytes(temp_.path() / "TERRTEX" / "Snow" / "GRASS.ACE", ace(250));
+        WriteBytes(temp_.path() / "TERRTEX" / "rock.ace", ace(90));
         // microtex.ace is missing, as in many routes.
     }
-    fs::path Tiles() const { return temp_.Path() / "TILES"; }
-    const fs::path& Folder() const { return temp_.Path(); }
+    fs::path Tiles() const { return temp_.path() / "TILES"; }
+    const fs::path& Folder() const { return temp_.path(); }
     const std::string& Name(int i) const { return names_[std::size_t(i)]; }
 
 private:
@@ -91,7 +91,7 @@ class TerrainRoute : public ::testing::Test {
 protected:
     void SetUp() override {
         savedLog_ = LogFilePath();
-        SetLogFilePath(log_.Path() / "tilvane.log");
+        SetLogFilePath(log_.path() / "tilvane.log");
         CreateLogFile();
         minX_ = minZ_ = 1 << 30;
         maxX_ = maxZ_ = -(1 << 30);
@@ -129,7 +129,7 @@ TEST_F(TerrainRoute, ScanFindsEveryTileAndMarksTheDamagedOne) {
     EXPECT_EQ(Tile(0).tileName, Upper(route_.Name(0)));
     EXPECT_EQ(Tile(0).terrainFile.filename(), route_.Name(0) + ".t");
     const std::string log = [&] {
-        auto b = ReadBytes(log_.Path() / "tilvane.log");
+        auto b = ReadBytes(log_.path() / "tilvane.log");
         return std::string(b.begin(), b.end());
     }();
     EXPECT_NE(log.find(route_.Name(1) + ".t not read"), std::string::npos) << log;
@@ -236,7 +236,7 @@ TEST(TerrainRouteFiles, ShortOrMissingSampleFilesFailTheLoad) {
         SCOPED_TRACE(c.name);
         TempFolder temp;
         const std::string name = fixtures::EncodeTileName(0, 0, 1, fixtures::TileKind::Standard);
-        const fs::path tiles = temp.Path() / "tiles";
+        const fs::path tiles = temp.path() / "tiles";
         fixtures::TerrainFileLayout layout;
         layout.gridCount = kGrid;
         WriteBytes(tiles / (name + ".t"), fixtures::EncodeTerrainFile(layout));
@@ -249,7 +249,7 @@ TEST(TerrainRouteFiles, ShortOrMissingSampleFilesFailTheLoad) {
         tile.heightFile = tiles / (name + "_y.raw");
         ReadTerrainFile(tiles / (name + ".t"), tile);
         ASSERT_TRUE(tile.readable);
-        EXPECT_EQ(LoadSamples(tile, temp.Path(), kSeasonSummer), c.loads);
+        EXPECT_EQ(LoadSamples(tile, temp.path(), kSeasonSummer), c.loads);
         EXPECT_EQ(tile.loaded, c.loads);
         if (!c.loads) {
             EXPECT_TRUE(tile.heights.empty());
@@ -277,7 +277,7 @@ TEST(TerrainRouteFiles, DemoInstallationLoads) {
     options.terrainFiles = fixtures::MakeTerrainFileWriter(names, 1300, 3000);
     fixtures::Installation built;
     std::string error;
-    ASSERT_TRUE(fixtures::BuildInstallation(temp.Path(), options, built, error)) << error;
+    ASSERT_TRUE(fixtures::BuildInstallation(temp.path(), options, built, error)) << error;
 
     struct Set {
         const char* folder;

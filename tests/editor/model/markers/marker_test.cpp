@@ -76,7 +76,7 @@ TEST(MarkerFile, ArbitraryTextNeverReadsPastItsEnd) {
 
 TEST(MarkerList, LoadsNamesAndGoodePositions) {
     TempFolder temp;
-    const fs::path file = temp.Path() / "route.mkr";
+    const fs::path file = temp.path() / "route.mkr";
     WriteBytes(file, fixtures::MstsUnicodeText(fixtures::MarkerFileText({
                          {"Golden_Gate", -122.4, 37.8},
                          {"ABCDEFGHIJKLMNOPQRSTUVWXY", 8.5, 46.6},  // 25 characters
@@ -96,13 +96,13 @@ TEST(MarkerList, LoadsNamesAndGoodePositions) {
     EXPECT_EQ(list.markers[0].longitude, -122.4);
     EXPECT_EQ(list.markers[0].latitude, 37.8);
 
-    EXPECT_EQ(list.Load(temp.Path() / "missing.mkr"), 0);
+    EXPECT_EQ(list.Load(temp.path() / "missing.mkr"), 0);
     EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(MarkerList, SkipsMarkersThatDoNotProjectAndGoesOn) {
     TempFolder temp;
-    const fs::path file = temp.Path() / "route.mkr";
+    const fs::path file = temp.path() / "route.mkr";
     WriteBytes(file, fixtures::MstsUnicodeText("SIMISA@@@@@@@@@@JINX0I0t______\n"
                                                "Marker ( 1 95 north_of_the_pole 2 )\r\n"
                                                "Marker ( 1e999 5 infinite 2 )\r\n"

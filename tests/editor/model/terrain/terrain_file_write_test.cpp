@@ -91,45 +91,45 @@ TEST(TerrainFileWrite, FailuresLeaveTheOldFileAsItWasAndSaySo) {
         SCOPED_TRACE(c.name);
         if (!c.runsAsRoot && geteuid() == 0) continue;
         TempFolder temp;
-        const fs::path file = temp.Path() / "-0c4a1234.t";
-        fs::create_directories(temp.Path() / "sub" / "x");
+        const fs::path file = temp.path() / "-0c4a1234.t";
+        fs::create_directories(temp.path() / "sub" / "x");
         const std::vector<std::uint8_t> old = fixtures::EncodeTerrainFile(FileLayout());
         WriteBytes(file, old);
         CTerrainTile tile = ReadTile(file);
         ASSERT_TRUE(tile.readable);
         tile.shaders[0].name = TerrainString(u"Changed");  // the save would change the file
         std::string error;
-        EXPECT_FALSE(c.write(temp.Path(), tile, error));
+        EXPECT_FALSE(c.write(temp.path(), tile, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(ReadBytes(file), old);
-        for (const auto& entry : fs::directory_iterator(temp.Path()))
+        for (const auto& entry : fs::directory_iterator(temp.path()))
             EXPECT_TRUE(entry.path() == file || entry.is_directory()) << entry.path();
     }
 }
 
 TEST(TerrainFileWrite, ReplacesTheFileUnderTheNameItHas) {
     TempFolder temp;
-    const fs::path file = temp.Path() / "-0C4A1234.T";
+    const fs::path file = temp.path() / "-0C4A1234.T";
     WriteBytes(file, fixtures::EncodeTerrainFile(FileLayout()));
     CTerrainTile tile = ReadTile(file);
     tile.tileName = "-0c4a1234";
     ASSERT_TRUE(tile.readable);
     tile.patches[3].shaderIndex = 1;
     std::string error;
-    ASSERT_TRUE(WriteTerrainFile(temp.Path(), tile, error)) << error;
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+    ASSERT_TRUE(WriteTerrainFile(temp.path(), tile, error)) << error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
     EXPECT_EQ(ReadBytes(file), EncodeTerrainFile(tile));
     EXPECT_EQ(ReadTile(file).patches[3].shaderIndex, 1);
 }
 
 TEST(TerrainFileWrite, MissingFileLeavesTheTileUnreadable) {
     TempFolder temp;
-    CTerrainTile tile = ReadTile(temp.Path() / "-0c4a1234.t");
+    CTerrainTile tile = ReadTile(temp.path() / "-0c4a1234.t");
     EXPECT_FALSE(tile.readable);
     EXPECT_EQ(tile.problem, "the file is missing");
     std::string error;
-    EXPECT_FALSE(WriteTerrainFile(temp.Path(), tile, error));
-    EXPECT_FALSE(fs::exists(temp.Path() / "-0c4a1234.t"));
+    EXPECT_FALSE(WriteTerrainFile(temp.path(), tile, error));
+    EXPECT_FALSE(fs::exists(temp.path() / "-0c4a1234.t"));
 }
 
 }  // namespace

@@ -21,12 +21,7 @@ namespace terrain_test {
 
 namespace fs = std::filesystem;
 
-// These tests spell the folder's path Path().
-class TempFolder : public test_support::TempFolder {
-public:
-    TempFolder() : test_support::TempFolder("terrain_test") {}
-    const fs::path& Path() const { return path(); }
-};
+using TempFolder = test_support::TempFolder;
 
 inline void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(file.parent_path());

@@ -29,10 +29,10 @@ fixtures::RgbImage SmallImage() {
 
 TEST(TextureRecord, LoadsTheTexturePixelForPixel) {
     TempFolder temp;
-    WriteBytes(temp.Path() / "grass.ace", fixtures::CompressAce(fixtures::EncodeAce(
+    WriteBytes(temp.path() / "grass.ace", fixtures::CompressAce(fixtures::EncodeAce(
                                               SmallImage(), fixtures::AceLayout::Rgb24)));
     CTextureRecord record("grass.ace");
-    EXPECT_EQ(LoadAceTexture(temp.Path(), record, kSeasonSnow), &record);
+    EXPECT_EQ(LoadAceTexture(temp.path(), record, kSeasonSnow), &record);
     EXPECT_EQ(record.status[kSeasonSnow], kTextureLoaded);
     EXPECT_EQ(record.status[kSeasonSummer], kTextureNotLoaded);
     const plat::PixelBuffer& b = record.bitmap[kSeasonSnow];
@@ -88,7 +88,7 @@ TEST(TextureRecord, TexturesThatCannotBeShownAreMissing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder temp;
-        const fs::path folder = temp.Path() / "terrtex";
+        const fs::path folder = temp.path() / "terrtex";
         fs::create_directories(folder);
         c.make(folder);
         CTextureRecord record(c.textureName);
@@ -129,7 +129,7 @@ TEST(TextureRecord, NoMemoryLeavesTheTextureToBeTriedAgain) {
     ASSERT_EQ(level0, fixtures::AceLevel0Offset(2048, 2048, fixtures::AceLayout::Dxt1, levels));
     for (std::size_t at : {24, 28}) bytes[at] = 0, bytes[at + 1] = 0x08;  // 2048
     bytes.resize(level0 + std::size_t(1024) * 1024 * 2, 0);
-    WriteBytes(temp.Path() / "big.ace", bytes);
+    WriteBytes(temp.path() / "big.ace", bytes);
     const pid_t child = fork();
     if (child == 0) {
         CTextureRecord record("big.ace");
@@ -137,10 +137,10 @@ TEST(TextureRecord, NoMemoryLeavesTheTextureToBeTriedAgain) {
         getrlimit(RLIMIT_AS, &limit);
         const rlimit tight{rlim_t(AddressSpaceBytes() + (4l << 20)), limit.rlim_max};
         setrlimit(RLIMIT_AS, &tight);
-        const bool refused = LoadAceTexture(temp.Path(), record, kSeasonSummer) == nullptr &&
+        const bool refused = LoadAceTexture(temp.path(), record, kSeasonSummer) == nullptr &&
                              record.status[kSeasonSummer] == kTextureNotLoaded;
         setrlimit(RLIMIT_AS, &limit);
-        const bool loaded = LoadAceTexture(temp.Path(), record, kSeasonSummer) == &record &&
+        const bool loaded = LoadAceTexture(temp.path(), record, kSeasonSummer) == &record &&
                             record.status[kSeasonSummer] == kTextureLoaded &&
                             record.bitmap[kSeasonSummer].Width() == 2048;
         _exit((refused ? 0 : 1) | (loaded ? 0 : 2));

@@ -2,13 +2,12 @@
 // entry unless a test wants none, so that no start-up message waits for an answer.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "platform/settings/settings_store.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
+#include "tests/support/temp_folder.h"
 
 namespace ravok::testing {
 
@@ -17,18 +16,12 @@ inline plat::MemorySettingsStore& TestSettings() {
     return store;
 }
 
-// The recent-file list's file of this test program. The program's exit removes it with
-// the path that names it, so no run leaves it in the temporary folder.
+// The recent-file list's file of this test program, in a folder that the program's exit
+// removes, so no run leaves it in the temporary folder.
 inline const std::filesystem::path& RecentFileIni() {
-    static const struct OwnedFile {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("ravok2-test-" + std::to_string(::getpid()) + ".ini");
-        ~OwnedFile() {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    } file;
-    return file.path;
+    static const test_support::TempFolder folder("ravok2-test");
+    static const std::filesystem::path file = folder / "recent.ini";
+    return file;
 }
 
 // A fresh start: the application's state as a new program has it, settings holding

@@ -1,11 +1,8 @@
 // Cost of reading a one-degree DEM of 1201 x 1201 samples: a USGS ASCII DEM on WGS 84
 // (placed as read), the same on NAD 27 (every sample goes through the datum shift),
 // and a MICRODEM file of the same size.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -27,14 +24,6 @@ int Height(int i, int j) {
     return (i * 7 + j * 13) % 3000;
 }
 
-std::filesystem::path WriteTemp(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    std::ofstream(file, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file;
-}
-
 template <typename Reader>
 void ReadFile(benchmark::State& state, const std::filesystem::path& file, Reader read) {
     plat::ScriptedPrompter prompter([](const std::string&) {});
@@ -49,7 +38,6 @@ void ReadFile(benchmark::State& state, const std::filesystem::path& file, Reader
         benchmark::DoNotOptimize(doc.grid().samples.data());
     }
     state.counters["samples"] = static_cast<double>(kSize) * kSize;
-    std::filesystem::remove(file);
 }
 
 void UsgsOneDegree(benchmark::State& state) {
@@ -57,7 +45,8 @@ void UsgsOneDegree(benchmark::State& state) {
         fixtures::UsgsGridFixture(0, 0, -100 * 3600.0, 40 * 3600.0, 3, 3, kSize, kSize, Height);
     fixture.horizontalDatum = state.range(0) == 0 ? 3 : 1;
     fixture.lineEnds = fixtures::DemLineEnds::Lf;
-    ReadFile(state, WriteTemp("usgs_bench.dem", fixtures::UsgsDemBytes(fixture)),
+    const test_support::TempFolder dir("dem_reader_bench");
+    ReadFile(state, dir.Write("usgs_bench.dem", fixtures::UsgsDemBytes(fixture)),
              ravok::ReadUsgsAsciiDem);
 }
 BENCHMARK(UsgsOneDegree)->ArgName("nad27")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -73,7 +62,8 @@ void MicrodemOneDegree(benchmark::State& state) {
     for (int k = 0; k < kSize; ++k)
         for (int j = 0; j < kSize; ++j)
             fixture.samples.push_back(static_cast<std::int16_t>(Height(k, j)));
-    ReadFile(state, WriteTemp("microdem_bench.dem", fixtures::MicrodemBytes(fixture)),
+    const test_support::TempFolder dir("dem_reader_bench");
+    ReadFile(state, dir.Write("microdem_bench.dem", fixtures::MicrodemBytes(fixture)),
              ravok::ReadMicrodemDem);
 }
 BENCHMARK(MicrodemOneDegree)->Unit(benchmark::kMillisecond);

@@ -27,7 +27,10 @@ namespace ravok::testing {
 
 namespace fs = std::filesystem;
 
-inline const fs::path kElevationFiles = fs::path(TEST_SOURCE_DIR) / "elevation_files";
+// The committed elevation files, named from the checkout's root: tests of other folders
+// include this header too, and an inline variable has one value in the whole program.
+inline const fs::path kElevationFiles =
+    fs::path(PROJECT_SOURCE_DIR) / "tests/terrain_generator/input/file_open/elevation_files";
 
 using TempFolder = test_support::TempFolder;
 

@@ -51,12 +51,9 @@ constexpr int kSide = 3601;
 fs::path Folder() {
     static const fs::path folder = [] {
         const char* keep = std::getenv("RAVOK_BENCH_FOLDER");
-        fs::path f =
-            keep ? fs::path(keep)
-                 : fs::temp_directory_path() / ("ravok_bench_" + std::to_string(::getpid()));
-        fs::create_directories(f);
-        if (!keep) bench_support::AtEnd([f] { fs::remove_all(f); });
-        return f;
+        if (!keep) return bench_support::FixtureFolder("ravok_bench");
+        fs::create_directories(keep);
+        return fs::path(keep);
     }();
     return folder;
 }

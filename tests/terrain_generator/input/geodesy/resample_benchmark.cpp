@@ -4,8 +4,6 @@
 // installed, gdalwarp does the first of these (bilinear, UTM 19 to UTM 18, 30 m) on the
 // same samples, with its approximate transform and with the exact one; its CPU time is
 // the reference.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,9 +55,7 @@ BENCHMARK(ResampleNextZone)->Arg(3601)->Arg(7201)->Unit(benchmark::kMillisecond)
 void GdalWarpNextZone(benchmark::State& state) {
     namespace fs = std::filesystem;
     constexpr int kSource = 3601;
-    const fs::path dir =
-        fs::temp_directory_path() / ("ravok_resample_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempFolder dir("ravok_resample");
     {
         std::vector<float> line(kSource);
         std::ofstream raw(dir / "source.raw", std::ios::binary);
@@ -93,8 +89,6 @@ void GdalWarpNextZone(benchmark::State& state) {
     args.insert(args.end(),
                 {"-of", "ENVI", (dir / "source.raw").string(), (dir / "out.envi").string()});
     bench_reference::TimeTool(state, args);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

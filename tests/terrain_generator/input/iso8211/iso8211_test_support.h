@@ -1,10 +1,8 @@
-// Helpers for the ISO 8211 reader tests: a private temporary folder and a walk that
-// gathers every subfield of a file with its label, format and status.
+// Helpers for the ISO 8211 reader tests: the writer of their files, a private temporary
+// folder and a walk that gathers every subfield of a file with its label, format and
+// status.
 #pragma once
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,15 +13,7 @@
 
 namespace iso8211_test {
 
-// Write() here fails loudly, so a fixture that could not be written is not read as a bad file.
-class TempFolder : public test_support::TempFolder {
-public:
-    TempFolder() : test_support::TempFolder("ravok_iso8211_test") {}
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        fixtures::WriteBytes(path() / name, bytes);
-        return (path() / name).string();
-    }
-};
+using TempFolder = test_support::TempFolder;
 
 struct Subfield {
     std::string tag, label, format, value;

@@ -333,9 +333,8 @@ int main(int argc, char** argv) {
         // The quick run sees every figure of the smaller route; the larger one (150 MB of
         // terrain files to write) and the idle pauses are for full runs.
         const std::size_t routes = bench_support::Quick() ? 1 : kRoutes.size();
-        g_msts = fs::temp_directory_path() / "MSTS";
+        g_msts = bench_support::FixtureFolder("route-load-bench") / "MSTS";
         for (std::size_t r = 0; r < routes; ++r) BuildRoute(g_msts, kRoutes[r]);
-        bench_support::AtEnd([] { fs::remove_all(g_msts); });
         for (std::size_t r = 0; r < routes; ++r) {
             const RouteSize& size = kRoutes[r];
             const std::string tiles = std::to_string(size.Tiles());

@@ -1,8 +1,7 @@
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <wx/menu.h>
 #include <wx/splitter.h>
@@ -19,6 +18,7 @@
 #include "platform/wx/wx_command_ids.h"
 #include "tools/fixtures/installation/msts_installation.h"
 
+#include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -185,14 +185,14 @@ class FirstRun : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
         namespace fs = std::filesystem;
-        if (root_.empty()) {
-            root_ = fs::temp_directory_path() / ("tilvane-gui-" + std::to_string(::getpid()));
+        if (!root_) {
+            root_.emplace("tilvane-gui");
             fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
             const fs::path converter = fs::path(PROJECT_BINARY_DIR) / "tools" / "makeace";
             if (fs::exists(converter)) options.converter = converter;
             fixtures::Installation inst;
             std::string error;
-            if (!fixtures::BuildInstallation(root_ / "MSTS", options, inst, error))
+            if (!fixtures::BuildInstallation(*root_ / "MSTS", options, inst, error))
                 ADD_FAILURE() << error;
         }
         const char* registry = std::getenv("MSTS_TOOLS_REGISTRY");
@@ -201,18 +201,15 @@ public:
         fs::remove(registry, ec);
         plat::FileSettingsStore store(registry);
         store.Set(plat::kMstsKey, plat::kMstsPathValue,
-                  plat::RegValue::FromString((root_ / "MSTS").string()));
-        fs::remove_all(root_ / "cwd", ec);
-        fs::create_directories(root_ / "cwd", ec);
-        fs::current_path(root_ / "cwd", ec);
+                  plat::RegValue::FromString((*root_ / "MSTS").string()));
+        fs::remove_all(*root_ / "cwd", ec);
+        fs::create_directories(*root_ / "cwd", ec);
+        fs::current_path(*root_ / "cwd", ec);
     }
-    void OnTestProgramEnd(const ::testing::UnitTest&) override {
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { root_.reset(); }
 
 private:
-    std::filesystem::path root_;
+    std::optional<test_support::TempFolder> root_;
 };
 
 }  // namespace

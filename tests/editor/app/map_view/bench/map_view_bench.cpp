@@ -12,6 +12,7 @@
 
 #include "tests/editor/app/map_view/map_view_test_support.h"
 #include "tests/editor/model/drawing/tile_renderer_test_support.h"
+#include "tests/editor/app/map_view/bench/route_rig.h"
 
 #include "support/bench_support.h"
 
@@ -19,30 +20,15 @@ namespace {
 
 using namespace tilvane;
 
-struct BenchRig : map_view_test::Rig {
-    render_test::RenderRoute source;
-    BenchRig() {
-        std::string error;
-        if (!source.Build(error, 5, 5, 128)) {
-            std::fprintf(stderr, "route: %s\n", error.c_str());
-            std::exit(1);
-        }
-        doc.LoadRouteTiles(source.installation.routeFolder, &source.palette);
+struct BenchRig : map_view_test::RouteRig {
+    BenchRig() : RouteRig(5, 5, 128) {
         window.client = {1280, 1024};
-        // The editor's default layers.
-        for (int i = 0; i < kViewLayerCount; ++i)
-            settings.viewLayers[std::size_t(i)].show = kDefaultViewLayerShow[std::size_t(i)];
         view.scrollX = view.scrollY = 0;
     }
 };
 
 BenchRig& Rig() {
-    static BenchRig* rig = [] {
-        auto* made = new BenchRig;
-        bench_support::AtEnd([made] { delete made; });
-        return made;
-    }();
-    return *rig;
+    return bench_support::RunFixture<BenchRig>();
 }
 
 void BM_Repaint1280x1024At8Metres(benchmark::State& state) {

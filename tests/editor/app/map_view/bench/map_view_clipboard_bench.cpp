@@ -12,6 +12,7 @@
 #include "platform/clipboard.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"
 #include "tests/editor/model/drawing/tile_renderer_test_support.h"
+#include "tests/editor/app/map_view/bench/route_rig.h"
 
 #include "support/bench_support.h"
 
@@ -19,18 +20,9 @@ namespace {
 
 using namespace tilvane;
 
-struct BenchRig : map_view_test::Rig {
-    render_test::RenderRoute source;
+struct BenchRig : map_view_test::RouteRig {
     plat::MemoryClipboard clipboard;
-    BenchRig() {
-        std::string error;
-        if (!source.Build(error, 2, 2, 256)) {
-            std::fprintf(stderr, "route: %s\n", error.c_str());
-            std::exit(1);
-        }
-        doc.LoadRouteTiles(source.installation.routeFolder, &source.palette);
-        for (int i = 0; i < kViewLayerCount; ++i)
-            settings.viewLayers[std::size_t(i)].show = kDefaultViewLayerShow[std::size_t(i)];
+    BenchRig() : RouteRig(2, 2, 256) {
         view.SetCommandPlatform({&clipboard, nullptr, {}});
         CTerrainTile& tile = doc.route.tiles.tiles.front();
         for (int i = 0; i < 256; ++i) doc.route.selection.AddPatch(&tile, i);
@@ -38,12 +30,7 @@ struct BenchRig : map_view_test::Rig {
 };
 
 BenchRig& Rig() {
-    static BenchRig* rig = [] {
-        auto* made = new BenchRig;
-        bench_support::AtEnd([made] { delete made; });
-        return made;
-    }();
-    return *rig;
+    return bench_support::RunFixture<BenchRig>();
 }
 
 void CopyTextures(benchmark::State& state, int resolution) {

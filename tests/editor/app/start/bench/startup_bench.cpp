@@ -191,12 +191,10 @@ int main(int argc, char** argv) {
     bool clean = false;
     const fs::path startFolder = fs::current_path();
     {
-        bench_support::RunTempFolder folder("startup-bench");
+        test_support::TmpdirFolder folder("startup-bench");
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-        const fs::path home = folder.path() / "home";
-        fs::create_directories(home);
-        bench_support::AtEnd([home] { fs::remove_all(home); });
+        const fs::path home = bench_support::FixtureFolder("home");
         g_registry = home / "registry.reg";
         ::setenv("MSTS_TOOLS_REGISTRY", g_registry.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);

@@ -8,7 +8,6 @@
 // "ratio"; a linear cost keeps the ratio as the grid grows).
 // Run: build/tests/terrain_bench
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +56,7 @@ void WriteFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 // removed when the benchmarks are done.
 const fs::path& RouteTiles() {
     static const fs::path folder = [] {
-        const fs::path tiles = fs::temp_directory_path() /
-                               ("tilvane-terrain-bench-" + std::to_string(::getpid())) / "tiles";
+        const fs::path tiles = bench_support::FixtureFolder("tilvane-terrain-bench") / "tiles";
         fs::create_directories(tiles);
         const std::vector<std::uint8_t> t = fixtures::EncodeTerrainFile(TileFileLayout());
         const std::vector<std::uint8_t> heights(256 * 256 * 2, 0x11), normals(256 * 256, 3);
@@ -70,7 +68,6 @@ const fs::path& RouteTiles() {
                 WriteFile(tiles / (name + "_y.raw"), heights);
                 WriteFile(tiles / (name + "_n.raw"), normals);
             }
-        bench_support::AtEnd([tiles] { fs::remove_all(tiles.parent_path()); });
         return tiles;
     }();
     return folder;
@@ -170,8 +167,7 @@ ShadingPair& PairOfGrid(int grid) {
     if (pair) return *pair;
     pair = std::make_unique<ShadingPair>();
     pair->routeFolder =
-        fs::temp_directory_path() /
-        ("tilvane-shading-bench-" + std::to_string(::getpid()) + "-" + std::to_string(grid));
+        bench_support::FixtureFolder("tilvane-shading-bench-" + std::to_string(grid));
     const fs::path tiles = pair->routeFolder / "tiles";
     fs::create_directories(tiles);
     fixtures::TerrainFileLayout layout = TileFileLayout();
@@ -194,7 +190,6 @@ ShadingPair& PairOfGrid(int grid) {
     pair->list.Load(tiles, minX, minZ, maxX, maxZ, pair->textures);
     std::sort(pair->list.tiles.begin(), pair->list.tiles.end(),
               [](const CTerrainTile& a, const CTerrainTile& b) { return a.x < b.x; });
-    bench_support::AtEnd([folder = pair->routeFolder] { fs::remove_all(folder); });
     return *pair;
 }
 

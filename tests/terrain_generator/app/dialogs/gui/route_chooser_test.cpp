@@ -28,24 +28,13 @@
 
 #include "support/modal_step.h"
 #include "support/real_input.h"
+#include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace ids = ravok::ids;
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("ravok_chooser_gui_" + std::to_string(::getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 ravok::CRouteChooserDlg* OpenChooser() {
     for (wxWindow* w : wxTopLevelWindows)
@@ -118,14 +107,14 @@ void SendCommand(ravok::CMainFrame& frame, int command) {
 }
 
 TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheNewHeights) {
-    TempDir dir;
+    const test_support::TempFolder dir("ravok_chooser_gui");
     fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();
     options.textures = false;
     fixtures::Installation inst;
     std::string error;
-    ASSERT_TRUE(fixtures::BuildInstallation(dir.path / "MSTS", options, inst, error)) << error;
-    fs::create_directories(dir.path / "MSTS" / "Routes" / "Alpine");
-    fs::create_directories(dir.path / "MSTS" / "Routes" / "zurich");
+    ASSERT_TRUE(fixtures::BuildInstallation(dir.path() / "MSTS", options, inst, error)) << error;
+    fs::create_directories(dir.path() / "MSTS" / "Routes" / "Alpine");
+    fs::create_directories(dir.path() / "MSTS" / "Routes" / "zurich");
 
     plat::MemorySettingsStore store;
     store.CreateKey(plat::kMstsKey);
@@ -209,7 +198,7 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
 
     // Ravok2 writes, Tilvane reads.
     const fs::path savedLog = tilvane::LogFilePath();
-    tilvane::SetLogFilePath(dir.path / "tilvane.log");
+    tilvane::SetLogFilePath(dir.path() / "tilvane.log");
     tilvane::CTileList tiles;
     tilvane::CTextureList textures;
     int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
@@ -235,13 +224,13 @@ TEST(RouteChooserDialog, ChooseTheDemoRouteCreateItsTerrainAndTheEditorReadsTheN
 }
 
 TEST(RouteChooserDialog, WithoutRoutesItSaysSoAndAManualPickEndsIt) {
-    TempDir dir;
-    fs::create_directories(dir.path / "Other" / "Test");
+    const test_support::TempFolder dir("ravok_chooser_gui");
+    fs::create_directories(dir.path() / "Other" / "Test");
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
     prompter.ExpectMessage(plat::Answer::Ok);
-    prompter.ExpectOpen({(dir.path / "Other" / "Test" / "Test.trk").string()});
+    prompter.ExpectOpen({(dir.path() / "Other" / "Test" / "Test.trk").string()});
     ravok::CRavok2App state;
-    state.mstsPath = (dir.path / "NoMsts").string();
+    state.mstsPath = (dir.path() / "NoMsts").string();
     ravok::WxRouteChooser chooser(state, prompter);
 
     wxString title;
@@ -264,7 +253,7 @@ TEST(RouteChooserDialog, WithoutRoutesItSaysSoAndAManualPickEndsIt) {
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(choice.ok);
     EXPECT_EQ(ravok::ChosenRouteFolder(choice, state.mstsPath),
-              (dir.path / "Other" / "Test").string());
+              (dir.path() / "Other" / "Test").string());
 }
 
 }  // namespace
