@@ -151,7 +151,7 @@ TEST(SrtmReader, FinerTileMergesIntoACoarserGridAtTheGridsSpacing) {
     ReaderHarness h = SrtmHarness();
     ASSERT_TRUE(
         h.Open(tmp.Write("N45W122.hgt", fixtures::HgtBytes(1201, [](int, int) { return 1; }))));
-    const fs::path fine = tmp.Write("x/N45W122.hgt", "");
+    const fs::path fine = tmp / "x/N45W122.hgt";
     fs::create_directories(fine.parent_path());
     tmp.Write("x/N45W122.hgt", fixtures::HgtBytes(3601, Pattern));
 
