@@ -113,6 +113,15 @@ bool PrepareMerge(ElevationGrid& grid, const DemARecord& a, const Box& box, cons
         prompter.Message(kMsgCoarserSpacing);
         return false;
     }
+    // A datum shift or a zone move keeps a place on the earth the size it was; corners
+    // beyond the projection's reach (an easting thousands of km off the zone) come back
+    // from it as a box of millions of km, which would widen the grid to match, or as no
+    // number at all.
+    const bool moved = p.shifted || (p.isGeographic == 0 && p.fileZone != grid.utmZone);
+    if (moved && !MovedExtentKeepsItsSize({box.west, box.south, box.east, box.north}, extent)) {
+        prompter.Message(kMsgMergeOffTheEarth);
+        return false;
+    }
     if (!std::isfinite(extent.west) || !std::isfinite(extent.east) ||
         !std::isfinite(extent.south) || !std::isfinite(extent.north)) {
         prompter.Message(kMsgNoMemoryMerge);

@@ -77,6 +77,36 @@ INSTANTIATE_TEST_SUITE_P(
                                      {std::string(kFinerSpacing)}}),
     [](const testing::TestParamInfo<RefusedMergeCase>& info) { return info.param.name; });
 
+// A file near the south pole whose box runs out to thousands of km east of its zone:
+// the corners a datum shift or a zone move takes through the projection come back as a
+// box of millions of km (or as no number), which once widened a 3 by 3 grid to 44,000
+// rows. The merge is refused and the grid left as it was.
+TEST(UsgsMerge, CornersOffTheEarthAreRefusedAndLeaveTheGrid) {
+    constexpr double kSpacing = 300000;
+    const struct {
+        const char* name;
+        int zone, horizontalDatum;  // 1 NAD 27, 3 WGS 84
+    } cases[] = {{"shifted from NAD 27", 14, 1}, {"moved from the next zone", 15, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dem_test::Session s;
+        ASSERT_EQ(s.Read(Format::Usgs, Utm(14, -500000, 360000, kSpacing, 3, 3)), 0);
+        s.grid().hemisphere = 'S';  // the grid starts 360 km from the south pole
+        const ravok::ElevationGrid before = s.grid();
+        fixtures::UsgsDemFixture f = fixtures::UsgsGridFixture(1, c.zone, 100000, 360000, kSpacing,
+                                                               kSpacing, 16, 14, Height);
+        f.horizontalDatum = c.horizontalDatum;
+        s.prompter.ExpectMessage(plat::Answer::Ok);
+        EXPECT_EQ(s.Read(Format::Usgs, fixtures::UsgsDemBytes(f), true), 1);
+        EXPECT_EQ(s.Messages(), (std::vector<std::string>{
+                                    "The file's corners do not lie on the earth in the grid's "
+                                    "UTM zone, so it can't be merged."}));
+        EXPECT_EQ(s.grid().samples, before.samples);
+        EXPECT_EQ(s.grid().rows, before.rows);
+        EXPECT_EQ(s.grid().columns, before.columns);
+    }
+}
+
 TEST(UsgsMerge, NeighbourToTheWestWidensTheGrid) {
     dem_test::Session s;
     ASSERT_EQ(s.Read(Format::Usgs, Utm(14, 600000, 4400000, 30, 6, 5)), 0);
