@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -346,58 +345,6 @@ bool IsPlainFlip(const CellTables& cells, std::int32_t columns, std::int32_t row
     return true;
 }
 
-// The elevation range of the samples placed, by ComputeElevationRange's rule (the
-// highest of all, the lowest of those above kRangeFloor), gathered while the bands pass
-// through the cache instead of in a second pass over the whole grid. Independent lanes
-// let the compiler keep them in vector registers.
-class RangeLanes {
-public:
-    RangeLanes() {
-        std::fill(std::begin(high_), std::end(high_), -32768.0f);
-        std::fill(std::begin(low_), std::end(low_), 32768.0f);
-    }
-
-    // Turns the band's values into heights (HeightOrEmpty) and takes them in.
-    void TakeHeights(std::span<float> values) {
-        std::size_t i = 0;
-        for (; i + kLanes <= values.size(); i += kLanes)
-            for (std::size_t k = 0; k < kLanes; ++k) Take(k, values[i + k]);
-        for (std::size_t k = 0; i < values.size(); ++i, ++k) Take(k, values[i]);
-    }
-
-    // Stores the range in the grid. Both ends are exact but for the sign of a zero, which
-    // one pass over the grid in its own order would take from the first zero it met; so
-    // a range ending at zero takes that zero's sign.
-    void StoreIn(ElevationGrid& grid) const {
-        float high = high_[0], low = low_[0];
-        for (std::size_t k = 1; k < kLanes; ++k) {
-            if (high_[k] > high) high = high_[k];
-            if (low_[k] < low) low = low_[k];
-        }
-        if (high == 0.0f || low == 0.0f) {
-            const auto zero = std::find(grid.samples.begin(), grid.samples.end(), 0.0f);
-            if (zero != grid.samples.end()) {
-                if (high == 0.0f) high = *zero;
-                if (low == 0.0f) low = *zero;
-            }
-        }
-        grid.maxElevation = high;
-        grid.minElevation = low;
-    }
-
-private:
-    static constexpr std::size_t kLanes = 16;
-
-    void Take(std::size_t k, float& value) {
-        const float v = HeightOrEmpty(value);
-        value = v;
-        high_[k] = v > high_[k] ? v : high_[k];
-        low_[k] = v < low_[k] && v > kRangeFloor ? v : low_[k];
-    }
-
-    float high_[kLanes], low_[kLanes];
-};
-
 // Writes a band of `bandRows` scan lines starting at line `top` into a grid that is the
 // raster turned on its side (IsPlainFlip): line i becomes row rows - 1 - i, read
 // upwards. The band is taken in blocks of 4 x 4 samples, each turned in registers and
@@ -480,7 +427,7 @@ Outcome LoadNew(TIFF* tif, const RasterLayout& layout, std::uint64_t fileSize, E
 
     // Every sample is stored as read; with equal scales each fills its own cell.
     const bool flip = IsPlainFlip(cells, *columns, *rows);
-    RangeLanes range;
+    ElevationRange range;
     // Otherwise a band is placed a few columns at a time, so the writes run down the
     // grid's columns instead of striding across them. Where several samples share a cell
     // (unequal scales) the last scan line and, within it, the last column still win, as

@@ -1,5 +1,6 @@
 #include "terrain_generator/input/grid/elevation_grid.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -8,14 +9,26 @@
 namespace ravok {
 
 void ComputeElevationRange(ElevationGrid& grid) {
-    float maxElevation = -32768.0f;
-    float minElevation = 32768.0f;
-    for (float s : grid.samples) {
-        if (s > maxElevation) maxElevation = s;
-        if (s < minElevation && s > kRangeFloor) minElevation = s;
+    ElevationRange range;
+    range.Take(grid.samples);
+    range.StoreIn(grid);
+}
+
+void ElevationRange::StoreIn(ElevationGrid& grid) const {
+    float high = high_[0], low = low_[0];
+    for (std::size_t k = 1; k < kLanes; ++k) {
+        if (high_[k] > high) high = high_[k];
+        if (low_[k] < low) low = low_[k];
     }
-    grid.maxElevation = maxElevation;
-    grid.minElevation = minElevation;
+    if (high == 0.0f || low == 0.0f) {
+        const auto zero = std::find(grid.samples.begin(), grid.samples.end(), 0.0f);
+        if (zero != grid.samples.end()) {
+            if (high == 0.0f) high = *zero;
+            if (low == 0.0f) low = *zero;
+        }
+    }
+    grid.maxElevation = high;
+    grid.minElevation = low;
 }
 
 std::optional<std::size_t> CheckedSampleCount(std::int64_t columns, std::int64_t rows) {

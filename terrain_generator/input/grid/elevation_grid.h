@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ravok {
@@ -64,6 +65,50 @@ struct ElevationGrid {
 // Sets maxElevation over every sample (empty cells included) and minElevation over the
 // samples above kRangeFloor; an empty grid gets -32768 and 32768.
 void ComputeElevationRange(ElevationGrid& grid);
+
+// ComputeElevationRange's rule, gathered a piece of the samples at a time, so that a
+// reader can take each piece while it is still in the cache instead of passing over the
+// whole grid again. Independent lanes let the compiler keep them in vector registers.
+class ElevationRange {
+public:
+    // Takes the values in.
+    void Take(std::span<const float> values) {
+        TakeEach(values.size(), [values](std::size_t i) { return values[i]; });
+    }
+    // Turns each value into a height (HeightOrEmpty), in place, and takes it in.
+    void TakeHeights(std::span<float> values) {
+        TakeEach(values.size(),
+                 [values](std::size_t i) { return values[i] = HeightOrEmpty(values[i]); });
+    }
+
+    // Stores the range in `grid`, whose samples must be exactly the values taken. Both
+    // ends are exact but for the sign of a zero, which one pass over the grid in its own
+    // order takes from the first zero it meets; so a range ending at zero takes that
+    // zero's sign.
+    void StoreIn(ElevationGrid& grid) const;
+
+private:
+    static constexpr std::size_t kLanes = 16;
+
+    template <class Value>
+    void TakeEach(std::size_t count, Value value) {
+        std::size_t i = 0;
+        for (; i + kLanes <= count; i += kLanes)
+            for (std::size_t k = 0; k < kLanes; ++k) TakeInLane(k, value(i + k));
+        for (std::size_t k = 0; i < count; ++i, ++k) TakeInLane(k, value(i));
+    }
+    void TakeInLane(std::size_t k, float v) {
+        high_[k] = v > high_[k] ? v : high_[k];
+        low_[k] = v < low_[k] && v > kRangeFloor ? v : low_[k];
+    }
+
+    float high_[kLanes] = {-32768.0f, -32768.0f, -32768.0f, -32768.0f, -32768.0f, -32768.0f,
+                           -32768.0f, -32768.0f, -32768.0f, -32768.0f, -32768.0f, -32768.0f,
+                           -32768.0f, -32768.0f, -32768.0f, -32768.0f};
+    float low_[kLanes] = {32768.0f, 32768.0f, 32768.0f, 32768.0f, 32768.0f, 32768.0f,
+                          32768.0f, 32768.0f, 32768.0f, 32768.0f, 32768.0f, 32768.0f,
+                          32768.0f, 32768.0f, 32768.0f, 32768.0f};
+};
 
 // The number of samples of a columns x rows grid, or nullopt when either count is not
 // positive, does not fit the grid's 32-bit fields, or the product exceeds the cap.

@@ -80,10 +80,17 @@ TEST(GeoTiffReader, GdalWrittenLayoutsLoadWithEverySampleInPlace) {
 }
 
 // The elevation range the reader stored, bit for bit (the sign of a zero too), against
-// the range of the grid as it stands.
+// the range of the grid as it stands, worked out here one sample after another in the
+// grid's own order: the first sample above the highest so far, the first above the floor
+// below the lowest so far.
 void ExpectRangeOfTheGrid(const ElevationGrid& g, const std::string& what) {
     ElevationGrid copy = g;
-    ComputeElevationRange(copy);
+    copy.maxElevation = -32768.0f;
+    copy.minElevation = 32768.0f;
+    for (float s : copy.samples) {
+        if (s > copy.maxElevation) copy.maxElevation = s;
+        if (s < copy.minElevation && s > -32765.0f) copy.minElevation = s;
+    }
     EXPECT_EQ(std::bit_cast<std::uint32_t>(g.maxElevation),
               std::bit_cast<std::uint32_t>(copy.maxElevation))
         << what << " max " << g.maxElevation << " against " << copy.maxElevation;

@@ -1,6 +1,7 @@
 // The grid's range rule, its size checks, and the document's resets and entry points.
 #include "terrain_generator/input/grid/elevation_grid.h"
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,54 @@ TEST(ElevationGrid, RangeIgnoresEmptyCellsOnlyForTheMinimum) {
         EXPECT_EQ(grid.maxElevation, c.max) << c.samples.size();
         EXPECT_EQ(grid.minElevation, c.min) << c.samples.size();
     }
+}
+
+TEST(ElevationGrid, RangeEndingAtZeroTakesTheSignOfTheFirstZero) {
+    // The range is gathered many samples at a time; an end at zero still carries the
+    // sign of the zero met first, as a pass one sample after another gives it, wherever
+    // the zeros and the extremes lie among the samples.
+    struct Case {
+        const char* what;
+        std::size_t count, firstZero, secondZero;
+        float rest;
+        bool negativeFirst;
+    };
+    const Case cases[] = {
+        {"max zero, -0 first", 40, 3, 35, -7.5f, true},
+        {"max zero, +0 first", 40, 3, 35, -7.5f, false},
+        {"min zero, -0 first in a later block", 40, 20, 21, 12.25f, true},
+        {"min zero, +0 first in the short end", 37, 33, 36, 12.25f, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> samples(c.count, c.rest);
+        samples[c.firstZero] = c.negativeFirst ? -0.0f : 0.0f;
+        samples[c.secondZero] = c.negativeFirst ? 0.0f : -0.0f;
+        ElevationGrid grid = GridWith(samples);
+        ComputeElevationRange(grid);
+        const float end = c.rest < 0 ? grid.maxElevation : grid.minElevation;
+        const float other = c.rest < 0 ? grid.minElevation : grid.maxElevation;
+        EXPECT_EQ(end, 0.0f) << c.what;
+        EXPECT_EQ(std::signbit(end), c.negativeFirst) << c.what;
+        EXPECT_EQ(other, c.rest) << c.what;
+    }
+}
+
+TEST(ElevationGrid, RangeFindsItsEndsInEveryPlaceAmongTheSamples) {
+    // Every place of a 37-sample grid (two whole blocks of lanes and a short end) holds
+    // the highest sample once and the lowest once.
+    for (std::size_t high = 0; high < 37; ++high)
+        for (std::size_t low = 0; low < 37; ++low) {
+            const std::size_t empty = (high + 7) % 37;
+            if (low == high || low == empty) continue;
+            std::vector<float> samples(37, 5.0f);
+            samples[empty] = -32766.0f;  // an empty cell, below the floor
+            samples[high] = 900.5f;
+            samples[low] = -4.25f;
+            ElevationGrid grid = GridWith(samples);
+            ComputeElevationRange(grid);
+            EXPECT_EQ(grid.maxElevation, 900.5f) << high << " " << low;
+            EXPECT_EQ(grid.minElevation, -4.25f) << high << " " << low;
+        }
 }
 
 TEST(ElevationGrid, SampleCountsAreCheckedIn64Bits) {
