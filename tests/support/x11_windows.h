@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -156,6 +157,13 @@ public:
 
     bool started() const { return pid_ > 0; }
 
+    // True once the manager has taken the screen, so that a window mapped from now on is
+    // its to frame. Openbox writes its process id on the root window right after it has
+    // asked the server for the root's map requests.
+    bool Running(int timeoutMs = 5000) {
+        return started() && YieldUntil([&] { return RootPid() == pid_; }, timeoutMs);
+    }
+
     // True once the manager has put a frame around `window`.
     bool Manages(wxWindow& window, int timeoutMs = 5000) {
         return YieldUntil(
@@ -175,6 +183,33 @@ public:
     }
 
 private:
+    // The process id openbox has written on the root window, or -1.
+    static long RootPid() {
+        using namespace x11;
+        using Window = unsigned long;
+        using Atom = unsigned long;
+        auto intern = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
+        auto property = reinterpret_cast<int (*)(void*, Window, Atom, long, long, int, Atom,
+                                                 Atom*, int*, unsigned long*, unsigned long*,
+                                                 unsigned char**)>(Sym("XGetWindowProperty"));
+        auto xfree = reinterpret_cast<int (*)(void*)>(Sym("XFree"));
+        auto defaultRoot = reinterpret_cast<Window (*)(void*)>(Sym("XDefaultRootWindow"));
+        void* display = XDisplay();
+        if (!intern || !property || !xfree || !defaultRoot || !display) return -1;
+        constexpr Atom kCardinal = 6;  // XA_CARDINAL
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (property(display, defaultRoot(display), intern(display, "_OPENBOX_PID", 0), 0, 1, 0,
+                     kCardinal, &type, &format, &items, &after, &data) == 0 &&
+            data && format == 32 && items == 1)
+            std::memcpy(&pid, data, sizeof pid);  // Xlib gives 32-bit items as longs
+        if (data) xfree(data);
+        return pid;
+    }
+
     static bool IsRootChild(unsigned long window) {
         using namespace x11;
         using Window = unsigned long;
