@@ -53,6 +53,7 @@ struct Program {
             return false;
         if (!app) return (error = "no application"), false;
         app->UsePrompter(&prompter);
+        app->UseCommandLine({"/qadri"});  // the track editor's switch
         if (!app->OnInit()) return (error = "the program did not start"), false;
         frame = app->mainFrame();
         frame->SetSize(wxSize(1100, 860));
@@ -69,7 +70,10 @@ struct Program {
             frame->Close();
             guitest::YieldUntil([&] { return !frame; });
         }
-        if (app) app->UsePrompter(nullptr);
+        if (app) {
+            app->UsePrompter(nullptr);
+            app->UseCommandLine({});
+        }
     }
 
     CTilvaneView& View() { return *frame->mapView(); }
