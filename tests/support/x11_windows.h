@@ -17,7 +17,9 @@
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <wx/frame.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include "support/wx_gui_test.h"
@@ -180,9 +182,42 @@ public:
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
+        ForgetFrames();
     }
 
 private:
+    // wx keeps, for the rest of the program, the size of the frames the manager put
+    // around its windows, and gives it to every window it makes later: on the bare server
+    // such a window lands beside the place it was given and reports a size it has not,
+    // and a later test starts on what this one left. wx learns a frame's size only from
+    // the _NET_FRAME_EXTENTS a manager writes on a window, so a window of the test's own
+    // is told what a bare server has, no frame, and wx keeps that for the windows after.
+    static void ForgetFrames() {
+        using namespace x11;
+        using Window = unsigned long;
+        using Atom = unsigned long;
+        auto intern = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
+        auto change = reinterpret_cast<int (*)(void*, Window, Atom, Atom, int, int,
+                                               const unsigned char*, int)>(Sym("XChangeProperty"));
+        auto flush = reinterpret_cast<int (*)(void*)>(Sym("XFlush"));
+        void* display = XDisplay();
+        if (!wxTheApp || !intern || !change || !flush || !display) return;
+        wxWeakRef<wxFrame> probe(
+            new wxFrame(nullptr, wxID_ANY, "No frame", wxPoint(0, 0), wxSize(200, 150)));
+        probe->Show();
+        if (YieldUntil([&] { return probe->IsShownOnScreen(); })) {
+            const long noFrame[4] = {0, 0, 0, 0};  // left, right, top, bottom
+            constexpr Atom kCardinal = 6;          // XA_CARDINAL
+            change(display, XWindowOf(*probe), intern(display, "_NET_FRAME_EXTENTS", 0), kCardinal,
+                   32, 0 /* PropModeReplace */, reinterpret_cast<const unsigned char*>(noFrame), 4);
+            flush(display);
+            if (!YieldUntil([&] { return probe->GetSize() == probe->GetClientSize(); }, 3000))
+                ADD_FAILURE() << "wx still gives windows the frame the manager drew";
+        }
+        probe->Destroy();
+        YieldUntil([&] { return !probe; });
+    }
+
     // The process id openbox has written on the root window, or -1.
     static long RootPid() {
         using namespace x11;
