@@ -132,7 +132,10 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
 
         // The end writes the window's layout once and the settings once, each in the
         // steps a single value's write takes, not once a value.
-        static int steps = 0;
+        // A static for the observer, which captures nothing; set here, since a repeated
+        // run of the test would find the count of the run before.
+        static int steps;
+        steps = 0;
         const plat::WriteStepObserver old = plat::SetWriteStepObserver([] { ++steps; });
         plat::FileSettingsStore file(plat::FileSettingsStore::DefaultPath());
         TilvaneProfile(file).WriteProfileInt("mainframe", "splitter", sash);
