@@ -38,9 +38,7 @@ inline bool OpenDemoRouteWithKeys(wxWeakRef<tilvane::CMainFrame>& frame,
     // The route on the screen: the map view's paint after the chooser has gone.
     if (!YieldUntil([&] { return !OpenModal<tilvane::CDialog_Selectroute>(); }))
         return (error = "the route chooser stayed open"), false;
-    const EventCount<wxPaintEvent> paints(*frame->mapView(), wxEVT_PAINT);
-    frame->mapView()->Refresh(false);
-    if (!YieldUntil([&] { return paints.count() > 0; }))
+    if (!WaitUntilDrawn(*frame->mapView()))
         return (error = "the map view did not paint the route"), false;
     return true;
 }

@@ -546,18 +546,10 @@ TEST(Ravok2Desktop, AboutAndTheRouteChooserOpenCentredOnTheMainWindow) {
                                         std::string("ravok2_centred_") +
                                             (title == "About RAVOK" ? "about" : "chooser") +
                                             (managed ? "_wm" : "") + ".png");
-                // Closed as a person closes it: a click on Cancel, or on OK when that is
-                // its only button.
-                wxWindow* close = d->FindWindow(wxID_CANCEL);
-                if (!close) close = d->FindWindow(wxID_OK);
-                if (!close) {
-                    ADD_FAILURE() << title << " has no button to close it";
-                    return;
-                }
                 busy = true;
-                wxUIActionSimulator click;
-                guitest::ClickAt(click, guitest::CentreOf(*close));
+                const bool clicked = guitest::ClickCloseButton(*d);
                 busy = false;
+                if (!clicked) ADD_FAILURE() << title << " has no button to close it";
                 return;
             }
         });

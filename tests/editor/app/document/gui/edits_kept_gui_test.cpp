@@ -87,12 +87,8 @@ TEST(EditsKeptGui, MapKeysOutliveATreeScrollRouteStatsEscapesAndLaidTrackIsMenti
     // The settings page with every category open: longer than the bar.
     for (CPropertyItem* c = tree->Tree().GetRootItem()->GetChild(); c; c = c->GetSibling())
         c->Expand(true);
-    {
-        const guitest::EventCount<wxPaintEvent> painted(*tree->GetListWindow(), wxEVT_PAINT);
-        tree->Tree().Refresh();
-        ASSERT_TRUE(guitest::YieldUntil([&] { return painted.count() > 0; }))
-            << "the open page was not drawn";
-    }
+    tree->Tree().Refresh();  // the scroll range of the longer page
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*tree->GetListWindow())) << "the open page was not drawn";
     ASSERT_TRUE(guitest::WaitForFocus(&p.View()));
     guitest::SaveScreenshot(guitest::Screenshot(*p.frame), "tilvane_settings_page_labels.png");
     const wxImage before = p.MapShot();

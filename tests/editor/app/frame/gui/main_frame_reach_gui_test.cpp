@@ -29,12 +29,14 @@
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
+#include "editor/app/palette/palette.h"
 #include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/app/support/demo_route_open.h"
+#include "editor/app/support/palette_menu.h"
 #include "editor/model/terrain_tile.h"
 #include "editor/model/texture_record.h"
 #include "editor/property_tree/property_items.h"
@@ -750,13 +752,6 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
 
 // ---- the editor on a desktop --------------------------------------------------------
 
-// Right-clicks the palette and picks the enabled item `downs` places down its menu.
-void PickPaletteMenuItem(Program& p, int downs) {
-    CProfileView& palette = *p.frame->profileView();
-    guitest::ChooseFromContextMenu(palette,
-                        palette.ClientToScreen(wxPoint(palette.GetClientSize().x - 40, 20)), downs);
-}
-
 // The screen rectangle of the message box GTK shows at the moment, if one is up.
 std::optional<wxRect> ShownMessageBox() {
     struct List {
@@ -861,7 +856,7 @@ TEST(EditorOnTheDesktop, InsertAceTextureNamesBothFilesWhenTheRouteHasAnotherPic
     fs::copy_file(terrtex / p.inst.textures[0], library / "Meadow.ace");
     const std::vector<unsigned char> routeFile = test_support::FileBytesOf(terrtex / "Meadow.ace");
     p.prompter.ExpectOpen({(library / "Meadow.ace").string()});
-    PickPaletteMenuItem(p, 1);
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*p.frame->profileView(), palette_cmd::kInsertAce));
     ASSERT_TRUE(guitest::YieldUntil([&] { return !shown.texts.empty(); }, 5000)) << "no message";
     EXPECT_EQ(shown.texts[0], (library / "Meadow.ace").string() +
                                   " was not inserted: the route already has another picture of "

@@ -15,6 +15,7 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
+#include "editor/app/support/palette_menu.h"
 #include "editor/model/texture_record.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/route_data.h"
@@ -76,22 +77,6 @@ CMainFrame* StartProgram() {
 
 using guitest::CloseAndWait;
 
-// The palette asked to paint again, and done so.
-bool Drawn(wxWindow& palette) {
-    const guitest::EventCount<wxPaintEvent> painted(palette, wxEVT_PAINT);
-    palette.Refresh();
-    return guitest::YieldUntil([&] { return painted.count() > 0; });
-}
-
-// Rename Selected ACE from the palette's own menu.
-void RenameFromMenu(tilvane::CProfileView& view) {
-    const int downs =
-        guitest::DownsTo(*view.BuildContextMenu(), tilvane::palette_cmd::kRenameSelectedAce);
-    ASSERT_GT(downs, 0) << "Rename Selected ACE is greyed";
-    guitest::ChooseFromContextMenu(
-        view, view.ClientToScreen(wxPoint(view.GetClientSize().x - 40, 20)), downs);
-}
-
 wxPoint CellPoint(tilvane::CProfileView* view, const tilvane::PaletteCell& c, int dx = 40,
                   int dy = 40) {
     return view->ClientToScreen(
@@ -105,7 +90,7 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     ASSERT_TRUE(frame);
     tilvane::CProfileView* view = frame->profileView();
     view->SetPalette(demo.list, demo.current);
-    ASSERT_TRUE(Drawn(*view)) << "the palette was not drawn";
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*view)) << "the palette was not drawn";
     wxUIActionSimulator sim;
     {
         // A first start's pane shows a whole row of the 128-pixel thumbnails: the
@@ -142,7 +127,7 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
         hints.emplace_back(hint, o);
     };
-    ASSERT_TRUE(Drawn(*view)) << "the palette was not drawn again";
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*view)) << "the palette was not drawn again";
 
     const std::vector<tilvane::PaletteCell> cells = view->Palette().Layout();
     ASSERT_EQ(cells.size(), demo.members.size());
@@ -214,16 +199,10 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     EXPECT_TRUE(view->BuildContextMenu()->IsEnabled(
         plat::WxIdForCommand(tilvane::palette_cmd::kRemoveSelectedAce)));
     // Chosen from the palette's own menu, as a person does.
-    const auto choose = [&](int command) {
-        const int downs = guitest::DownsTo(*view->BuildContextMenu(), command);
-        ASSERT_GT(downs, 0) << command;
-        guitest::ChooseFromContextMenu(
-            *view, view->ClientToScreen(wxPoint(view->GetClientSize().x - 40, 20)), downs);
-    };
-    choose(tilvane::palette_cmd::kRemoveSelectedAce);
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRemoveSelectedAce));
     EXPECT_EQ(demo.current, demo.members[2]);
     EXPECT_FALSE(demo.members[1]->InPalette());
-    choose(tilvane::palette_cmd::kRemoveAllAces);
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRemoveAllAces));
     EXPECT_EQ(demo.current, nullptr);
     EXPECT_FALSE(view->BuildContextMenu()->IsEnabled(
         plat::WxIdForCommand(tilvane::palette_cmd::kRenameSelectedAce)));
@@ -268,7 +247,8 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
             guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_ace_rename.png");
             sim.Char(WXK_RETURN);
         });
-        RenameFromMenu(*view);
+        ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRenameSelectedAce))
+            << "Rename Selected ACE is greyed";
         EXPECT_TRUE(guitest::YieldUntil([&] { return type.ran(); }, 5000));
     }
     EXPECT_EQ(renamed, (std::vector<std::string>{"grass01.ace"}));
@@ -283,7 +263,8 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
             guitest::YieldUntil([&] { return d.Field()->GetValue() == taken; }, 2000);
             sim.Char(WXK_RETURN);
         });
-        RenameFromMenu(*view);
+        ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRenameSelectedAce))
+            << "Rename Selected ACE is greyed";
         EXPECT_TRUE(guitest::YieldUntil([&] { return type.ran(); }, 5000));
     }
     EXPECT_EQ(renamed.size(), 1u);

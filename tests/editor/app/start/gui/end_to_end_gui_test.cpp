@@ -18,10 +18,12 @@
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
+#include "editor/app/palette/palette.h"
 #include "editor/app/palette/wx/ace_rename_dialog.h"
 #include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
+#include "editor/app/support/palette_menu.h"
 #include "editor/model/terrain_file_reader.h"
 #include "editor/model/terrain_tile.h"
 #include "platform/files.h"
@@ -135,30 +137,13 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
 
     // The palette: Insert ACE Texture from its context menu, the grass texture chosen.
     CProfileView* palette = first.frame->profileView();
-    {
-        const guitest::EventCount<wxPaintEvent> painted(*palette, wxEVT_PAINT);
-        first.frame->splitter()->SetSashPosition(160);
-        palette->Refresh();
-        ASSERT_TRUE(guitest::YieldUntil([&] { return painted.count() > 0; }))
-            << "the palette was not drawn";
-    }
+    first.frame->splitter()->SetSashPosition(160);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*palette)) << "the palette was not drawn";
     const fs::path grass = inst.routeFolder / "terrtex" / "demo_grass.ace";
     first.prompter.ExpectOpen({grass.string()});
-    {
-        const guitest::OnMenuOpen pickInsert(*palette, [] {
-            wxUIActionSimulator keys;
-            keys.Char(WXK_DOWN);
-            guitest::YieldFor(100);
-            keys.Char(WXK_RETURN);
-        });
-        wxUIActionSimulator sim;
-        sim.MouseMove(palette->ClientToScreen(wxPoint(300, 60)));
-        guitest::YieldFor(60);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        ASSERT_TRUE(guitest::YieldUntil([&] { return pickInsert.done(); }, 5000));
-        ASSERT_TRUE(guitest::YieldUntil([&] { return !palette->Palette().Layout().empty(); }, 5000))
-            << "the palette got no texture";
-    }
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*palette, palette_cmd::kInsertAce));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !palette->Palette().Layout().empty(); }, 5000))
+        << "the palette got no texture";
     const PaletteCell cell = palette->Palette().Layout().front();
     {
         wxUIActionSimulator sim;
@@ -178,18 +163,8 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
             guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_e2e_4b_rename.png");
             sim.Char(WXK_RETURN);
         });
-        const guitest::OnMenuOpen pickRename(*palette, [] {
-            wxUIActionSimulator keys;
-            for (int i = 0; i < 4; ++i) {
-                keys.Char(WXK_DOWN);
-                guitest::YieldFor(60);
-            }
-            keys.Char(WXK_RETURN);
-        });
-        wxUIActionSimulator sim;
-        sim.MouseMove(palette->ClientToScreen(wxPoint(400, 60)));
-        guitest::YieldFor(60);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*palette, palette_cmd::kRenameSelectedAce))
+            << "Rename Selected ACE is greyed";
         ASSERT_TRUE(guitest::YieldUntil(
             [&] { return type.ran() && cell.record->name == "e2e_grass.ace"; }, 8000))
             << "the texture was not renamed";

@@ -103,19 +103,13 @@ TEST(TilvaneFirstDialogs, AboutAndTheRouteChooserOpenCentredOnTheStoredMainWindo
                                     d->GetTitle() == "About Tilvane"
                                         ? "tilvane_first_about_centred.png"
                                         : "tilvane_first_chooser_centred.png");
-            // Closed as a person closes it: a click on Cancel, or on OK when that is its
-            // only button.
-            wxWindow* close = d->FindWindow(wxID_CANCEL);
-            if (!close) close = d->FindWindow(wxID_OK);
-            if (!close) {
+            busy = true;
+            const bool clicked = guitest::ClickCloseButton(*d);
+            busy = false;
+            if (!clicked) {
                 ADD_FAILURE() << d->GetTitle() << " has no button to close it";
                 d->EndModal(wxID_CANCEL);
-                return;
             }
-            busy = true;
-            wxUIActionSimulator click;
-            guitest::ClickAt(click, guitest::CentreOf(*close));
-            busy = false;
             return;
         }
     });
