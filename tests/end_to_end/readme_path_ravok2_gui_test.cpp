@@ -108,8 +108,7 @@ TEST(ReadmePath, Ravok2WritesTheDemoRoutesTerrainWithTheDefaultOptions) {
     }
     EXPECT_TRUE(fs::equivalent(app->state().routeFolder, route));
     ASSERT_EQ(app->state().routeTiles.size(), 4u);
-    frame->view()->Refresh();
-    guitest::YieldFor(300);
+    guitest::RepaintedScreenshot(*frame->view());  // the route drawn, then the whole window
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "readme_path_2_ravok2_route.png");
 
     // Standard Terrain > Create Route Terrain: the third menu's fourth item.

@@ -12,6 +12,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/editor_tool_bars.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/frame/wx/main_frame.h"
@@ -23,6 +24,7 @@
 
 #include "end_to_end/readme_path.h"
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -63,7 +65,7 @@ RouteShot OpenAndShoot(const fs::path& installation, const std::string& shotName
     frame->SetSize(60, 40, 1200, 900);
     guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
     frame->Raise();
-    guitest::YieldFor(300);
+    EXPECT_TRUE(guitest::WaitForFocus(frame)) << "the window was not raised";
     CTilvaneView& view = *frame->mapView();
 
     {
@@ -80,13 +82,9 @@ RouteShot OpenAndShoot(const fs::path& installation, const std::string& shotName
     }
     // The whole route in the view: 10 metres a pixel, the route's start in the middle.
     view.controller().metresPerPixel = 10;
-    frame->OnStartTile();
-    guitest::YieldFor(300);
-    view.Refresh(false);
-    view.Update();
-    guitest::YieldFor(300);
+    EXPECT_TRUE(guitest::ClickButton(*frame->positionToolBar(), toolbar_id::kStartTile));
+    shot.view = guitest::RepaintedScreenshot(view);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), shotName);
-    shot.view = guitest::Screenshot(view);
     view.controller().SetupTransform();
     shot.routeFolder = app->document()->routeFolder;
     for (const CTerrainTile& t : app->document()->routeData.tiles.tiles) {

@@ -67,4 +67,15 @@ inline void ClickAt(wxUIActionSimulator& sim, wxPoint screen) {
     YieldFor(60);
 }
 
+// Closes `dialog` as a person does, with a click on Cancel, or on OK when that is its only
+// button; false when it has neither.
+inline bool ClickCloseButton(wxDialog& dialog) {
+    wxWindow* close = dialog.FindWindow(wxID_CANCEL);
+    if (!close) close = dialog.FindWindow(wxID_OK);
+    if (!close) return false;
+    wxUIActionSimulator sim;
+    ClickAt(sim, CentreOf(*close));
+    return true;
+}
+
 }  // namespace guitest

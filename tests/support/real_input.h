@@ -4,12 +4,14 @@
 // focus, so the frame must have it first), and a tool-bar button by a click on it.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -106,6 +108,89 @@ inline bool PickFromMenu(wxFrame& frame, int command) {
     for (std::size_t m = 0; bar && m < bar->GetMenuCount(); ++m)
         if (bar->GetMenu(m)->FindItem(id)) return PickFromMenu(frame, int(m), command);
     return false;
+}
+
+// A real click on the push button of the command `command` among `parent`'s windows (a
+// button placed in a tool bar, say); true once the button's command has been handled.
+inline bool ClickButton(wxWindow& parent, int command) {
+    wxWindow* button = wxWindow::FindWindowById(plat::WxIdForCommand(command), &parent);
+    if (!button) return false;
+    const EventCount<wxCommandEvent> pressed(*button, wxEVT_BUTTON);
+    wxUIActionSimulator sim;
+    sim.MouseMove(button->GetScreenPosition() + button->GetSize() / 2);
+    YieldFor(60);
+    sim.MouseClick();
+    return YieldUntil([&] { return pressed.count() > 0; }, 3000);
+}
+
+// Runs `step` once, inside a pop-up menu's own loop, as soon as a menu that `window`
+// pops up is on the screen (GTK tells the window the menu belongs to when it opens): a
+// person waits to see the menu before choosing from it.
+class OnMenuOpen {
+public:
+    OnMenuOpen(wxWindow& window, std::function<void()> step)
+        : opened_(window, wxEVT_MENU_OPEN), closed_(window, wxEVT_MENU_CLOSE),
+          step_(std::move(step)) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (opened_.count() == 0) return;
+            if (done_) {
+                // A menu the step did not close would hold the test for ever.
+                if (closed_.count() == 0 && ++ticksAfter_ == 200) {
+                    ADD_FAILURE() << "the menu was still open after the test's step";
+                    wxUIActionSimulator().Char(WXK_ESCAPE);
+                    wxUIActionSimulator().Char(WXK_ESCAPE);
+                }
+                return;
+            }
+            done_ = true;  // before the step, whose pace lets the timer in again
+            step_();
+        });
+        timer_.Start(25);
+    }
+    bool done() const { return done_; }
+
+private:
+    EventCount<wxMenuEvent> opened_;
+    EventCount<wxMenuEvent> closed_;
+    std::function<void()> step_;
+    wxTimer timer_;
+    int ticksAfter_ = 0;
+    bool done_ = false;
+};
+
+// A right click on `window` at the screen point, where the window pops up its menu on
+// the button's release, then Down `downs` times and Return once the menu is up, at a
+// hand's pace. It returns once the menu has gone and its command has run.
+inline void ChooseFromContextMenu(wxWindow& window, wxPoint screen, int downs) {
+    const EventCount<wxMouseEvent> released(window, wxEVT_RIGHT_UP);
+    const OnMenuOpen keys(window, [downs] {
+        wxUIActionSimulator sim;
+        for (int i = 0; i < downs; ++i) {
+            sim.Char(WXK_DOWN);
+            YieldFor(100);
+        }
+        sim.Char(WXK_RETURN);
+    });
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    YieldFor(80);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(YieldUntil([&] { return released.count() > 0; }, 10000));
+    EXPECT_TRUE(keys.done()) << "the menu did not open";
+}
+
+// How many times Down moves a freshly opened `menu`'s highlight to the item of the
+// command `command`: GTK passes over separators and greyed items. -1 when the item is
+// not there or greyed.
+inline int DownsTo(const wxMenu& menu, int command) {
+    const int id = plat::WxIdForCommand(command);
+    int downs = 0;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator() || !item->IsEnabled()) continue;
+        ++downs;
+        if (item->GetId() == id) return downs;
+    }
+    return -1;
 }
 
 // The centre of the button of the command `command` on the screen.

@@ -79,6 +79,42 @@ inline bool WaitForPaint(const std::shared_ptr<bool>& painted, const wxWindow& s
     return ok;
 }
 
+// Counts the events of one type that reach `window` while it lives, so that a test can
+// wait until the input it sent has been handled: the count rises before the window's
+// own handler runs, and a wait checks it only once the whole dispatch is over.
+template <class Event>
+class EventCount {
+public:
+    EventCount(wxWindow& window, const wxEventTypeTag<Event>& type)
+        : window_(&window), type_(type) {
+        window_->Bind(type_, &EventCount::Seen, this);
+    }
+    ~EventCount() {
+        if (window_) window_->Unbind(type_, &EventCount::Seen, this);
+    }
+    EventCount(const EventCount&) = delete;
+    EventCount& operator=(const EventCount&) = delete;
+    int count() const { return count_; }
+
+private:
+    void Seen(Event& e) {
+        ++count_;
+        e.Skip();
+    }
+    wxWeakRef<wxWindow> window_;
+    wxEventTypeTag<Event> type_;
+    int count_ = 0;
+};
+
+// Waits until `window` is shown and drawn on the screen, ready for a click: it is asked
+// to paint again, and a window paints only once the server shows it.
+inline bool WaitUntilDrawn(wxWindow& window, int timeoutMs = 5000) {
+    const EventCount<wxPaintEvent> paints(window, wxEVT_PAINT);
+    window.Refresh();
+    return YieldUntil([&] { return paints.count() > 0 && window.IsShownOnScreen(); },
+                      timeoutMs);
+}
+
 // Waits until the keyboard focus is on `window` or one of its children. Real key events go
 // to whatever has the focus when they arrive, and on a loaded X server the focus change a
 // click causes can come after the keys a test sends next.
@@ -107,6 +143,19 @@ inline wxImage Screenshot(wxWindow& window) {
         target.Blit(0, 0, rect.width, rect.height, &source, rect.x, rect.y);
     }
     return bitmap.ConvertToImage();
+}
+
+// Repaints `window` and reads it back from the screen once the paint has been done (a
+// repaint on GTK 3 waits for the window's next frame, so Update() alone does not wait).
+inline wxImage RepaintedScreenshot(wxWindow& window, int timeoutMs = 3000) {
+    {
+        const EventCount<wxPaintEvent> paints(window, wxEVT_PAINT);
+        window.Refresh(false);
+        window.Update();
+        EXPECT_TRUE(YieldUntil([&] { return paints.count() > 0; }, timeoutMs))
+            << "the window did not paint";
+    }
+    return Screenshot(window);
 }
 
 inline std::string SaveScreenshot(const wxImage& image, const std::string& name) {

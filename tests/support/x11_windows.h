@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,7 +17,9 @@
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <wx/frame.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include "support/wx_gui_test.h"
@@ -156,6 +159,13 @@ public:
 
     bool started() const { return pid_ > 0; }
 
+    // True once the manager has taken the screen, so that a window mapped from now on is
+    // its to frame. Openbox writes its process id on the root window right after it has
+    // asked the server for the root's map requests.
+    bool Running(int timeoutMs = 5000) {
+        return started() && YieldUntil([&] { return RootPid() == pid_; }, timeoutMs);
+    }
+
     // True once the manager has put a frame around `window`.
     bool Manages(wxWindow& window, int timeoutMs = 5000) {
         return YieldUntil(
@@ -172,9 +182,69 @@ public:
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
+        ForgetFrames();
     }
 
 private:
+    // wx keeps, for the rest of the program, the size of the frames the manager put
+    // around its windows, and gives it to every window it makes later: on the bare server
+    // such a window lands beside the place it was given and reports a size it has not,
+    // and a later test starts on what this one left. wx learns a frame's size only from
+    // the _NET_FRAME_EXTENTS a manager writes on a window, so a window of the test's own
+    // is told what a bare server has, no frame, and wx keeps that for the windows after.
+    static void ForgetFrames() {
+        using namespace x11;
+        using Window = unsigned long;
+        using Atom = unsigned long;
+        auto intern = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
+        auto change = reinterpret_cast<int (*)(void*, Window, Atom, Atom, int, int,
+                                               const unsigned char*, int)>(Sym("XChangeProperty"));
+        auto flush = reinterpret_cast<int (*)(void*)>(Sym("XFlush"));
+        void* display = XDisplay();
+        if (!wxTheApp || !intern || !change || !flush || !display) return;
+        wxWeakRef<wxFrame> probe(
+            new wxFrame(nullptr, wxID_ANY, "No frame", wxPoint(0, 0), wxSize(200, 150)));
+        probe->Show();
+        if (YieldUntil([&] { return probe->IsShownOnScreen(); })) {
+            const long noFrame[4] = {0, 0, 0, 0};  // left, right, top, bottom
+            constexpr Atom kCardinal = 6;          // XA_CARDINAL
+            change(display, XWindowOf(*probe), intern(display, "_NET_FRAME_EXTENTS", 0), kCardinal,
+                   32, 0 /* PropModeReplace */, reinterpret_cast<const unsigned char*>(noFrame), 4);
+            flush(display);
+            if (!YieldUntil([&] { return probe->GetSize() == probe->GetClientSize(); }, 3000))
+                ADD_FAILURE() << "wx still gives windows the frame the manager drew";
+        }
+        probe->Destroy();
+        YieldUntil([&] { return !probe; });
+    }
+
+    // The process id openbox has written on the root window, or -1.
+    static long RootPid() {
+        using namespace x11;
+        using Window = unsigned long;
+        using Atom = unsigned long;
+        auto intern = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
+        auto property = reinterpret_cast<int (*)(void*, Window, Atom, long, long, int, Atom,
+                                                 Atom*, int*, unsigned long*, unsigned long*,
+                                                 unsigned char**)>(Sym("XGetWindowProperty"));
+        auto xfree = reinterpret_cast<int (*)(void*)>(Sym("XFree"));
+        auto defaultRoot = reinterpret_cast<Window (*)(void*)>(Sym("XDefaultRootWindow"));
+        void* display = XDisplay();
+        if (!intern || !property || !xfree || !defaultRoot || !display) return -1;
+        constexpr Atom kCardinal = 6;  // XA_CARDINAL
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (property(display, defaultRoot(display), intern(display, "_OPENBOX_PID", 0), 0, 1, 0,
+                     kCardinal, &type, &format, &items, &after, &data) == 0 &&
+            data && format == 32 && items == 1)
+            std::memcpy(&pid, data, sizeof pid);  // Xlib gives 32-bit items as longs
+        if (data) xfree(data);
+        return pid;
+    }
+
     static bool IsRootChild(unsigned long window) {
         using namespace x11;
         using Window = unsigned long;

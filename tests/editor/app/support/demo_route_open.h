@@ -20,8 +20,8 @@ namespace guitest {
 // `frame` is the started program's main frame, `mstsRoot` the demo installation.
 inline bool OpenDemoRouteWithKeys(wxWeakRef<tilvane::CMainFrame>& frame,
                                   const std::string& mstsRoot, std::string& error) {
-    YieldUntil([&] { return frame->IsShownOnScreen(); });
-    YieldFor(200);
+    if (!YieldUntil([&] { return frame->IsShownOnScreen(); }))
+        return (error = "the main window was not shown"), false;
     tilvane::TheApp().settings.mstsPath = mstsRoot;
     WhileModal<tilvane::CDialog_Selectroute> pick([](tilvane::CDialog_Selectroute& d) {
         wxUIActionSimulator sim;
@@ -35,7 +35,11 @@ inline bool OpenDemoRouteWithKeys(wxWeakRef<tilvane::CMainFrame>& frame,
     keys.Char('n', wxMOD_CONTROL);
     if (!YieldUntil([&] { return frame && frame->GetTitle() == "Demo - Tilvane"; }, 10000))
         return (error = "the demo route did not open"), false;
-    YieldFor(300);
+    // The route on the screen: the map view's paint after the chooser has gone.
+    if (!YieldUntil([&] { return !OpenModal<tilvane::CDialog_Selectroute>(); }))
+        return (error = "the route chooser stayed open"), false;
+    if (!WaitUntilDrawn(*frame->mapView()))
+        return (error = "the map view did not paint the route"), false;
     return true;
 }
 

@@ -118,7 +118,7 @@ protected:
     void SetUp() override {
         frame = new PageFrame;
         ASSERT_TRUE(guitest::YieldUntil([&] { return frame->IsShownOnScreen(); }));
-        guitest::YieldFor(300);
+        ASSERT_TRUE(guitest::WaitUntilDrawn(*frame->tree->GetListWindow()));
         frame->codes.clear();
     }
     void TearDown() override {
@@ -350,8 +350,7 @@ TEST_F(PropertyTreeGui, DraggingTheDividerMovesTheColumn) {
 
 TEST_F(PropertyTreeGui, ClippedLabelShowsTheTrackingTooltip) {
     frame->section->SetLabelText("The kind of track piece that is selected");
-    frame->tree->Refresh();
-    guitest::YieldFor(100);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*frame->tree->GetListWindow()));
     sim.MouseMove(frame->LabelPoint(frame->section));
     guitest::YieldFor(30);
     sim.MouseMove(frame->LabelPoint(frame->section) + wxPoint(3, 0));
@@ -406,8 +405,7 @@ TEST_F(PropertyTreeGui, KeysMoveTheFocusAndScrollItIntoView) {
         last = frame->Add<CStaticPropertyItem>(rows, "Row", "");
         last->SetValue(PropertyValue::Text(std::to_string(i)));
     }
-    frame->tree->Refresh();
-    guitest::YieldFor(200);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*frame->tree->GetListWindow()));
     Click(frame->LabelPoint(frame->section));
     sim.Char(WXK_END);  // the last visible row, far below the window
     EXPECT_TRUE(guitest::YieldUntil([&] { return t.GetFocusedItem() == last; }, 2000));
@@ -577,8 +575,7 @@ TEST_F(PropertyTreeGui, TheWheelScrollsAndLeavesTheFocus) {
             ->SetValue(PropertyValue::Text(std::to_string(i)));
     auto* other = new wxTextCtrl(frame, wxID_ANY, "map", wxPoint(0, 420), wxSize(200, 30));
     frame->tree->SetSize(0, 0, 400, 400);
-    frame->tree->Refresh();
-    guitest::YieldFor(200);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*frame->tree->GetListWindow()));
     other->SetFocus();
     ASSERT_TRUE(guitest::WaitForFocus(other));
 
@@ -587,7 +584,7 @@ TEST_F(PropertyTreeGui, TheWheelScrollsAndLeavesTheFocus) {
     ASSERT_TRUE(guitest::TurnWheel(-3)) << "no XTest";
     EXPECT_TRUE(guitest::YieldUntil([&] { return t.GetScrollOffset() > 0; }, 2000))
         << "the wheel did not scroll";
-    guitest::YieldFor(200);
+    guitest::YieldFor(200);  // time for a focus change that must not come
     EXPECT_EQ(wxWindow::FindFocus(), other) << "the wheel took the keyboard";
 }
 
@@ -597,7 +594,7 @@ TEST_F(PropertyTreeGui, EscapeAndADoubleClickPickNothingWithAWindowManager) {
     guitest::WindowManager wm;
     ASSERT_TRUE(wm.started()) << "no window manager (openbox) to run";
     ASSERT_TRUE(wm.Manages(*frame)) << "the window manager did not take the window";
-    guitest::YieldFor(300);
+    guitest::YieldFor(300);  // the manager places the window it framed; no event says when
     EscapeAndADoubleClickPickNothing("_wm");
 }
 

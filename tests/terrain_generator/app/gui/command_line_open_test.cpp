@@ -51,9 +51,7 @@ TEST(CommandLineOpen, AnHgtTileNamedOnTheCommandLineIsLoadedAndShown) {
     EXPECT_TRUE(guitest::YieldUntil([&] { return frame->IsShownOnScreen(); }));
     ravok::CRavok2View& view = *frame->view();
     EXPECT_EQ(view.scrollSize(), wxSize(1201, 1201));
-    view.Refresh();
-    view.Update();
-    guitest::YieldFor(300);
+    guitest::RepaintedScreenshot(view);  // the grid drawn, then the whole window
     const wxImage shot = guitest::Screenshot(*frame);
     guitest::SaveScreenshot(shot, "ravok2_command_line_hgt.png");
 

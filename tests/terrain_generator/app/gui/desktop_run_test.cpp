@@ -485,9 +485,10 @@ TEST(Ravok2Desktop, ReturnConfirmsTheRouteChooser) {
         sim.MouseMove(guitest::CentreOf(*chooser->routeList()));
         guitest::YieldFor(60);
         sim.MouseClick();
+        // A hand's pause while the list opens (GTK tells no one), then Escape closes it.
         guitest::YieldFor(300);
         sim.Char(WXK_ESCAPE);
-        guitest::YieldFor(200);
+        guitest::YieldFor(200);  // the list's closing reaches the screen
         guitest::SaveScreenshot(guitest::Screenshot(*chooser), "ravok2_chooser_before_return.png");
         PointAt(sim, *chooser);
         sim.Char(WXK_RETURN);
@@ -525,6 +526,8 @@ TEST(Ravok2Desktop, AboutAndTheRouteChooserOpenCentredOnTheMainWindow) {
         ASSERT_TRUE(guitest::YieldUntil(
             [&] { return std::abs(frame->GetScreenPosition().x - 420) < 40; }, 3000))
             << "the main window did not move";
+        // A window manager may still configure the moved window once more; the dialogs'
+        // places are measured against where it ends.
         guitest::YieldFor(200);
 
         std::vector<std::pair<std::string, wxPoint>> seen;
@@ -543,18 +546,10 @@ TEST(Ravok2Desktop, AboutAndTheRouteChooserOpenCentredOnTheMainWindow) {
                                         std::string("ravok2_centred_") +
                                             (title == "About RAVOK" ? "about" : "chooser") +
                                             (managed ? "_wm" : "") + ".png");
-                // Closed as a person closes it: a click on Cancel, or on OK when that is
-                // its only button.
-                wxWindow* close = d->FindWindow(wxID_CANCEL);
-                if (!close) close = d->FindWindow(wxID_OK);
-                if (!close) {
-                    ADD_FAILURE() << title << " has no button to close it";
-                    return;
-                }
                 busy = true;
-                wxUIActionSimulator click;
-                guitest::ClickAt(click, guitest::CentreOf(*close));
+                const bool clicked = guitest::ClickCloseButton(*d);
                 busy = false;
+                if (!clicked) ADD_FAILURE() << title << " has no button to close it";
                 return;
             }
         });
@@ -603,10 +598,7 @@ TEST(Ravok2Desktop, DecliningTheHeightQuestionLeavesAnUntitledDocumentWithTheRou
     SelectDemoRoute(*app, *frame);
     ASSERT_EQ(frame->GetTitle(), "urseren.rvk - RAVOK");
     const auto redPixels = [&] {
-        frame->view()->Refresh();
-        frame->view()->Update();
-        guitest::YieldFor(150);
-        const wxImage shot = guitest::Screenshot(*frame->view());
+        const wxImage shot = guitest::RepaintedScreenshot(*frame->view());
         int red = 0;
         for (int y = 0; y < shot.GetHeight(); ++y)
             for (int x = 0; x < shot.GetWidth(); ++x)
@@ -651,8 +643,14 @@ TEST(Ravok2Desktop, DecliningTheHeightQuestionLeavesAnUntitledDocumentWithTheRou
     EXPECT_EQ(frame->GetTitle(), "Untitled - RAVOK");
     const auto [declined, declinedShot] = redPixels();
     guitest::SaveScreenshot(declinedShot, "ravok2_xyz_declined.png");
-    sim.Char('n', wxMOD_CONTROL);
-    guitest::YieldFor(100);
+    {
+        // New's command reaches the view or, past it, the frame.
+        const guitest::EventCount<wxCommandEvent> atView(*frame->view(), wxEVT_MENU);
+        const guitest::EventCount<wxCommandEvent> atFrame(*frame, wxEVT_MENU);
+        sim.Char('n', wxMOD_CONTROL);
+        ASSERT_TRUE(guitest::YieldUntil([&] { return atView.count() + atFrame.count() > 0; }))
+            << "Ctrl+N ran no command";
+    }
     const auto [afterNew, newShot] = redPixels();
     ASSERT_GT(afterNew, 20) << "no route outlines after New";
     EXPECT_GE(declined, afterNew / 2) << "the route outlines vanished";

@@ -119,9 +119,7 @@ void ChooseMenuItem(ravok::CMainFrame& frame, int command) {
 }
 
 wxImage ShootFrame(ravok::CMainFrame& frame, const std::string& name) {
-    frame.view()->Refresh();
-    frame.view()->Update();
-    guitest::YieldFor(300);
+    guitest::RepaintedScreenshot(*frame.view());  // the view drawn, then the whole window
     const wxImage shot = guitest::Screenshot(frame);
     guitest::SaveScreenshot(shot, name);
     return shot;

@@ -120,9 +120,7 @@ struct ViewShot {
     }
 };
 ViewShot ShootFrame(ravok::CMainFrame& frame, const std::string& name) {
-    frame.view()->Refresh();
-    frame.view()->Update();
-    guitest::YieldFor(300);
+    guitest::RepaintedScreenshot(*frame.view());  // the view drawn, then the whole window
     ViewShot shot;
     shot.image = guitest::Screenshot(frame);
     shot.at = frame.view()->GetScreenPosition() - frame.GetScreenPosition();
@@ -337,7 +335,7 @@ TEST(GridViewGui, ClosingDuringALongCommandWaitsForItsEnd) {
     {
         ravok::LongCommandScope run(app->state());
         frame->Close();
-        guitest::YieldFor(200);
+        guitest::YieldFor(200);  // time for a destruction that must not come
         EXPECT_TRUE(frame) << "the window closed under a running command";
     }
     EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; })) << "the close was forgotten";

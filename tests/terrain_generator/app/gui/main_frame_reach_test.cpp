@@ -248,7 +248,7 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
         guitest::YieldUntil([&] { return prompter.remaining() == 0 && grid.IsLoaded(); }, 5000));
     MoveTo(sim, view->GetScreenPosition() + wxPoint(100, 100));
     sim.Char('q', wxMOD_CONTROL);
-    guitest::YieldFor(300);
+    guitest::YieldFor(300);  // time for a close that must not come
     ASSERT_TRUE(frame) << "Ctrl+Q closed the program";
     ASSERT_TRUE(grid.IsLoaded());
     sim.Char('n', wxMOD_CONTROL);

@@ -555,7 +555,7 @@ TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
         sendSelectRoute();
         EXPECT_EQ(selects, 0) << "a command ran in the middle of the run";
         frame->Close();
-        guitest::YieldFor(50);
+        guitest::YieldFor(50);  // time for a destruction that must not come
         EXPECT_TRUE(frame) << "the main window closed under the run";
         window->Close();
         run->Pump();

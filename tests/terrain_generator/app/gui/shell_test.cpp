@@ -131,7 +131,7 @@ TEST(Ravok2Shell, KeyboardShortcutsReachTheRouter) {
     guitest::YieldFor(50);
     sim.MouseClick();
     view->SetFocus();
-    guitest::YieldFor(50);
+    ASSERT_TRUE(guitest::WaitForFocus(view));
     sim.Char('o', wxMOD_CONTROL);
     EXPECT_TRUE(guitest::YieldUntil([&] { return opens == 1; }))
         << "Ctrl+O did not reach File Open";

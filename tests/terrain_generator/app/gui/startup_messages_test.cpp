@@ -27,7 +27,7 @@ TEST(Ravok2StartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) {
             ASSERT_TRUE(wm->started()) << "no window manager (openbox) to run";
             // Until the manager has taken the screen: a window mapped before would be
             // shown as on a bare server.
-            guitest::YieldFor(800);
+            ASSERT_TRUE(wm->Running()) << "the window manager did not take the screen";
         }
         guitest::GtkMessages messages;
         ASSERT_TRUE(messages.listening());

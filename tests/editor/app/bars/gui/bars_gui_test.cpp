@@ -27,6 +27,7 @@
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tools/fixtures/installation/msts_installation.h"
 
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
@@ -50,7 +51,7 @@ CMainFrame* StartProgram() {
     if (!frame) return nullptr;
     guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
     frame->Raise();
-    guitest::YieldFor(300);
+    guitest::WaitForFocus(frame);  // raised: the keyboard comes with it
     return frame;
 }
 
@@ -160,11 +161,16 @@ TEST(EditorBars, PropertyBarDocksLeftWithBothPages) {
     ClickAt(sim, *settingsTab);
     EXPECT_TRUE(guitest::YieldUntil([&] { return tilvane::IsSettingsPageShown(tree); }));
 
-    // Command 214 hides and shows the bar.
-    frame->router().Execute(tilvane::ids::kPropertyBar);
-    EXPECT_FALSE(frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown());
-    frame->router().Execute(tilvane::ids::kPropertyBar);
-    EXPECT_TRUE(frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown());
+    // Command 214, View > Property Bar, hides and shows the bar.
+    const auto barShown = [&] {
+        return frame->dockManager().GetPane(tilvane::kPropertyBarPane).IsShown();
+    };
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->mapView()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, tilvane::ids::kPropertyBar));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !barShown(); }, 2000));
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->mapView()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, tilvane::ids::kPropertyBar));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return barShown(); }, 2000));
     CloseAndWait(frame);
     // A column nobody chose is not stored: the next start fits it to its own font.
     plat::FileSettingsStore store(plat::FileSettingsStore::DefaultPath());
@@ -192,11 +198,14 @@ TEST(EditorBars, TrackAndPositionToolBars) {
         EXPECT_FALSE(p.IsRightDockable()) << name;
         EXPECT_TRUE(p.IsFloatable()) << name;
     }
-    frame->router().Execute(tilvane::ids::kWayforgeEditor);
-    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown())
+    // View > Wayforge Editor: greyed without the track-editor switch.
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->mapView()));
+    EXPECT_FALSE(guitest::PickFromMenu(*frame, tilvane::ids::kWayforgeEditor))
         << "not without the track-editor switch";
+    EXPECT_FALSE(aui.GetPane(tilvane::kTrackToolBarPane).IsShown());
     tilvane::TheApp().settings.trackEditorEnabled = 1;
-    frame->router().Execute(tilvane::ids::kWayforgeEditor);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->mapView()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, tilvane::ids::kWayforgeEditor));
     EXPECT_TRUE(guitest::YieldUntil(
         [&] { return aui.GetPane(tilvane::kTrackToolBarPane).IsShown(); }, 2000));
     EXPECT_EQ(tilvane::TheApp().editorMode, tilvane::kEditorModeTrack);
@@ -498,7 +507,7 @@ TEST(EditorBars, ObjectPageEditsTheSelectedPatches) {
     const unsigned generation = tree.Generation();
     if (tilvane::CPropertyItem* any = tree.GetRootItem()->GetChild()) {
         tree.SendNotify(tilvane::PTCN_ITEMCHANGED, any);
-        guitest::YieldFor(200);
+        guitest::YieldFor(200);  // time for a rebuild that must not come
     }
     EXPECT_EQ(tree.Generation(), generation);
     EXPECT_FALSE(route.modified);

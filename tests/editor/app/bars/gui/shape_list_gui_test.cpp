@@ -12,12 +12,14 @@
 #include "editor/app/bars/wx/editor_tool_bars.h"
 #include "editor/app/bars/wx/shape_list_combo.h"
 #include "editor/app/frame/wx/main_frame.h"
+#include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/track/sections/tsection_reader.h"
 #include "tools/fixtures/installation/real_size_tsection.h"
 
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -49,7 +51,8 @@ TEST(ShapeList, OpensScrollsAndChoosesByClickAndByTyping) {
     guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
     frame->Raise();
     state.settings.trackEditorEnabled = 1;
-    frame->router().Execute(tilvane::ids::kWayforgeEditor);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->mapView()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, tilvane::ids::kWayforgeEditor));
     ASSERT_TRUE(guitest::YieldUntil([&] { return state.editorMode == tilvane::kEditorModeTrack; }))
         << "the track editor did not come up";
 
@@ -71,8 +74,7 @@ TEST(ShapeList, OpensScrollsAndChoosesByClickAndByTyping) {
     EXPECT_EQ(state.trackShapeChoice, -1);
 
     // A click opens the list at its first rows.
-    ASSERT_TRUE(guitest::YieldUntil([&] { return combo->IsShownOnScreen(); }, 3000));
-    guitest::YieldFor(200);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*combo));
     wxUIActionSimulator sim;
     ClickAt(sim,
             combo->GetScreenPosition() + wxPoint(combo->GetSize().x / 2, combo->GetSize().y / 2));
@@ -80,7 +82,7 @@ TEST(ShapeList, OpensScrollsAndChoosesByClickAndByTyping) {
         << "the click did not open the list";
     auto* list = dynamic_cast<wxVListBox*>(combo->GetPopupControl()->GetControl());
     ASSERT_TRUE(list);
-    guitest::YieldFor(200);
+    guitest::YieldFor(200);  // the list is to stay at its first rows once it has settled
     EXPECT_EQ(list->GetVisibleRowsBegin(), 0u);
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_shape_list_open.png");
 

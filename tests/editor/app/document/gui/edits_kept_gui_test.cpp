@@ -7,6 +7,8 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/editor_tool_bars.h"
+#include "editor/app/bars/wx/main_tool_bar.h"
 #include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
@@ -22,6 +24,7 @@
 #include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 #include "support/x_wheel.h"
@@ -56,16 +59,12 @@ struct Program {
         app->UseCommandLine({});
     }
     CTilvaneView& View() { return *frame->mapView(); }
-    wxImage MapShot() {
-        View().Refresh(false);
-        View().Update();
-        guitest::YieldFor(200);
-        return guitest::Screenshot(View());
-    }
+    wxImage MapShot() { return guitest::RepaintedScreenshot(View()); }
     void ClickMap(wxPoint client, int button = wxMOUSE_BTN_LEFT) {
         sim.MouseMove(View().ClientToScreen(client));
         guitest::YieldFor(60);
         sim.MouseClick(button);
+        // Past the double-click time, so the next press is a press of its own.
         guitest::YieldFor(700);
     }
 };
@@ -76,7 +75,7 @@ TEST(EditsKeptGui, MapKeysOutliveATreeScrollRouteStatsEscapesAndLaidTrackIsMenti
     ASSERT_TRUE(p.Open(error)) << error;
     CTilvaneDoc& doc = *p.app->document();
     p.View().controller().metresPerPixel = 2;  // a patch is 64 pixels
-    p.frame->OnStartTile();
+    ASSERT_TRUE(guitest::ClickButton(*p.frame->positionToolBar(), toolbar_id::kStartTile));
     const wxSize client = p.View().GetClientSize();
     const wxPoint centre(client.x / 2, client.y / 2);
     const wxRect around(centre.x - 64, centre.y - 64, 128, 128);
@@ -88,8 +87,8 @@ TEST(EditsKeptGui, MapKeysOutliveATreeScrollRouteStatsEscapesAndLaidTrackIsMenti
     // The settings page with every category open: longer than the bar.
     for (CPropertyItem* c = tree->Tree().GetRootItem()->GetChild(); c; c = c->GetSibling())
         c->Expand(true);
-    tree->Tree().Refresh();
-    guitest::YieldFor(300);
+    tree->Tree().Refresh();  // the scroll range of the longer page
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*tree->GetListWindow())) << "the open page was not drawn";
     ASSERT_TRUE(guitest::WaitForFocus(&p.View()));
     guitest::SaveScreenshot(guitest::Screenshot(*p.frame), "tilvane_settings_page_labels.png");
     const wxImage before = p.MapShot();
@@ -129,27 +128,34 @@ TEST(EditsKeptGui, MapKeysOutliveATreeScrollRouteStatsEscapesAndLaidTrackIsMenti
             closedByEscape = guitest::YieldUntil([&] { return !d.IsModal(); }, 2000);
             if (!closedByEscape) d.EndModal(wxID_OK);
         });
-        p.frame->router().Execute(ids::kRouteStats);
-        EXPECT_TRUE(look.ran());
+        // View > Route Stats, from the keyboard.
+        ASSERT_TRUE(guitest::GiveKeyboardTo(p.View()));
+        ASSERT_TRUE(guitest::PickFromMenu(*p.frame, ids::kRouteStats));
+        EXPECT_TRUE(guitest::YieldUntil([&] { return look.ran(); }, 5000));
     }
     EXPECT_TRUE(closedByEscape) << "Escape did not close Route Stats";
 
     // Track laid through the map view's menu: closing says track edits are not saved.
-    p.frame->router().Execute(ids::kWayforgeEditor);
-    ASSERT_EQ(TheApp().editorMode, kEditorModeTrack);
-    guitest::YieldFor(200);
-    int ticks = 0;
-    wxTimer keys;
-    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ++ticks;
-        if (ticks == 6) wxUIActionSimulator().Char(WXK_DOWN);  // Place Tangent
-        if (ticks == 8) wxUIActionSimulator().Char(WXK_RETURN);
-        if (ticks == 30) wxUIActionSimulator().Char(WXK_ESCAPE);
+    // The Wayforge Editor button; the track tool bar comes, and the map view is drawn
+    // again where the bar leaves it.
+    {
+        const guitest::EventCount<wxPaintEvent> painted(p.View(), wxEVT_PAINT);
+        guitest::ClickTool(p.sim, *p.frame->mainToolBar(), ids::kWayforgeEditor);
+        ASSERT_TRUE(guitest::YieldUntil([&] {
+            return TheApp().editorMode == kEditorModeTrack &&
+                   p.frame->trackToolBar()->IsShownOnScreen() && painted.count() > 0;
+        }))
+            << "the track editor did not come";
+    }
+    const guitest::OnMenuOpen placeTangent(p.View(), [] {
+        wxUIActionSimulator keys;
+        keys.Char(WXK_DOWN);  // Place Tangent
+        guitest::YieldFor(100);
+        keys.Char(WXK_RETURN);
     });
-    keys.Start(100);
     p.ClickMap(centre + wxPoint(-150, 0), wxMOUSE_BTN_RIGHT);
-    guitest::YieldUntil([&] { return ticks >= 10; });
-    keys.Stop();
+    ASSERT_TRUE(guitest::YieldUntil([&] { return placeTangent.done(); }, 5000))
+        << "the map view's menu did not open";
     ASSERT_TRUE(guitest::YieldUntil([&] { return doc.routeData.selectedPiece != nullptr; }, 3000))
         << "no tangent was laid";
     guitest::SaveScreenshot(guitest::Screenshot(*p.frame), "tilvane_track_laid.png");
@@ -159,7 +165,7 @@ TEST(EditsKeptGui, MapKeysOutliveATreeScrollRouteStatsEscapesAndLaidTrackIsMenti
         "will be lost.";
     p.prompter.ExpectMessage(plat::Answer::Cancel);
     p.frame->Close();
-    guitest::YieldFor(300);
+    guitest::YieldFor(300);  // time for a destruction that must not come
     ASSERT_TRUE(p.frame) << "Cancel keeps the program";
     EXPECT_EQ(p.prompter.MessageTexts(), std::vector<std::string>{trackText});
     // OK goes on to the save question of the turned patches; No ends the program.

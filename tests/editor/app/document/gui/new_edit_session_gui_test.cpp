@@ -25,8 +25,7 @@ CMainFrame* StartProgram() {
     tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
-    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-    guitest::YieldFor(200);
+    guitest::WaitForPaint(guitest::PaintedFlag(*frame->mapView()), *frame, 0);
     return frame;
 }
 
@@ -83,7 +82,7 @@ TEST(NewEditSession, CtrlNOpensTheRouteChooserOnTheDemoAndTheChosenRouteIsShownI
     EXPECT_EQ(frame->GetTitle(), "Demo* - Tilvane");
     prompter.ExpectMessage(plat::Answer::Cancel);
     frame->Close();
-    guitest::YieldFor(200);
+    guitest::YieldFor(200);  // time for a destruction that must not come
     EXPECT_TRUE(frame) << "Cancel at the save question keeps the program";
     ASSERT_EQ(prompter.MessageTexts(),
               std::vector<std::string>{

@@ -73,15 +73,20 @@ TEST(RouteChooserDialog, ListsTheDemoRoutesAndAnswersTheOneChosenWithTheKeys) {
             firstValue = d.routeCombo()->GetValue();
             // Dropped down, as the user first sees the routes.
             wxComboBox& combo = *d.routeCombo();
+            const guitest::EventCount<wxCommandEvent> dropped(combo, wxEVT_COMBOBOX_DROPDOWN);
+            const guitest::EventCount<wxCommandEvent> closed(combo, wxEVT_COMBOBOX_CLOSEUP);
             guitest::ClickAt(
                 sim, combo.GetScreenPosition() +
                          wxPoint(combo.GetSize().x - combo.GetSize().y / 2, combo.GetSize().y / 2));
-            guitest::YieldFor(400);
+            EXPECT_TRUE(guitest::YieldUntil([&] { return dropped.count() > 0; }, 3000))
+                << "the list did not drop down";
+            guitest::YieldFor(200);  // the dropped list drawn before the picture
             guitest::SaveScreenshot(
                 ScreenArea(wxRect(d.GetScreenPosition(), d.GetSize() + wxSize(0, 120))),
                 "tilvane_route_chooser.png");
             sim.Char(WXK_ESCAPE);
-            guitest::YieldFor(200);
+            EXPECT_TRUE(guitest::YieldUntil([&] { return closed.count() > 0; }, 3000))
+                << "Escape did not close the list";
             // Down in the field moves to the next route, as in the program it copies.
             guitest::ClickAt(sim, EditField(*d.routeCombo()));
             EXPECT_TRUE(guitest::WaitForFocus(d.routeCombo()));

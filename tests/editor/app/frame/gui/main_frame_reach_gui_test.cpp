@@ -29,12 +29,14 @@
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/help/wx/about_dialog.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
+#include "editor/app/palette/palette.h"
 #include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/app/support/demo_route_open.h"
+#include "editor/app/support/palette_menu.h"
 #include "editor/model/terrain/terrain_tile.h"
 #include "editor/model/textures/texture_record.h"
 #include "editor/property_tree/property_items.h"
@@ -193,10 +195,7 @@ struct Program {
         return ViewPoint(s.x / 2, s.y / 2);
     }
     wxImage ViewShot(const std::string& name = {}) {
-        View().Refresh(false);
-        View().Update();
-        guitest::YieldFor(150);
-        wxImage image = guitest::Screenshot(View());
+        wxImage image = guitest::RepaintedScreenshot(View());
         if (!name.empty()) guitest::SaveScreenshot(image, name);
         return image;
     }
@@ -592,25 +591,7 @@ void PickTrackMenuItem(Program& p, wxPoint screen, int command) {
         ++downs;
         if (item.id == command) break;
     }
-    int ticks = 0;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ++ticks;
-        if (ticks >= 6 && ticks < 6 + downs)
-            wxUIActionSimulator().Char(WXK_DOWN);
-        else if (ticks == 6 + downs)
-            wxUIActionSimulator().Char(WXK_RETURN);
-        else if (ticks > 30 + downs)
-            wxUIActionSimulator().Char(WXK_ESCAPE);
-    });
-    timer.Start(100);
-    wxUIActionSimulator sim;
-    sim.MouseMove(screen);
-    guitest::YieldFor(80);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    guitest::YieldUntil([&] { return ticks > 8 + downs; }, 8000);
-    timer.Stop();
-    guitest::YieldFor(300);
+    guitest::ChooseFromContextMenu(p.View(), screen, downs);
 }
 
 TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEdits) {
@@ -653,6 +634,8 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
         sim.Text(text);
         guitest::YieldFor(100);
         sim.Char(WXK_RETURN);
+        // Time for the row to be taken or, by a piece that does not take it, refused: the
+        // callers check either.
         guitest::YieldFor(300);
         return true;
     };
@@ -769,27 +752,6 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
 
 // ---- the editor on a desktop --------------------------------------------------------
 
-// Right-clicks the palette and picks the enabled item `downs` places down its menu.
-void PickPaletteMenuItem(Program& p, int downs) {
-    int ticks = 0;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ++ticks;
-        if (ticks >= 6 && ticks < 6 + downs)
-            wxUIActionSimulator().Char(WXK_DOWN);
-        else if (ticks == 6 + downs)
-            wxUIActionSimulator().Char(WXK_RETURN);
-    });
-    timer.Start(100);
-    CProfileView& palette = *p.frame->profileView();
-    wxUIActionSimulator sim;
-    sim.MouseMove(palette.ClientToScreen(wxPoint(palette.GetClientSize().x - 40, 20)));
-    guitest::YieldFor(80);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    guitest::YieldUntil([&] { return ticks > 8 + downs; }, 8000);
-    timer.Stop();
-}
-
 // The screen rectangle of the message box GTK shows at the moment, if one is up.
 std::optional<wxRect> ShownMessageBox() {
     struct List {
@@ -894,7 +856,7 @@ TEST(EditorOnTheDesktop, InsertAceTextureNamesBothFilesWhenTheRouteHasAnotherPic
     fs::copy_file(terrtex / p.inst.textures[0], library / "Meadow.ace");
     const std::vector<unsigned char> routeFile = test_support::FileBytesOf(terrtex / "Meadow.ace");
     p.prompter.ExpectOpen({(library / "Meadow.ace").string()});
-    PickPaletteMenuItem(p, 1);
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*p.frame->profileView(), palette_cmd::kInsertAce));
     ASSERT_TRUE(guitest::YieldUntil([&] { return !shown.texts.empty(); }, 5000)) << "no message";
     EXPECT_EQ(shown.texts[0], (library / "Meadow.ace").string() +
                                   " was not inserted: the route already has another picture of "
@@ -947,9 +909,9 @@ TEST(EditorOnTheDesktop, TheStatusBarShowsTheMainToolBarButtonsPrompts) {
     // Every button enabled (GTK gives a greyed button no pointer events): a patch
     // selected, turned and copied.
     p.View().controller().metresPerPixel = 2;
-    p.frame->OnStartTile();
+    ASSERT_TRUE(guitest::ClickButton(*p.frame->positionToolBar(), toolbar_id::kStartTile));
     ClickAt(p.ViewCentre());
-    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return p.Doc().routeData.selection.HasPatches(); }));
     p.FocusMap();
     Press(',');
     Press('c', wxMOD_CONTROL);
@@ -984,9 +946,9 @@ TEST(EditorOnTheDesktop, BitmapCopyPastesAsPngIntoAnotherProgram) {
     std::string error;
     ASSERT_TRUE(p.Open(error)) << error;
     p.View().controller().metresPerPixel = 2;
-    p.frame->OnStartTile();
+    ASSERT_TRUE(guitest::ClickButton(*p.frame->positionToolBar(), toolbar_id::kStartTile));
     ClickAt(p.ViewCentre());
-    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return p.Doc().routeData.selection.HasPatches(); }));
     ClearClipboard();
     wxImageHandler* png = wxImage::FindHandler(wxBITMAP_TYPE_PNG);
     if (png) wxImage::RemoveHandler(png->GetName());
@@ -1069,9 +1031,9 @@ TEST(EditorOnTheDesktop, SaveRouteEditsClearsTemporaryFilesThatKilledSavesLeft) 
 
     // An edit (a quarter turn of the patch the click selects), then the Save button.
     p.View().controller().metresPerPixel = 2;
-    p.frame->OnStartTile();
+    ASSERT_TRUE(guitest::ClickButton(*p.frame->positionToolBar(), toolbar_id::kStartTile));
     ClickAt(p.ViewCentre());
-    ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
+    ASSERT_TRUE(guitest::YieldUntil([&] { return p.Doc().routeData.selection.HasPatches(); }));
     p.FocusMap();
     Press(',');
     ASSERT_TRUE(guitest::YieldUntil([&] { return p.Doc().IsModified(); }, 3000));

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <wx/menu.h>
 #include <wx/splitter.h>
@@ -179,12 +180,25 @@ TEST(TilvaneShell, CommandNumbersRoundTripThroughWxIds) {
 namespace {
 
 // Every test starts as on a first run: a settings store that holds only the entry of
-// an installation with everything start-up looks for, and a current folder of its own
-// for the log.
+// an installation with everything start-up looks for, a current folder of its own for
+// the log, no window left by the test before, and the program's start as main() runs
+// it, with none of the prompter, command line, display depth, link opener or view
+// failure an earlier test gave it (one that stopped at a failed check gives none back).
 class FirstRun : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
         namespace fs = std::filesystem;
+        if (tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp()) {
+            app->UsePrompter(nullptr);
+            app->UseCommandLine({});
+            app->UseDisplayDepth({});
+            app->UseLinkOpener(nullptr);
+            app->FailViewCreationForTests(false);
+        }
+        // A copy: a window's Destroy() may take it off the list at once.
+        const std::vector<wxWindow*> left(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        for (wxWindow* window : left) window->Destroy();
+        guitest::YieldUntil([] { return wxTopLevelWindows.empty(); });
         if (!root_) {
             root_.emplace("tilvane-gui");
             fixtures::InstallationOptions options = fixtures::DemoInstallationOptions();

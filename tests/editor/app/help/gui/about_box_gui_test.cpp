@@ -1,6 +1,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/main_tool_bar.h"
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/help/about_box.h"
 #include "editor/app/help/hyperlink.h"
@@ -8,9 +9,11 @@
 #include "editor/app/help/wx/hyperlink_ctrl.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
+#include "editor/app/state/command_ids.h"
 #include "platform/prompts.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 
 namespace {
@@ -46,8 +49,7 @@ CMainFrame* StartProgram() {
     tilvane::TilvaneWxApp* app = tilvane::GetTilvaneWxApp();
     if (!app || !app->OnInit()) return nullptr;
     CMainFrame* frame = app->mainFrame();
-    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-    guitest::YieldFor(200);
+    guitest::WaitForPaint(guitest::PaintedFlag(*frame->mapView()), *frame, 0);
     return frame;
 }
 
@@ -175,7 +177,11 @@ TEST(AboutBox, HelpAboutShowsItTheLinkHoversOpensAndOkClosesIt) {
             wxUIActionSimulator sim;
             sim.Char(WXK_ESCAPE);
         });
-        app->OnAppAbout();
+        // This time from the tool bar's About button.
+        wxUIActionSimulator sim;
+        guitest::ClickTool(sim, *frame->mainToolBar(), tilvane::ids::kAppAbout);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return again.ran(); }, 5000))
+            << "the About button showed no About box";
     }
     EXPECT_EQ(visitedAtSecondShowing, 0);
 

@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/state/tilvane_app.h"
@@ -39,7 +40,7 @@ struct Window {
     render_test::RenderRoute source;
     map_view_test::FakeDocument doc;
     MovingTrackOps ops;
-    wxFrame* frame = nullptr;
+    wxWeakRef<wxFrame> frame;
     CTilvaneView* view = nullptr;
 
     bool Open(std::string& error) {
@@ -54,27 +55,25 @@ struct Window {
         view->controller().SetDocument(&doc);
         view->controller().SetTrackOps(&ops);
         doc.views.AddObserver(&view->controller());
+        const guitest::EventCount<wxPaintEvent> paints(*view, wxEVT_PAINT);
         frame->Show();
-        guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-        guitest::YieldFor(200);
+        if (!guitest::YieldUntil([&] { return paints.count() > 0 && frame->IsShownOnScreen(); }))
+            return (error = "the map view was not shown"), false;
         return true;
     }
     ~Window() {
-        if (frame) frame->Destroy();
-        guitest::YieldFor(50);
+        guitest::CloseAndWait(frame);
         TheApp().settings = savedSettings;
         TheApp().editorMode = savedMode;
     }
     wxPoint Screen(plat::Point client) const {
         return view->ClientToScreen(wxPoint(client.x, client.y));
     }
-    wxImage Shot() {
-        view->Refresh(false);
-        view->Update();
-        guitest::YieldFor(100);
-        return guitest::Screenshot(*view);
-    }
+    wxImage Shot() { return guitest::RepaintedScreenshot(*view); }
+    // A drag at a hand's pace; it returns once the view has handled the button's release.
     void Drag(plat::Point from, plat::Point to, int button) {
+        guitest::EventCount<wxMouseEvent> ups(
+            *view, button == wxMOUSE_BTN_LEFT ? wxEVT_LEFT_UP : wxEVT_RIGHT_UP);
         wxUIActionSimulator sim;
         sim.MouseMove(Screen(from));
         guitest::YieldFor(50);
@@ -86,13 +85,15 @@ struct Window {
             guitest::YieldFor(30);
         }
         sim.MouseUp(button);
-        guitest::YieldFor(100);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return ups.count() > 0; })) << "no release";
     }
     void Click(plat::Point at) {
+        guitest::EventCount<wxMouseEvent> ups(*view, wxEVT_LEFT_UP);
         wxUIActionSimulator sim;
         sim.MouseMove(Screen(at));
         guitest::YieldFor(50);
         sim.MouseClick();
+        EXPECT_TRUE(guitest::YieldUntil([&] { return ups.count() > 0; })) << "no click";
         // Past the double-click time, so the next press is a press of its own.
         guitest::YieldFor(700);
     }
@@ -117,7 +118,7 @@ TEST(MapViewGui, AnAltDragScalesTheSelectedPatchsTexture) {
     guitest::YieldFor(50);
     w.Drag({96, 96}, {96 + 60, 96 + 60}, wxMOUSE_BTN_RIGHT);
     sim.KeyUp(WXK_ALT);
-    guitest::YieldFor(50);
+    EXPECT_TRUE(guitest::YieldUntil([] { return !wxGetKeyState(WXK_ALT); })) << "Alt stays down";
     const wxImage after = w.Shot();
     guitest::SaveScreenshot(after, "tilvane_map_view_texture_dragged.png");
     EXPECT_GT(guitest::DifferingPixels(before, after, wxRect(66, 66, 60, 60)), 1000)

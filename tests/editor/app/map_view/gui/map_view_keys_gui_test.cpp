@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/state/command_ids.h"
@@ -41,7 +42,7 @@ struct Window {
     int savedMode = TheApp().editorMode;
     render_test::RenderRoute source;
     map_view_command_test::CommandDocument doc;
-    wxFrame* frame = nullptr;
+    wxWeakRef<wxFrame> frame;
     CTilvaneView* view = nullptr;
 
     bool Open(std::string& error) {
@@ -58,29 +59,30 @@ struct Window {
         doc.views.AddObserver(&view->controller());
         // At 2 m a pixel a patch is 64 pixels.
         view->controller().metresPerPixel = 2;
+        const guitest::EventCount<wxPaintEvent> paints(*view, wxEVT_PAINT);
         frame->Show();
-        guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-        guitest::YieldFor(200);
+        if (!guitest::YieldUntil([&] { return paints.count() > 0 && frame->IsShownOnScreen(); }))
+            return (error = "the map view was not shown"), false;
         return true;
     }
     ~Window() {
-        if (frame) frame->Destroy();
-        guitest::YieldFor(50);
+        guitest::CloseAndWait(frame);
         TheApp().settings = savedSettings;
         TheApp().editorMode = savedMode;
     }
     wxPoint Screen(int x, int y) const { return view->ClientToScreen(wxPoint(x, y)); }
-    wxImage Shot() {
-        view->Refresh(false);
-        view->Update();
-        guitest::YieldFor(100);
-        return guitest::Screenshot(*view);
-    }
+    wxImage Shot() { return guitest::RepaintedScreenshot(*view); }
+    // A click that returns once the view has handled the button's release: for the right
+    // button, once its context menu has come and gone again.
     void Click(int x, int y, int button = wxMOUSE_BTN_LEFT) {
+        guitest::EventCount<wxMouseEvent> ups(
+            *view, button == wxMOUSE_BTN_RIGHT ? wxEVT_RIGHT_UP : wxEVT_LEFT_UP);
         wxUIActionSimulator sim;
         sim.MouseMove(Screen(x, y));
         guitest::YieldFor(50);
         sim.MouseClick(button);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return ups.count() > 0; }, 10000)) << "no click";
+        // Past the double-click time, so the next press is a press of its own.
         guitest::YieldFor(700);
     }
     CTerrainTile& NorthWestTile() {
@@ -136,10 +138,13 @@ wxImage MenuAt(Window& w, int x, int y, std::vector<int> before, std::vector<int
     wxImage shot;
     wxTimer timer;
     int ticks = 0;
-    // Each step on a tick of its own, so the menu's loop handles the keys in between.
+    const guitest::EventCount<wxMenuEvent> opened(*w.view, wxEVT_MENU_OPEN);
+    // Each step on a tick of its own once the menu is up, so the menu's loop handles the
+    // keys in between.
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (opened.count() == 0) return;
         ++ticks;
-        const int first = 8, shotTick = first + int(before.size()) + 3;
+        const int first = 2, shotTick = first + int(before.size()) + 3;
         if (ticks >= first && ticks < first + int(before.size())) {
             wxUIActionSimulator().Char(before[std::size_t(ticks - first)]);
         } else if (ticks == shotTick) {
@@ -162,9 +167,8 @@ wxImage MenuAt(Window& w, int x, int y, std::vector<int> before, std::vector<int
         }
     });
     timer.Start(100);
+    // The click returns once the menu has closed and its command has run.
     w.Click(x, y, wxMOUSE_BTN_RIGHT);
-    guitest::YieldUntil([&] { return ticks >= 12 + int(before.size() + after.size()); });
-    guitest::YieldFor(300);
     timer.Stop();
     return shot;
 }
@@ -179,21 +183,27 @@ TEST(MapViewKeysGui, KeysTurnTheSelectedPatchAndHideTheTerrain) {
     const wxImage before = w.Shot();
     wxUIActionSimulator sim;
     sim.Char('.');  // a quarter turn clockwise
-    guitest::YieldFor(200);
-    const wxImage turned = w.Shot();
-    guitest::SaveScreenshot(turned, "tilvane_map_view_key_turned.png");
-    EXPECT_GT(guitest::DifferingPixels(before, turned, wxRect(66, 66, 60, 60)), 500)
+    wxImage turned;
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            turned = w.Shot();
+            return guitest::DifferingPixels(before, turned, wxRect(66, 66, 60, 60)) > 500;
+        },
+        3000))
         << "the patch is as it was";
+    guitest::SaveScreenshot(turned, "tilvane_map_view_key_turned.png");
     EXPECT_EQ(guitest::DifferingPixels(before, turned, wxRect(200, 200, 100, 100)), 0);
     // '9' is layer 8, the terrain's textures: the view shows its background only.
+    const auto terrainShown = [] {
+        return TheApp().settings.viewLayers[kLayerTerrainTextures].show;
+    };
     sim.Char('9');
-    guitest::YieldFor(200);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return terrainShown() == 0; }, 3000));
     const wxImage hidden = w.Shot();
     guitest::SaveScreenshot(hidden, "tilvane_map_view_key_terrain_hidden.png");
-    EXPECT_EQ(TheApp().settings.viewLayers[kLayerTerrainTextures].show, 0);
     EXPECT_LE(guitest::DistinctColours(hidden, wxRect(140, 140, 200, 200)), 1u);
     sim.Char('9');
-    guitest::YieldFor(200);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return terrainShown() == 1; }, 3000));
     EXPECT_EQ(guitest::DifferingPixels(turned, w.Shot(), wxRect(0, 0, 400, 400)), 0)
         << "not shown again";
 }

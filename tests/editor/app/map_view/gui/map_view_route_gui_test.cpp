@@ -11,21 +11,25 @@
 #include <wx/weakref.h>
 
 #include "editor/app/bars/wx/editor_tool_bars.h"
+#include "editor/app/bars/wx/main_tool_bar.h"
 #include "editor/app/bars/wx/property_bar.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
+#include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/support/demo_route_open.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/keys/wx/super_key.h"
 #include "platform/prompts.h"
 #include "tests/editor/track/support/track_network_invariants.h"
 #include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 #include "support/x11_windows.h"
@@ -49,6 +53,7 @@ struct Program {
             return false;
         if (!app) return (error = "no application"), false;
         app->UsePrompter(&prompter);
+        app->UseCommandLine({"/qadri"});  // the track editor's switch
         if (!app->OnInit()) return (error = "the program did not start"), false;
         frame = app->mainFrame();
         frame->SetSize(wxSize(1100, 860));
@@ -65,7 +70,10 @@ struct Program {
             frame->Close();
             guitest::YieldUntil([&] { return !frame; });
         }
-        if (app) app->UsePrompter(nullptr);
+        if (app) {
+            app->UsePrompter(nullptr);
+            app->UseCommandLine({});
+        }
     }
 
     CTilvaneView& View() { return *frame->mapView(); }
@@ -76,22 +84,36 @@ struct Program {
     }
     wxPoint Screen(plat::Point client) { return View().ClientToScreen({client.x, client.y}); }
     wxImage Shot(const std::string& name) {
-        View().Refresh(false);
-        View().Update();
-        guitest::YieldFor(150);
-        wxImage image = guitest::Screenshot(View());
+        wxImage image = guitest::RepaintedScreenshot(View());
         guitest::SaveScreenshot(image, name);
         return image;
     }
     void Click(plat::Point at) {
+        guitest::EventCount<wxMouseEvent> ups(View(), wxEVT_LEFT_UP);
         wxUIActionSimulator sim;
         sim.MouseMove(Screen(at));
         guitest::YieldFor(60);
         sim.MouseClick();
+        EXPECT_TRUE(guitest::YieldUntil([&] { return ups.count() > 0; })) << "no click";
         // Past the double-click time, so the next press is a press of its own.
         guitest::YieldFor(700);
     }
+    // StartTile on the position bar, clicked: the route's start tile in the middle.
+    void StartTile() {
+        EXPECT_TRUE(guitest::ClickButton(*frame->positionToolBar(), toolbar_id::kStartTile))
+            << "StartTile did not answer the click";
+    }
+    // The Wayforge Editor button on the main tool bar, clicked.
+    void TrackEditor() {
+        wxUIActionSimulator sim;
+        guitest::ClickTool(sim, *frame->mainToolBar(), ids::kWayforgeEditor);
+        EXPECT_TRUE(guitest::YieldUntil([] { return TheApp().editorMode == kEditorModeTrack; }))
+            << "the track editor was not chosen";
+    }
+    // A drag at a hand's pace; it returns once the view has handled the button's release.
     void Drag(plat::Point from, plat::Point to, int button) {
+        guitest::EventCount<wxMouseEvent> ups(
+            View(), button == wxMOUSE_BTN_LEFT ? wxEVT_LEFT_UP : wxEVT_RIGHT_UP);
         wxUIActionSimulator sim;
         sim.MouseMove(Screen(from));
         guitest::YieldFor(60);
@@ -103,18 +125,19 @@ struct Program {
             guitest::YieldFor(40);
         }
         sim.MouseUp(button);
-        guitest::YieldFor(150);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return ups.count() > 0; })) << "no release";
     }
     // A right click at the point, then the context menu's enabled entries walked with the
     // arrow keys as a person would: `downs` times Down, Right into a submenu when asked,
-    // Return. The keys go once the menu is up, from a timer inside its own loop.
+    // Return. The keys go once the menu is up, from a timer inside its own loop, at a
+    // hand's pace: a menu moves its highlight and opens a submenu in steps of its own.
+    // It returns once the menu has gone and its command has run.
     void ChooseFromMenu(plat::Point at, int downs, bool intoSubmenu) {
+        guitest::EventCount<wxMouseEvent> ups(View(), wxEVT_RIGHT_UP);
         wxUIActionSimulator sim;
         sim.MouseMove(Screen(at));
         guitest::YieldFor(60);
-        bool chosen = false;
-        wxTimer keys;
-        keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const guitest::OnMenuOpen keys(View(), [&] {
             wxUIActionSimulator menu;
             for (int i = 0; i < downs; ++i) {
                 menu.Char(WXK_DOWN);
@@ -127,12 +150,10 @@ struct Program {
                 guitest::YieldFor(60);
             }
             menu.Char(WXK_RETURN);
-            chosen = true;
         });
-        keys.StartOnce(600);
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        guitest::YieldUntil([&] { return chosen; });
-        guitest::YieldFor(300);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return ups.count() > 0; }, 10000));
+        EXPECT_TRUE(keys.done()) << "the menu did not open";
     }
 };
 
@@ -195,7 +216,7 @@ TEST(MapViewOnTheDemoRoute, AnAltDragScalesTheTextureOfTheSelectedPatch) {
     ASSERT_EQ(TheApp().editorMode, kEditorModeTexture);
     // At 2 metres a pixel a patch is 64 pixels across; StartTile centres the view again.
     p.View().controller().metresPerPixel = 2;
-    p.frame->OnStartTile();
+    p.StartTile();
     const plat::Point c = p.Centre();
     p.Click(c);
     ASSERT_TRUE(p.Doc().routeData.selection.HasPatches()) << "the click selected no patch";
@@ -205,7 +226,7 @@ TEST(MapViewOnTheDemoRoute, AnAltDragScalesTheTextureOfTheSelectedPatch) {
     guitest::YieldFor(60);
     p.Drag(c, {c.x + 60, c.y + 60}, wxMOUSE_BTN_RIGHT);
     sim.KeyUp(WXK_ALT);
-    guitest::YieldFor(60);
+    EXPECT_TRUE(guitest::YieldUntil([] { return !wxGetKeyState(WXK_ALT); })) << "Alt stays down";
     const wxImage after = p.Shot("tilvane_demo_patch_texture_scaled.png");
     EXPECT_EQ(p.View().controller().metresPerPixel, 2) << "the drag zoomed instead";
     // Somewhere in the 64-pixel patch around the click the picture changed; a patch
@@ -223,9 +244,13 @@ bool ChooseTextureDragKey(Program& p, int downs) {
     if (!row) return false;
     const plat::Rect& r = row->GetValueRect();
     wxUIActionSimulator sim;
+    // The row's list opens on the click; the keys go to it once it is up.
+    const guitest::EventCount<wxCommandEvent> dropped(*tree->GetListWindow(),
+                                                      wxEVT_COMBOBOX_DROPDOWN);
     guitest::ClickAt(
         sim, tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 20, r.top + r.Height() / 2)));
-    guitest::YieldFor(400);
+    if (!guitest::YieldUntil([&] { return row->IsActive() && dropped.count() > 0; }, 3000))
+        return false;
     for (int i = 0; i < std::abs(downs); ++i) {
         sim.Char(downs > 0 ? WXK_DOWN : WXK_UP);
         guitest::YieldFor(100);
@@ -263,9 +288,9 @@ TEST(MapViewOnTheDemoRoute, SuperChosenOnTheSettingsPageMovesTheTextureInTheNext
         }
         EXPECT_EQ(TheApp().settings.textureDragKey, kTextureDragAltOrSuper) << "not stored";
         p.frame->Raise();
-        guitest::YieldFor(300);
+        ASSERT_TRUE(guitest::WaitForFocus(p.frame.get())) << "the window was not raised";
         p.View().controller().metresPerPixel = 2;
-        p.frame->OnStartTile();
+        p.StartTile();
         const plat::Point c = p.Centre();
         p.Click(c);
         ASSERT_TRUE(p.Doc().routeData.selection.HasPatches());
@@ -277,7 +302,8 @@ TEST(MapViewOnTheDemoRoute, SuperChosenOnTheSettingsPageMovesTheTextureInTheNext
         guitest::YieldFor(60);
         p.Drag(c, {c.x + 20, c.y + 10}, wxMOUSE_BTN_LEFT);
         guitest::SuperKey(false);
-        guitest::YieldFor(60);
+        EXPECT_TRUE(guitest::YieldUntil([] { return !plat::IsSuperKeyDown(); }))
+            << "Super stays down";
         const wxImage after = p.Shot(managed ? "tilvane_demo_patch_texture_moved_wm.png"
                                              : "tilvane_demo_patch_texture_moved.png");
         std::int64_t ax = 0, ay = 0;
@@ -304,7 +330,7 @@ TEST(MapViewOnTheDemoRoute, ADragOfALaidTrackPieceMovesIt) {
     Program p;
     std::string error;
     ASSERT_TRUE(p.Open(error)) << error;
-    p.frame->OnWayforgeEditor();
+    p.TrackEditor();
     CTilvaneView& view = p.View();
     const plat::Point c = p.Centre();
     double x = 0, z = 0;
@@ -338,10 +364,10 @@ TEST(MapViewOnTheDemoRoute, ADragOfAMasterWithTwoParallelTracksKeepsThemJoined) 
     Program p;
     std::string error;
     ASSERT_TRUE(p.Open(error)) << error;
-    p.frame->OnWayforgeEditor();
+    p.TrackEditor();
     CTilvaneView& view = p.View();
     p.View().controller().metresPerPixel = 2;
-    p.frame->OnStartTile();
+    p.StartTile();
     const plat::Point c = p.Centre();
     double x = 0, z = 0;
     view.controller().SetupTransform();
@@ -373,7 +399,8 @@ TEST(MapViewOnTheDemoRoute, ADragOfAMasterWithTwoParallelTracksKeepsThemJoined) 
     ASSERT_EQ(p.Doc().routeData.selectedPiece, first) << "the click did not select the master";
     p.Shot("tilvane_parallels_selected.png");
     p.Drag(mid, {mid.x + 48, mid.y - 24}, wxMOUSE_BTN_LEFT);
-    // What the drag left on the screen, before any full redraw.
+    // What the drag left on the screen, before any full redraw: a moment for the live
+    // repaint to reach the screen, since a repaint of the test's own would be that redraw.
     guitest::YieldFor(150);
     const wxImage dragged = guitest::Screenshot(view);
     guitest::SaveScreenshot(dragged, "tilvane_parallels_dragged.png");
@@ -405,10 +432,10 @@ TEST(MapViewOnTheDemoRoute, AnAutoslideAndAToggleOfAMasterWithTwoParallelsKeepTh
     Program p;
     std::string error;
     ASSERT_TRUE(p.Open(error)) << error;
-    p.frame->OnWayforgeEditor();
+    p.TrackEditor();
     CTilvaneView& view = p.View();
     view.controller().metresPerPixel = 2;
-    p.frame->OnStartTile();
+    p.StartTile();
     const plat::Point c = p.Centre();
     double x = 0, z = 0;
     view.controller().SetupTransform();

@@ -15,6 +15,7 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
 #include "editor/app/state/update_hints.h"
+#include "editor/app/support/palette_menu.h"
 #include "editor/model/textures/texture_record.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/track/chains/track_chain.h"
@@ -28,6 +29,7 @@
 #include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
@@ -69,7 +71,7 @@ CMainFrame* StartProgram() {
     if (!frame) return nullptr;
     guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
     frame->Raise();
-    guitest::YieldFor(300);
+    guitest::WaitForFocus(frame);  // raised: the keyboard comes with it
     return frame;
 }
 
@@ -88,7 +90,7 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     ASSERT_TRUE(frame);
     tilvane::CProfileView* view = frame->profileView();
     view->SetPalette(demo.list, demo.current);
-    guitest::YieldFor(200);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*view)) << "the palette was not drawn";
     wxUIActionSimulator sim;
     {
         // A first start's pane shows a whole row of the 128-pixel thumbnails: the
@@ -99,13 +101,19 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
         EXPECT_EQ(row[0].cell.Height(), 128);
         guitest::ClickAt(sim, CellPoint(view, row[0]));
         EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[0]; }, 2000));
-        guitest::YieldFor(200);
-        const wxImage shot = guitest::Screenshot(*frame);
-        guitest::SaveScreenshot(shot, "tilvane_palette_first_start.png");
-        EXPECT_GE(view->GetClientSize().y, 129);
         const wxPoint corner = view->ClientToScreen(view->CalcScrolledPosition(
                                    wxPoint(row[0].cell.left, row[0].cell.top))) -
                                frame->GetScreenPosition();
+        // The selection's green outline on the screen.
+        wxImage shot;
+        EXPECT_TRUE(guitest::YieldUntil(
+            [&] {
+                shot = guitest::Screenshot(*frame);
+                return shot.GetGreen(corner.x + 20, corner.y + 127) == 255;
+            },
+            3000));
+        guitest::SaveScreenshot(shot, "tilvane_palette_first_start.png");
+        EXPECT_GE(view->GetClientSize().y, 129);
         for (int x : {20, 64, 100}) {
             EXPECT_EQ(shot.GetGreen(corner.x + x, corner.y + 127), 255) << x;
             EXPECT_EQ(shot.GetRed(corner.x + x, corner.y + 127), 0) << x;
@@ -119,20 +127,25 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
         hints.emplace_back(hint, o);
     };
-    guitest::YieldFor(200);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*view)) << "the palette was not drawn again";
 
     const std::vector<tilvane::PaletteCell> cells = view->Palette().Layout();
     ASSERT_EQ(cells.size(), demo.members.size());
     guitest::ClickAt(sim, CellPoint(view, cells[1]));
     EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[1]; }, 2000));
     EXPECT_EQ(demo.members[1]->paletteSelected, 1);
-    guitest::YieldFor(200);
-    const wxImage shot = guitest::Screenshot(*frame);
-    guitest::SaveScreenshot(shot, "tilvane_palette.png");
     // The current texture's outline in the "Selection Borders" green, the thumbnail inside.
     const wxPoint corner = view->ClientToScreen(view->CalcScrolledPosition(
                                wxPoint(cells[1].cell.left, cells[1].cell.top))) -
                            frame->GetScreenPosition();
+    wxImage shot;
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            shot = guitest::Screenshot(*frame);
+            return shot.GetGreen(corner.x + 20, corner.y) == 255;
+        },
+        3000));
+    guitest::SaveScreenshot(shot, "tilvane_palette.png");
     EXPECT_EQ(shot.GetGreen(corner.x + 20, corner.y), 255);
     EXPECT_EQ(shot.GetRed(corner.x + 20, corner.y), 0);
     EXPECT_GE(guitest::DistinctColours(shot, wxRect(corner.x + 10, corner.y + 10, 100, 100)), 4u)
@@ -164,10 +177,11 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
 
     // Keys the map view passes on (hint 32) move the palette's selection too.
     frame->onUpdateAllViews = nullptr;
-    frame->UpdateAllViews(tilvane::HintForwardKeyToPalette, plat::HintKey{tilvane::kVkRight});
-    EXPECT_EQ(demo.current, demo.members[2]);
-    frame->UpdateAllViews(tilvane::HintForwardKeyToPalette, plat::HintKey{tilvane::kVkLeft});
-    EXPECT_EQ(demo.current, demo.members[1]);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->mapView()));
+    sim.Char(WXK_RIGHT);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[2]; }, 2000));
+    sim.Char(WXK_LEFT);
+    EXPECT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[1]; }, 2000));
     frame->onUpdateAllViews = [&](int hint, const plat::HintObject& o) {
         hints.emplace_back(hint, o);
     };
@@ -184,11 +198,11 @@ TEST(PaletteGui, ShowsTheDemoTexturesAndFollowsMouseAndKeys) {
     // The context menu greys what needs a current texture.
     EXPECT_TRUE(view->BuildContextMenu()->IsEnabled(
         plat::WxIdForCommand(tilvane::palette_cmd::kRemoveSelectedAce)));
-    frame->SetActiveView(&view->commands());
-    frame->router().Execute(tilvane::palette_cmd::kRemoveSelectedAce);
+    // Chosen from the palette's own menu, as a person does.
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRemoveSelectedAce));
     EXPECT_EQ(demo.current, demo.members[2]);
     EXPECT_FALSE(demo.members[1]->InPalette());
-    frame->router().Execute(tilvane::palette_cmd::kRemoveAllAces);
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRemoveAllAces));
     EXPECT_EQ(demo.current, nullptr);
     EXPECT_FALSE(view->BuildContextMenu()->IsEnabled(
         plat::WxIdForCommand(tilvane::palette_cmd::kRenameSelectedAce)));
@@ -202,8 +216,10 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
     ASSERT_TRUE(frame);
     tilvane::CProfileView* view = frame->profileView();
     view->SetPalette(demo.list, demo.current);
-    view->Palette().OnKeyDown(tilvane::kVkRight);  // the first becomes current
-    ASSERT_EQ(demo.current, demo.members[0]);
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*view));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RIGHT);  // the first becomes current
+    ASSERT_TRUE(guitest::YieldUntil([&] { return demo.current == demo.members[0]; }, 2000));
     const std::string oldName = demo.members[0]->name;
     std::vector<std::string> renamed;
     // The operation's stand-in: refuses another texture's name as the real one does.
@@ -231,8 +247,9 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
             guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_ace_rename.png");
             sim.Char(WXK_RETURN);
         });
-        view->OnRenameSelectedAce();
-        EXPECT_TRUE(type.ran());
+        ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRenameSelectedAce))
+            << "Rename Selected ACE is greyed";
+        EXPECT_TRUE(guitest::YieldUntil([&] { return type.ran(); }, 5000));
     }
     EXPECT_EQ(renamed, (std::vector<std::string>{"grass01.ace"}));
 
@@ -241,10 +258,14 @@ TEST(PaletteGui, RenameDialogOpensWithTheOldNameSelected) {
     prompter.ExpectMessage(plat::Answer::Ok);
     {
         guitest::WhileModal<tilvane::CDialogAcerename> type([&](tilvane::CDialogAcerename& d) {
-            d.Field()->SetValue(wxString::FromUTF8(taken));
-            d.EndModal(wxID_OK);
+            wxUIActionSimulator sim;
+            sim.Text(taken.c_str());
+            guitest::YieldUntil([&] { return d.Field()->GetValue() == taken; }, 2000);
+            sim.Char(WXK_RETURN);
         });
-        view->OnRenameSelectedAce();
+        ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*view, tilvane::palette_cmd::kRenameSelectedAce))
+            << "Rename Selected ACE is greyed";
+        EXPECT_TRUE(guitest::YieldUntil([&] { return type.ran(); }, 5000));
     }
     EXPECT_EQ(renamed.size(), 1u);
     EXPECT_EQ(prompter.MessageTexts(), (std::vector<std::string>{"taken"}));

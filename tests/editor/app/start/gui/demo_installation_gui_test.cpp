@@ -6,6 +6,7 @@
 
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/editor_tool_bars.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
@@ -17,6 +18,7 @@
 #include "platform/processes/process.h"
 #include "platform/prompts.h"
 
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
@@ -43,10 +45,8 @@ TEST(DemoInstallation, EveryTextureTheDemoTilesNameIsInTheRoute) {
     ASSERT_TRUE(guitest::OpenDemoRouteWithKeys(frame, demo.string(), error)) << error;
     CTilvaneView& view = *frame->mapView();
     view.controller().metresPerPixel = 10;
-    frame->OnStartTile();
-    view.Refresh(false);
-    view.Update();
-    guitest::YieldFor(300);
+    EXPECT_TRUE(guitest::ClickButton(*frame->positionToolBar(), toolbar_id::kStartTile));
+    guitest::RepaintedScreenshot(view);  // the start tile drawn, then the whole window
     guitest::SaveScreenshot(guitest::Screenshot(*frame), "tilvane_demo_installation.png");
 
     // Every name in every standard tile's shaders is a texture file of the route's, for

@@ -10,18 +10,20 @@
 #include <vector>
 
 #include <wx/splitter.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/editor_tool_bars.h"
 #include "editor/app/document/tilvane_doc.h"
 #include "editor/app/document/wx/route_chooser_dialog.h"
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/map_view/wx/tilvane_view.h"
+#include "editor/app/palette/palette.h"
 #include "editor/app/palette/wx/ace_rename_dialog.h"
 #include "editor/app/profile/wx/profile_view.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/tilvane_app.h"
+#include "editor/app/support/palette_menu.h"
 #include "editor/model/terrain/terrain_file_reader.h"
 #include "editor/model/terrain/terrain_tile.h"
 #include "platform/files.h"
@@ -31,6 +33,7 @@
 #include "tools/fixtures/installation/msts_installation.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
 
@@ -39,29 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tilvane;
 
-// Runs `step` once, `ms` after now, also inside a menu's or dialog's own loop.
-class Later {
-public:
-    Later(int ms, std::function<void()> step) : step_(std::move(step)) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            done_ = true;
-            step_();
-        });
-        timer_.StartOnce(ms);
-    }
-    bool done() const { return done_; }
-
-private:
-    std::function<void()> step_;
-    wxTimer timer_;
-    bool done_ = false;
-};
-
-void PressKey(int key, int modifiers = wxMOD_NONE) {
-    wxUIActionSimulator sim;
-    sim.Char(key, modifiers);
-    guitest::YieldFor(150);
-}
+using guitest::PressKey;
 
 // The pixels of an ACE file as the texture library delivers them.
 std::vector<std::uint8_t> AcePixels(const fs::path& file) {
@@ -95,8 +76,7 @@ struct Session {
         frame = app->mainFrame();
         guitest::WaitForPaint(guitest::PaintedFlag(*frame->mapView()), *frame, 0);
         frame->Raise();
-        guitest::YieldFor(300);
-        return true;
+        return guitest::WaitForFocus(frame.get());
     }
     void Quit() {
         frame->Close();
@@ -106,6 +86,7 @@ struct Session {
     }
     CTilvaneView& View() { return *frame->mapView(); }
     wxPoint Screen(wxPoint client) { return View().ClientToScreen(client); }
+    // The whole window, bars and all, once its last redraws have had a moment.
     void Shot(const std::string& name) {
         guitest::YieldFor(150);
         guitest::SaveScreenshot(guitest::Screenshot(*frame), name);
@@ -113,10 +94,7 @@ struct Session {
 };
 
 wxImage ViewShot(Session& s) {
-    s.View().Refresh(false);
-    s.View().Update();
-    guitest::YieldFor(150);
-    return guitest::Screenshot(s.View());
+    return guitest::RepaintedScreenshot(s.View());
 }
 
 TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft) {
@@ -136,7 +114,9 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
     Session first;
     ASSERT_TRUE(first.Start());
     first.frame->SetSize(60, 40, 1200, 900);
-    guitest::YieldFor(300);
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] { return first.frame->GetScreenPosition() == wxPoint(60, 40); }, 3000))
+        << "the window did not move";
     first.Shot("tilvane_e2e_1_started.png");
 
     // New Edit Session with Ctrl+N; the chooser offers the demo, OK opens it.
@@ -156,26 +136,14 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
     first.Shot("tilvane_e2e_3_route.png");
 
     // The palette: Insert ACE Texture from its context menu, the grass texture chosen.
-    first.frame->splitter()->SetSashPosition(160);
-    guitest::YieldFor(200);
     CProfileView* palette = first.frame->profileView();
+    first.frame->splitter()->SetSashPosition(160);
+    ASSERT_TRUE(guitest::WaitUntilDrawn(*palette)) << "the palette was not drawn";
     const fs::path grass = inst.routeFolder / "terrtex" / "demo_grass.ace";
     first.prompter.ExpectOpen({grass.string()});
-    {
-        Later pickInsert(600, [] {
-            wxUIActionSimulator keys;
-            keys.Char(WXK_DOWN);
-            wxMilliSleep(100);
-            keys.Char(WXK_RETURN);
-        });
-        wxUIActionSimulator sim;
-        sim.MouseMove(palette->ClientToScreen(wxPoint(300, 60)));
-        guitest::YieldFor(60);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        ASSERT_TRUE(guitest::YieldUntil([&] { return pickInsert.done(); }, 5000));
-        ASSERT_TRUE(guitest::YieldUntil([&] { return !palette->Palette().Layout().empty(); }, 5000))
-            << "the palette got no texture";
-    }
+    ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*palette, palette_cmd::kInsertAce));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return !palette->Palette().Layout().empty(); }, 5000))
+        << "the palette got no texture";
     const PaletteCell cell = palette->Palette().Layout().front();
     {
         wxUIActionSimulator sim;
@@ -195,18 +163,8 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
             guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_e2e_4b_rename.png");
             sim.Char(WXK_RETURN);
         });
-        Later pickRename(600, [] {
-            wxUIActionSimulator keys;
-            for (int i = 0; i < 4; ++i) {
-                keys.Char(WXK_DOWN);
-                wxMilliSleep(60);
-            }
-            keys.Char(WXK_RETURN);
-        });
-        wxUIActionSimulator sim;
-        sim.MouseMove(palette->ClientToScreen(wxPoint(400, 60)));
-        guitest::YieldFor(60);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(guitest::ChooseFromPaletteMenu(*palette, palette_cmd::kRenameSelectedAce))
+            << "Rename Selected ACE is greyed";
         ASSERT_TRUE(guitest::YieldUntil(
             [&] { return type.ran() && cell.record->name == "e2e_grass.ace"; }, 8000))
             << "the texture was not renamed";
@@ -214,13 +172,13 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
 
     // Two patches in the middle of the start tile, selected with the mouse.
     first.View().controller().metresPerPixel = 2;
-    first.frame->OnStartTile();
-    guitest::YieldFor(300);
+    ASSERT_TRUE(guitest::ClickButton(*first.frame->positionToolBar(), toolbar_id::kStartTile));
     const wxSize client = first.View().GetClientSize();
     const wxPoint c(client.x / 2, client.y / 2);
     {
         wxUIActionSimulator sim;
         guitest::ClickAt(sim, first.Screen(c));
+        // Past the double-click time, so the next press is a press of its own.
         guitest::YieldFor(700);
         sim.KeyDown(WXK_CONTROL);
         guitest::ClickAt(sim, first.Screen(c + wxPoint(64, 0)));
@@ -247,7 +205,18 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
 
     // Enter assigns the palette's texture, '.' turns it a quarter.
     ASSERT_TRUE(guitest::WaitForFocus(&first.View()));
+    const auto textureOf = [](const CTerrainTile* tile, int index) {
+        const TerrainPatch& patch = tile->patches.at(std::size_t(index));
+        return tile->shaders.at(std::size_t(patch.shaderIndex)).slots.at(0).record;
+    };
     PressKey(WXK_RETURN);
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            for (const auto& [tile, index] : selected)
+                if (textureOf(tile, index) != cell.record) return false;
+            return true;
+        },
+        3000));
     std::vector<float> assigned;
     for (const auto& [tile, index] : selected) {
         const TerrainPatch& patch = tile->patches.at(std::size_t(index));
@@ -256,6 +225,16 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
         assigned.push_back(patch.rotation);
     }
     PressKey('.');
+    EXPECT_TRUE(guitest::YieldUntil(
+        [&] {
+            for (std::size_t i = 0; i < selected.size(); ++i)
+                if (selected[i].first->patches.at(std::size_t(selected[i].second)).rotation ==
+                    assigned[i])
+                    return false;
+            return true;
+        },
+        3000))
+        << "'.' did not turn the textures";
     EXPECT_TRUE(doc.IsModified());
     first.Shot("tilvane_e2e_6_assigned_turned.png");
     EXPECT_TRUE(Greenish(ViewShot(first), inPatch)) << "the patch shows the grass now";

@@ -9,13 +9,18 @@
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "editor/app/bars/wx/main_tool_bar.h"
 #include "editor/app/frame/wx/main_frame.h"
 #include "editor/app/start/wx/tilvane_wx_app.h"
+#include "editor/app/state/command_ids.h"
 #include "platform/prompts.h"
 #include "platform/settings/settings_store.h"
 
+#include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 #include "support/x11_windows.h"
 
@@ -60,7 +65,7 @@ struct Seen {
 TEST(TilvaneFirstDialogs, AboutAndTheRouteChooserOpenCentredOnTheStoredMainWindow) {
     guitest::WindowManager wm;
     ASSERT_TRUE(wm.started()) << "no window manager (openbox) to run";
-    guitest::YieldFor(800);
+    ASSERT_TRUE(wm.Running()) << "the window manager did not take the screen";
     // Stored by an earlier run: a window off the screen's centre, on a large screen.
     const char* const kPlace[] = {"minmax", "left", "top", "right", "bottom"};
     const int stored[] = {1, 120, 90, 1020, 690};
@@ -85,7 +90,9 @@ TEST(TilvaneFirstDialogs, AboutAndTheRouteChooserOpenCentredOnTheStoredMainWindo
     std::vector<Seen> seen;
     wxTimer timer;
     int ticks = 0;
+    bool busy = false;  // the click below lets the timer in again
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (busy) return;
         for (wxWindow* w : wxTopLevelWindows) {
             auto* d = dynamic_cast<wxDialog*>(w);
             if (!d || !d->IsModal() || !d->IsShownOnScreen() || ++ticks < 10) continue;
@@ -96,14 +103,33 @@ TEST(TilvaneFirstDialogs, AboutAndTheRouteChooserOpenCentredOnTheStoredMainWindo
                                     d->GetTitle() == "About Tilvane"
                                         ? "tilvane_first_about_centred.png"
                                         : "tilvane_first_chooser_centred.png");
-            d->EndModal(wxID_CANCEL);
+            busy = true;
+            const bool clicked = guitest::ClickCloseButton(*d);
+            busy = false;
+            if (!clicked) {
+                ADD_FAILURE() << d->GetTitle() << " has no button to close it";
+                d->EndModal(wxID_CANCEL);
+            }
             return;
         }
     });
     timer.Start(50);
-    // At once, as a person does who came for the About box or for a route.
-    app->OnAppAbout();
-    app->OnFileNew();
+    // At once, as a person does who came for the About box or for a route: About, then
+    // New Edit Session, from the tool bar as soon as it is on the screen.
+    wxToolBar& bar = *frame->mainToolBar();
+    wxUIActionSimulator sim;
+    for (const int command : {tilvane::ids::kAppAbout, tilvane::ids::kFileNew}) {
+        SCOPED_TRACE(command);
+        const std::size_t before = seen.size();
+        ASSERT_TRUE(guitest::YieldUntil([&] {
+            return guitest::ToolScreenRect(bar, bar.GetToolPos(plat::WxIdForCommand(command)))
+                .has_value();
+        }));
+        guitest::ClickTool(sim, bar, command);
+        ASSERT_TRUE(guitest::YieldUntil(
+            [&] { return seen.size() > before && !guitest::OpenModal<wxDialog>(); }, 10000))
+            << "the dialog did not open and close";
+    }
     timer.Stop();
 
     ASSERT_EQ(seen.size(), 2u);

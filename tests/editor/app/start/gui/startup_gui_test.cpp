@@ -22,6 +22,7 @@
 #include "platform/wx/wx_command_ids.h"
 
 #include "support/modal_step.h"
+#include "support/real_input.h"
 #include "support/wx_gui_test.h"
 #include "support/x11_windows.h"
 
@@ -93,13 +94,25 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
             << log;
         EXPECT_EQ(log.substr(log.size() - 15), "UI initialized\n");
 
-        // The user moves the window and drags the splitter's bar down with the mouse.
-        s.frame->SetSize(120, 80, 1100, 820);
-        guitest::YieldFor(300);
+        // The user moves the window and drags the splitter's bar down with the mouse, once
+        // the server has the window at its new place and the window has been laid out
+        // at its new size.
+        const wxRect moved(120, 80, 1100, 820);
+        {
+            const guitest::EventCount<wxSizeEvent> resized(*s.frame, wxEVT_SIZE);
+            const bool sized = s.frame->GetSize() == moved.GetSize();
+            s.frame->SetSize(moved);
+            ASSERT_TRUE(guitest::YieldUntil([&] {
+                return (sized || resized.count() > 0) &&
+                       s.frame->GetScreenPosition() == moved.GetPosition();
+            }))
+                << "the window did not move";
+        }
         wxSplitterWindow* split = s.frame->splitter();
         const int before = split->GetSashPosition();
         const wxPoint grab = split->ClientToScreen(
             wxPoint(split->GetSize().x / 2, before + split->GetSashSize() / 2));
+        const guitest::EventCount<wxMouseEvent> released(*split, wxEVT_LEFT_UP);
         wxUIActionSimulator sim;
         sim.MouseMove(grab);
         guitest::YieldFor(60);
@@ -110,7 +123,8 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
             guitest::YieldFor(30);
         }
         sim.MouseUp();
-        guitest::YieldFor(200);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return released.count() > 0; }))
+            << "the bar never saw the button go up";
         sash = split->GetSashPosition();
         EXPECT_GT(sash, before + 40) << "the drag moved the bar";
         placed = s.frame->GetRect();
@@ -118,7 +132,10 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
 
         // The end writes the window's layout once and the settings once, each in the
         // steps a single value's write takes, not once a value.
-        static int steps = 0;
+        // A static for the observer, which captures nothing; set here, since a repeated
+        // run of the test would find the count of the run before.
+        static int steps;
+        steps = 0;
         const plat::WriteStepObserver old = plat::SetWriteStepObserver([] { ++steps; });
         plat::FileSettingsStore file(plat::FileSettingsStore::DefaultPath());
         TilvaneProfile(file).WriteProfileInt("mainframe", "splitter", sash);
@@ -137,7 +154,10 @@ TEST(TilvaneStartup, ANormalStartLogsItsStepsAndASecondStartRestoresTheLayout) {
 
     Start again;
     ASSERT_TRUE(again.Run());
-    guitest::YieldFor(300);
+    EXPECT_TRUE(guitest::YieldUntil([&] {
+        return again.frame->GetRect() == placed &&
+               again.frame->splitter()->GetSashPosition() == sash;
+    }));
     EXPECT_EQ(again.frame->GetRect(), placed);
     EXPECT_EQ(again.frame->splitter()->GetSashPosition(), sash);
     guitest::SaveScreenshot(guitest::Screenshot(*again.frame), "tilvane_startup_second.png");
@@ -168,7 +188,10 @@ TEST(TilvaneStartup, UnderAWindowManagerASecondStartRestoresTheMovedWindowsPlace
         Start s;
         ASSERT_TRUE(s.Run());
         ASSERT_TRUE(wm.Manages(*s.frame)) << "the window manager did not take the window";
-        guitest::YieldFor(300);
+        // At the stored place, where the manager's own move starts from.
+        ASSERT_TRUE(guitest::YieldUntil(
+            [&] { return s.frame->GetRect() == wxRect(100, 60, 1024, 768); }, 5000))
+            << s.frame->GetRect().x << "," << s.frame->GetRect().y;
         const wxRect before = s.frame->GetRect();
         // Alt and a drag: the window manager's own move.
         wxUIActionSimulator sim;
@@ -275,8 +298,10 @@ TEST(TilvaneStartup, TheSwitchMakesTheTrackEditorAvailableAndRouteStatsShowsItsB
         guitest::SaveScreenshot(guitest::Screenshot(d), "tilvane_route_stats.png");
         d.EndModal(wxID_OK);
     });
-    s.frame->router().Execute(tilvane::ids::kRouteStats);
-    EXPECT_TRUE(look.ran());
+    // View > Route Stats, from the keyboard.
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*s.frame->mapView()));
+    ASSERT_TRUE(guitest::PickFromMenu(*s.frame, tilvane::ids::kRouteStats));
+    EXPECT_TRUE(guitest::YieldUntil([&] { return look.ran(); }, 5000));
     EXPECT_EQ(caption, "Route Stats");
     // The empty first document: no route yet.
     EXPECT_EQ(shown,

@@ -28,7 +28,7 @@ TEST(TilvaneStartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) 
             ASSERT_TRUE(wm->started()) << "no window manager (openbox) to run";
             // Until the manager has taken the screen: a window mapped before would be
             // shown as on a bare server.
-            guitest::YieldFor(800);
+            ASSERT_TRUE(wm->Running()) << "the window manager did not take the screen";
         }
         guitest::GtkMessages messages;
         ASSERT_TRUE(messages.listening());
@@ -64,7 +64,7 @@ TEST(TilvaneStartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) 
 TEST(TilvaneStartupMessages, UnderAWindowManagerTheFirstStartPutsTheWindowAtItsStoredPlace) {
     guitest::WindowManager wm;
     ASSERT_TRUE(wm.started()) << "no window manager (openbox) to run";
-    guitest::YieldFor(800);
+    ASSERT_TRUE(wm.Running()) << "the window manager did not take the screen";
     const char* const kPlace[] = {"minmax", "left", "top", "right", "bottom"};
     const int stored[] = {1, 230, 140, 1130, 790};
     std::vector<int> before;

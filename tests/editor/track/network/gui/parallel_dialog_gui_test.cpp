@@ -33,11 +33,18 @@ CDialogParallel* OpenDialog() {
 
 class ParallelDialogGui : public ::testing::Test {
 protected:
+    // A click at a hand's pace; what it does is waited for by the caller.
     void Click(wxWindow& window, wxPoint at) {
         sim.MouseMove(window.ClientToScreen(at));
         guitest::YieldFor(60);
         sim.MouseClick();
         guitest::YieldFor(150);
+    }
+    static bool Becomes(const wxTextEntry& field, const wxString& text) {
+        return guitest::YieldUntil([&] { return field.GetValue() == text; }, 3000);
+    }
+    static bool Becomes(const wxRadioButton& button) {
+        return guitest::YieldUntil([&] { return button.GetValue(); }, 3000);
     }
     void ClickCentre(wxWindow& window) {
         const wxSize s = window.GetClientSize();
@@ -55,8 +62,7 @@ TEST_F(ParallelDialogGui, OpensPresetAndOkReturnsWhatWasClicked) {
     wxTheApp->CallAfter([&] {
         CDialogParallel* dialog = nullptr;
         ASSERT_TRUE(guitest::YieldUntil([&] { return (dialog = OpenDialog()) != nullptr; }));
-        ASSERT_TRUE(guitest::YieldUntil([&] { return dialog->IsShownOnScreen(); }));
-        guitest::YieldFor(300);
+        ASSERT_TRUE(guitest::WaitUntilDrawn(*dialog));
         EXPECT_EQ(dialog->GetTitle(), "Create Parallel Tracks");
         auto* number = Child<wxTextCtrl>(*dialog, id::kNumber);
         auto* centers = Child<wxComboBox>(*dialog, id::kCenters);
@@ -75,20 +81,21 @@ TEST_F(ParallelDialogGui, OpensPresetAndOkReturnsWhatWasClicked) {
         ASSERT_TRUE(spin);
         const wxSize s = spin->GetClientSize();
         Click(*spin, wxPoint(s.x * 3 / 4, s.y / 4));
-        EXPECT_EQ(centers->GetValue(), "32.710 ft");  // 9.97 m
+        EXPECT_TRUE(Becomes(*centers, "32.710 ft")) << centers->GetValue();  // 9.97 m
         ClickCentre(*Child<wxButton>(*dialog, id::kSetDefaultCenters));
-        EXPECT_EQ(centers->GetValue(), "16.355 ft");
+        EXPECT_TRUE(Becomes(*centers, "16.355 ft")) << centers->GetValue();
 
         ClickCentre(*Child<wxRadioButton>(*dialog, id::kLeft));
+        EXPECT_TRUE(Becomes(*Child<wxRadioButton>(*dialog, id::kLeft)));
         ClickCentre(*Child<wxRadioButton>(*dialog, id::kAllTracks));
+        EXPECT_TRUE(Becomes(*Child<wxRadioButton>(*dialog, id::kAllTracks)));
         EXPECT_TRUE(Child<wxRadioButton>(*dialog, id::kLeft)->GetValue());
-        EXPECT_TRUE(Child<wxRadioButton>(*dialog, id::kAllTracks)->GetValue());
         ClickCentre(*number);
         ASSERT_TRUE(guitest::WaitForFocus(number));
         sim.Char('a', wxMOD_CONTROL);
         sim.Text("3");
-        guitest::YieldFor(150);
-        EXPECT_EQ(number->GetValue(), "3");
+        EXPECT_TRUE(Becomes(*number, "3")) << number->GetValue();
+        // The field's caret and selection settle before the picture.
         guitest::YieldFor(200);
         guitest::SaveScreenshot(guitest::Screenshot(*dialog), "tilvane_parallel_tracks.png");
         checked = true;
@@ -115,14 +122,12 @@ TEST_F(ParallelDialogGui, EscapeCancelsAndLeavesTheValues) {
     wxTheApp->CallAfter([&] {
         CDialogParallel* dialog = nullptr;
         ASSERT_TRUE(guitest::YieldUntil([&] { return (dialog = OpenDialog()) != nullptr; }));
-        ASSERT_TRUE(guitest::YieldUntil([&] { return dialog->IsShownOnScreen(); }));
-        guitest::YieldFor(300);
+        ASSERT_TRUE(guitest::WaitUntilDrawn(*dialog));
         ClickCentre(*Child<wxTextCtrl>(*dialog, parallel_ids::kNumber));
         ASSERT_TRUE(guitest::WaitForFocus(Child<wxTextCtrl>(*dialog, parallel_ids::kNumber)));
         sim.Text("7");
         sim.Char(WXK_ESCAPE);
         pressed = true;
-        guitest::YieldFor(150);
     });
     ParallelDialogData data = Preset();
     EXPECT_FALSE(MakeParallelDialogRunner(nullptr)(data));
