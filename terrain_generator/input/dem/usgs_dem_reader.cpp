@@ -29,9 +29,7 @@ constexpr std::size_t kFirstElevation = 144, kFirstCapacity = 146, kMoreCapacity
 // record of its own. Real DEMs write six characters for each.
 constexpr std::int64_t kDensestElevationBytes = 2;
 
-struct Box {
-    double west, south, east, north;
-};
+using Box = GridExtent;  // west, south, east, north
 
 Box CornerBox(const DemARecord& a) {
     Box box{a.corners[0][0], a.corners[0][1], a.corners[0][0], a.corners[0][1]};
@@ -61,21 +59,29 @@ void ShiftInFileZone(const Placement& p, double& y, double& x) {
     ShiftDemPointToWgs84(p.datumRow, y, x, zone, p.hemisphere, p.isGeographic, p.fileZone);
 }
 
-// A new grid (or the temporary grid of another zone) over the box's shifted corners.
+// The box in WGS 84 when the file's datum is another: its south-west and north-east
+// corners moved within the file's zone, as the samples themselves are.
+Box PlacedBox(const Box& box, const Placement& p) {
+    Box placed = box;
+    ShiftInFileZone(p, placed.south, placed.west);
+    ShiftInFileZone(p, placed.north, placed.east);
+    return placed;
+}
+
+// A new grid (or the temporary grid of another zone) over the placed box.
 // Counts from shifted corners are rounded to the nearest whole spacing, as the samples
 // themselves are placed; truncation would drop the last row of a NAD 27 DEM whose
 // shifted extent comes out a hair short of a whole number of spacings.
-bool BuildGrid(ElevationGrid& g, const Box& box, const Placement& p, double spacing) {
-    double south = box.south, west = box.west, north = box.north, east = box.east;
-    ShiftInFileZone(p, south, west);
-    ShiftInFileZone(p, north, east);
-    g.west = west;
-    g.south = south;
-    g.east = east;
-    g.north = north;
+bool BuildGrid(ElevationGrid& g, const Box& placed, const Placement& p, double spacing) {
+    g.west = placed.west;
+    g.south = placed.south;
+    g.east = placed.east;
+    g.north = placed.north;
     g.spacing = spacing;
-    const std::optional<std::int32_t> columns = AxisSampleCount(east - west, spacing, p.countRule);
-    const std::optional<std::int32_t> rows = AxisSampleCount(north - south, spacing, p.countRule);
+    const std::optional<std::int32_t> columns =
+        AxisSampleCount(placed.east - placed.west, spacing, p.countRule);
+    const std::optional<std::int32_t> rows =
+        AxisSampleCount(placed.north - placed.south, spacing, p.countRule);
     std::optional<std::vector<float>> samples;
     if (columns && rows) samples = AllocateSamples(*columns, *rows);
     if (!samples) return false;
@@ -118,7 +124,7 @@ bool PrepareMerge(ElevationGrid& grid, const DemARecord& a, const Box& box, cons
     // from it as a box of millions of km, which would widen the grid to match, or as no
     // number at all.
     const bool moved = p.shifted || (p.isGeographic == 0 && p.fileZone != grid.utmZone);
-    if (moved && !MovedExtentKeepsItsSize({box.west, box.south, box.east, box.north}, extent)) {
+    if (moved && !MovedExtentKeepsItsSize(box, extent)) {
         prompter.Message(kMsgMergeOffTheEarth);
         return false;
     }
@@ -243,23 +249,33 @@ int ReadUsgsAsciiDem(std::FILE* file, DemARecord& a, CRavok2Doc& doc, plat::Prog
     p.hemisphere = grid.hemisphere;
     p.countRule = p.shifted ? CellRule::Nearest : CellRule::Truncated;
 
+    // A datum shift keeps a place on the earth the size it was; corners beyond the
+    // projection's reach (near a pole, thousands of km off the zone) come back from it
+    // as a box of thousands of km, or as no number, which no DEM means.
+    const Box placed = PlacedBox(box, p);
+    if (p.shifted && !MovedExtentKeepsItsSize(box, placed)) {
+        prompter.Message(kMsgNotDemFormat);
+        return 1;
+    }
     const double spacing = std::max(a.xResolution, a.yResolution);
     // The box at the file's own spacing is the grid it claims, in a merge too (where the
-    // grid is widened by it); a claim the rest of the file cannot fill is refused before
-    // anything is allocated.
-    const std::optional<std::int32_t> claimedColumns =
-        AxisSampleCount(box.east - box.west, spacing, p.countRule);
-    const std::optional<std::int32_t> claimedRows =
-        AxisSampleCount(box.north - box.south, spacing, p.countRule);
-    if (claimedColumns && claimedRows &&
-        !FileCanFillGrid(*claimedColumns, *claimedRows, bytesLeft, kDensestElevationBytes)) {
-        prompter.Message(kMsgDemPrematureEof);
-        return 1;
+    // grid is widened by it), and so is the placed box a new grid is built over; a claim
+    // the rest of the file cannot fill is refused before anything is allocated.
+    for (const Box& claim : {box, placed}) {
+        const std::optional<std::int32_t> claimedColumns =
+            AxisSampleCount(claim.east - claim.west, spacing, p.countRule);
+        const std::optional<std::int32_t> claimedRows =
+            AxisSampleCount(claim.north - claim.south, spacing, p.countRule);
+        if (claimedColumns && claimedRows &&
+            !FileCanFillGrid(*claimedColumns, *claimedRows, bytesLeft, kDensestElevationBytes)) {
+            prompter.Message(kMsgDemPrematureEof);
+            return 1;
+        }
     }
     ElevationGrid zoneGrid;  // the file's own zone, when a merge crosses zones
     ElevationGrid* target = &grid;
     if (grid.mergeMode != 1) {
-        if (!BuildGrid(grid, box, p, spacing)) {
+        if (!BuildGrid(grid, placed, p, spacing)) {
             prompter.Message(kMsgNoMemory);
             return 1;
         }
@@ -269,7 +285,7 @@ int ReadUsgsAsciiDem(std::FILE* file, DemARecord& a, CRavok2Doc& doc, plat::Prog
             zoneGrid.isGeographic = 0;
             zoneGrid.utmZone = a.zone;
             zoneGrid.hemisphere = grid.hemisphere;
-            if (!BuildGrid(zoneGrid, box, p, grid.spacing)) {
+            if (!BuildGrid(zoneGrid, placed, p, grid.spacing)) {
                 prompter.Message(kMsgNoMemoryMerge);
                 return 1;
             }

@@ -119,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                         s.headerPatches = {{690, "   1.000000000000000D+999"}};
                     },
                     kNotDemFormat},
+        // A datum shift near the pole of a box thousands of km east of its zone
+        // throws the box off the earth; read, a 1 KB file took 900 MB.
+        RefusalCase{"ShiftedOffTheEarthNearThePole",
+                    [](auto& s) {
+                        s = fixtures::UsgsGridFixture(1, 14, 100000, 9600000, 300000, 300000, 16,
+                                                      2, Height);
+                        s.horizontalDatum = 1;
+                    },
+                    kNotDemFormat},
         RefusalCase{"TooManySamples",
                     [](auto& s) {
                         s.xResolution = s.yResolution = 0.0001;
