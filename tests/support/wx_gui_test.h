@@ -27,6 +27,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/notebook.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -199,6 +200,20 @@ inline std::optional<wxPoint> TabPoint(wxNotebook* tabs, int page) {
     return std::nullopt;
 }
 
+// The X pointer outlives a test program: one left over a tool-bar button would give the
+// next test's window that button's hover (its help text in the status bar, say). Each test
+// starts with the pointer in the screen's far corner, where no test opens a window.
+class PointerParkedAtStart : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        const wxSize screen = wxGetDisplaySize();
+        const wxPoint corner(screen.x - 1, screen.y - 1);
+        wxUIActionSimulator sim;
+        sim.MouseMove(corner);
+        YieldUntil([&] { return wxGetMousePosition() == corner; }, 1000);
+    }
+};
+
 // main() of a GUI test program: wx is started with the given application object
 // (not its OnInit; the tests drive start-up themselves), an event loop is active while
 // the tests run, and settings go to a throw-away file.
@@ -236,6 +251,7 @@ int RunGuiTests(int argc, char** argv) {
         return 1;
     }
     wxInitAllImageHandlers();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PointerParkedAtStart);
     int result;
     {
         wxEventLoop loop;
