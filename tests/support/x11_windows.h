@@ -115,6 +115,49 @@ inline std::vector<int> StackingPositions(const std::vector<unsigned long>& wind
     return positions;
 }
 
+// Asks a top-level window to close as a window manager does when its close button is
+// clicked: the WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in,
+// sent through the X server, which GTK turns into the window's delete event. False when
+// the window is not realised or Xlib is not there.
+inline bool RequestCloseAsWindowManager(wxWindow& window) {
+    using namespace x11;
+    using Window = unsigned long;
+    using Atom = unsigned long;
+    // Xlib's XClientMessageEvent, padded to the size of an XEvent (24 longs).
+    struct ClientMessage {
+        int type;
+        unsigned long serial;
+        int sendEvent;
+        void* display;
+        Window window;
+        Atom messageType;
+        int format;
+        long data[5];
+    };
+    union Event {
+        ClientMessage message;
+        long pad[24];
+    };
+    auto internAtom = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
+    auto sendEvent = reinterpret_cast<int (*)(void*, Window, int, long, Event*)>(Sym("XSendEvent"));
+    auto flush = reinterpret_cast<int (*)(void*)>(Sym("XFlush"));
+    void* display = XDisplay();
+    const Window target = XWindowOf(window);
+    if (!internAtom || !sendEvent || !flush || !display || !target) return false;
+    constexpr int kClientMessage = 33;
+    Event event{};
+    event.message.type = kClientMessage;
+    event.message.display = display;
+    event.message.window = target;
+    event.message.messageType = internAtom(display, "WM_PROTOCOLS", 0);
+    event.message.format = 32;
+    event.message.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
+    event.message.data[1] = 0;  // CurrentTime
+    if (!sendEvent(display, target, 0, 0, &event)) return false;
+    flush(display);
+    return true;
+}
+
 // Presses or releases the keyboard's left Super (Windows) key as the keyboard does: the
 // key the server's keyboard map gives Super_L. (wx's simulator sends another key for
 // WXK_WINDOWS_LEFT, which only wx's own key state takes for Super.)

@@ -519,18 +519,19 @@ TEST(HeightScaleDialogGui, StartsAtMetersAndAnswersTheChosenUnit) {
 }
 
 // While the status window is up the program is busy: the other windows are disabled,
-// closing the main window is refused and commands do not run.
+// commands do not run, and a close asked for (of the main window or of the status window)
+// does not end the run: the main window closes once the run is over.
 TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
     Ravok2WxApp* app = PrepareStart();
     ASSERT_TRUE(app && app->OnInit());
     wxWeakRef<CMainFrame> frame(app->mainFrame());
     ASSERT_TRUE(frame);
     WaitShown(*frame);
-    int selects = 0;
-    frame->view()->commands().On(ids::kSelectRoute, [&] { ++selects; });
-    const auto sendSelectRoute = [&] {
-        wxCommandEvent menu(wxEVT_MENU, plat::WxIdForCommand(ids::kSelectRoute));
-        frame->ProcessWindowEvent(menu);
+    int opens = 0;
+    frame->view()->commands().On(ids::kFileOpen, [&] { ++opens; });
+    const auto clickOpen = [&] {
+        wxUIActionSimulator sim;
+        guitest::ClickTool(sim, *frame->GetToolBar(), ids::kFileOpen);
     };
 
     {
@@ -552,14 +553,12 @@ TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
         EXPECT_FALSE(frame->view()->IsEnabled()) << "the main window takes input during a run";
         EXPECT_FALSE(frame->GetToolBar()->IsEnabled());
         EXPECT_FALSE(static_cast<wxWindow*>(frame->GetMenuBar())->IsEnabled());
-        sendSelectRoute();
-        EXPECT_EQ(selects, 0) << "a command ran in the middle of the run";
-        frame->Close();
-        guitest::YieldFor(50);  // time for a destruction that must not come
-        EXPECT_TRUE(frame) << "the main window closed under the run";
-        window->Close();
+        // What a person tries: a click on the Open button, and Ctrl+O.
+        clickOpen();
+        wxUIActionSimulator().Char('o', wxMOD_CONTROL);
         run->Pump();
-        EXPECT_TRUE(window->IsShown()) << "the close box ended the status window";
+        guitest::YieldFor(100);  // time for a command that must not come
+        EXPECT_EQ(opens, 0) << "a command ran in the middle of the run";
 
         for (int step = 0; step <= 40; ++step) {
             run->SetText("Reading terrain data.");
@@ -577,10 +576,30 @@ TEST(StatusDialogGui, GuardsTheRunAndShowsItsProgress) {
     EXPECT_FALSE(TheApp().busy());
     EXPECT_TRUE(frame->view()->IsEnabled());
     EXPECT_TRUE(frame->GetToolBar()->IsEnabled());
-    sendSelectRoute();
-    EXPECT_EQ(selects, 1);
-    frame->Close();
-    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; })) << "closing works again after the run";
+    clickOpen();
+    EXPECT_TRUE(guitest::YieldUntil([&] { return opens == 1; }))
+        << "the Open button does nothing after the run";
+
+    {
+        std::unique_ptr<plat::Progress> run =
+            app->document().statusWindows().OpenStatus("Beginning");
+        auto* status = dynamic_cast<CStatusDlg*>(run.get());
+        ASSERT_TRUE(status);
+        wxWindow* window = status->window();
+        WaitShown(*window);
+        // The close buttons of both windows, as the window manager passes them on.
+        ASSERT_TRUE(guitest::RequestCloseAsWindowManager(*frame));
+        ASSERT_TRUE(guitest::RequestCloseAsWindowManager(*window));
+        for (int step = 0; step < 20; ++step) {
+            run->SetPos(step * 5);
+            run->Pump();
+            wxMilliSleep(5);
+        }
+        EXPECT_TRUE(frame) << "the main window closed under the run";
+        EXPECT_TRUE(window->IsShown()) << "the close box ended the status window";
+    }
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !frame; }))
+        << "the close asked for during the run was lost";
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST(ProgressDialog, PumpPaintsButHoldsCommandsAndTheCloseBoxUntilTheRunEnds) {
         EXPECT_EQ(progress.text(), "Tile 19");
         EXPECT_EQ(progress.position(), 95);
 
-        progress.Close();
+        ASSERT_TRUE(guitest::RequestCloseAsWindowManager(progress));
+        guitest::YieldFor(100);  // time for a close that must not come
         progress.Pump();
         EXPECT_TRUE(progress.IsShown()) << "the close box ended the progress window";
 
