@@ -72,8 +72,19 @@ public:
     // 2 samples.
     void NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
                       const std::uint16_t* south, std::size_t count, std::int32_t southTimes,
-                      double scale, double span, std::uint8_t* out,
-                      SearchedRises& searched) const;
+                      double scale, double span, std::uint8_t* out, SearchedRises& searched) const;
+
+    // How a row's quick answers are worked out: sixteen samples at a time (AVX-512's
+    // foundation and doubleword instructions), eight (AVX2 and fused multiply-adds), or as
+    // the compiler does several at once. Each gives the same answers; NearestOfRow takes
+    // the widest the processor has.
+    enum class RowPass { Sixteen, Eight, Plain };
+    static bool HasRowPass(RowPass pass);
+
+    // NearestOfRow by `pass`, which the processor must have (nothing is written if not).
+    void NearestOfRow(RowPass pass, const std::uint16_t* north, const std::uint16_t* here,
+                      const std::uint16_t* south, std::size_t count, std::int32_t southTimes,
+                      double scale, double span, std::uint8_t* out, SearchedRises& searched) const;
 
     // The search's constant tables, made once for the program.
     static const ShadeIndexSearch& Shared();

@@ -25,6 +25,10 @@ namespace {
 
 using namespace terrain_test;
 
+// The ways of working out a row's quick answers; a test asks each the processor has.
+using Pass = ShadeIndexSearch::RowPass;
+constexpr Pass kPasses[] = {Pass::Sixteen, Pass::Eight, Pass::Plain};
+
 constexpr double kDeg = std::numbers::pi / 180;
 
 struct Dir {
@@ -310,6 +314,24 @@ TEST(DerivedNormals, TheShadingOfRandomGridsIsTheReferencesToTheLastSample) {
             ASSERT_EQ(int(out[i]), int(expected[i]))
                 << "seed " << seed << " (" << g.kind << ", " << g.n << " samples a side, spacing "
                 << g.spacing << ", scale " << g.scale << "), sample " << i;
+        // Every pass, row by row as the derivation asks for them.
+        const std::size_t n = std::size_t(g.n);
+        for (const Pass pass : kPasses) {
+            if (!ShadeIndexSearch::HasRowPass(pass) || n < 2) continue;
+            ShadeIndexSearch::SearchedRises searched;
+            for (std::size_t row = 0; row < n; ++row) {
+                const std::uint16_t* here = g.heights.data() + row * n;
+                std::vector<std::uint8_t> rowOut(n, 77);
+                ShadeIndexSearch::Shared().NearestOfRow(pass, row > 0 ? here - n : here, here,
+                                                        row + 1 < n ? here + n : here, n,
+                                                        row > 0 && row + 1 < n ? 1 : 2, g.scale,
+                                                        g.spacing * 2, rowOut.data(), searched);
+                for (std::size_t c = 0; c < n; ++c)
+                    ASSERT_EQ(int(rowOut[c]), int(expected[row * n + c]))
+                        << "seed " << seed << " (" << g.kind << "), pass " << int(pass) << ", row "
+                        << row << ", sample " << c;
+            }
+        }
     }
 }
 
@@ -456,21 +478,27 @@ TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
                 here.insert(here.end(), {base, base, std::uint16_t(kMiddle + east), base});
             }
         }
-        for (std::size_t count : {here.size(), here.size() - 3}) {
-            std::vector<std::uint8_t> out(count, 77);
-            search.NearestOfRow(north.data(), here.data(), south.data(), count, 1, scale, kSpan,
-                                out.data(), searched);
-            for (std::size_t c = 0; c < count; ++c) {
-                const std::int32_t eastRise = c == 0           ? 2 * (here[1] - here[0])
-                                              : c + 1 == count ? 2 * (here[c] - here[c - 1])
-                                                               : here[c + 1] - here[c - 1];
-                const double e = double(eastRise) * scale / kSpan;
-                const double s = double(std::int32_t(south[c]) - north[c]) * scale / kSpan;
-                ASSERT_EQ(int(out[c]), reference::NearestIndex(Vec3{-e, 1.0, s}))
-                    << "t " << limit << ", sample " << c << " of " << count << ": rises "
-                    << eastRise << ", " << std::int32_t(south[c]) - north[c];
+        // Whole rows, and rows about one block of the widest pass long (the last few of a
+        // row are taken again as a block of their own, or the row goes a narrower way).
+        for (std::size_t count : {here.size(), here.size() - 3, std::size_t(19), std::size_t(18),
+                                  std::size_t(17), std::size_t(10)})
+            for (const Pass pass : kPasses) {
+                if (!ShadeIndexSearch::HasRowPass(pass)) continue;
+                std::vector<std::uint8_t> out(count, 77);
+                search.NearestOfRow(pass, north.data(), here.data(), south.data(), count, 1, scale,
+                                    kSpan, out.data(), searched);
+                for (std::size_t c = 0; c < count; ++c) {
+                    const std::int32_t eastRise = c == 0           ? 2 * (here[1] - here[0])
+                                                  : c + 1 == count ? 2 * (here[c] - here[c - 1])
+                                                                   : here[c + 1] - here[c - 1];
+                    const double e = double(eastRise) * scale / kSpan;
+                    const double s = double(std::int32_t(south[c]) - north[c]) * scale / kSpan;
+                    ASSERT_EQ(int(out[c]), reference::NearestIndex(Vec3{-e, 1.0, s}))
+                        << "pass " << int(pass) << ", t " << limit << ", sample " << c << " of "
+                        << count << ": rises " << eastRise << ", "
+                        << std::int32_t(south[c]) - north[c];
+                }
             }
-        }
     }
 }
 
