@@ -436,9 +436,9 @@ TEST(DerivedNormals, SlopesAtTheRingsAndAzimuthsChangesGetTheReferencesEntry) {
 // A row of a tile's inside, worked out many samples at a time, at slopes that step across
 // each value of t where one ring gives way to the next, the values the quick answer takes
 // as clear of it either side, the last ring's reach, and the lines halfway between two
-// azimuths: along every palette azimuth and between them. The rises are laid out in
-// groups of four samples so that any pair of rises can be asked for: the second sample
-// of a group rises `east` across its neighbours, every sample of it `south`.
+// azimuths: along every palette azimuth, between them, and due east and west. The rises are laid
+// out in groups of four samples so that any pair of rises can be asked for: the second sample of a
+// group rises `east` across its neighbours, every sample of it `south`.
 TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
     constexpr double kChanges[] = {2.5, 7.5, 14, 22, 30.5, 40, 50, 60, 70};
     const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
@@ -460,11 +460,13 @@ TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
         const double scale = limit * kSpan / kReach;
         std::vector<std::uint16_t> north, here, south;
         for (int step = -45; step <= 45; ++step) {
-            for (int turn = 0; turn < 62; ++turn) {
-                // Palette azimuths, the lines halfway between them, and any other.
+            for (int turn = 0; turn < 64; ++turn) {
+                // Palette azimuths, the lines halfway between them, any other, and due east
+                // and west (no south rise: exactly halfway).
                 const double azimuth = turn < 30   ? turn * 12
                                        : turn < 60 ? turn * 12 + 6 + (step % 2 ? 1e-3 : -1e-3)
-                                                   : unit(random) * 360;
+                                       : turn < 62 ? unit(random) * 360
+                                                   : 90 + 180 * (turn - 62);
                 const double reach = kReach + step;
                 const auto east = std::int32_t(std::lround(-reach * std::sin(azimuth * kDeg)));
                 const auto rise = std::int32_t(std::lround(reach * std::cos(azimuth * kDeg)));
