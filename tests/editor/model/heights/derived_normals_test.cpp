@@ -483,24 +483,28 @@ TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
         // Whole rows, and rows about one block of the widest pass long (the last few of a
         // row are taken again as a block of their own, or the row goes a narrower way).
         for (std::size_t count : {here.size(), here.size() - 3, std::size_t(19), std::size_t(18),
-                                  std::size_t(17), std::size_t(10)})
+                                  std::size_t(17), std::size_t(10)}) {
+            std::vector<std::int32_t> eastRises(count), expected(count);
+            for (std::size_t c = 0; c < count; ++c) {
+                eastRises[c] = c == 0           ? 2 * (here[1] - here[0])
+                               : c + 1 == count ? 2 * (here[c] - here[c - 1])
+                                                : here[c + 1] - here[c - 1];
+                const double e = double(eastRises[c]) * scale / kSpan;
+                const double s = double(std::int32_t(south[c]) - north[c]) * scale / kSpan;
+                expected[c] = reference::NearestIndex(Vec3{-e, 1.0, s});
+            }
             for (const Pass pass : kPasses) {
                 if (!ShadeIndexSearch::HasRowPass(pass)) continue;
                 std::vector<std::uint8_t> out(count, 77);
                 search.NearestOfRow(pass, north.data(), here.data(), south.data(), count, 1, scale,
                                     kSpan, out.data(), searched);
-                for (std::size_t c = 0; c < count; ++c) {
-                    const std::int32_t eastRise = c == 0           ? 2 * (here[1] - here[0])
-                                                  : c + 1 == count ? 2 * (here[c] - here[c - 1])
-                                                                   : here[c + 1] - here[c - 1];
-                    const double e = double(eastRise) * scale / kSpan;
-                    const double s = double(std::int32_t(south[c]) - north[c]) * scale / kSpan;
-                    ASSERT_EQ(int(out[c]), reference::NearestIndex(Vec3{-e, 1.0, s}))
+                for (std::size_t c = 0; c < count; ++c)
+                    ASSERT_EQ(int(out[c]), expected[c])
                         << "pass " << int(pass) << ", t " << limit << ", sample " << c << " of "
-                        << count << ": rises " << eastRise << ", "
+                        << count << ": rises " << eastRises[c] << ", "
                         << std::int32_t(south[c]) - north[c];
-                }
             }
+        }
     }
 }
 
