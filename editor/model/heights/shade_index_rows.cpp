@@ -464,10 +464,12 @@ struct Wide16Run {
 }
 
 // WideAnswers sixteen samples a block: sixteen bytes a block from out[1 + i], 255 where
-// the search must decide; true when there is such a sample.
-[[gnu::target(WIDE16_TARGET), gnu::always_inline]] inline bool Wide16Answers(
+// the search must decide, its -1 ORed into `unsure` (a register of lanes, as the
+// eight-lane pass keeps it: ORing a mask each block makes a chain that took a twentieth of
+// the pass's time).
+[[gnu::target(WIDE16_TARGET), gnu::always_inline]] inline void Wide16Answers(
     const Wide16Run& run, std::size_t blocks, const ShadeIndexSearch::RingOctaves& octaves,
-    std::uint8_t* out) {
+    std::uint8_t* out, __m512i& unsure) {
     const __m512 signBit = _mm512_set1_ps(-0.0f);
     const __m512 one = _mm512_set1_ps(1.0f);
     constexpr float kRadiansPerSector = kPi / 15;
@@ -494,7 +496,6 @@ struct Wide16Run {
     const __m512i oneI = _mm512_set1_epi32(1), twoI = _mm512_set1_epi32(2);
     const __m512i octaveDueTies = _mm512_broadcast_i32x8(
         _mm256_load_si256(reinterpret_cast<const __m256i*>(octaves.dueTies)));
-    __mmask16 unsure = 0;
     for (std::size_t g = 0; g < blocks; ++g) {
         const __m512 sectors = _mm512_load_ps(run.sectors + 16 * g);
         const __m512 nearest =
@@ -534,20 +535,19 @@ struct Wide16Run {
                                         _mm512_mask_blend_epi32(west, oneI, twoI));
         const __mmask16 answered = _kand_mask16(_kor_mask16(clear, tied), sure);
         index = _mm512_mask_mov_epi32(minusOne, answered, index);
-        unsure = _kor_mask16(unsure, _knot_mask16(answered));
+        unsure = _mm512_or_si512(unsure, index);
         // The low byte of each: -1 becomes 255.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), _mm512_cvtepi32_epi8(index));
     }
-    return unsure != 0;
 }
 
-[[gnu::target(WIDE16_TARGET), gnu::always_inline]] inline bool Wide16Blocks(
+[[gnu::target(WIDE16_TARGET), gnu::always_inline]] inline void Wide16Blocks(
     const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
     std::size_t i, std::size_t blocks, std::int32_t southTimes, float perRise,
-    const ShadeIndexSearch::RingOctaves& octaves, std::uint8_t* out) {
+    const ShadeIndexSearch::RingOctaves& octaves, std::uint8_t* out, __m512i& unsure) {
     Wide16Run run;
     Wide16Azimuths(north, here, south, i, blocks, southTimes, perRise, run);
-    return Wide16Answers(run, blocks, octaves, out + 1 + i);
+    Wide16Answers(run, blocks, octaves, out + 1 + i, unsure);
 }
 
 [[gnu::target(WIDE16_TARGET)]] bool Wide16IndicesOfRowInside(
@@ -558,20 +558,20 @@ struct Wide16Run {
     if (count < 16)
         return WideIndicesOfRowInside(north, here, south, count, southTimes, perRise, ringOfBin,
                                       octaves, out);
-    bool unsure = false;
+    // Where the search must decide, the answer is -1: the sign bit of every lane ORed.
+    __m512i unsure = _mm512_setzero_si512();
     std::size_t i = 0;
     for (; i + 16 * kWide16RunBlocks <= count; i += 16 * kWide16RunBlocks)
-        unsure |= Wide16Blocks(north, here, south, i, kWide16RunBlocks, southTimes, perRise,
-                               octaves, out);
+        Wide16Blocks(north, here, south, i, kWide16RunBlocks, southTimes, perRise, octaves, out,
+                     unsure);
     if (const std::size_t blocks = (count - i) / 16; blocks > 0) {
-        unsure |= Wide16Blocks(north, here, south, i, blocks, southTimes, perRise, octaves, out);
+        Wide16Blocks(north, here, south, i, blocks, southTimes, perRise, octaves, out, unsure);
         i += 16 * blocks;
     }
     // The last few again as the last block: those before them come out as they did.
     if (i < count)
-        unsure |=
-            Wide16Blocks(north, here, south, count - 16, 1, southTimes, perRise, octaves, out);
-    return unsure;
+        Wide16Blocks(north, here, south, count - 16, 1, southTimes, perRise, octaves, out, unsure);
+    return _mm512_movepi32_mask(unsure) != 0;
 }
 
 bool HasWide16Pass() {
