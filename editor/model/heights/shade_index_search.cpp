@@ -96,7 +96,8 @@ void ShadeIndexSearch::BuildRingBins() {
         const double low = octave == 0 ? 0.0 : std::ldexp(1.0, octave - 5);
         const double high = octave + 1 == kOctaves ? kNever : std::ldexp(1.0, octave - 4);
         float below[2] = {kNever, kNever}, above[2] = {kNever, kNever};
-        int beneath = 0, inside = 0, passable = 0;  // `inside` a slope may lie clear above
+        // `passable`: of those inside, the ones a slope may lie clear above.
+        int beneath = 0, inside = 0, passable = 0;
         bool clear = octave + 1 < kOctaves;
         for (int k = 0; k < kRings; ++k) {
             const double t = from[std::size_t(k)], margin = t * kMarginOfT;

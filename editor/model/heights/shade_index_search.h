@@ -134,7 +134,7 @@ public:
         // two palette azimuths, and the set bit says that both entries there of each ring
         // it can fall to have the same east and up parts. The two then have the very same
         // dot product with its normal, and NearestShadeIndex takes the lower index: the
-        // entry of the column below the halfway line, as the quick answer may.
+        // entry of the column below the halfway line, which the wide passes then give.
         alignas(32) std::int32_t dueTies[kOctaves];
     };
     const RingOctaves& Octaves() const { return octaves_; }
