@@ -148,26 +148,11 @@ bool QuickIndicesOfRowInside(const std::uint16_t* north, const std::uint16_t* he
 // differently from QuickIndex: it moves the azimuth by a few millionths of a sector and
 // t by a few ten-millionths of itself, far less than the margins by which a slope is
 // sent to the search, so the answers are NearestShadeIndex's still.
-//
-// A slope facing due east or west, its north part 0 (no south rise: the part is the rise
-// times the scale over the span, and a rise of 1 or more times a number that is not 0
-// does not come out as 0; where that number is 0 so is the east part, and the slope is
-// level), lies exactly halfway between two palette azimuths, 84° and 96° or 264° and
-// 276°. Its arc tangent's x is 0, so its azimuth comes out as exactly 7.5 or 22.5 sectors
-// and t as its length times cos 6°, its length along either of the two. NearestShadeIndex
-// asks the same two columns of each ring (its azimuth is 90° or 270° to a rounding, which
-// its truncation to 7 or 22 does not mind), and as the normal's north part is ±0, its dot
-// product with either entry is the sum of the same two products (and a zero) wherever the
-// two have the same east and up parts: they are equal, and it takes the lower index. So
-// where t is clear and the octave's dueTies say the two are alike in every ring t can
-// fall to, the answer is the lower column's entry of the ring that t gives, which the
-// pass takes by truncating the azimuth in place of rounding it.
 constexpr std::size_t kWideRunBlocks = 8;
 
 struct WideRun {
     alignas(32) float sectors[kWideRunBlocks * 8];
     alignas(32) float length[kWideRunBlocks * 8];
-    alignas(32) float due[kWideRunBlocks * 8];  // all bits set where the north part is 0
 };
 
 // The azimuth in sectors of 12° from north turning east (0 to 30) and the length of the
@@ -224,7 +209,6 @@ struct WideRun {
         _mm256_store_ps(run.sectors + 8 * g, _mm256_fmadd_ps(p, _mm256_xor_ps(x, sign), turn3));
         _mm256_store_ps(run.length + 8 * g,
                         _mm256_sqrt_ps(_mm256_fmadd_ps(a, a, _mm256_mul_ps(b, b))));
-        _mm256_store_ps(run.due + 8 * g, _mm256_cmp_ps(b, zero, _CMP_EQ_OQ));
     }
 #undef LOAD_EIGHT
 }
@@ -257,10 +241,6 @@ struct WideRun {
     const __m256i zeroI = _mm256_setzero_si256(), lowByte = _mm256_set1_epi32(0xff);
     const __m256i minusOne = _mm256_set1_epi32(-1);
     const __m256i lastSector = _mm256_set1_epi32(kSectors - 1);
-    const __m256 halfTurn = _mm256_set1_ps(kSectors / 2.0f);
-    const __m256i oneI = _mm256_set1_epi32(1);
-    const __m256i octaveDueTies =
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(octaves.dueTies));
     __m256i answers[kWideRunBlocks];
     for (std::size_t g = 0; g < blocks; ++g) {
         // The nearest palette azimuth and how far the slope's lies from it.
@@ -271,10 +251,6 @@ struct WideRun {
         __m256i column = _mm256_cvttps_epi32(nearest);
         column = _mm256_sub_epi32(
             column, _mm256_and_si256(_mm256_cmpgt_epi32(column, lastSector), sectorsI));
-        // A slope facing due east or west lies exactly halfway, at 7.5 or 22.5 sectors (its
-        // arc tangent's x is 0): the column below, where the two entries tie.
-        const __m256i due = _mm256_castps_si256(_mm256_load_ps(run.due + 8 * g));
-        column = _mm256_blendv_epi8(column, _mm256_cvttps_epi32(sectors), due);
         // t along that azimuth, and its octave.
         const __m256 off2 = _mm256_mul_ps(off, off);
         const __m256 cosine = _mm256_fnmadd_ps(off2, _mm256_fnmadd_ps(off2, cosine4, cosine2), one);
@@ -303,17 +279,8 @@ struct WideRun {
         index = _mm256_max_epi32(index, zeroI);
         const __m256 clear =
             _mm256_cmp_ps(_mm256_andnot_ps(signBit, off), clearOfHalfway, _CMP_LT_OQ);
-        // Of a slope facing due east or west, the bit of its side (1 east, 2 west) in the
-        // octave's ties.
-        const __m256i side = _mm256_sub_epi32(
-            oneI, _mm256_castps_si256(_mm256_cmp_ps(sectors, halfTurn, _CMP_GT_OQ)));
-        const __m256i tied = _mm256_and_si256(
-            due,
-            _mm256_cmpeq_epi32(
-                _mm256_and_si256(_mm256_permutevar8x32_epi32(octaveDueTies, octave), side), side));
-        index = _mm256_blendv_epi8(
-            minusOne, index,
-            _mm256_and_si256(_mm256_or_si256(_mm256_castps_si256(clear), tied), sure));
+        index =
+            _mm256_blendv_epi8(minusOne, index, _mm256_and_si256(_mm256_castps_si256(clear), sure));
         unsure = _mm256_or_si256(unsure, index);
         answers[g] = _mm256_and_si256(index, lowByte);  // -1 becomes 255
     }
@@ -383,11 +350,31 @@ bool HasWidePass() {
 
 // The wide pass sixteen samples at a time, for a processor with AVX-512 (its foundation
 // and its doubleword instructions): every lane takes the very steps of the eight-lane
-// pass, in the same order and with the same roundings, so its answers are the eight-lane
-// pass's to the bit and what makes those NearestShadeIndex's makes these so too. Where the
-// eight-lane pass blends by a mask, ANDs with one or picks from eight values, this one
-// does it with the mask registers and one pick among sixteen; a processor that works out
-// sixteen lanes in the time of eight does a row in about half the steps.
+// pass, in the same order and with the same roundings, so where that pass answers, this
+// one gives its answer to the bit, and what makes those NearestShadeIndex's makes these
+// so too. Where the eight-lane pass blends by a mask, ANDs with one or picks from eight
+// values, this one does it with the mask registers and one pick among sixteen; a
+// processor that works out sixteen lanes in the time of eight does a row in about half
+// the steps.
+//
+// It also answers most of the slopes the eight-lane pass leaves to the search, those
+// facing due east or west; with its 32 registers the few steps that takes cost nothing
+// at a grid of 1024, while in the eight-lane pass they cost a sixteenth of it, more than
+// the search they save there.
+//
+// A slope facing due east or west, its north part 0 (no south rise: the part is the rise
+// times the scale over the span, and a rise of 1 or more times a number that is not 0
+// does not come out as 0; where that number is 0 so is the east part, and the slope is
+// level), lies exactly halfway between two palette azimuths, 84° and 96° or 264° and
+// 276°. Its arc tangent's x is 0, so its azimuth comes out as exactly 7.5 or 22.5 sectors
+// and t as its length times cos 6°, its length along either of the two. NearestShadeIndex
+// asks the same two columns of each ring (its azimuth is 90° or 270° to a rounding, which
+// its truncation to 7 or 22 does not mind), and as the normal's north part is ±0, its dot
+// product with either entry is the sum of the same two products (and a zero) wherever the
+// two have the same east and up parts: they are equal, and it takes the lower index. So
+// where t is clear and the octave's dueTies say the two are alike in every ring t can
+// fall to, the answer is the lower column's entry of the ring that t gives, which the
+// pass takes by truncating the azimuth in place of rounding it.
 //
 // GCC 12's AVX-512 header gives its unmasked instructions an undefined value to pass
 // through unmasked lanes, of which there are none, and warns of that value at every use.

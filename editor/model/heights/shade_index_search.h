@@ -17,7 +17,8 @@
 // within a hair of a sector's edge. Every dot product the search compares is the very
 // expression NearestShadeIndex compares, so the answers are the same. A slope facing due
 // east or west lies exactly on a halfway line, where two entries of a ring have equal dot
-// products; the wide passes answer it themselves where that is so (RingOctaves' dueTies).
+// products; the sixteen-lane pass answers it itself where that is so (RingOctaves'
+// dueTies).
 #pragma once
 
 #include <array>
@@ -47,11 +48,11 @@ public:
     // The answers the search has given for the rises of one scale and span. A tile's
     // rises are small whole numbers that repeat, and so do the slopes the quick answer
     // leaves: one facing due east or west (no south rise) lies exactly halfway between
-    // two palette azimuths, and where a wide pass does not answer it (on a narrower pass,
-    // or where a ring's two entries there are not alike) every such sample of a tile would
-    // otherwise be searched, at the cost of a hundred quick answers, for the few east rises
-    // a tile has. Made once for a tile's rows; a change of scale or span forgets what it
-    // holds.
+    // two palette azimuths, and where the sixteen-lane pass does not answer it (on a
+    // narrower pass, or where a ring's two entries there are not alike) every such sample
+    // of a tile would otherwise be searched, at the cost of a hundred quick answers, for
+    // the few east rises a tile has. Made once for a tile's rows; a change of scale or
+    // span forgets what it holds.
     class SearchedRises {
     public:
         SearchedRises();
@@ -134,7 +135,7 @@ public:
         // two palette azimuths, and the set bit says that both entries there of each ring
         // it can fall to have the same east and up parts. The two then have the very same
         // dot product with its normal, and NearestShadeIndex takes the lower index: the
-        // entry of the column below the halfway line, which the wide passes then give.
+        // entry of the column below the halfway line, which the sixteen-lane pass gives.
         alignas(32) std::int32_t dueTies[kOctaves];
     };
     const RingOctaves& Octaves() const { return octaves_; }
