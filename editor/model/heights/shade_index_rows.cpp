@@ -347,6 +347,229 @@ bool HasWidePass() {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
 }
+
+// The wide pass sixteen samples at a time, for a processor with AVX-512 (its foundation
+// and its doubleword instructions): every lane takes the very steps of the eight-lane
+// pass, in the same order and with the same roundings, so where that pass answers, this
+// one gives its answer to the bit, and what makes those NearestShadeIndex's makes these
+// so too. Where the eight-lane pass blends by a mask, ANDs with one or picks from eight
+// values, this one does it with the mask registers and one pick among sixteen; a
+// processor that works out sixteen lanes in the time of eight does a row in about half
+// the steps.
+//
+// It also answers most of the slopes the eight-lane pass leaves to the search, those
+// facing due east or west; with its 32 registers the few steps that takes cost nothing
+// at a grid of 1024, while in the eight-lane pass they cost a sixteenth of it, more than
+// the search they save there.
+//
+// A slope facing due east or west, its north part 0 (no south rise: the part is the rise
+// times the scale over the span, and a rise of 1 or more times a number that is not 0
+// does not come out as 0; where that number is 0 so is the east part, and the slope is
+// level), lies exactly halfway between two palette azimuths, 84° and 96° or 264° and
+// 276°. Its arc tangent's x is 0, so its azimuth comes out as exactly 7.5 or 22.5 sectors
+// and t as its length times cos 6°, its length along either of the two. NearestShadeIndex
+// asks the same two columns of each ring (its azimuth is 90° or 270° to a rounding, which
+// its truncation to 7 or 22 does not mind), and as the normal's north part is ±0, its dot
+// product with either entry is the sum of the same two products (and a zero) wherever the
+// two have the same east and up parts: they are equal, and it takes the lower index. So
+// where t is clear and the octave's dueTies say the two are alike in every ring t can
+// fall to, the answer is the lower column's entry of the ring that t gives, which the
+// pass takes by truncating the azimuth in place of rounding it.
+//
+// GCC 12's AVX-512 header gives its unmasked instructions an undefined value to pass
+// through unmasked lanes, of which there are none, and warns of that value at every use.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define WIDE16_TARGET "avx512f,avx512dq,avx2,fma"
+constexpr std::size_t kWide16RunBlocks = 4;
+
+struct Wide16Run {
+    alignas(64) float sectors[kWide16RunBlocks * 16];
+    alignas(64) float length[kWide16RunBlocks * 16];
+    __mmask16 due[kWide16RunBlocks];  // set where the north part is 0
+};
+
+// WideAzimuths sixteen samples a block.
+[[gnu::target(WIDE16_TARGET), gnu::always_inline]] inline void Wide16Azimuths(
+    const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
+    std::size_t i, std::size_t blocks, std::int32_t southTimes, float perRise, Wide16Run& run) {
+    const __m512 signBit = _mm512_set1_ps(-0.0f);
+    const __m512 negPerRise = _mm512_set1_ps(-perRise), byRise = _mm512_set1_ps(perRise);
+    const __m512i times = _mm512_set1_epi32(southTimes);
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 tiny = _mm512_set1_ps(1e-30f);
+    constexpr float kSectorsPerRadian = 15 / kPi;
+    const __m512 c1 = _mm512_set1_ps(0.99997722f * kSectorsPerRadian);
+    const __m512 c3 = _mm512_set1_ps(-0.33262283f * kSectorsPerRadian);
+    const __m512 c5 = _mm512_set1_ps(0.19354041f * kSectorsPerRadian);
+    const __m512 c7 = _mm512_set1_ps(-0.1164266f * kSectorsPerRadian);
+    const __m512 c9 = _mm512_set1_ps(0.0526475f * kSectorsPerRadian);
+    const __m512 c11 = _mm512_set1_ps(-0.0117192f * kSectorsPerRadian);
+    const __m512 quarterTurn = _mm512_set1_ps(kSectors / 4.0f),
+                 halfTurn = _mm512_set1_ps(kSectors / 2.0f);
+    const __m512 turn = _mm512_set1_ps(float(kSectors));
+#define LOAD_SIXTEEN(at) \
+    _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)))
+    for (std::size_t g = 0; g < blocks; ++g) {
+        const std::size_t at = i + 16 * g;
+        const __m512 a = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_sub_epi32(
+                                           LOAD_SIXTEEN(here + at + 2), LOAD_SIXTEEN(here + at))),
+                                       negPerRise);
+        const __m512 b = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_mullo_epi32(
+                                           times, _mm512_sub_epi32(LOAD_SIXTEEN(south + at + 1),
+                                                                   LOAD_SIXTEEN(north + at + 1)))),
+                                       byRise);
+        const __m512 ax = _mm512_andnot_ps(signBit, a), bx = _mm512_andnot_ps(signBit, b);
+        const __m512 x =
+            _mm512_div_ps(_mm512_min_ps(bx, ax), _mm512_max_ps(tiny, _mm512_max_ps(bx, ax)));
+        const __m512 x2 = _mm512_mul_ps(x, x), x4 = _mm512_mul_ps(x2, x2);
+        const __m512 p = _mm512_fmadd_ps(
+            _mm512_fmadd_ps(_mm512_fmadd_ps(c11, x2, c9), x4, _mm512_fmadd_ps(c7, x2, c5)), x4,
+            _mm512_fmadd_ps(c3, x2, c1));
+        // The turns of WideAzimuths, by masks: a quarter turn less y where the east part is
+        // steep, a half turn less that where the slope faces south, a whole turn less that
+        // where it faces west. Each lane not taken keeps its value, which is the value the
+        // eight-lane pass's sum with zero gives (never −0 there: the turns are +0 or more).
+        const __mmask16 steep = _mm512_cmp_ps_mask(ax, bx, _CMP_GT_OQ);
+        const __mmask16 southward = _mm512_cmp_ps_mask(b, zero, _CMP_LT_OQ);
+        const __mmask16 westward = _mm512_cmp_ps_mask(a, zero, _CMP_LT_OQ);
+        const __m512 turn1 = _mm512_maskz_mov_ps(steep, quarterTurn);
+        const __m512 turn2 =
+            _mm512_mask_add_ps(turn1, southward, halfTurn, _mm512_xor_ps(turn1, signBit));
+        const __m512 turn3 =
+            _mm512_mask_add_ps(turn2, westward, turn, _mm512_xor_ps(turn2, signBit));
+        const __mmask16 negative = _kxor_mask16(_kxor_mask16(steep, southward), westward);
+        const __m512 signedX = _mm512_mask_xor_ps(x, negative, x, signBit);
+        _mm512_store_ps(run.sectors + 16 * g, _mm512_fmadd_ps(p, signedX, turn3));
+        _mm512_store_ps(run.length + 16 * g,
+                        _mm512_sqrt_ps(_mm512_fmadd_ps(a, a, _mm512_mul_ps(b, b))));
+        run.due[g] = _mm512_cmp_ps_mask(b, zero, _CMP_EQ_OQ);
+    }
+#undef LOAD_SIXTEEN
+}
+
+// WideAnswers sixteen samples a block: sixteen bytes a block from out[1 + i], 255 where
+// the search must decide, its -1 ORed into `unsure` (a register of lanes, as the
+// eight-lane pass keeps it: ORing a mask each block makes a chain that took a twentieth of
+// the pass's time).
+[[gnu::target(WIDE16_TARGET), gnu::always_inline]] inline void Wide16Answers(
+    const Wide16Run& run, std::size_t blocks, const ShadeIndexSearch::RingOctaves& octaves,
+    std::uint8_t* out, __m512i& unsure) {
+    const __m512 signBit = _mm512_set1_ps(-0.0f);
+    const __m512 one = _mm512_set1_ps(1.0f);
+    constexpr float kRadiansPerSector = kPi / 15;
+    constexpr float kR2 = kRadiansPerSector * kRadiansPerSector;
+    const __m512 cosine2 = _mm512_set1_ps(kR2 / 2), cosine4 = _mm512_set1_ps(kR2 * kR2 / 24);
+    const __m512 clearOfHalfway = _mm512_set1_ps(0.5f - kHalfwayMargin);
+    const __m512i sectorsI = _mm512_set1_epi32(kSectors);
+    const __m512i firstOctave = _mm512_set1_epi32(127 - 5);
+    const __m512i lastOctave = _mm512_set1_epi32(ShadeIndexSearch::kOctaves - 1);
+    // The octaves' values twice over: a pick among sixteen reads the first eight.
+    const __m512 octaveBelowA = _mm512_broadcast_f32x8(_mm256_load_ps(octaves.belowA));
+    const __m512 octaveAboveA = _mm512_broadcast_f32x8(_mm256_load_ps(octaves.aboveA));
+    const __m512 octaveBelowB = _mm512_broadcast_f32x8(_mm256_load_ps(octaves.belowB));
+    const __m512 octaveAboveB = _mm512_broadcast_f32x8(_mm256_load_ps(octaves.aboveB));
+    const __m512i thirty = _mm512_set1_epi32(30);
+    const __m512i octaveEntry = _mm512_add_epi32(
+        _mm512_mullo_epi32(_mm512_broadcast_i32x8(
+                               _mm256_load_si256(reinterpret_cast<const __m256i*>(octaves.first))),
+                           thirty),
+        _mm512_set1_epi32(1));
+    const __m512i zeroI = _mm512_setzero_si512(), minusOne = _mm512_set1_epi32(-1);
+    const __m512i lastSector = _mm512_set1_epi32(kSectors - 1);
+    const __m512 halfTurn = _mm512_set1_ps(kSectors / 2.0f);
+    const __m512i oneI = _mm512_set1_epi32(1), twoI = _mm512_set1_epi32(2);
+    const __m512i octaveDueTies = _mm512_broadcast_i32x8(
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(octaves.dueTies)));
+    for (std::size_t g = 0; g < blocks; ++g) {
+        const __m512 sectors = _mm512_load_ps(run.sectors + 16 * g);
+        const __m512 nearest =
+            _mm512_roundscale_ps(sectors, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m512 off = _mm512_sub_ps(sectors, nearest);
+        __m512i column = _mm512_cvttps_epi32(nearest);
+        column = _mm512_mask_sub_epi32(column, _mm512_cmpgt_epi32_mask(column, lastSector), column,
+                                       sectorsI);
+        const __mmask16 due = run.due[g];
+        column = _mm512_mask_cvttps_epi32(column, due, sectors);
+        const __m512 off2 = _mm512_mul_ps(off, off);
+        const __m512 cosine = _mm512_fnmadd_ps(off2, _mm512_fnmadd_ps(off2, cosine4, cosine2), one);
+        const __m512 t = _mm512_mul_ps(_mm512_load_ps(run.length + 16 * g), cosine);
+        __m512i octave =
+            _mm512_sub_epi32(_mm512_srai_epi32(_mm512_castps_si512(t), 23), firstOctave);
+        octave = _mm512_min_epi32(_mm512_max_epi32(octave, zeroI), lastOctave);
+        const __mmask16 aboveA =
+            _mm512_cmp_ps_mask(t, _mm512_permutexvar_ps(octave, octaveAboveA), _CMP_GT_OQ);
+        const __mmask16 aboveB =
+            _mm512_cmp_ps_mask(t, _mm512_permutexvar_ps(octave, octaveAboveB), _CMP_GT_OQ);
+        const __mmask16 belowA =
+            _mm512_cmp_ps_mask(t, _mm512_permutexvar_ps(octave, octaveBelowA), _CMP_LT_OQ);
+        const __mmask16 belowB =
+            _mm512_cmp_ps_mask(t, _mm512_permutexvar_ps(octave, octaveBelowB), _CMP_LT_OQ);
+        const __mmask16 sure =
+            _kand_mask16(_kor_mask16(aboveA, belowA), _kor_mask16(aboveB, belowB));
+        // The eight-lane pass's sum, added in another order: the same whole number.
+        __m512i index = _mm512_add_epi32(_mm512_permutexvar_epi32(octave, octaveEntry), column);
+        index = _mm512_mask_add_epi32(index, aboveA, index, thirty);
+        index = _mm512_mask_add_epi32(index, aboveB, index, thirty);
+        index = _mm512_max_epi32(index, zeroI);
+        const __mmask16 clear =
+            _mm512_cmp_ps_mask(_mm512_andnot_ps(signBit, off), clearOfHalfway, _CMP_LT_OQ);
+        const __mmask16 west = _mm512_cmp_ps_mask(sectors, halfTurn, _CMP_GT_OQ);
+        const __mmask16 tied =
+            _mm512_mask_test_epi32_mask(due, _mm512_permutexvar_epi32(octave, octaveDueTies),
+                                        _mm512_mask_blend_epi32(west, oneI, twoI));
+        const __mmask16 answered = _kand_mask16(_kor_mask16(clear, tied), sure);
+        index = _mm512_mask_mov_epi32(minusOne, answered, index);
+        unsure = _mm512_or_si512(unsure, index);
+        // The low byte of each: -1 becomes 255.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), _mm512_cvtepi32_epi8(index));
+    }
+}
+
+[[gnu::target(WIDE16_TARGET), gnu::always_inline]] inline void Wide16Blocks(
+    const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
+    std::size_t i, std::size_t blocks, std::int32_t southTimes, float perRise,
+    const ShadeIndexSearch::RingOctaves& octaves, std::uint8_t* out, __m512i& unsure) {
+    Wide16Run run;
+    Wide16Azimuths(north, here, south, i, blocks, southTimes, perRise, run);
+    Wide16Answers(run, blocks, octaves, out + 1 + i, unsure);
+}
+
+[[gnu::target(WIDE16_TARGET)]] bool Wide16IndicesOfRowInside(
+    const std::uint16_t* north, const std::uint16_t* here, const std::uint16_t* south,
+    std::size_t count, std::int32_t southTimes, float perRise, const std::int32_t* ringOfBin,
+    const ShadeIndexSearch::RingOctaves& octaves, std::uint8_t* out) {
+    // A row shorter than a block goes the eight-lane way.
+    if (count < 16)
+        return WideIndicesOfRowInside(north, here, south, count, southTimes, perRise, ringOfBin,
+                                      octaves, out);
+    // Where the search must decide, the answer is -1: the sign bit of every lane ORed.
+    __m512i unsure = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 16 * kWide16RunBlocks <= count; i += 16 * kWide16RunBlocks)
+        Wide16Blocks(north, here, south, i, kWide16RunBlocks, southTimes, perRise, octaves, out,
+                     unsure);
+    if (const std::size_t blocks = (count - i) / 16; blocks > 0) {
+        Wide16Blocks(north, here, south, i, blocks, southTimes, perRise, octaves, out, unsure);
+        i += 16 * blocks;
+    }
+    // The last few again as the last block: those before them come out as they did.
+    if (i < count)
+        Wide16Blocks(north, here, south, count - 16, 1, southTimes, perRise, octaves, out, unsure);
+    return _mm512_movepi32_mask(unsure) != 0;
+}
+
+bool HasWide16Pass() {
+    static const bool has =
+        HasWidePass() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return has;
+}
+#undef WIDE16_TARGET
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace
@@ -372,11 +595,29 @@ void ShadeIndexSearch::NearestOfRises(const std::int32_t* eastRise, const std::i
     }
 }
 
+bool ShadeIndexSearch::HasRowPass(RowPass pass) {
+#if HAS_WIDE_PASS
+    if (pass == RowPass::Sixteen) return HasWide16Pass();
+    if (pass == RowPass::Eight) return HasWidePass();
+#endif
+    return pass == RowPass::Plain;
+}
+
 void ShadeIndexSearch::NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
                                     const std::uint16_t* south, std::size_t count,
                                     std::int32_t southTimes, double scale, double span,
                                     std::uint8_t* out, SearchedRises& searched) const {
-    if (count < 2) return;
+    const RowPass widest = HasRowPass(RowPass::Sixteen) ? RowPass::Sixteen
+                           : HasRowPass(RowPass::Eight) ? RowPass::Eight
+                                                        : RowPass::Plain;
+    NearestOfRow(widest, north, here, south, count, southTimes, scale, span, out, searched);
+}
+
+void ShadeIndexSearch::NearestOfRow(RowPass pass, const std::uint16_t* north,
+                                    const std::uint16_t* here, const std::uint16_t* south,
+                                    std::size_t count, std::int32_t southTimes, double scale,
+                                    double span, std::uint8_t* out, SearchedRises& searched) const {
+    if (count < 2 || !HasRowPass(pass)) return;
     const auto eastRise = [&](std::size_t column) {
         if (column == 0) return 2 * (std::int32_t(here[1]) - std::int32_t(here[0]));
         if (column + 1 == count)
@@ -387,15 +628,23 @@ void ShadeIndexSearch::NearestOfRow(const std::uint16_t* north, const std::uint1
         return southTimes * (std::int32_t(south[column]) - std::int32_t(north[column]));
     };
     const float perRise = float(scale / span);
+    bool unsure = false;
+    switch (pass) {
 #if HAS_WIDE_PASS
-    bool unsure = HasWidePass() ? WideIndicesOfRowInside(north, here, south, count - 2, southTimes,
-                                                         perRise, ringOfBin_.data(), octaves_, out)
-                                : QuickIndicesOfRowInside(north, here, south, count - 2, southTimes,
-                                                          perRise, ringOfBin_.data(), out);
-#else
-    bool unsure = QuickIndicesOfRowInside(north, here, south, count - 2, southTimes, perRise,
-                                          ringOfBin_.data(), out);
+    case RowPass::Sixteen:
+        unsure = Wide16IndicesOfRowInside(north, here, south, count - 2, southTimes, perRise,
+                                          ringOfBin_.data(), octaves_, out);
+        break;
+    case RowPass::Eight:
+        unsure = WideIndicesOfRowInside(north, here, south, count - 2, southTimes, perRise,
+                                        ringOfBin_.data(), octaves_, out);
+        break;
 #endif
+    default:
+        unsure = QuickIndicesOfRowInside(north, here, south, count - 2, southTimes, perRise,
+                                         ringOfBin_.data(), out);
+        break;
+    }
     for (const std::size_t column : {std::size_t(0), count - 1}) {
         const std::int32_t quick =
             QuickIndex(-float(eastRise(column)) * perRise, float(southRise(column)) * perRise,

@@ -82,11 +82,22 @@ void ShadeIndexSearch::BuildRingBins() {
         ringOfBin_[std::size_t(bin)] = !clear ? -1 : ring < 0 ? 0 : 1 + ring * 30;
     }
     constexpr float kNever = std::numeric_limits<float>::infinity();
+    // Whether a ring's two entries either side of due east (columns 7 and 8) or of due
+    // west (22 and 23) have the same east and up parts; the level entry is one entry, and
+    // the last ring is the search's.
+    const auto tiesAt = [&](int ring, int column) {
+        if (ring < 0) return true;
+        if (ring >= kRings - 1) return false;
+        const Vec3& low = normals_[std::size_t(1 + ring * 30 + column)];
+        const Vec3& high = normals_[std::size_t(2 + ring * 30 + column)];
+        return low.x == high.x && low.y == high.y;
+    };
     for (int octave = 0; octave < kOctaves; ++octave) {
         const double low = octave == 0 ? 0.0 : std::ldexp(1.0, octave - 5);
         const double high = octave + 1 == kOctaves ? kNever : std::ldexp(1.0, octave - 4);
         float below[2] = {kNever, kNever}, above[2] = {kNever, kNever};
-        int beneath = 0, inside = 0;
+        // `passable`: of those inside, the ones a slope may lie clear above.
+        int beneath = 0, inside = 0, passable = 0;
         bool clear = octave + 1 < kOctaves;
         for (int k = 0; k < kRings; ++k) {
             const double t = from[std::size_t(k)], margin = t * kMarginOfT;
@@ -102,6 +113,7 @@ void ShadeIndexSearch::BuildRingBins() {
                 // Past the last ring's reach the search decides, so nothing lies clear above.
                 above[inside] = k < kRings - 1 ? float(t + margin) : kNever;
                 ++inside;
+                if (k < kRings - 1) ++passable;
             }
         }
         if (!clear) below[0] = -kNever, above[0] = kNever;  // nothing lies clear of it
@@ -110,6 +122,14 @@ void ShadeIndexSearch::BuildRingBins() {
         octaves_.belowB[octave] = below[1];
         octaves_.aboveB[octave] = above[1];
         octaves_.first[octave] = beneath - 1;
+        // A clear slope of the octave falls to ring beneath - 1 (the level entry is ring -1)
+        // or one of the next `passable`.
+        std::int32_t due = clear ? 3 : 0;
+        for (int ring = beneath - 1; ring <= beneath - 1 + passable; ++ring) {
+            if (!tiesAt(ring, 7)) due &= ~1;
+            if (!tiesAt(ring, 22)) due &= ~2;
+        }
+        octaves_.dueTies[octave] = due;
     }
 }
 
@@ -125,8 +145,8 @@ void ShadeIndexSearch::SearchedRises::For(double scale, double span) {
     span_ = span;
 }
 
-ShadeIndexSearch::SearchedRises::Slot& ShadeIndexSearch::SearchedRises::SlotOf(
-    std::int32_t east, std::int32_t south) {
+ShadeIndexSearch::SearchedRises::Slot& ShadeIndexSearch::SearchedRises::SlotOf(std::int32_t east,
+                                                                               std::int32_t south) {
     // Neighbouring rises land far apart.
     const std::uint32_t mixed =
         std::uint32_t(east) * 0x9E3779B1u + std::uint32_t(south) * 0x85EBCA77u;

@@ -15,7 +15,10 @@
 // far is not asked at all, and the azimuth's 12° sector is found from a table and
 // confirmed by two cross products, the arc tangent being taken only where the normal lies
 // within a hair of a sector's edge. Every dot product the search compares is the very
-// expression NearestShadeIndex compares, so the answers are the same.
+// expression NearestShadeIndex compares, so the answers are the same. A slope facing due
+// east or west lies exactly on a halfway line, where two entries of a ring have equal dot
+// products; the sixteen-lane pass answers it itself where that is so (RingOctaves'
+// dueTies).
 #pragma once
 
 #include <array>
@@ -45,9 +48,11 @@ public:
     // The answers the search has given for the rises of one scale and span. A tile's
     // rises are small whole numbers that repeat, and so do the slopes the quick answer
     // leaves: one facing due east or west (no south rise) lies exactly halfway between
-    // two palette azimuths, and every such sample of a tile would otherwise be searched,
-    // at the cost of a hundred quick answers, for the few east rises a tile has. Made
-    // once for a tile's rows; a change of scale or span forgets what it holds.
+    // two palette azimuths, and where the sixteen-lane pass does not answer it (on a
+    // narrower pass, or where a ring's two entries there are not alike) every such sample
+    // of a tile would otherwise be searched, at the cost of a hundred quick answers, for
+    // the few east rises a tile has. Made once for a tile's rows; a change of scale or
+    // span forgets what it holds.
     class SearchedRises {
     public:
         SearchedRises();
@@ -72,8 +77,19 @@ public:
     // 2 samples.
     void NearestOfRow(const std::uint16_t* north, const std::uint16_t* here,
                       const std::uint16_t* south, std::size_t count, std::int32_t southTimes,
-                      double scale, double span, std::uint8_t* out,
-                      SearchedRises& searched) const;
+                      double scale, double span, std::uint8_t* out, SearchedRises& searched) const;
+
+    // How a row's quick answers are worked out: sixteen samples at a time (AVX-512's
+    // foundation and doubleword instructions), eight (AVX2 and fused multiply-adds), or as
+    // the compiler does several at once. Each gives the same answers; NearestOfRow takes
+    // the widest the processor has.
+    enum class RowPass { Sixteen, Eight, Plain };
+    static bool HasRowPass(RowPass pass);
+
+    // NearestOfRow by `pass`, which the processor must have (nothing is written if not).
+    void NearestOfRow(RowPass pass, const std::uint16_t* north, const std::uint16_t* here,
+                      const std::uint16_t* south, std::size_t count, std::int32_t southTimes,
+                      double scale, double span, std::uint8_t* out, SearchedRises& searched) const;
 
     // The search's constant tables, made once for the program.
     static const ShadeIndexSearch& Shared();
@@ -114,6 +130,13 @@ public:
         alignas(32) float belowA[kOctaves], aboveA[kOctaves];
         alignas(32) float belowB[kOctaves], aboveB[kOctaves];
         alignas(32) std::int32_t first[kOctaves];
+        // Of a slope facing due east (bit 0) or due west (bit 1), whose north part is
+        // zero: where it is clear in the octave, its azimuth lies exactly halfway between
+        // two palette azimuths, and the set bit says that both entries there of each ring
+        // it can fall to have the same east and up parts. The two then have the very same
+        // dot product with its normal, and NearestShadeIndex takes the lower index: the
+        // entry of the column below the halfway line, which the sixteen-lane pass gives.
+        alignas(32) std::int32_t dueTies[kOctaves];
     };
     const RingOctaves& Octaves() const { return octaves_; }
 

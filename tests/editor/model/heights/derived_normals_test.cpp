@@ -25,6 +25,10 @@ namespace {
 
 using namespace terrain_test;
 
+// The ways of working out a row's quick answers; a test asks each the processor has.
+using Pass = ShadeIndexSearch::RowPass;
+constexpr Pass kPasses[] = {Pass::Sixteen, Pass::Eight, Pass::Plain};
+
 constexpr double kDeg = std::numbers::pi / 180;
 
 struct Dir {
@@ -310,6 +314,24 @@ TEST(DerivedNormals, TheShadingOfRandomGridsIsTheReferencesToTheLastSample) {
             ASSERT_EQ(int(out[i]), int(expected[i]))
                 << "seed " << seed << " (" << g.kind << ", " << g.n << " samples a side, spacing "
                 << g.spacing << ", scale " << g.scale << "), sample " << i;
+        // Every pass, row by row as the derivation asks for them.
+        const std::size_t n = std::size_t(g.n);
+        for (const Pass pass : kPasses) {
+            if (!ShadeIndexSearch::HasRowPass(pass) || n < 2) continue;
+            ShadeIndexSearch::SearchedRises searched;
+            for (std::size_t row = 0; row < n; ++row) {
+                const std::uint16_t* here = g.heights.data() + row * n;
+                std::vector<std::uint8_t> rowOut(n, 77);
+                ShadeIndexSearch::Shared().NearestOfRow(pass, row > 0 ? here - n : here, here,
+                                                        row + 1 < n ? here + n : here, n,
+                                                        row > 0 && row + 1 < n ? 1 : 2, g.scale,
+                                                        g.spacing * 2, rowOut.data(), searched);
+                for (std::size_t c = 0; c < n; ++c)
+                    ASSERT_EQ(int(rowOut[c]), int(expected[row * n + c]))
+                        << "seed " << seed << " (" << g.kind << "), pass " << int(pass) << ", row "
+                        << row << ", sample " << c;
+            }
+        }
     }
 }
 
@@ -414,9 +436,9 @@ TEST(DerivedNormals, SlopesAtTheRingsAndAzimuthsChangesGetTheReferencesEntry) {
 // A row of a tile's inside, worked out many samples at a time, at slopes that step across
 // each value of t where one ring gives way to the next, the values the quick answer takes
 // as clear of it either side, the last ring's reach, and the lines halfway between two
-// azimuths: along every palette azimuth and between them. The rises are laid out in
-// groups of four samples so that any pair of rises can be asked for: the second sample
-// of a group rises `east` across its neighbours, every sample of it `south`.
+// azimuths: along every palette azimuth, between them, and due east and west. The rises are laid
+// out in groups of four samples so that any pair of rises can be asked for: the second sample of a
+// group rises `east` across its neighbours, every sample of it `south`.
 TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
     constexpr double kChanges[] = {2.5, 7.5, 14, 22, 30.5, 40, 50, 60, 70};
     const ShadeIndexSearch& search = ShadeIndexSearch::Shared();
@@ -438,11 +460,13 @@ TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
         const double scale = limit * kSpan / kReach;
         std::vector<std::uint16_t> north, here, south;
         for (int step = -45; step <= 45; ++step) {
-            for (int turn = 0; turn < 62; ++turn) {
-                // Palette azimuths, the lines halfway between them, and any other.
+            for (int turn = 0; turn < 64; ++turn) {
+                // Palette azimuths, the lines halfway between them, any other, and due east
+                // and west (no south rise: exactly halfway).
                 const double azimuth = turn < 30   ? turn * 12
                                        : turn < 60 ? turn * 12 + 6 + (step % 2 ? 1e-3 : -1e-3)
-                                                   : unit(random) * 360;
+                                       : turn < 62 ? unit(random) * 360
+                                                   : 90 + 180 * (turn - 62);
                 const double reach = kReach + step;
                 const auto east = std::int32_t(std::lround(-reach * std::sin(azimuth * kDeg)));
                 const auto rise = std::int32_t(std::lround(reach * std::cos(azimuth * kDeg)));
@@ -456,19 +480,29 @@ TEST(DerivedNormals, RowsOfSlopesAcrossEachChangeOfRingGetTheReferencesEntry) {
                 here.insert(here.end(), {base, base, std::uint16_t(kMiddle + east), base});
             }
         }
-        for (std::size_t count : {here.size(), here.size() - 3}) {
-            std::vector<std::uint8_t> out(count, 77);
-            search.NearestOfRow(north.data(), here.data(), south.data(), count, 1, scale, kSpan,
-                                out.data(), searched);
+        // Whole rows, and rows about one block of the widest pass long (the last few of a
+        // row are taken again as a block of their own, or the row goes a narrower way).
+        for (std::size_t count : {here.size(), here.size() - 3, std::size_t(19), std::size_t(18),
+                                  std::size_t(17), std::size_t(10)}) {
+            std::vector<std::int32_t> eastRises(count), expected(count);
             for (std::size_t c = 0; c < count; ++c) {
-                const std::int32_t eastRise = c == 0           ? 2 * (here[1] - here[0])
-                                              : c + 1 == count ? 2 * (here[c] - here[c - 1])
-                                                               : here[c + 1] - here[c - 1];
-                const double e = double(eastRise) * scale / kSpan;
+                eastRises[c] = c == 0           ? 2 * (here[1] - here[0])
+                               : c + 1 == count ? 2 * (here[c] - here[c - 1])
+                                                : here[c + 1] - here[c - 1];
+                const double e = double(eastRises[c]) * scale / kSpan;
                 const double s = double(std::int32_t(south[c]) - north[c]) * scale / kSpan;
-                ASSERT_EQ(int(out[c]), reference::NearestIndex(Vec3{-e, 1.0, s}))
-                    << "t " << limit << ", sample " << c << " of " << count << ": rises "
-                    << eastRise << ", " << std::int32_t(south[c]) - north[c];
+                expected[c] = reference::NearestIndex(Vec3{-e, 1.0, s});
+            }
+            for (const Pass pass : kPasses) {
+                if (!ShadeIndexSearch::HasRowPass(pass)) continue;
+                std::vector<std::uint8_t> out(count, 77);
+                search.NearestOfRow(pass, north.data(), here.data(), south.data(), count, 1, scale,
+                                    kSpan, out.data(), searched);
+                for (std::size_t c = 0; c < count; ++c)
+                    ASSERT_EQ(int(out[c]), expected[c])
+                        << "pass " << int(pass) << ", t " << limit << ", sample " << c << " of "
+                        << count << ": rises " << eastRises[c] << ", "
+                        << std::int32_t(south[c]) - north[c];
             }
         }
     }
