@@ -22,16 +22,16 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// atan(x) for x in [0, 1], within 2e-6 radians in single precision: an odd polynomial
-// fitted to the arc tangent over that range.
+// The coefficients of x, x^3, ..., x^11 of an odd polynomial fitted to the arc tangent
+// over [0, 1]; the wide passes take them in sectors.
+constexpr float kArcTangentTerms[6] = {0.99997722f, -0.33262283f, 0.19354041f,
+                                       -0.1164266f, 0.0526475f,   -0.0117192f};
+
+// atan(x) for x in [0, 1], within 2e-6 radians in single precision.
 [[gnu::always_inline]] inline float ArcTangentOfUnit(float x) {
     const float x2 = x * x;
-    float p = -0.0117192f;
-    p = p * x2 + 0.0526475f;
-    p = p * x2 - 0.1164266f;
-    p = p * x2 + 0.19354041f;
-    p = p * x2 - 0.33262283f;
-    p = p * x2 + 0.99997722f;
+    float p = kArcTangentTerms[5];
+    for (int k = 4; k >= 0; --k) p = p * x2 + kArcTangentTerms[k];
     return p * x;
 }
 
@@ -167,12 +167,12 @@ struct WideRun {
     const __m256 tiny = _mm256_set1_ps(1e-30f);
     // ArcTangentOfUnit's coefficients, in sectors.
     constexpr float kSectorsPerRadian = 15 / kPi;
-    const __m256 c1 = _mm256_set1_ps(0.99997722f * kSectorsPerRadian);
-    const __m256 c3 = _mm256_set1_ps(-0.33262283f * kSectorsPerRadian);
-    const __m256 c5 = _mm256_set1_ps(0.19354041f * kSectorsPerRadian);
-    const __m256 c7 = _mm256_set1_ps(-0.1164266f * kSectorsPerRadian);
-    const __m256 c9 = _mm256_set1_ps(0.0526475f * kSectorsPerRadian);
-    const __m256 c11 = _mm256_set1_ps(-0.0117192f * kSectorsPerRadian);
+    const __m256 c1 = _mm256_set1_ps(kArcTangentTerms[0] * kSectorsPerRadian);
+    const __m256 c3 = _mm256_set1_ps(kArcTangentTerms[1] * kSectorsPerRadian);
+    const __m256 c5 = _mm256_set1_ps(kArcTangentTerms[2] * kSectorsPerRadian);
+    const __m256 c7 = _mm256_set1_ps(kArcTangentTerms[3] * kSectorsPerRadian);
+    const __m256 c9 = _mm256_set1_ps(kArcTangentTerms[4] * kSectorsPerRadian);
+    const __m256 c11 = _mm256_set1_ps(kArcTangentTerms[5] * kSectorsPerRadian);
     const __m256 quarterTurn = _mm256_set1_ps(kSectors / 4.0f),
                  halfTurn = _mm256_set1_ps(kSectors / 2.0f);
     const __m256 turn = _mm256_set1_ps(float(kSectors));
@@ -401,12 +401,12 @@ struct Wide16Run {
     const __m512 zero = _mm512_setzero_ps();
     const __m512 tiny = _mm512_set1_ps(1e-30f);
     constexpr float kSectorsPerRadian = 15 / kPi;
-    const __m512 c1 = _mm512_set1_ps(0.99997722f * kSectorsPerRadian);
-    const __m512 c3 = _mm512_set1_ps(-0.33262283f * kSectorsPerRadian);
-    const __m512 c5 = _mm512_set1_ps(0.19354041f * kSectorsPerRadian);
-    const __m512 c7 = _mm512_set1_ps(-0.1164266f * kSectorsPerRadian);
-    const __m512 c9 = _mm512_set1_ps(0.0526475f * kSectorsPerRadian);
-    const __m512 c11 = _mm512_set1_ps(-0.0117192f * kSectorsPerRadian);
+    const __m512 c1 = _mm512_set1_ps(kArcTangentTerms[0] * kSectorsPerRadian);
+    const __m512 c3 = _mm512_set1_ps(kArcTangentTerms[1] * kSectorsPerRadian);
+    const __m512 c5 = _mm512_set1_ps(kArcTangentTerms[2] * kSectorsPerRadian);
+    const __m512 c7 = _mm512_set1_ps(kArcTangentTerms[3] * kSectorsPerRadian);
+    const __m512 c9 = _mm512_set1_ps(kArcTangentTerms[4] * kSectorsPerRadian);
+    const __m512 c11 = _mm512_set1_ps(kArcTangentTerms[5] * kSectorsPerRadian);
     const __m512 quarterTurn = _mm512_set1_ps(kSectors / 4.0f),
                  halfTurn = _mm512_set1_ps(kSectors / 2.0f);
     const __m512 turn = _mm512_set1_ps(float(kSectors));
