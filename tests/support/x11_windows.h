@@ -28,8 +28,19 @@ namespace guitest {
 
 namespace x11 {
 
+using Window = unsigned long;
+using Atom = unsigned long;
+constexpr Atom kCardinal = 6;  // XA_CARDINAL
+
 inline void* Sym(const char* name) {
     return dlsym(RTLD_DEFAULT, name);
+}
+
+// An Xlib or GTK function by name, typed as the caller declares it; null when the
+// program has no such library loaded.
+template <class Signature>
+Signature* Fn(const char* name) {
+    return reinterpret_cast<Signature*>(Sym(name));
 }
 
 struct GtkAllocation {
@@ -38,11 +49,89 @@ struct GtkAllocation {
 
 // The X connection GTK draws through, so that a query sees what GTK has sent.
 inline void* XDisplay() {
-    auto defaultDisplay = reinterpret_cast<void* (*)()>(Sym("gdk_display_get_default"));
-    auto xdisplay = reinterpret_cast<void* (*)(void*)>(Sym("gdk_x11_display_get_xdisplay"));
+    auto defaultDisplay = Fn<void*()>("gdk_display_get_default");
+    auto xdisplay = Fn<void*(void*)>("gdk_x11_display_get_xdisplay");
     if (!defaultDisplay || !xdisplay) return nullptr;
     void* gdk = defaultDisplay();
     return gdk ? xdisplay(gdk) : nullptr;
+}
+
+// The calls below take GTK's connection and do nothing (0, nothing) without it.
+
+inline Window Root() {
+    auto defaultRoot = Fn<Window(void*)>("XDefaultRootWindow");
+    void* display = XDisplay();
+    return defaultRoot && display ? defaultRoot(display) : 0;
+}
+
+inline Atom Intern(const char* name) {
+    auto intern = Fn<Atom(void*, const char*, int)>("XInternAtom");
+    void* display = XDisplay();
+    return intern && display ? intern(display, name, 0) : 0;
+}
+
+// Sends what is queued, so that the server acts on it before the test looks.
+inline void Flush() {
+    auto flush = Fn<int(void*)>("XFlush");
+    if (void* display = XDisplay(); flush && display) flush(display);
+}
+
+// The window's parent and its children, bottom first, as the server stacks them; nothing
+// when the server does not know the window.
+struct Tree {
+    Window parent = 0;
+    std::vector<Window> children;
+};
+inline std::optional<Tree> QueryTree(Window window) {
+    auto query = Fn<int(void*, Window, Window*, Window*, Window**, unsigned*)>("XQueryTree");
+    auto xfree = Fn<int(void*)>("XFree");
+    void* display = XDisplay();
+    if (!query || !xfree || !display || !window) return std::nullopt;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!query(display, window, &root, &parent, &children, &count)) return std::nullopt;
+    Tree tree{parent, std::vector<Window>(children, children + count)};
+    if (children) xfree(children);
+    return tree;
+}
+
+// The root window's child that holds `window`: a window manager's frame around it, or
+// the window itself when it has none.
+inline Window RootChildHolding(Window window) {
+    const Window root = Root();
+    for (int depth = 0; window && depth < 16; ++depth) {
+        const std::optional<Tree> tree = QueryTree(window);
+        if (!tree || tree->parent == root) break;
+        window = tree->parent;
+    }
+    return window;
+}
+
+// The window's rectangle in its parent (the root, for a root child).
+inline std::optional<wxRect> Geometry(Window window) {
+    auto geometry =
+        Fn<int(void*, Window, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*)>(
+            "XGetGeometry");
+    void* display = XDisplay();
+    if (!geometry || !display || !window) return std::nullopt;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!geometry(display, window, &root, &x, &y, &width, &height, &border, &depth))
+        return std::nullopt;
+    return wxRect(x, y, int(width), int(height));
+}
+
+// Where the window's top left corner is on the screen.
+inline wxPoint ScreenOrigin(Window window) {
+    auto translate =
+        Fn<int(void*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
+    void* display = XDisplay();
+    if (!translate || !display || !window) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    translate(display, window, Root(), 0, 0, &x, &y, &child);
+    return wxPoint(x, y);
 }
 
 }  // namespace x11
@@ -51,11 +140,10 @@ inline void* XDisplay() {
 // bar's own order), or nothing when GTK does not say.
 inline std::optional<wxRect> ToolScreenRect(wxToolBar& bar, int index) {
     using namespace x11;
-    auto nthItem = reinterpret_cast<void* (*)(void*, int)>(Sym("gtk_toolbar_get_nth_item"));
-    auto allocation =
-        reinterpret_cast<void (*)(void*, GtkAllocation*)>(Sym("gtk_widget_get_allocation"));
-    auto widgetWindow = reinterpret_cast<void* (*)(void*)>(Sym("gtk_widget_get_window"));
-    auto origin = reinterpret_cast<int (*)(void*, int*, int*)>(Sym("gdk_window_get_origin"));
+    auto nthItem = Fn<void*(void*, int)>("gtk_toolbar_get_nth_item");
+    auto allocation = Fn<void(void*, GtkAllocation*)>("gtk_widget_get_allocation");
+    auto widgetWindow = Fn<void*(void*)>("gtk_widget_get_window");
+    auto origin = Fn<int(void*, int*, int*)>("gdk_window_get_origin");
     if (!nthItem || !allocation || !widgetWindow || !origin) return std::nullopt;
     void* item = nthItem(bar.GTKGetToolbar(), index);
     if (!item) return std::nullopt;
@@ -71,8 +159,8 @@ inline std::optional<wxRect> ToolScreenRect(wxToolBar& bar, int index) {
 // The X window of a wx top-level window (0 before it is realised).
 inline unsigned long XWindowOf(wxWindow& window) {
     using namespace x11;
-    auto widgetWindow = reinterpret_cast<void* (*)(void*)>(Sym("gtk_widget_get_window"));
-    auto xid = reinterpret_cast<unsigned long (*)(void*)>(Sym("gdk_x11_window_get_xid"));
+    auto widgetWindow = Fn<void*(void*)>("gtk_widget_get_window");
+    auto xid = Fn<Window(void*)>("gdk_x11_window_get_xid");
     if (!widgetWindow || !xid || !window.GetHandle()) return 0;
     void* gdk = widgetWindow(window.GetHandle());
     return gdk ? xid(gdk) : 0;
@@ -83,34 +171,13 @@ inline unsigned long XWindowOf(wxWindow& window) {
 // around it, or itself). -1 where a window is not on the root's list.
 inline std::vector<int> StackingPositions(const std::vector<unsigned long>& windows) {
     using namespace x11;
-    using Window = unsigned long;
-    auto query = reinterpret_cast<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>(
-        Sym("XQueryTree"));
-    auto xfree = reinterpret_cast<int (*)(void*)>(Sym("XFree"));
-    auto defaultRoot = reinterpret_cast<Window (*)(void*)>(Sym("XDefaultRootWindow"));
     std::vector<int> positions(windows.size(), -1);
-    void* display = XDisplay();
-    if (!query || !xfree || !defaultRoot || !display) return positions;
-    const Window root = defaultRoot(display);
-    Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> stack;
-    if (query(display, root, &rootReturn, &parent, &children, &count)) {
-        stack.assign(children, children + count);
-        if (children) xfree(children);
-    }
+    const std::optional<Tree> root = QueryTree(Root());
+    if (!root) return positions;
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        Window w = windows[i];
-        // Up to the root's child that holds it.
-        for (int depth = 0; w && depth < 16; ++depth) {
-            children = nullptr;
-            if (!query(display, w, &rootReturn, &parent, &children, &count)) break;
-            if (children) xfree(children);
-            if (parent == root) break;
-            w = parent;
-        }
-        for (std::size_t k = 0; k < stack.size(); ++k)
-            if (stack[k] == w) positions[i] = static_cast<int>(k);
+        const Window holder = RootChildHolding(windows[i]);
+        for (std::size_t k = 0; k < root->children.size(); ++k)
+            if (root->children[k] == holder) positions[i] = static_cast<int>(k);
     }
     return positions;
 }
@@ -121,8 +188,6 @@ inline std::vector<int> StackingPositions(const std::vector<unsigned long>& wind
 // the window is not realised or Xlib is not there.
 inline bool RequestCloseAsWindowManager(wxWindow& window) {
     using namespace x11;
-    using Window = unsigned long;
-    using Atom = unsigned long;
     // Xlib's XClientMessageEvent, padded to the size of an XEvent (24 longs).
     struct ClientMessage {
         int type;
@@ -138,23 +203,21 @@ inline bool RequestCloseAsWindowManager(wxWindow& window) {
         ClientMessage message;
         long pad[24];
     };
-    auto internAtom = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
-    auto sendEvent = reinterpret_cast<int (*)(void*, Window, int, long, Event*)>(Sym("XSendEvent"));
-    auto flush = reinterpret_cast<int (*)(void*)>(Sym("XFlush"));
+    auto sendEvent = Fn<int(void*, Window, int, long, Event*)>("XSendEvent");
     void* display = XDisplay();
     const Window target = XWindowOf(window);
-    if (!internAtom || !sendEvent || !flush || !display || !target) return false;
+    if (!sendEvent || !display || !target) return false;
     constexpr int kClientMessage = 33;
     Event event{};
     event.message.type = kClientMessage;
     event.message.display = display;
     event.message.window = target;
-    event.message.messageType = internAtom(display, "WM_PROTOCOLS", 0);
+    event.message.messageType = Intern("WM_PROTOCOLS");
     event.message.format = 32;
-    event.message.data[0] = static_cast<long>(internAtom(display, "WM_DELETE_WINDOW", 0));
+    event.message.data[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
     event.message.data[1] = 0;  // CurrentTime
     if (!sendEvent(display, target, 0, 0, &event)) return false;
-    flush(display);
+    Flush();
     return true;
 }
 
@@ -163,17 +226,14 @@ inline bool RequestCloseAsWindowManager(wxWindow& window) {
 // WXK_WINDOWS_LEFT, which only wx's own key state takes for Super.)
 inline bool SuperKey(bool down) {
     using namespace x11;
-    auto keycode =
-        reinterpret_cast<unsigned char (*)(void*, unsigned long)>(Sym("XKeysymToKeycode"));
-    auto fake =
-        reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(Sym("XTestFakeKeyEvent"));
-    auto flush = reinterpret_cast<int (*)(void*)>(Sym("XFlush"));
+    auto keycode = Fn<unsigned char(void*, unsigned long)>("XKeysymToKeycode");
+    auto fake = Fn<int(void*, unsigned, int, unsigned long)>("XTestFakeKeyEvent");
     void* display = XDisplay();
-    if (!keycode || !fake || !flush || !display) return false;
+    if (!keycode || !fake || !display) return false;
     constexpr unsigned long kSuperL = 0xffeb;
     const unsigned char code = keycode(display, kSuperL);
     if (code == 0 || !fake(display, code, down ? 1 : 0, 0)) return false;
-    flush(display);
+    Flush();
     return true;
 }
 
@@ -237,23 +297,18 @@ private:
     // is told what a bare server has, no frame, and wx keeps that for the windows after.
     static void ForgetFrames() {
         using namespace x11;
-        using Window = unsigned long;
-        using Atom = unsigned long;
-        auto intern = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
-        auto change = reinterpret_cast<int (*)(void*, Window, Atom, Atom, int, int,
-                                               const unsigned char*, int)>(Sym("XChangeProperty"));
-        auto flush = reinterpret_cast<int (*)(void*)>(Sym("XFlush"));
+        auto change = Fn<int(void*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
+            "XChangeProperty");
         void* display = XDisplay();
-        if (!wxTheApp || !intern || !change || !flush || !display) return;
+        if (!wxTheApp || !change || !display) return;
         wxWeakRef<wxFrame> probe(
             new wxFrame(nullptr, wxID_ANY, "No frame", wxPoint(0, 0), wxSize(200, 150)));
         probe->Show();
         if (YieldUntil([&] { return probe->IsShownOnScreen(); })) {
             const long noFrame[4] = {0, 0, 0, 0};  // left, right, top, bottom
-            constexpr Atom kCardinal = 6;          // XA_CARDINAL
-            change(display, XWindowOf(*probe), intern(display, "_NET_FRAME_EXTENTS", 0), kCardinal,
-                   32, 0 /* PropModeReplace */, reinterpret_cast<const unsigned char*>(noFrame), 4);
-            flush(display);
+            change(display, XWindowOf(*probe), Intern("_NET_FRAME_EXTENTS"), kCardinal, 32,
+                   0 /* PropModeReplace */, reinterpret_cast<const unsigned char*>(noFrame), 4);
+            Flush();
             if (!YieldUntil([&] { return probe->GetSize() == probe->GetClientSize(); }, 3000))
                 ADD_FAILURE() << "wx still gives windows the frame the manager drew";
         }
@@ -264,24 +319,19 @@ private:
     // The process id openbox has written on the root window, or -1.
     static long RootPid() {
         using namespace x11;
-        using Window = unsigned long;
-        using Atom = unsigned long;
-        auto intern = reinterpret_cast<Atom (*)(void*, const char*, int)>(Sym("XInternAtom"));
-        auto property = reinterpret_cast<int (*)(void*, Window, Atom, long, long, int, Atom,
-                                                 Atom*, int*, unsigned long*, unsigned long*,
-                                                 unsigned char**)>(Sym("XGetWindowProperty"));
-        auto xfree = reinterpret_cast<int (*)(void*)>(Sym("XFree"));
-        auto defaultRoot = reinterpret_cast<Window (*)(void*)>(Sym("XDefaultRootWindow"));
+        auto property =
+            Fn<int(void*, Window, Atom, long, long, int, Atom, Atom*, int*, unsigned long*,
+                   unsigned long*, unsigned char**)>("XGetWindowProperty");
+        auto xfree = Fn<int(void*)>("XFree");
         void* display = XDisplay();
-        if (!intern || !property || !xfree || !defaultRoot || !display) return -1;
-        constexpr Atom kCardinal = 6;  // XA_CARDINAL
+        if (!property || !xfree || !display) return -1;
         Atom type = 0;
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         long pid = -1;
-        if (property(display, defaultRoot(display), intern(display, "_OPENBOX_PID", 0), 0, 1, 0,
-                     kCardinal, &type, &format, &items, &after, &data) == 0 &&
+        if (property(display, Root(), Intern("_OPENBOX_PID"), 0, 1, 0, kCardinal, &type, &format,
+                     &items, &after, &data) == 0 &&
             data && format == 32 && items == 1)
             std::memcpy(&pid, data, sizeof pid);  // Xlib gives 32-bit items as longs
         if (data) xfree(data);
@@ -289,23 +339,8 @@ private:
     }
 
     static bool IsRootChild(unsigned long window) {
-        using namespace x11;
-        using Window = unsigned long;
-        auto query =
-            reinterpret_cast<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>(
-                Sym("XQueryTree"));
-        auto xfree = reinterpret_cast<int (*)(void*)>(Sym("XFree"));
-        auto defaultRoot = reinterpret_cast<Window (*)(void*)>(Sym("XDefaultRootWindow"));
-        void* display = XDisplay();
-        if (!query || !xfree || !defaultRoot || !display) return true;
-        Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        bool rootChild = true;
-        if (query(display, window, &rootReturn, &parent, &children, &count)) {
-            rootChild = parent == defaultRoot(display);
-            if (children) xfree(children);
-        }
-        return rootChild;
+        const std::optional<x11::Tree> tree = x11::QueryTree(window);
+        return !tree || tree->parent == x11::Root();
     }
 
     pid_t pid_ = -1;

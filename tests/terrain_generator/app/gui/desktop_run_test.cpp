@@ -4,7 +4,6 @@
 // route chooser, where the dialogs open, and a declined height question. Real X input
 // (XTest through wxUIActionSimulator), with and without a window manager (openbox).
 // Screenshots go to the build tree's "screenshots" folder.
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -116,44 +115,15 @@ struct Desktop {
 // The frame the window manager put around `window`: its screen rectangle, or nothing
 // when there is none.
 std::optional<wxRect> ManagerFrameOf(wxWindow& window) {
-    using Window = unsigned long;
-    const auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
-    auto query = reinterpret_cast<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>(
-        sym("XQueryTree"));
-    auto geometry = reinterpret_cast<int (*)(void*, Window, Window*, int*, int*, unsigned*,
-                                             unsigned*, unsigned*, unsigned*)>(sym("XGetGeometry"));
-    auto xfree = reinterpret_cast<int (*)(void*)>(sym("XFree"));
-    void* display = guitest::x11::XDisplay();
-    if (!query || !geometry || !xfree || !display) return std::nullopt;
-    Window w = guitest::XWindowOf(window), root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    for (int depth = 0; w && depth < 16; ++depth) {
-        if (!query(display, w, &root, &parent, &children, &count)) return std::nullopt;
-        if (children) xfree(children);
-        if (parent == root) break;
-        w = parent;
-    }
-    if (w == guitest::XWindowOf(window)) return std::nullopt;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!geometry(display, w, &root, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
-    return wxRect(x, y, int(width), int(height));
+    const guitest::x11::Window own = guitest::XWindowOf(window);
+    const guitest::x11::Window frame = guitest::x11::RootChildHolding(own);
+    if (!own || frame == own) return std::nullopt;
+    return guitest::x11::Geometry(frame);
 }
 
 // Where the window's own X window (below the window manager's title bar) begins.
 int ClientTopOf(wxWindow& window) {
-    using Window = unsigned long;
-    auto translate =
-        reinterpret_cast<int (*)(void*, Window, Window, int, int, int*, int*, Window*)>(
-            dlsym(RTLD_DEFAULT, "XTranslateCoordinates"));
-    auto defaultRoot =
-        reinterpret_cast<Window (*)(void*)>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
-    void* display = guitest::x11::XDisplay();
-    if (!translate || !defaultRoot || !display) return 0;
-    int x = 0, y = 0;
-    Window child = 0;
-    translate(display, guitest::XWindowOf(window), defaultRoot(display), 0, 0, &x, &y, &child);
-    return y;
+    return guitest::x11::ScreenOrigin(guitest::XWindowOf(window)).y;
 }
 
 // Without a window manager the keyboard follows the pointer: the pointer goes over the

@@ -1,9 +1,9 @@
 // The first dialogs of a run under a window manager (openbox): About and the route
 // chooser opened right after the start open centred on the main window, which is where
 // the last run left it. Where each window is comes from the X server, not from wx.
-#include <dlfcn.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,24 +28,10 @@ namespace {
 
 // The window's own X window on the screen (inside the manager's frame).
 wxRect OnTheScreen(wxWindow& window) {
-    using Window = unsigned long;
-    auto translate =
-        reinterpret_cast<int (*)(void*, Window, Window, int, int, int*, int*, Window*)>(
-            dlsym(RTLD_DEFAULT, "XTranslateCoordinates"));
-    auto geometry =
-        reinterpret_cast<int (*)(void*, Window, Window*, int*, int*, unsigned*, unsigned*,
-                                 unsigned*, unsigned*)>(dlsym(RTLD_DEFAULT, "XGetGeometry"));
-    auto defaultRoot =
-        reinterpret_cast<Window (*)(void*)>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
-    void* display = guitest::x11::XDisplay();
-    const Window xid = guitest::XWindowOf(window);
-    if (!translate || !geometry || !defaultRoot || !display || !xid) return {};
-    int x = 0, y = 0, gx = 0, gy = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    Window child = 0, root = 0;
-    translate(display, xid, defaultRoot(display), 0, 0, &x, &y, &child);
-    geometry(display, xid, &root, &gx, &gy, &width, &height, &border, &depth);
-    return wxRect(x, y, int(width), int(height));
+    const guitest::x11::Window xid = guitest::XWindowOf(window);
+    const std::optional<wxRect> geometry = guitest::x11::Geometry(xid);
+    if (!geometry) return {};
+    return wxRect(guitest::x11::ScreenOrigin(xid), geometry->GetSize());
 }
 
 wxPoint Centre(const wxRect& r) {
