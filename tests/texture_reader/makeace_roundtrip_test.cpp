@@ -25,8 +25,9 @@ TEST(MakeaceRoundTrip, BmpToAceToBmpKeepsThePixels) {
         const fs::path bmp = dir / "in.bmp", ace = dir / "out.ace", back = dir / "back.bmp";
         std::string error;
         ASSERT_TRUE(fixtures::WriteBmp24File(bmp, in, error)) << error;
-        const std::string command = "'" + makeace.string() + "' '" + bmp.string() + "' '" +
-                                    ace.string() + "'" + (zlib ? " -zlib" : "");
+        const std::string command = std::string("'").append(makeace.string()) + "' '" +
+                                    bmp.string() + "' '" + ace.string() + "'" +
+                                    (zlib ? " -zlib" : "");
         ASSERT_EQ(std::system(command.c_str()), 0);
         ASSERT_EQ(_AceToBmp(ace.c_str(), back.c_str()), 1);
         fixtures::BmpPixels out;

@@ -82,7 +82,11 @@ bool RecentFileList::Save() const {
 }
 
 std::string RecentFileList::MenuText(std::size_t index, const std::string& path) {
-    std::string text = "&" + std::to_string(index + 1) + " ";
+    // Appended piece by piece: GCC 12 takes "&" + a temporary string for an overlapping
+    // copy and warns in optimised builds.
+    std::string text = "&";
+    text += std::to_string(index + 1);
+    text += ' ';
     for (char c : path) {
         if (c == '&') text += '&';
         text += c;

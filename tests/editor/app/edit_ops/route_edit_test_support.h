@@ -39,7 +39,8 @@ inline CTerrainTile ReadTile(const fixtures::TerrainFileLayout& spec, CTextureLi
     tile.x = x;
     tile.z = z;
     tile.size = 1;
-    tile.tileName = "t" + std::to_string(x) + "_" + std::to_string(z);
+    tile.tileName =
+        std::string("t").append(std::to_string(x)).append("_").append(std::to_string(z));
     tile.fileName = tile.tileName + "_y.raw";
     BindTextureRecords(tile, textures);
     return tile;

@@ -66,7 +66,7 @@ TEST(TerrainTile, UnusedShadersAndTheirPartnersDisappear) {
         // Every patch still shows the texture it showed.
         for (std::size_t i = 0; i < tile.patches.size(); ++i)
             EXPECT_EQ(tile.shaders[std::size_t(tile.patches[i].shaderIndex)].slots[0].fileName.utf8,
-                      "t" + std::to_string(c.used[i % c.used.size()]) + ".ace");
+                      std::string("t").append(std::to_string(c.used[i % c.used.size()])) + ".ace");
     }
 }
 

@@ -230,7 +230,9 @@ TEST(GridFileCommands, MergeEndsAtADeclinedHeightUnitAndAlwaysRedraws) {
         std::vector<std::string> files, read;
         std::vector<int> modes;
         for (std::size_t i = 0; i < c.outcomes.size(); ++i)
-            files.push_back((f.dir.path() / ("f" + std::to_string(i) + ".xyz")).string());
+            files.push_back(
+                (f.dir.path() / std::string("f").append(std::to_string(i)).append(".xyz"))
+                    .string());
         f.doc.SetFileLoader([&](CRavok2Doc& d, const std::string& path) {
             modes.push_back(d.grid().mergeMode);
             read.push_back(path);

@@ -43,7 +43,8 @@ void LoadRouteOf5000Tiles(benchmark::State& state) {
                 {});
     std::vector<fixtures::MarkerRecord> markers;
     for (int i = 0; i < 500; ++i)
-        markers.push_back({"m" + std::to_string(i), 8 + i * 0.001, 46 + i * 0.001});
+        markers.push_back(
+            {std::string("m").append(std::to_string(i)), 8 + i * 0.001, 46 + i * 0.001});
     terrain_test::WriteBytes(route / "Big.mkr",
                              fixtures::MstsUnicodeText(fixtures::MarkerFileText(markers)));
     fixtures::TrkContents trk;
