@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace plat {
@@ -32,6 +34,23 @@ bool NameEqualNoCase(std::string_view a, std::string_view b);
 // then the path is taken as absolute); ".." is kept as it is, so check names read from
 // route files with IsContainedRelative first.
 std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view relative);
+
+// The names of one folder that match `pattern` (as in FindFiles), listed once, for
+// resolving many names of that pattern in it as ResolvePath resolves one: the exact name
+// when the folder has it, else the first that matches without regard to case (in the
+// order of NameLessNoCase), else the caller's spelling. For a load that opens thousands
+// of files of one folder: one listing in place of a look-up on the disk for each. A
+// folder that cannot be read resolves every name to itself.
+class FolderNames {
+public:
+    FolderNames(const std::filesystem::path& folder, std::string_view pattern);
+    // `name` must match the pattern; any other name comes back as it is.
+    std::string Resolve(std::string_view name) const;
+
+private:
+    std::unordered_set<std::string> exact_;
+    std::unordered_map<std::string, std::string> byFolded_;  // folded -> the first match
+};
 
 // True when `relative` stays inside the folder it is resolved against: no root, no
 // drive letter, no ".." component. For names read from route files.

@@ -244,6 +244,34 @@ std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string
     return result;
 }
 
+namespace {
+
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = char(Fold(c));
+    return folded;
+}
+
+}  // namespace
+
+FolderNames::FolderNames(const std::filesystem::path& folder, std::string_view pattern) {
+    std::optional<std::vector<std::string>> names = ListNames(folder);
+    if (!names) return;
+    for (std::string& name : *names) {
+        if (!MatchesPattern(name, pattern)) continue;
+        auto [at, added] = byFolded_.try_emplace(Folded(name), name);
+        if (!added && NameLessNoCase(name, at->second)) at->second = name;
+        exact_.insert(std::move(name));
+    }
+}
+
+std::string FolderNames::Resolve(std::string_view name) const {
+    std::string own(name);
+    if (exact_.count(own)) return own;
+    const auto found = byFolded_.find(Folded(name));
+    return found == byFolded_.end() ? own : found->second;
+}
+
 bool IsContainedRelative(std::string_view relative) {
     if (relative.empty()) return true;
     if (relative[0] == '/' || relative[0] == '\\') return false;

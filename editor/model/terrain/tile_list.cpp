@@ -7,6 +7,7 @@
 #include "msts/route_folders.h"
 #include "msts/tile_name.h"
 #include "platform/files.h"
+#include "platform/memory/large_blocks.h"
 
 namespace tilvane {
 
@@ -25,6 +26,12 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
     const std::vector<msts::HeightFile> found = msts::ListHeightFiles(tileFolder);
     if (found.empty()) return 0;
     tiles.reserve(found.size());
+    // Written once, tile by tile, like the arena: in large pages where the list is big
+    // enough to hold some.
+    plat::AdviseLargePages(tiles.data(), tiles.capacity() * sizeof(CTerrainTile));
+    // The ".t" files are beside the height files: one more listing of the folder resolves
+    // all their names, in place of a look-up on the disk for each.
+    const plat::FolderNames names(tileFolder, "*.t");
     for (const msts::HeightFile& entry : found) {
         if (!entry.tileName) {
             WriteLogMessage("Height file " + (tileFolder / entry.fileName).string() +
@@ -37,7 +44,7 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
         tile.size = msts::DecodeTileName(tile.x, tile.z, tile.tileName);
         tile.patches = PatchArray(PatchAllocator<TerrainPatch>(patchArena_));
         tile.heightFile = tileFolder / entry.fileName;
-        tile.terrainFile = plat::ResolvePath(tileFolder, tile.tileName + ".t");
+        tile.terrainFile = tileFolder / names.Resolve(tile.tileName + ".t");
         if (ReadTerrainFile(tile.terrainFile, tile)) BindTextureRecords(tile, textures);
         minX = std::min(minX, tile.x);
         minZ = std::min(minZ, tile.z);

@@ -64,6 +64,29 @@ TEST_F(FilesTest, ResolvesEachComponentWithoutRegardToCase) {
         EXPECT_EQ(plat::ResolvePath(root_, c.relative), root_ / c.expect) << c.relative;
 }
 
+// One listing resolves a folder's names as a look-up each would: exact name first, else
+// the first match in sorted order, else the caller's spelling.
+TEST_F(FilesTest, FolderNamesResolveAsEachLookUpWould) {
+    Touch("tiles/-0123abcd.t");
+    Touch("tiles/Readme");
+    Touch("tiles/README");
+    Touch("tiles/readMe");
+    Touch("tiles/Sub/x.t");
+    const plat::FolderNames names(root_ / "tiles", "*");
+    for (const char* name :
+         {"-0123ABCD.T", "-0123abcd.t", "Readme", "readme", "README", "sub", "new.t", "x.t"}) {
+        EXPECT_EQ(root_ / "tiles" / names.Resolve(name), plat::ResolvePath(root_ / "tiles", name))
+            << name;
+    }
+    EXPECT_EQ(names.Resolve("readme"), "README");
+    EXPECT_EQ(names.Resolve("New.T"), "New.T");
+    // Only the pattern's names are kept.
+    const plat::FolderNames terrain(root_ / "tiles", "*.t");
+    EXPECT_EQ(terrain.Resolve("-0123ABCD.T"), "-0123abcd.t");
+    EXPECT_EQ(terrain.Resolve("readme"), "readme");
+    EXPECT_EQ(plat::FolderNames(root_ / "missing", "*.t").Resolve("A.t"), "A.t");
+}
+
 TEST_F(FilesTest, WriteThroughResolvedPathKeepsExistingSpelling) {
     Touch("routes/Demo/tiles/-0123abcd_y.raw", "old");
     fs::path target = plat::ResolvePath(root_, "Routes\\DEMO\\Tiles\\-0123ABCD_Y.RAW");
