@@ -139,8 +139,10 @@ void ReleaseTileTextures(CTerrainTile& tile) {
     ForEachSlotRecord(tile, [](CTextureRecord& record) {
         if (--record.useCount == 0) record.ReleaseBitmaps();
     });
-    tile.heights = {};
-    tile.normals = {};
+    // Given back to the heap: `= {}` would take the initializer-list assignment, which
+    // empties the grids but keeps their memory for every tile ever drawn.
+    std::vector<std::uint16_t>().swap(tile.heights);
+    std::vector<std::uint8_t>().swap(tile.normals);
     tile.loaded = false;
 }
 

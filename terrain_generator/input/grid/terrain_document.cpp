@@ -3,6 +3,15 @@
 #include "platform/prompts.h"
 
 namespace ravok {
+namespace {
+
+// Gives the grid's memory back, not only its samples (`= {}` would assign an empty
+// initializer list and keep up to a gigabyte while the next file's grid is made).
+void ReleaseSamples(ElevationGrid& grid) {
+    std::vector<float>().swap(grid.samples);
+}
+
+}  // namespace
 
 CRavok2Doc::CRavok2Doc(plat::Prompter& prompter) : prompter_(prompter) {}
 
@@ -13,7 +22,7 @@ bool CRavok2Doc::OnNewDocument() {
     grid_.rows = 0;
     grid_.viewScale = 1.0;
     grid_.isGeographic = 1;
-    grid_.samples = {};
+    ReleaseSamples(grid_);
     grid_.mergeMode = 0;
     return true;
 }
@@ -24,7 +33,7 @@ bool CRavok2Doc::OnOpenDocument(const std::string& path) {
     grid_.viewScale = 1.0;
     grid_.isGeographic = 0;
     grid_.utmZone = -1;
-    grid_.samples = {};
+    ReleaseSamples(grid_);
     // Readers that carry no hemisphere never set one, so an earlier southern file
     // would otherwise relabel this one's northings.
     grid_.hemisphere = 'N';

@@ -181,7 +181,10 @@ TEST_F(TerrainRoute, UseCountsReturnToTheirStartAfterLoadAndUnloadCycles) {
         EXPECT_EQ(rock->useCount, -kPaletteOffset);
         EXPECT_EQ(rock->status[kSeasonSummer], kTextureLoaded);  // the palette keeps it
         EXPECT_FALSE(Tile(0).loaded);
-        EXPECT_TRUE(Tile(0).heights.empty());
+        // A released tile gives its grids' memory back, not only their contents: panning
+        // across a route must not keep every grid it passed.
+        EXPECT_EQ(Tile(0).heights.capacity(), 0u);
+        EXPECT_EQ(Tile(0).normals.capacity(), 0u);
     }
     rock->TakeOutOfPalette();
     EXPECT_EQ(rock->useCount, 0);

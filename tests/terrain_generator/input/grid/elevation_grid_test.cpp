@@ -171,7 +171,7 @@ TEST_F(DocumentTest, StartsAndRenewsWithNoGrid) {
     doc.grid().viewScale = 4.0;
     EXPECT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(g.columns, 0);
-    EXPECT_TRUE(g.samples.empty());
+    EXPECT_EQ(g.samples.capacity(), 0u);  // the old grid's memory is given back
     EXPECT_EQ(g.isGeographic, 1);
     EXPECT_EQ(g.hemisphere, 'N');
     EXPECT_EQ(g.utmZone, -1);
@@ -183,8 +183,11 @@ TEST_F(DocumentTest, OpenResetsWhatAnEarlierFileLeft) {
     LoadSouthernGrid();
     const ElevationGrid* before = &doc.grid();
     ElevationGrid seen;
-    doc.SetFileLoader([&seen](CRavok2Doc& d, const std::string&) {
+    std::size_t capacityWhileLoading = 1;
+    doc.SetFileLoader([&](CRavok2Doc& d, const std::string&) {
         seen = d.grid();
+        // Not held while the next file's grid is made: two large grids at once may not fit.
+        capacityWhileLoading = d.grid().samples.capacity();
         return LoadOutcome::Failed;
     });
     prompter.ExpectMessage(plat::Answer::Ok);
@@ -195,6 +198,7 @@ TEST_F(DocumentTest, OpenResetsWhatAnEarlierFileLeft) {
     EXPECT_EQ(seen.isGeographic, 0);
     EXPECT_EQ(seen.columns, 0);
     EXPECT_TRUE(seen.samples.empty());
+    EXPECT_EQ(capacityWhileLoading, 0u);
     EXPECT_EQ(seen.maxElevation, -32768.0f);
     EXPECT_EQ(seen.minElevation, 32768.0f);
     EXPECT_EQ(prompter.MessageTexts(), std::vector<std::string>{"Loading DEM data failed"});
