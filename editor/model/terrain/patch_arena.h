@@ -1,9 +1,10 @@
-// Where a tile list keeps its tiles' patch arrays: large blocks (platform/memory/large_blocks.h)
-// handed out one array after the other. The patches are most of a loaded route's memory
-// and are written once when the route loads; from the heap, page by page, touching them
-// the first time cost a load more than reading the route's files. Arrays are never given
-// back one by one: a tile's patch array is sized once when its file is read, and the
-// blocks go when the last tile using them does.
+// Where a tile list keeps its tiles' arrays (patches, shaders, their slots and
+// calculations): large blocks (platform/memory/large_blocks.h) handed out one array after
+// the other. The patches are most of a loaded route's memory and are written once when
+// the route loads; from the heap, page by page, touching them the first time cost a load
+// more than reading the route's files. Arrays are never given back one by one: each is
+// sized once when its file is read (an edit that outgrows one leaves the old array
+// unused until the list goes), and the blocks go when the last tile using them does.
 #pragma once
 
 #include <cstddef>

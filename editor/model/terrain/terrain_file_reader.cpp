@@ -154,6 +154,15 @@ private:
         return true;
     }
 
+    // Room for the `count` children a list record declares, taken at once: the arrays
+    // live in the tile list's arena, where each smaller array outgrown on the way would
+    // stay unused. Only as many as the record's body can hold, whatever it declares.
+    template <typename Array>
+    static void ReserveDeclared(Array& array, const Record& r, std::int32_t count) {
+        const std::size_t fit = (r.BodySize() - 4) / (msts::kRecordHeadSize + 1);
+        array.reserve(std::min(std::size_t(count), fit));
+    }
+
     bool Tile(const Record& r);
     bool SampleDescription(const Record& r);
     bool Shaders(const Record& r);
@@ -368,6 +377,7 @@ bool Parser::Shaders(const Record& r) {
     KeepTileLabel(r);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
+    ReserveDeclared(tile_.shaders, r, count);
     // The count sizes the list: more shaders than it says cannot be read, fewer are
     // what the file has.
     bool ok = ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
@@ -375,7 +385,7 @@ bool Parser::Shaders(const Record& r) {
         if (tile_.shaders.size() >= std::size_t(count))
             return Fail("the tile has more shaders than the " + std::to_string(count) +
                         " it declares");
-        tile_.shaders.emplace_back();
+        tile_.shaders.emplace_back(tile_.shaders.get_allocator());
         return Shader(c, tile_.shaders.back());
     });
     return ok;
@@ -400,6 +410,7 @@ bool Parser::Slots(const Record& r, TerrainShader& shader) {
     KeepLabel(r, shader.slotsExtras);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
+    ReserveDeclared(shader.slots, r, count);
     return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::TextureSlot)) return Keep(c, shader.slotsExtras.Edit());
         if (shader.slots.size() >= std::size_t(count))
@@ -422,6 +433,7 @@ bool Parser::UvCalcs(const Record& r, TerrainShader& shader) {
     KeepLabel(r, shader.uvCalcsExtras);
     std::int32_t count = 0;
     if (!Count(r, count)) return false;
+    ReserveDeclared(shader.uvCalcs, r, count);
     return ForEachChild(r.body + 4, r.end, r.id, [&](const Record& c) {
         if (c.id != msts::TokenValue(Id::UvCalc)) return Keep(c, shader.uvCalcsExtras.Edit());
         if (shader.uvCalcs.size() >= std::size_t(count))
@@ -604,7 +616,9 @@ void ClearTerrainPart(CTerrainTile& tile) {
     fresh.x = tile.x;
     fresh.z = tile.z;
     fresh.size = tile.size;
-    fresh.patches = PatchArray(tile.patches.get_allocator());  // where the patches go
+    // Where the arrays go.
+    fresh.patches = PatchArray(tile.patches.get_allocator());
+    fresh.shaders = TileArray<TerrainShader>(tile.shaders.get_allocator());
     tile = std::move(fresh);
 }
 

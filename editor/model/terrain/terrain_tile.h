@@ -101,10 +101,21 @@ struct UvCalc {
     bool operator==(const UvCalc&) const = default;
 };
 
+// A tile's arrays in its list's arena (see patch_arena.h): the shaders, their slots and
+// calculations are a dozen small arrays in every tile, and from the heap they would be
+// thousands of pages touched one by one when a route loads.
+template <typename T>
+using TileArray = std::vector<T, PatchAllocator<T>>;
+
 struct TerrainShader {
+    TerrainShader() = default;
+    // A shader whose slots and calculations go where `place` puts its memory.
+    template <typename T>
+    explicit TerrainShader(const PatchAllocator<T>& place) : slots(place), uvCalcs(place) {}
+
     TerrainString name;
-    std::vector<TextureSlot> slots;
-    std::vector<UvCalc> uvCalcs;
+    TileArray<TextureSlot> slots;
+    TileArray<UvCalc> uvCalcs;
     SparseField<RecordExtras> extras;       // of the shader record itself
     SparseField<RecordExtras> slotsExtras;  // of its slot list
     SparseField<RecordExtras> uvCalcsExtras;
@@ -133,7 +144,7 @@ struct TerrainPatch {
 };
 
 // A tile's patches; a tile list keeps them in its arena.
-using PatchArray = std::vector<TerrainPatch, PatchAllocator<TerrainPatch>>;
+using PatchArray = TileArray<TerrainPatch>;
 
 // Optional single values: present or not.
 struct OptionalFloat {
@@ -178,7 +189,7 @@ public:
     // Bodies of the kept records (label-length byte included), written back unchanged.
     std::optional<std::vector<std::uint8_t>> block119, block11A;
     std::array<std::optional<TerrainString>, 4> sampleFiles;
-    std::vector<TerrainShader> shaders;
+    TileArray<TerrainShader> shaders;
     std::int32_t record9E = 0;
     std::int32_t recordA0 = 0;
     int patchesPerSide = 16;

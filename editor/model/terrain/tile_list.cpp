@@ -43,6 +43,7 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
         tile.tileName = *entry.tileName;
         tile.size = msts::DecodeTileName(tile.x, tile.z, tile.tileName);
         tile.patches = PatchArray(PatchAllocator<TerrainPatch>(patchArena_));
+        tile.shaders = TileArray<TerrainShader>(PatchAllocator<TerrainShader>(patchArena_));
         tile.heightFile = tileFolder / entry.fileName;
         tile.terrainFile = tileFolder / names.Resolve(tile.tileName + ".t");
         if (ReadTerrainFile(tile.terrainFile, tile)) BindTextureRecords(tile, textures);

@@ -190,6 +190,20 @@ TEST_F(TerrainRoute, UseCountsReturnToTheirStartAfterLoadAndUnloadCycles) {
     EXPECT_EQ(rock->useCount, 0);
 }
 
+TEST_F(TerrainRoute, ATilesArraysLiveInItsListsArenaSizedAsTheFileDeclares) {
+    const CTerrainTile& tile = Tile(0);
+    const std::shared_ptr<PatchArena> arena = tile.patches.get_allocator().Arena();
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(tile.shaders.get_allocator().Arena(), arena);
+    EXPECT_EQ(tile.shaders.capacity(), tile.shaders.size());
+    for (const TerrainShader& shader : tile.shaders) {
+        EXPECT_EQ(shader.slots.get_allocator().Arena(), arena);
+        EXPECT_EQ(shader.uvCalcs.get_allocator().Arena(), arena);
+        EXPECT_EQ(shader.slots.capacity(), shader.slots.size());
+        EXPECT_EQ(shader.uvCalcs.capacity(), shader.uvCalcs.size());
+    }
+}
+
 TEST_F(TerrainRoute, DroppingShadersGivesTheirUsesBack) {
     CTerrainTile& tile = Tile(0);
     CTextureRecord* rock = textures_.FindTexture("rock.ace");

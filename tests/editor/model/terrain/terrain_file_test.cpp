@@ -369,6 +369,13 @@ TEST(TerrainFile, LayoutsOtherToolsWriteAreReadAndKept) {
         {"three shaders on a standard tile", twoTextures, [&](auto& b) { dropLastShader(b, 3); }},
         {"fewer shaders than the count says", Distant,
          [](auto& b) { SetLe32(b, Find(b, 0x97).body, 3); }},
+        // Room is taken for what the record can hold, not for what it claims.
+        {"a shader count of two thousand million", Distant,
+         [](auto& b) { SetLe32(b, Find(b, 0x97).body, 0x7FFFFFFF); }},
+        {"a slot count of two thousand million", Distant,
+         [](auto& b) { SetLe32(b, Find(b, 0x99).body, 0x7FFFFFFF); }},
+        {"a calculation count of two thousand million", Distant,
+         [](auto& b) { SetLe32(b, Find(b, 0x9B).body, 0x7FFFFFFF); }},
         {"a known record out of its place", [] { return WithAllOptional(Distant()); },
          [](auto& b) { SetLe32(b, Find(b, 0x89).at, 0x8C); }},
         {"a record repeated", Distant, [](auto& b) { SetLe32(b, Find(b, 0x8F).at, 0x8E); }},
