@@ -119,7 +119,7 @@ bool CTilvaneDoc::SaveRouteEdits() {
                 tile.modified = false;
             } else {
                 allSaved = false;
-                failedTiles += "\n" + tile.terrainFile.string() + ": " + error;
+                failedTiles += "\n" + tile.terrainFile + ": " + error;
             }
         }
     }

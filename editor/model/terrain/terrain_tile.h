@@ -158,8 +158,11 @@ public:
     // Identity and files, set by the route scan.
     std::string fileName;               // height file name as found ("<tile name>_y.raw", any case)
     std::string tileName;               // fileName without its "_y.raw"
-    std::filesystem::path heightFile;   // resolved path of the "_y.raw" file
-    std::filesystem::path terrainFile;  // resolved path of the ".t" file (may not exist)
+    // Resolved paths of the "_y.raw" file and of the ".t" file (which may not exist), as
+    // text: a path object keeps a list of its components on the heap, some 700 bytes a
+    // path, and a route's thousands of tiles are written into memory fresh as it loads.
+    std::string heightFile;
+    std::string terrainFile;
     int x = 0, z = 0;                   // south-west corner, tiles
     int size = 1;                       // tiles a side
 

@@ -32,6 +32,7 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
     // The ".t" files are beside the height files: one more listing of the folder resolves
     // all their names, in place of a look-up on the disk for each.
     const plat::FolderNames names(tileFolder, "*.t");
+    const std::string inFolder = (tileFolder / "").string();  // ends in the separator
     for (const msts::HeightFile& entry : found) {
         if (!entry.tileName) {
             WriteLogMessage("Height file " + (tileFolder / entry.fileName).string() +
@@ -44,8 +45,8 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
         tile.size = msts::DecodeTileName(tile.x, tile.z, tile.tileName);
         tile.patches = PatchArray(PatchAllocator<TerrainPatch>(patchArena_));
         tile.shaders = TileArray<TerrainShader>(PatchAllocator<TerrainShader>(patchArena_));
-        tile.heightFile = tileFolder / entry.fileName;
-        tile.terrainFile = tileFolder / names.Resolve(tile.tileName + ".t");
+        tile.heightFile = inFolder + entry.fileName;
+        tile.terrainFile = inFolder + names.Resolve(tile.tileName + ".t");
         if (ReadTerrainFile(tile.terrainFile, tile)) BindTextureRecords(tile, textures);
         minX = std::min(minX, tile.x);
         minZ = std::min(minZ, tile.z);

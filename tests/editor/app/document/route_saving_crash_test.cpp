@@ -19,7 +19,7 @@ TEST(SaveRouteEditsCrash, EveryChangedTileIsOldOrNewWhereverTheSaveIsKilled) {
     ASSERT_TRUE(d.Open(inst.root, "Demo"));
     std::vector<CTerrainTile>& tiles = d.doc.routeData.tiles.tiles;
     ASSERT_GE(tiles.size(), 2u);
-    const fs::path folder = tiles[0].terrainFile.parent_path();
+    const fs::path folder = fs::path(tiles[0].terrainFile).parent_path();
 
     // Two tiles changed: the save writes both, one after the other.
     std::vector<std::pair<std::string, std::vector<unsigned char>>> oldFiles;

@@ -322,7 +322,7 @@ TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverythi
     // Read-only tile and texture folders: nothing is lost, everything stays marked.
     if (!fs::exists(kMakeace)) GTEST_SKIP() << "build the makeace target first";
     PermissionsBindRoot bind;
-    const fs::path tileFolder = tiles[0].terrainFile.parent_path();
+    const fs::path tileFolder = fs::path(tiles[0].terrainFile).parent_path();
     const fs::path terrtex = route.inst.routeFolder / "terrtex";
     CTextureRecord& r = route.Record(0);
     const std::vector<std::uint8_t> oldAce = FileBytes(route.Target(r, 0));
@@ -348,7 +348,7 @@ TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverythi
                                 << ::testing::PrintToString(texts);
     EXPECT_EQ(
         texts[0].rfind(
-            "Error saving terrain tiles - unable to write:\n" + tiles[1].terrainFile.string(), 0),
+            "Error saving terrain tiles - unable to write:\n" + tiles[1].terrainFile, 0),
         0u)
         << texts[0];
     EXPECT_EQ(
@@ -385,8 +385,8 @@ TEST(SaveRouteEdits, AReadOnlyTerrainFileIsNotWrittenAndTheSaveSaysWhichAndWhy) 
          "the file is read-only"},
         {"a folder where the file should be",
          [](CTerrainTile& tile) {
-             tile.terrainFile = tile.terrainFile.parent_path() / "in_the_way";
-             fs::create_directories(tile.terrainFile / "x");
+             tile.terrainFile = (fs::path(tile.terrainFile).parent_path() / "in_the_way").string();
+             fs::create_directories(fs::path(tile.terrainFile) / "x");
              return tile.terrainFile;
          },
          "the file cannot be written"},

@@ -127,7 +127,7 @@ TEST_F(TerrainRoute, ScanFindsEveryTileAndMarksTheDamagedOne) {
     EXPECT_FALSE(Tile(1).readable);
     EXPECT_TRUE(Tile(2).readable);
     EXPECT_EQ(Tile(0).tileName, Upper(route_.Name(0)));
-    EXPECT_EQ(Tile(0).terrainFile.filename(), route_.Name(0) + ".t");
+    EXPECT_EQ(fs::path(Tile(0).terrainFile).filename(), route_.Name(0) + ".t");
     const std::string log = [&] {
         auto b = ReadBytes(log_.path() / "tilvane.log");
         return std::string(b.begin(), b.end());

@@ -253,7 +253,7 @@ TEST(EditorEndToEnd, ANewUserAssignsAndTurnsATextureSavesAndFindsTheWindowAsLeft
     // What the route now holds, read by the model's reader and the texture library.
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const auto& [tile, index] = selected[i];
-        SCOPED_TRACE(tile->terrainFile.string() + " patch " + std::to_string(index));
+        SCOPED_TRACE(tile->terrainFile + " patch " + std::to_string(index));
         CTerrainTile saved;
         ASSERT_TRUE(ReadTerrainFile(tile->terrainFile, saved));
         const TerrainPatch& patch = saved.patches.at(std::size_t(index));
