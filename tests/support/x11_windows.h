@@ -269,8 +269,10 @@ public:
         return started() && YieldUntil([&] { return RootPid() == pid_; }, timeoutMs);
     }
 
-    // True once the manager has put a frame around `window`.
-    bool Manages(wxWindow& window, int timeoutMs = 5000) {
+    // True once the manager has put a frame around `window`. On a loaded machine a
+    // manager just started has been seen to take over five seconds to frame the first
+    // window it was asked to show.
+    bool Manages(wxWindow& window, int timeoutMs = 30000) {
         return YieldUntil(
             [&] {
                 const std::vector<int> at = StackingPositions({XWindowOf(window)});

@@ -2,6 +2,7 @@
 // and no critical message comes from the program's own windows, bare on the X server and
 // under a window manager (openbox), which takes the first window of a run through
 // another road.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,10 +38,13 @@ TEST(Ravok2StartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) {
         ASSERT_TRUE(app->OnInit());
         wxWeakRef<ravok::CMainFrame> frame(app->mainFrame());
         ASSERT_TRUE(frame);
-        EXPECT_TRUE(guitest::WaitForPaint(guitest::PaintedFlag(*frame->view()), *frame, 500));
+        const std::shared_ptr<bool> painted = guitest::PaintedFlag(*frame->view());
+        // Under a manager the window is mapped only once the manager has framed it, which
+        // on a loaded machine can take longer than a paint is waited for.
         if (wm) {
             EXPECT_TRUE(wm->Manages(*frame)) << "the window manager did not take the window";
         }
+        EXPECT_TRUE(guitest::WaitForPaint(painted, *frame, 500));
         // The window's first layouts after the manager has framed it.
         guitest::YieldFor(500);
         guitest::SaveScreenshot(guitest::Screenshot(*frame), managed

@@ -1,6 +1,7 @@
 // A start of the editor prints nothing of GTK's on the terminal: no warning and no
 // critical message comes from the program's own windows, bare on the X server and under
 // a window manager (openbox), which takes the first window of a run through another road.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +41,13 @@ TEST(TilvaneStartupMessages, AStartPrintsNoGtkWarningBareOrUnderAWindowManager) 
         ASSERT_TRUE(app->OnInit());
         wxWeakRef<tilvane::CMainFrame> frame(app->mainFrame());
         ASSERT_TRUE(frame);
-        EXPECT_TRUE(guitest::WaitForPaint(guitest::PaintedFlag(*frame->mapView()), *frame, 500));
+        const std::shared_ptr<bool> painted = guitest::PaintedFlag(*frame->mapView());
+        // Under a manager the window is mapped only once the manager has framed it, which
+        // on a loaded machine can take longer than a paint is waited for.
         if (wm) {
             EXPECT_TRUE(wm->Manages(*frame)) << "the window manager did not take the window";
         }
+        EXPECT_TRUE(guitest::WaitForPaint(painted, *frame, 500));
         // The window's first layouts after the manager has framed it.
         guitest::YieldFor(500);
         guitest::SaveScreenshot(guitest::Screenshot(*frame), managed
