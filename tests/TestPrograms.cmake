@@ -8,8 +8,9 @@
 #   is shown by running it, never asserted. With QUICK_TEST the test run starts it once
 #   with --quick (one iteration of each benchmark, see tests/support/bench_support.h):
 #   the test passes when every benchmark ran and nothing was left in the temporary
-#   folder. Its figures are printed, never checked. Only benchmarks whose fixtures take
-#   a few seconds are run so: the test run's time is short.
+#   folder. Its figures are printed, never checked. The benchmarks that print a speed
+#   goal's figure beside its reference are run so, and any other whose fixtures take a
+#   few seconds; each quick run takes seconds, so the test run stays short.
 # add_test_program(<name> FUZZ SOURCES <files...> [DEPENDS <files...>] [DICT <file>]
 #                  [SEEDS <dir>] [SUMMARY <text>] [FLAGS <clang arguments...>]
 #                  [MAX_LEN <bytes>] [TIMEOUT <seconds>] [RSS_MB <megabytes>])
@@ -30,6 +31,9 @@ function(add_test_program name)
       endif()
       add_test(NAME ${name}_quick COMMAND ${name} --quick)
       set_tests_properties(${name}_quick PROPERTIES LABELS "${ARG_LABELS};benchmark")
+      # A benchmark that could not run (its fixture or its reference missing) still ends
+      # the program with 0; the library's line for it is what says so.
+      set_tests_properties(${name}_quick PROPERTIES FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
       # A window of its own would meet the clicks and keys of a GUI test running beside it.
       if("gui" IN_LIST ARG_LABELS)
         set_tests_properties(${name}_quick PROPERTIES RUN_SERIAL TRUE)
