@@ -32,21 +32,25 @@ bool HasControlChar(std::string_view s) {
     return false;
 }
 
-// A key path split at its backslashes; empty components (doubled or trailing
-// separators) are dropped as the registry API does. Empty when the path is not usable.
-std::vector<std::string_view> SplitKey(std::string_view key) {
-    std::vector<std::string_view> parts;
-    if (HasControlChar(key)) return parts;
-    parts.reserve(std::size_t(std::count(key.begin(), key.end(), '\\')) + 1);
-    std::size_t start = 0;
-    while (start <= key.size()) {
-        std::size_t end = key.find('\\', start);
+// The next component of a key path from `at` on; empty components (doubled or trailing
+// separators) are skipped as the registry API skips them. False when none is left.
+bool NextKeyPart(std::string_view key, std::size_t& at, std::string_view& part) {
+    while (at < key.size()) {
+        std::size_t end = key.find('\\', at);
         if (end == std::string_view::npos) end = key.size();
-        if (end > start) parts.push_back(key.substr(start, end - start));
-        start = end + 1;
+        const std::size_t start = at;
+        at = end + 1;
+        if (end > start) {
+            part = key.substr(start, end - start);
+            return true;
+        }
     }
-    return parts;
+    return false;
 }
+
+// The size of the first block of path text; later blocks double, up to a megabyte.
+constexpr std::size_t kFirstPathBlock = 4096;
+constexpr std::size_t kLargestPathBlock = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -104,24 +108,160 @@ std::optional<std::string> ReadStringValue(const SettingsStore& store, std::stri
 // ---------------------------------------------------------------------------------
 // In memory
 
-std::size_t MemorySettingsStore::NameKeyHash::operator()(const NameKey& k) const noexcept {
-    return std::hash<std::string>()(k.folded) ^ (k.owner * 0x9E3779B97F4A7C15ull);
+// An FNV-1a hash of the folded name with its owner, the bits spread by SplitMix64's
+// finish: the table's low bits then depend on every byte and on every bit of the owner,
+// so that the levels of a deep key (one name, many owners) do not crowd together.
+std::uint32_t MemorySettingsStore::NameTable::Hash(std::size_t owner, std::string_view name) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : name) {
+        h ^= std::uint8_t(AsciiLower(c));
+        h *= 0x100000001B3ull;
+    }
+    h ^= std::uint64_t(owner) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    return std::uint32_t(h);
+}
+
+template <class NameAt>
+std::size_t MemorySettingsStore::NameTable::Find(std::size_t owner, std::string_view name,
+                                                 NameAt nameAt) const {
+    if (slots_.empty()) return kNone;
+    const std::uint32_t hash = Hash(owner, name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.item == kFree) return kNone;
+        if (slot.hash == hash && slot.owner == owner && EqualNoCase(nameAt(slot.item), name))
+            return at;
+    }
+}
+
+void MemorySettingsStore::NameTable::Insert(std::size_t owner, std::string_view name,
+                                            std::size_t item) {
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.item == kFree) continue;
+            std::size_t at = slot.hash & mask;
+            while (slots_[at].item != kFree) at = (at + 1) & mask;
+            slots_[at] = slot;
+        }
+    }
+    const std::uint32_t hash = Hash(owner, name);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].item != kFree) at = (at + 1) & mask;
+    slots_[at] = Slot{hash, std::uint32_t(owner), std::uint32_t(item)};
+    ++used_;
+}
+
+// Frees a slot and moves back the slots after it that it kept from their home, so that
+// every name stays reachable without marks left behind.
+void MemorySettingsStore::NameTable::Erase(std::size_t slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t at = (hole + 1) & mask; slots_[at].item != kFree; at = (at + 1) & mask) {
+        const std::size_t home = slots_[at].hash & mask;
+        // The slot may fill the hole when its home does not lie between the hole and it.
+        if (((at - home) & mask) >= ((at - hole) & mask)) {
+            slots_[hole] = slots_[at];
+            hole = at;
+        }
+    }
+    slots_[hole] = Slot{};
+    --used_;
+}
+
+void MemorySettingsStore::Clear() {
+    keys_.clear();
+    children_.assign(1, Children{});
+    nextSibling_.clear();
+    subkeys_.Clear();
+    valueIndex_.Clear();
+    pathText_.clear();
+    lastFound_ = std::size_t(-1);
+    lastFoundAs_.clear();
+}
+
+std::string_view MemorySettingsStore::KeyName(std::size_t key) const {
+    const std::string_view path = keys_[key].path;
+    const std::size_t cut = path.rfind('\\');
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::size_t MemorySettingsStore::FindChild(std::size_t owner, std::string_view name) const {
+    const Children& children = children_[owner];
+    if (children.count > kListed) {
+        const std::size_t slot =
+            subkeys_.Find(owner, name, [this](std::size_t k) { return KeyName(k); });
+        return slot == NameTable::kNone ? NameTable::kNone : subkeys_.Item(slot);
+    }
+    for (std::uint32_t k = children.first; k != Children::kNone; k = nextSibling_[k])
+        if (EqualNoCase(KeyName(k), name)) return k;
+    return NameTable::kNone;
+}
+
+void MemorySettingsStore::AddChild(std::size_t owner, std::size_t key) {
+    Children& children = children_[owner];
+    nextSibling_[key] = children.first;
+    children.first = std::uint32_t(key);
+    ++children.count;
+    if (children.count == kListed + 1) {
+        for (std::uint32_t k = children.first; k != Children::kNone; k = nextSibling_[k])
+            subkeys_.Insert(owner, KeyName(k), k);
+    } else if (children.count > kListed + 1) {
+        subkeys_.Insert(owner, KeyName(key), key);
+    }
+}
+
+std::size_t MemorySettingsStore::FindValue(std::size_t key, std::string_view name,
+                                           std::size_t* slot) const {
+    const std::vector<Entry>& values = keys_[key].values;
+    if (!children_[key + 1].valuesInTable) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (EqualNoCase(values[i].name, name)) return i;
+        return NameTable::kNone;
+    }
+    const std::size_t found = valueIndex_.Find(
+        key, name, [&values](std::size_t i) -> std::string_view { return values[i].name; });
+    if (slot) *slot = found;
+    return found == NameTable::kNone ? NameTable::kNone : valueIndex_.Item(found);
+}
+
+std::string_view MemorySettingsStore::StorePath(std::string_view text) {
+    if (pathText_.empty() ||
+        pathText_.back()->capacity() - pathText_.back()->size() < text.size()) {
+        const std::size_t last = pathText_.empty() ? 0 : pathText_.back()->capacity();
+        auto block = std::make_shared<std::string>();
+        block->reserve(
+            std::max(text.size(), std::clamp(2 * last, kFirstPathBlock, kLargestPathBlock)));
+        pathText_.push_back(std::move(block));
+    }
+    std::string& block = *pathText_.back();
+    const std::size_t at = block.size();
+    block.append(text);  // within the capacity: the block's text does not move
+    return std::string_view(block).substr(at, text.size());
 }
 
 std::optional<std::size_t> MemorySettingsStore::FindKeyAt(std::string_view key) const {
     // A file's values come key by key, so the key found last is most often asked again.
     if (lastFound_ < keys_.size() && key == lastFoundAs_) return lastFound_;
-    const std::vector<std::string_view> parts = SplitKey(key);
-    if (parts.empty()) return std::nullopt;
+    if (HasControlChar(key)) return std::nullopt;
     std::size_t owner = 0;
-    NameKey probe{0, {}};
-    for (std::string_view part : parts) {
-        probe.owner = owner;
-        probe.folded = AsciiLowered(part);
-        const auto it = subkeys_.find(probe);
-        if (it == subkeys_.end()) return std::nullopt;
-        owner = it->second + 1;
+    std::size_t at = 0;
+    std::string_view part;
+    while (NextKeyPart(key, at, part)) {
+        const std::size_t child = FindChild(owner, part);
+        if (child == NameTable::kNone) return std::nullopt;
+        owner = child + 1;
     }
+    if (owner == 0) return std::nullopt;  // no component at all
     lastFound_ = owner - 1;
     lastFoundAs_ = key;
     return lastFound_;
@@ -129,37 +269,47 @@ std::optional<std::size_t> MemorySettingsStore::FindKeyAt(std::string_view key) 
 
 std::optional<std::size_t> MemorySettingsStore::CreateKeyAt(std::string_view key) {
     if (const std::optional<std::size_t> found = FindKeyAt(key)) return found;
-    const std::vector<std::string_view> parts = SplitKey(key);
-    if (parts.empty()) return std::nullopt;
+    if (HasControlChar(key)) return std::nullopt;
     // The levels that exist keep their stored spelling, so that "HKCU\SOFTWARE\X" below
     // an existing "HKCU\Software" becomes "HKCU\Software\X".
     std::size_t owner = 0;
-    std::size_t level = 0;
-    NameKey probe{0, {}};
-    for (; level < parts.size(); ++level) {
-        probe.owner = owner;
-        probe.folded = AsciiLowered(parts[level]);
-        const auto it = subkeys_.find(probe);
-        if (it == subkeys_.end()) break;
-        owner = it->second + 1;
+    std::size_t at = 0, missingFrom = 0;
+    std::string_view part;
+    bool missing = false;
+    while (!missing && (missingFrom = at, NextKeyPart(key, at, part))) {
+        const std::size_t child = FindChild(owner, part);
+        if (child == NameTable::kNone)
+            missing = true;
+        else
+            owner = child + 1;
     }
-    // The missing levels are created at once, each one's path a prefix of one text.
-    auto text =
-        std::make_shared<std::string>(owner == 0 ? std::string_view() : keys_[owner - 1].path);
+    if (!missing) return owner == 0 ? std::nullopt : std::optional<std::size_t>(owner - 1);
+    // The missing levels are made at once, each one's path a prefix of one text: the
+    // stored spelling of the levels above, then the caller's of the rest.
+    std::string text(owner == 0 ? std::string_view() : keys_[owner - 1].path);
     std::vector<std::size_t> ends;
-    for (std::size_t i = level; i < parts.size(); ++i) {
-        if (!text->empty()) *text += '\\';
-        *text += parts[i];
-        ends.push_back(text->size());
+    for (at = missingFrom; NextKeyPart(key, at, part);) {
+        if (!text.empty()) text += '\\';
+        text += part;
+        ends.push_back(text.size());
     }
-    pathText_.push_back(text);
-    const std::string_view whole = *text;
-    for (std::size_t i = level; i < parts.size(); ++i) {
-        const std::size_t at = keys_.size();
-        keys_.push_back(Key{whole.substr(0, ends[i - level]), {}, false});
+    // Positions are kept in 32 bits; a store of four billion keys is no settings file.
+    if (keys_.size() + ends.size() >= Children::kNone) return std::nullopt;
+    const std::string_view whole = StorePath(text);
+    const auto grow = [n = ends.size()](auto& v) {
+        if (v.capacity() - v.size() < n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
+    };
+    grow(keys_);
+    grow(children_);
+    grow(nextSibling_);
+    for (const std::size_t end : ends) {
+        const std::size_t made = keys_.size();
+        keys_.push_back(Key{whole.substr(0, end), {}, false});
+        children_.emplace_back();
+        nextSibling_.push_back(Children::kNone);
         if (owner != 0) keys_[owner - 1].hasSubkeys = true;
-        subkeys_.emplace(NameKey{owner, AsciiLowered(parts[i])}, at);
-        owner = at + 1;
+        AddChild(owner, made);
+        owner = made + 1;
     }
     return owner - 1;
 }
@@ -172,20 +322,13 @@ bool MemorySettingsStore::CreateKey(std::string_view key) {
     return CreateKeyAt(key).has_value();
 }
 
-std::optional<std::size_t> MemorySettingsStore::ValuePosition(std::size_t key,
-                                                              std::string_view name) const {
-    const auto it = valueIndex_.find(NameKey{key, AsciiLowered(name)});
-    if (it == valueIndex_.end()) return std::nullopt;
-    return it->second;
-}
-
 std::optional<RegValue> MemorySettingsStore::Get(std::string_view key,
                                                  std::string_view name) const {
     const std::optional<std::size_t> k = FindKeyAt(key);
     if (!k) return std::nullopt;
-    const std::optional<std::size_t> at = ValuePosition(*k, name);
-    if (!at) return std::nullopt;
-    return keys_[*k].values[*at].value;
+    const std::size_t at = FindValue(*k, name);
+    if (at == NameTable::kNone) return std::nullopt;
+    return keys_[*k].values[at].value;
 }
 
 bool MemorySettingsStore::Set(std::string_view key, std::string_view name, const RegValue& value) {
@@ -201,11 +344,19 @@ bool MemorySettingsStore::Set(std::string_view key, std::string_view name, RegVa
 bool MemorySettingsStore::SetAt(std::size_t key, std::string_view name, RegValue&& value) {
     if (key >= keys_.size() || HasControlChar(name)) return false;
     std::vector<Entry>& values = keys_[key].values;
-    const auto [it, added] = valueIndex_.emplace(NameKey{key, AsciiLowered(name)}, values.size());
-    if (added)
-        values.push_back(Entry{std::string(name), std::move(value)});
-    else
-        values[it->second].value = std::move(value);  // an existing value keeps its spelling
+    if (const std::size_t at = FindValue(key, name); at != NameTable::kNone) {
+        values[at].value = std::move(value);  // an existing value keeps its spelling
+        return true;
+    }
+    if (values.size() >= Children::kNone - 1) return false;  // positions are 32 bits
+    values.push_back(Entry{std::string(name), std::move(value)});
+    bool& inTable = children_[key + 1].valuesInTable;
+    if (inTable) {
+        valueIndex_.Insert(key, values.back().name, values.size() - 1);
+    } else if (values.size() > kListed) {
+        inTable = true;
+        for (std::size_t i = 0; i < values.size(); ++i) valueIndex_.Insert(key, values[i].name, i);
+    }
     return true;
 }
 
@@ -227,17 +378,18 @@ void MemorySettingsStore::ReserveAt(std::size_t key, std::size_t more) {
 bool MemorySettingsStore::Delete(std::string_view key, std::string_view name) {
     const std::optional<std::size_t> k = FindKeyAt(key);
     if (!k) return false;
-    const auto it = valueIndex_.find(NameKey{*k, AsciiLowered(name)});
-    if (it == valueIndex_.end()) return false;
-    const std::size_t at = it->second;
-    valueIndex_.erase(it);
     std::vector<Entry>& values = keys_[*k].values;
-    values.erase(values.begin() + std::ptrdiff_t(at));
-    NameKey probe{*k, {}};
-    for (std::size_t i = at; i < values.size(); ++i) {
-        probe.folded = AsciiLowered(values[i].name);
-        valueIndex_[probe] = i;
+    std::size_t slot = NameTable::kNone;
+    const std::size_t at = FindValue(*k, name, &slot);
+    if (at == NameTable::kNone) return false;
+    if (children_[*k + 1].valuesInTable) {
+        valueIndex_.Erase(slot);
+        // The values after it move up one place, and their positions with them.
+        const auto nameAt = [&values](std::size_t i) -> std::string_view { return values[i].name; };
+        for (std::size_t i = at + 1; i < values.size(); ++i)
+            valueIndex_.SetItem(valueIndex_.Find(*k, values[i].name, nameAt), i - 1);
     }
+    values.erase(values.begin() + std::ptrdiff_t(at));
     return true;
 }
 
@@ -338,7 +490,7 @@ const typename Map::mapped_type* Notes(const Map& map, const Name& key) {
 // Written in one pass over the keys, each header from the key's stored path.
 std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
     std::string out;
-    if (layout.preamble.empty() && layout.beforeKey.empty())
+    if (layout.preamble.empty() && layout.keyFromFile.empty())
         out += std::string(kHeader) + '\n';
     else
         AppendLines(out, layout.preamble);
@@ -351,7 +503,8 @@ std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
         // A key with no values of its own but keys below it needs no header: reading a
         // key below creates it too. Lines kept in the key need its header, values or not.
         if (key.values.empty() && !tail && key.hasSubkeys) continue;
-        if (!before) out += '\n';
+        const bool fromFile = at < layout.keyFromFile.size() && layout.keyFromFile[at];
+        if (!fromFile) out += '\n';
         out += '[';
         out += key.path;
         out += "]\n";
@@ -477,13 +630,15 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
     };
     // At a key header or the end: the lines up to the last one not read stay with the
     // key they stood in; the comments and blanks after them go with what follows.
-    const auto flush = [&](std::vector<std::string>& next) {
+    // `next` names where the rest goes; it is asked only when there is a rest, so that a
+    // key with nothing before it gets no note.
+    const auto flush = [&](auto next) {
         auto split = pending.begin();
         for (auto it = pending.begin(); it != pending.end(); ++it)
             if (it->ofSection) split = it + 1;
         if (split != pending.begin())
             append(keySeen ? layout.keyTail[lastKey] : layout.preamble, pending.begin(), split);
-        append(next, split, pending.end());
+        if (split != pending.end()) append(next(), split, pending.end());
         pending.clear();
     };
     bool underBrokenHeader = false;
@@ -521,22 +676,12 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
                 continue;
             }
             underBrokenHeader = false;
-            // Room for the lines up to the next header at once: a key of tens of
-            // thousands of values is not grown step by step. Each line is counted for one
-            // header only, the one above it.
-            std::size_t lines = 0;
-            for (std::size_t at = 0; at < text.size();) {
-                const std::size_t start = text.find_first_not_of(" \t", at);
-                if (start != std::string_view::npos && text[start] == '[') break;
-                ++lines;
-                const std::size_t next = text.find('\n', at);
-                if (next == std::string_view::npos) break;
-                at = next + 1;
-            }
-            store.ReserveAt(*key, lines);
-            // Known to the file, so no blank line is added before it.
-            std::vector<std::string>& before = layout.beforeKey[*key];
-            flush(keySeen ? before : layout.preamble);
+            if (layout.keyFromFile.size() <= *key) layout.keyFromFile.resize(*key + 1);
+            layout.keyFromFile[*key] = true;
+            const std::size_t at = *key;
+            flush([&]() -> std::vector<std::string>& {
+                return keySeen ? layout.beforeKey[at] : layout.preamble;
+            });
             lastKey = *key;
             currentKey = key;
             keySeen = true;
@@ -564,7 +709,8 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
             pending.clear();
         }
     }
-    flush(keySeen ? layout.trailing : layout.preamble);
+    flush(
+        [&]() -> std::vector<std::string>& { return keySeen ? layout.trailing : layout.preamble; });
 }
 
 // Holds an exclusive lock on "<file>.lock" for one reload-change-write cycle, so two

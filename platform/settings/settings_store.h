@@ -110,6 +110,8 @@ std::optional<std::string> ReadStringValue(const SettingsStore& store, std::stri
 //
 // The keys form a tree: a key knows the keys one level below it by their own name, not
 // by their whole path, so a key of many levels costs its length once, not once a level.
+// Names are found through tables of positions that fold case as they compare, so that a
+// lookup, however deep, asks nothing of the heap.
 class MemorySettingsStore : public SettingsStore {
 public:
     bool KeyExists(std::string_view key) const override;
@@ -142,32 +144,72 @@ public:
     };
     // In the order the keys were created; a key's position never changes.
     const std::vector<Key>& Keys() const { return keys_; }
-    void Clear() {
-        keys_.clear();
-        subkeys_.clear();
-        valueIndex_.clear();
-        pathText_.clear();
-        lastFound_ = std::size_t(-1);
-    }
+    void Clear();
 
 private:
-    // A name within an owner, folded to lower case: a key's value by the key's position,
-    // a key by its parent's position + 1 (0 for the keys at the top).
-    struct NameKey {
-        std::size_t owner;
-        std::string folded;
-        bool operator==(const NameKey&) const = default;
+    // Names within owners (a key's values by the key's position, a key by its parent's
+    // position + 1, 0 for the keys at the top), each found by its name without regard to
+    // ASCII case. The table holds positions and hashes only; the names stay where the
+    // store keeps them, and the caller says how to read the name at a position.
+    class NameTable {
+    public:
+        static constexpr std::size_t kNone = std::size_t(-1);
+        // The slot of `name` in `owner`, or kNone; nameAt(item) is the name of an item.
+        template <class NameAt>
+        std::size_t Find(std::size_t owner, std::string_view name, NameAt nameAt) const;
+        std::size_t Item(std::size_t slot) const { return slots_[slot].item; }
+        void SetItem(std::size_t slot, std::size_t item) {
+            slots_[slot].item = std::uint32_t(item);
+        }
+        // `name` must not be in `owner` yet.
+        void Insert(std::size_t owner, std::string_view name, std::size_t item);
+        void Erase(std::size_t slot);
+        void Clear() {
+            slots_.clear();
+            used_ = 0;
+        }
+
+    private:
+        // Owners and items are positions below 2^32 - 1 (CreateKeyAt sees to it).
+        static constexpr std::uint32_t kFree = std::uint32_t(-1);
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t owner = 0;
+            std::uint32_t item = kFree;
+        };
+        static std::uint32_t Hash(std::size_t owner, std::string_view name);
+        std::vector<Slot> slots_;  // a power of two of them, at most half used
+        std::size_t used_ = 0;
     };
-    struct NameKeyHash {
-        std::size_t operator()(const NameKey& k) const noexcept;
+    // The name of the key at a position: its path's last component.
+    std::string_view KeyName(std::size_t key) const;
+    // A key's keys one level below, by the owner's number as in NameTable, and its values
+    // are searched in turn while there are only a few: most keys have one key below them
+    // or none and a handful of values, so a key of many levels, or many keys side by side
+    // of a value each, ask nothing of a table. Past a few, they go into the tables too.
+    struct Children {
+        static constexpr std::uint32_t kNone = std::uint32_t(-1);
+        std::uint32_t first = kNone;  // the last one made; each names the one before it
+        std::uint32_t count = 0;
+        bool valuesInTable = false;  // of the key that owns these (none at the top)
     };
-    using NameIndex = std::unordered_map<NameKey, std::size_t, NameKeyHash>;
-    std::optional<std::size_t> ValuePosition(std::size_t key, std::string_view name) const;
+    static constexpr std::uint32_t kListed = 8;
+    std::size_t FindChild(std::size_t owner, std::string_view name) const;
+    void AddChild(std::size_t owner, std::size_t key);
+    // The position of a value in its key's values, or NameTable::kNone; with the table's
+    // slot when the key's values are in the table.
+    std::size_t FindValue(std::size_t key, std::string_view name,
+                          std::size_t* slot = nullptr) const;
+    // Where a new path's text goes: at the end of the last block while it has room, so a
+    // path costs no allocation of its own and no path already made moves.
+    std::string_view StorePath(std::string_view text);
 
     std::vector<Key> keys_;
-    NameIndex subkeys_;     // position in `keys_`
-    NameIndex valueIndex_;  // position in the key's `values`
-    std::vector<std::shared_ptr<const std::string>> pathText_;
+    std::vector<Children> children_ = std::vector<Children>(1);  // by owner: 0 the top
+    std::vector<std::uint32_t> nextSibling_;                     // by position in `keys_`
+    NameTable subkeys_;     // position in `keys_`, for owners of many keys
+    NameTable valueIndex_;  // position in the key's `values`
+    std::vector<std::shared_ptr<std::string>> pathText_;
     // The key FindKeyAt found last, as it was asked for.
     mutable std::size_t lastFound_ = std::size_t(-1);
     mutable std::string lastFoundAs_;
@@ -212,7 +254,11 @@ public:
     // position of their key in the store read with them.
     struct Layout {
         std::vector<std::string> preamble;  // before the first key
-        // Before a key's header, and before a value line by the value's folded name.
+        // Whether a key (by position) was read from the file: such a key keeps the lines
+        // that stood before its header and gets no blank line of its own.
+        std::vector<bool> keyFromFile;
+        // Before a key's header, and before a value line by the value's folded name; only
+        // keys and values that had lines before them are named.
         std::unordered_map<std::size_t, std::vector<std::string>> beforeKey;
         std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::string>>>
             beforeValue;

@@ -4,8 +4,11 @@
 // start-up of the terrain generator reads its 17 values and writes none; the editor's
 // exit writes its values as one group. Hostile files: one line among 40,000 that cannot
 // be read, a file past the 16 MiB the reader takes, and a second 15 MB path that would
-// make the file larger than that; each with the peak memory it took.
-// Run: build/tests/platform/bench/settings_store_bench
+// make the file larger than that; each with the peak memory it took. A start-up's first
+// read of the shapes that cost most per byte: thousands of keys side by side, one key of
+// tens of thousands of levels, and a file of 1 MB of either, whose read is to take no
+// more than 10 ms.
+// Run: build/tests/settings_store_bench
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,6 +102,47 @@ void BM_ExitWritesOfAGroup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExitWritesOfAGroup)->Unit(benchmark::kMillisecond);
+
+// A start-up's first read: the file parsed, the problem asked and the terrain
+// generator's values looked up. `shape` 0: `count` keys side by side, each with a value,
+// as a program that stores a key per route or per file makes them; 1: one key `count`
+// levels deep. The file is made once; each iteration reads it afresh.
+void BM_StartUpReadOfShape(benchmark::State& state, int shape) {
+    test_support::TempFolder dir("settings-bench");
+    const std::filesystem::path file = dir / "registry.reg";
+    const int count = int(state.range(0));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[HKCU\\SOFTWARE\\RAVOK]\n\"east\"=hex:0c,00,00,00\n";
+        if (shape == 0) {
+            for (int i = 0; i < count; ++i)
+                out << "[HKCU\\Software\\Clutter\\key " << i << "]\n\"v\"=dword:0000"
+                    << 1000 + i % 9000 << "\n";
+        } else {
+            out << "[HKCU\\Software\\Deep";
+            for (int i = 0; i < count; ++i) out << "\\a";
+            out << "]\n\"deep\"=dword:00000007\n";
+        }
+    }
+    bench_support::ResetPeakMemory();
+    for (auto _ : state) {
+        plat::FileSettingsStore store(file);
+        if (!store.ReadProblem().empty()) state.SkipWithError("the file was not read whole");
+        for (const char* name : kRavokValues)
+            benchmark::DoNotOptimize(store.Get("HKCU\\SOFTWARE\\RAVOK", name));
+    }
+    state.counters["file_KB"] = double(std::filesystem::file_size(file)) / 1024;
+    state.counters["peak_MiB"] = bench_support::PeakMemoryMiB();
+}
+// 15,000 keys are 770 KB; 19,500 are 1 MB. 40,000 levels are 80 KB; 500,000 are 1 MB.
+BENCHMARK_CAPTURE(BM_StartUpReadOfShape, KeysSideBySide, 0)
+    ->Arg(15000)
+    ->Arg(19500)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUpReadOfShape, OneDeepKey, 1)
+    ->Arg(40000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond);
 
 // What went in: the fixture of each case, made before the peak memory is reset.
 void HostileSettingsFile(benchmark::State& state, int kind) {
