@@ -68,7 +68,8 @@ RegValue RegValue::FromString(std::string_view text) {
 RegValue RegValue::FromDword(std::uint32_t value) {
     RegValue v;
     v.type = RegType::Dword;
-    for (int i = 0; i < 4; ++i) v.data.push_back(std::uint8_t(value >> (8 * i)));
+    v.data = {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
+              std::uint8_t(value >> 24)};
     return v;
 }
 
@@ -234,19 +235,14 @@ std::size_t MemorySettingsStore::FindValue(std::size_t key, std::string_view nam
     return found == NameTable::kNone ? NameTable::kNone : valueIndex_.Item(found);
 }
 
-std::string_view MemorySettingsStore::StorePath(std::string_view text) {
-    if (pathText_.empty() ||
-        pathText_.back()->capacity() - pathText_.back()->size() < text.size()) {
+std::string& MemorySettingsStore::PathRoom(std::size_t length) {
+    if (pathText_.empty() || pathText_.back()->capacity() - pathText_.back()->size() < length) {
         const std::size_t last = pathText_.empty() ? 0 : pathText_.back()->capacity();
         auto block = std::make_shared<std::string>();
-        block->reserve(
-            std::max(text.size(), std::clamp(2 * last, kFirstPathBlock, kLargestPathBlock)));
+        block->reserve(std::max(length, std::clamp(2 * last, kFirstPathBlock, kLargestPathBlock)));
         pathText_.push_back(std::move(block));
     }
-    std::string& block = *pathText_.back();
-    const std::size_t at = block.size();
-    block.append(text);  // within the capacity: the block's text does not move
-    return std::string_view(block).substr(at, text.size());
+    return *pathText_.back();
 }
 
 std::optional<std::size_t> MemorySettingsStore::FindKeyAt(std::string_view key) const {
@@ -286,25 +282,28 @@ std::optional<std::size_t> MemorySettingsStore::CreateKeyAt(std::string_view key
     if (!missing) return owner == 0 ? std::nullopt : std::optional<std::size_t>(owner - 1);
     // The missing levels are made at once, each one's path a prefix of one text: the
     // stored spelling of the levels above, then the caller's of the rest.
-    std::string text(owner == 0 ? std::string_view() : keys_[owner - 1].path);
-    std::vector<std::size_t> ends;
-    for (at = missingFrom; NextKeyPart(key, at, part);) {
-        if (!text.empty()) text += '\\';
-        text += part;
-        ends.push_back(text.size());
-    }
+    const std::string_view above = owner == 0 ? std::string_view() : keys_[owner - 1].path;
+    std::size_t levels = 0, length = above.size();
+    for (at = missingFrom; NextKeyPart(key, at, part); ++levels)
+        length += part.size() + (length == 0 ? 0 : 1);
     // Positions are kept in 32 bits; a store of four billion keys is no settings file.
-    if (keys_.size() + ends.size() >= Children::kNone) return std::nullopt;
-    const std::string_view whole = StorePath(text);
-    const auto grow = [n = ends.size()](auto& v) {
-        if (v.capacity() - v.size() < n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
+    if (keys_.size() + levels >= Children::kNone) return std::nullopt;
+    std::string& block = PathRoom(length);
+    const std::size_t start = block.size();
+    block.append(above);  // within the block's room: no path made before it moves
+    const auto grow = [levels](auto& v) {
+        if (v.capacity() - v.size() < levels)
+            v.reserve(std::max(v.size() + levels, 2 * v.capacity()));
     };
     grow(keys_);
     grow(children_);
     grow(nextSibling_);
-    for (const std::size_t end : ends) {
+    for (at = missingFrom; NextKeyPart(key, at, part);) {
+        if (block.size() > start) block += '\\';
+        block.append(part);
         const std::size_t made = keys_.size();
-        keys_.push_back(Key{whole.substr(0, end), {}, false});
+        keys_.push_back(
+            Key{std::string_view(block).substr(start, block.size() - start), {}, false});
         children_.emplace_back();
         nextSibling_.push_back(Children::kNone);
         if (owner != 0) keys_[owner - 1].hasSubkeys = true;

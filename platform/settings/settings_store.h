@@ -200,9 +200,9 @@ private:
     // slot when the key's values are in the table.
     std::size_t FindValue(std::size_t key, std::string_view name,
                           std::size_t* slot = nullptr) const;
-    // Where a new path's text goes: at the end of the last block while it has room, so a
-    // path costs no allocation of its own and no path already made moves.
-    std::string_view StorePath(std::string_view text);
+    // The block a new path of `length` bytes is appended to: the last one while it has
+    // room, so that a path costs no allocation of its own and no path made before moves.
+    std::string& PathRoom(std::size_t length);
 
     std::vector<Key> keys_;
     std::vector<Children> children_ = std::vector<Children>(1);  // by owner: 0 the top

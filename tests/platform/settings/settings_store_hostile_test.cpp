@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +178,68 @@ TEST(SettingsStoreHostile, RewrittenFileHoldsEachHeaderOnce) {
               "\"v0\"=dword:00000001\n"
               "\"v1\"=dword:00000001\n"
               "\"v2\"=dword:00000001\n");
+}
+
+// A start-up's read of the shapes that cost most for their size: the heap is asked a few
+// times for each line at most, and for a few times the file's size in all. A reader that
+// keeps a node, a folded copy and a note for every level or key asks for each level
+// several times over: 40,000 levels were a quarter of a second at start-up. Each case
+// names the value it reads back and leaves nothing beside the file.
+TEST(SettingsStoreHostile, AReadAsksTheHeapAFewTimesALineAtMost) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> text;
+        std::string key, name;
+        std::uint32_t value;
+        std::size_t lines, keys;
+        std::size_t requestsPerLine;
+    };
+    const std::string deep = DeepPath(40000);
+    const Case cases[] = {
+        {"one key 40,000 levels deep", [&] { return "[" + deep + "]\n\"deep\"=dword:00000007\n"; },
+         deep, "deep", 7, 2, 40003, 0},
+        {"one key 2 levels deep", [] { return "[HKCU\\A]\n\"deep\"=dword:00000007\n"; }, "HKCU\\A",
+         "deep", 7, 2, 2, 0},
+        {"15,000 keys side by side, a value each",
+         [] {
+             return Repeat(15000, [](int i) {
+                 return "[HKCU\\Software\\Clutter\\key " + std::to_string(i) +
+                        "]\n\"v\"=dword:00000009\n";
+             });
+         },
+         "HKCU\\Software\\Clutter\\KEY 14999", "V", 9, 30000, 15003, 2},
+        {"30,000 values in one key",
+         [] {
+             return "[HKCU\\Software\\Clutter]\n" + Repeat(30000, [](int i) {
+                        return "\"value " + std::to_string(i) + "\"=dword:00000005\n";
+                    });
+         },
+         "HKCU\\Software\\Clutter", "Value 29999", 5, 30001, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder dir("settings-hostile");
+        const fs::path file = dir / "registry.reg";
+        const std::string text = c.text();
+        std::ofstream(file, std::ios::binary) << text;
+
+        const test_support::RequestsSince requests;
+        {
+            plat::FileSettingsStore store(file);
+            EXPECT_EQ(store.ReadProblem(), "");
+            const std::optional<RegValue> value = store.Get(c.key, c.name);
+            ASSERT_TRUE(value.has_value());
+            EXPECT_EQ(value->data, RegValue::FromDword(c.value).data);
+        }
+        // The file's bytes, its path and the store's few tables come on top of the lines.
+        EXPECT_LE(requests.Count(), c.requestsPerLine * c.lines + 200)
+            << "file of " << c.lines << " lines";
+        // A key is a record of some 80 bytes, however short its name.
+        EXPECT_LE(requests.Bytes(), 8 * text.size() + 80 * c.keys + (std::size_t(1) << 16))
+            << "file of " << text.size() << " bytes";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"registry.reg"});
+    }
 }
