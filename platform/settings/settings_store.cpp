@@ -406,6 +406,9 @@ bool MemorySettingsStore::Delete(std::string_view key, std::string_view name) {
 
 namespace {
 
+// The first line of a registry export, which a file of ours begins with too, and our
+// own line below it.
+constexpr std::string_view kRegistryExportHeader = "Windows Registry Editor Version 5.00";
 constexpr char kHeader[] = "; msts-route-tools settings, in the layout of a registry export";
 constexpr std::uintmax_t kMaxFileSize = FileSettingsStore::kMaxFileSize;  // far beyond any real one
 using Layout = FileSettingsStore::Layout;
@@ -490,7 +493,7 @@ const typename Map::mapped_type* Notes(const Map& map, const Name& key) {
 std::string Serialize(const MemorySettingsStore& store, const Layout& layout) {
     std::string out;
     if (layout.preamble.empty() && layout.keyFromFile.empty())
-        out += std::string(kHeader) + '\n';
+        out += std::string(kRegistryExportHeader) + "\n\n" + kHeader + '\n';
     else
         AppendLines(out, layout.preamble);
     const std::vector<MemorySettingsStore::Key>& keys = store.Keys();
@@ -659,7 +662,9 @@ void Parse(std::string_view text, MemorySettingsStore& store, Layout& layout) {
             pending.push_back(Pending{std::string(raw), bad || underBrokenHeader});
             if (bad) layout.badLines.push_back(number);
         };
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
+        // A registry export's first line says which program wrote it; it is kept as written.
+        if (line.empty() || line[0] == ';' || line[0] == '#' ||
+            (number == 1 && line == kRegistryExportHeader)) {
             keep(false);
             continue;
         }

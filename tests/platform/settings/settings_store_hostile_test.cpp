@@ -4,9 +4,11 @@
 // meanwhile is added up: it must stay a small multiple of the file's size, where a store
 // that keeps a key's whole path for each of its levels, or grows a key by one value each
 // time its header comes again, asks for the square of it.
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,5 +243,70 @@ TEST(SettingsStoreHostile, AReadAsksTheHeapAFewTimesALineAtMost) {
         for (const auto& entry : fs::directory_iterator(dir.path()))
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{"registry.reg"});
+    }
+}
+
+// A registry export begins with the line naming the program that wrote it; a settings
+// file copied from one, or written by this store, is read without a problem, and the line
+// stays first when the file is written again. The same words anywhere else, or another
+// version's, are still a line that cannot be read. Each case reads a value, is changed
+// and read back, within a small heap, and leaves only the file and its lock.
+TEST(SettingsStoreHostile, ARegistryExportsFirstLineIsRead) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;  // none: no file before the change
+        std::string problem;              // with "FILE" for the file's path
+        std::string firstLine;            // of the file once changed
+    };
+    const std::string good = "[HKCU\\A]\n\"kept\"=dword:00000007\n";
+    const auto badLine = [](int line) {
+        return "The settings file FILE has a line that cannot be read (line " +
+               std::to_string(line) +
+               "). It is kept as written; every other setting was read and is saved as usual.";
+    };
+    const std::string header = "Windows Registry Editor Version 5.00";
+    const Case cases[] = {
+        {"the export's header", header + "\n\n" + good, "", header},
+        {"with Windows line ends", header + "\r\n\r\n[HKCU\\A]\r\n\"kept\"=dword:00000007\r\n", "",
+         header},
+        {"after a byte-order mark", "\xEF\xBB\xBF" + header + "\n" + good, "",
+         "\xEF\xBB\xBF" + header},
+        {"with blanks after it", header + " \t\n" + good, "", header + " \t"},
+        {"the older export's header", "REGEDIT4\n\n" + good, badLine(1), "REGEDIT4"},
+        {"another version", "Windows Registry Editor Version 5.01\n" + good, badLine(1),
+         "Windows Registry Editor Version 5.01"},
+        {"the header below a key", good + header + "\n", badLine(3), "[HKCU\\A]"},
+        {"a file this store begins", std::nullopt, "", header},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder dir("settings-hostile");
+        const fs::path file = dir / "registry.reg";
+        if (c.text) std::ofstream(file, std::ios::binary) << *c.text;
+        std::string problem = c.problem;
+        if (const std::size_t at = problem.find("FILE"); at != std::string::npos)
+            problem.replace(at, 4, file.string());
+
+        const test_support::RequestsSince requests;
+        {
+            plat::FileSettingsStore store(file);
+            EXPECT_EQ(store.ReadProblem(), c.text ? problem : "");
+            if (c.text) EXPECT_EQ(store.Get("HKCU\\A", "kept")->data, RegValue::FromDword(7).data);
+            ASSERT_TRUE(store.Set("HKCU\\A", "kept", RegValue::FromDword(8)));
+        }
+        plat::FileSettingsStore reread(file);
+        EXPECT_EQ(reread.ReadProblem(), problem);
+        EXPECT_EQ(reread.Get("HKCU\\A", "kept")->data, RegValue::FromDword(8).data);
+        EXPECT_LE(requests.Bytes(), std::size_t(1) << 16);
+
+        std::ifstream in(file, std::ios::binary);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, c.firstLine);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
     }
 }
