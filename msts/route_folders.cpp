@@ -7,13 +7,20 @@
 
 namespace msts {
 
-std::vector<HeightFile> ListHeightFiles(const std::filesystem::path& folder) {
+std::vector<HeightFile> ListHeightFiles(const std::filesystem::path& folder,
+                                        std::vector<PassedOverHeightFile>* passedOver) {
     std::vector<HeightFile> files;
     const auto found = plat::FindFiles(folder, kHeightFilePattern);
     if (!found) return files;
     files.reserve(found->size());
+    // The listing sorts names without regard to case, ties by their bytes: names that
+    // differ only in case stand side by side, the one to keep first.
     for (const plat::DirEntry& entry : *found) {
         if (entry.isDirectory) continue;
+        if (!files.empty() && plat::NameEqualNoCase(files.back().fileName, entry.name)) {
+            if (passedOver) passedOver->push_back({entry.name, files.back().fileName});
+            continue;
+        }
         files.push_back({entry.name, TileNameOfHeightFile(entry.name), entry.size});
     }
     return files;

@@ -26,9 +26,21 @@ struct HeightFile {
     std::uintmax_t size = 0;              // bytes; 0 when it cannot be examined
 };
 
+// A height file left out of a listing because another file of the folder has the same
+// name but for letter case (say "-11f77284_y.raw" beside "-11F77284_y.raw"): on the
+// installation's own system the two are one file, one tile.
+struct PassedOverHeightFile {
+    std::string fileName;  // the one left out
+    std::string keptName;  // the one listed in its place
+};
+
 // Every height file of `folder` (folders of that name are left out), in the listing's
-// order. A folder that is missing or cannot be read gives an empty list.
-std::vector<HeightFile> ListHeightFiles(const std::filesystem::path& folder);
+// order. A folder that is missing or cannot be read gives an empty list. Of names that
+// differ only in letter case one is listed, the one a lookup of the name in any other
+// spelling finds (the first in the listing's order, as ResolvePath takes it); the others
+// go to `passedOver`, when given, so that the caller can say so.
+std::vector<HeightFile> ListHeightFiles(const std::filesystem::path& folder,
+                                        std::vector<PassedOverHeightFile>* passedOver = nullptr);
 
 struct TileHeightFiles {
     std::vector<HeightFile> tiles;      // those named by a tile name, in listing order

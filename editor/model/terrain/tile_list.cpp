@@ -23,7 +23,14 @@ int CTileList::Load(const std::filesystem::path& tileFolder, int& minX, int& min
     tiles.clear();
     patchArena_ = std::make_shared<PatchArena>();
     // One search: the list is exactly what it found, however the folder changes meanwhile.
-    const std::vector<msts::HeightFile> found = msts::ListHeightFiles(tileFolder);
+    std::vector<msts::PassedOverHeightFile> passedOver;
+    const std::vector<msts::HeightFile> found = msts::ListHeightFiles(tileFolder, &passedOver);
+    // A name in two spellings is one tile where the route comes from: one is read, and
+    // the log says which file was not.
+    for (const msts::PassedOverHeightFile& twin : passedOver)
+        WriteLogMessage("Height file " + (tileFolder / twin.fileName).string() +
+                        " passed over: " + twin.keptName +
+                        " has the same name but for letter case and is read instead\n");
     if (found.empty()) return 0;
     tiles.reserve(found.size());
     // Written once, tile by tile, like the arena: in large pages where the list is big

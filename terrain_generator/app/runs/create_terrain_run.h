@@ -49,6 +49,11 @@ inline constexpr std::uintmax_t kStandardHeightFileBytes = 131072;
 // Heads the list of "_y.raw" files whose names are no tile names.
 inline constexpr std::string_view kMsgNotTileFiles =
     "These files are not MSTS terrain tiles and are skipped:";
+// Heads the list of height files passed over for another of the same name but for case,
+// each followed by the one used in its place.
+inline constexpr std::string_view kMsgPassedOverTileFiles =
+    "These files have the same name as another tile file but for letter case and are "
+    "skipped:";
 // Heads the file whose backup copy failed.
 inline constexpr std::string_view kMsgBackupFailed = "Can't back up the tile file";
 inline constexpr std::string_view kMsgBackupNothingWritten = "No tile has been written.";

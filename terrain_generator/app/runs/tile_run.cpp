@@ -55,6 +55,15 @@ std::string NotTilesMessage(const std::vector<std::string>& names) {
     return text;
 }
 
+std::string PassedOverMessage(const std::vector<msts::PassedOverHeightFile>& files) {
+    std::string text(kMsgPassedOverTileFiles);
+    for (std::size_t i = 0; i < files.size() && i < kListedNamesAtMost; ++i)
+        text += "\n" + files[i].fileName + " (" + files[i].keptName + " is used)";
+    if (files.size() > kListedNamesAtMost)
+        text += "\n... and " + std::to_string(files.size() - kListedNamesAtMost) + " more";
+    return text;
+}
+
 std::optional<fs::path> ChooseTileFolder(const CRavok2App& app, plat::Prompter& prompter,
                                          std::string_view title) {
     plat::OpenFileRequest request;
@@ -72,7 +81,8 @@ std::optional<FolderTiles> ListTilesForRun(CRavok2App& app, plat::Prompter& prom
                                            const fs::path& folder, const fs::path& backupFolder,
                                            TileRunCounters& counters) {
     // One search: the list is fixed here, whatever appears in the folder later.
-    auto [tiles, notTiles] = msts::SplitByTileName(msts::ListHeightFiles(folder));
+    std::vector<msts::PassedOverHeightFile> twins;
+    auto [tiles, notTiles] = msts::SplitByTileName(msts::ListHeightFiles(folder, &twins));
     if (tiles.empty() && notTiles.empty()) {
         prompter.Message((folder / msts::kHeightFilePattern).string() +
                          std::string(kMsgNoTileFiles));
@@ -83,6 +93,12 @@ std::optional<FolderTiles> ListTilesForRun(CRavok2App& app, plat::Prompter& prom
         PublishCounts(app, counters);
         prompter.Message(NotTilesMessage(notTiles));
     }
+    // A tile in two spellings is written once, under the name a lookup finds.
+    if (!twins.empty()) {
+        counters.skippedTileCount += int(twins.size());
+        PublishCounts(app, counters);
+        prompter.Message(PassedOverMessage(twins));
+    }
     if (app.backup == 1) {
         std::vector<std::string> names;
         for (const msts::HeightFile& entry : tiles) names.push_back(entry.fileName);
@@ -92,7 +108,7 @@ std::optional<FolderTiles> ListTilesForRun(CRavok2App& app, plat::Prompter& prom
         }
     }
     FolderTiles result;
-    result.total = int(tiles.size() + notTiles.size());
+    result.total = int(tiles.size() + notTiles.size() + twins.size());
     result.tiles = std::move(tiles);
     return result;
 }

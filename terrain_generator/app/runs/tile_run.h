@@ -40,6 +40,10 @@ void PublishCounts(CRavok2App& app, const TileRunCounters& counters);
 // The message naming the height files whose names are no tile names (at most 20 named).
 std::string NotTilesMessage(const std::vector<std::string>& names);
 
+// The message naming the height files passed over for a twin of another letter case,
+// each with the one used instead (at most 20 named).
+std::string PassedOverMessage(const std::vector<msts::PassedOverHeightFile>& files);
+
 // Asks for one tile of the folder to write, starting in the installation's routes.
 // The folder, or nullopt when the user cancels.
 std::optional<std::filesystem::path> ChooseTileFolder(const CRavok2App& app,
@@ -48,13 +52,13 @@ std::optional<std::filesystem::path> ChooseTileFolder(const CRavok2App& app,
 
 struct FolderTiles {
     std::vector<msts::HeightFile> tiles;  // to be written, in the listing's order
-    int total = 0;                        // tiles and files that are no tiles
+    int total = 0;                        // tiles, files that are no tiles, twins
 };
 
 // The tiles of `folder` for a run to write: one listing; a folder without height files
-// is said and stops the run (nullopt); files that are no tiles are counted as skipped
-// and named; with backups on, every tile is copied into `backupFolder` first, and a
-// copy that fails stops the run.
+// is said and stops the run (nullopt); files that are no tiles, and files passed over for
+// a twin of the same name in another letter case, are counted as skipped and named; with backups
+// on, every tile is copied into `backupFolder` first, and a copy that fails stops the run.
 std::optional<FolderTiles> ListTilesForRun(CRavok2App& app, plat::Prompter& prompter,
                                            const std::filesystem::path& folder,
                                            const std::filesystem::path& backupFolder,

@@ -2,6 +2,8 @@
 // spelt as Windows copies leave them.
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,66 @@ TEST_F(TerrainRoute, ScanFindsEveryTileAndMarksTheDamagedOne) {
     EXPECT_NE(textures_.FindTexture("grass.ace"), nullptr);
     EXPECT_EQ(textures_.FindTexture("GRASS.ACE"), nullptr);
     EXPECT_EQ(textures_.Count(), 3u);  // grass, rock, microtex
+}
+
+// A tile whose files are there in two spellings (a copy from Windows beside the files
+// it replaced) is one tile there: the list holds it once, read from the height file a
+// lookup of the name finds, with its own terrain file, and the log names the height file
+// passed over. A route without such twins logs nothing of the kind.
+TEST_F(TerrainRoute, ATileInTwoSpellingsIsListedOnceAndTheLogNamesTheOther) {
+    struct Case {
+        const char* what;
+        bool twins;
+        std::size_t tiles;
+        std::string logged;  // the line about the twin, "" for none
+    };
+    const std::string twinHeights = route_.Name(0) + "_y.raw";
+    const std::string logLine = "Height file " + (route_.Tiles() / twinHeights).string() +
+                                " passed over: " + Upper(route_.Name(0)) +
+                                "_Y.RAW has the same name but for letter case and is read "
+                                "instead\n";
+    const Case cases[] = {
+        {"no twins", false, 3, ""},
+        {"tile 0 in capitals and in lower case", true, 3, logLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.twins) {
+            WriteBytes(route_.Tiles() / twinHeights, Heights(999));
+            fs::copy_file(route_.Tiles() / (route_.Name(0) + ".t"),
+                          route_.Tiles() / (Upper(route_.Name(0)) + ".t"));
+        }
+        std::vector<std::string> before;
+        for (const auto& e : fs::directory_iterator(route_.Tiles()))
+            before.push_back(e.path().filename().string());
+        std::sort(before.begin(), before.end());
+        CreateLogFile();
+        CTileList tiles;
+        CTextureList textures;
+        int minX = 1 << 30, minZ = 1 << 30, maxX = -(1 << 30), maxZ = -(1 << 30);
+        tiles.Load(plat::ResolvePath(route_.Folder(), "tiles"), minX, minZ, maxX, maxZ, textures);
+        EXPECT_EQ(tiles.Count(), c.tiles);
+        std::size_t atTile0 = 0;
+        for (const CTerrainTile& t : tiles.tiles) {
+            if (t.x != 100) continue;
+            ++atTile0;
+            EXPECT_EQ(fs::path(t.heightFile).filename(), Upper(route_.Name(0)) + "_Y.RAW");
+            EXPECT_EQ(fs::path(t.terrainFile).filename(),
+                      (c.twins ? Upper(route_.Name(0)) : route_.Name(0)) + ".t");
+        }
+        EXPECT_EQ(atTile0, 1u) << "one tile at the place";
+        std::ifstream in(log_.path() / "tilvane.log", std::ios::binary);
+        const std::string log{std::istreambuf_iterator<char>(in), {}};
+        if (c.logged.empty())
+            EXPECT_EQ(log.find("passed over"), std::string::npos) << log;
+        else
+            EXPECT_NE(log.find("\n" + c.logged), std::string::npos) << log;
+        std::vector<std::string> after;
+        for (const auto& e : fs::directory_iterator(route_.Tiles()))
+            after.push_back(e.path().filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "the folder is as it was";
+    }
 }
 
 TEST_F(TerrainRoute, SamplesAndTexturesLoadThroughMixedCaseNames) {

@@ -222,7 +222,7 @@ struct DirectoryCase {
     std::function<void(RunFixture&)> setUp;
     std::vector<Answer> answers;  // to the messages, in order
     RunOutcome outcome;
-    std::vector<std::string> messages;  // "" for one not checked
+    std::vector<std::string> messages;  // a first "": the one naming tile 0's twin
     std::vector<bool> changed;
 };
 
@@ -255,6 +255,18 @@ TEST(CreateTerrainToDirectory, WritesTheFoldersTilesAndReports) {
          {"These files are not MSTS terrain tiles and are skipped:\nnotes_y.raw",
           "2 tiles updated, 2 tiles skipped"},
          {true, true, false}},
+        // One tile in two spellings of its ending: written once, under the spelling a
+        // lookup finds, the other named and counted as skipped.
+        {"a height file beside its twin in other letter case",
+         [&](RunFixture& f) {
+             overTwo(f);
+             const std::string twin = f.inst.made.tiles[0].name + "_Y.RAW";
+             fs::copy_file(f.inst.tiles() / f.inst.HeightFile(0), f.inst.tiles() / twin);
+         },
+         {Answer::Ok, Answer::Ok},
+         RunOutcome::Reported,
+         {"", "2 tiles updated, 2 tiles skipped"},
+         {true, true, false}},
         {"cancel at the size question of the first file",
          [&](RunFixture& f) {
              overTwo(f);
@@ -284,7 +296,13 @@ TEST(CreateTerrainToDirectory, WritesTheFoldersTilesAndReports) {
         for (Answer a : c.answers) f.prompter.ExpectMessage(a);
 
         EXPECT_EQ(ravok::CreateTerrainToDirectory(f.app, f.doc), c.outcome);
-        EXPECT_EQ(f.Messages(), c.messages);
+        std::vector<std::string> messages = c.messages;
+        if (!messages.empty() && messages[0].empty())
+            messages[0] =
+                "These files have the same name as another tile file but for letter "
+                "case and are skipped:\n" +
+                f.inst.HeightFile(0) + " (" + f.inst.made.tiles[0].name + "_Y.RAW is used)";
+        EXPECT_EQ(f.Messages(), messages);
         EXPECT_EQ(f.Changed(before, Files(f.inst.tiles())), c.changed);
         EXPECT_EQ(f.prompter.remaining(), 0u);
         EXPECT_EQ(f.windows.opened, (std::vector<std::string>{"Generating Tiles"}));
