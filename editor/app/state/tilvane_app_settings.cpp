@@ -127,8 +127,16 @@ void CTilvaneAppSettings::Load(const plat::Profile& profile) {
     expandGeneral = profile.GetProfileInt(kTreeSection, "expand_sys", 1) != 0 ? 1 : 0;
     expandView = profile.GetProfileInt(kTreeSection, "expand_view", 1) != 0 ? 1 : 0;
 
-    mstsPath = profile.GetProfileString(kGeneralSection, "mstspath", mstsPath);
-    makeacePath = profile.GetProfileString(kGeneralSection, "makeacepath", makeacePath);
+    // An empty stored path names no location: a first start that found no installation
+    // stores "" at its end, and taking that for the user's choice would set the
+    // registry's folder aside at every later start, with a message about a location
+    // nobody designated.
+    const auto loadPath = [&profile](const char* name, std::string& path) {
+        std::string stored = profile.GetProfileString(kGeneralSection, name, path);
+        if (!stored.empty()) path = std::move(stored);
+    };
+    loadPath("mstspath", mstsPath);
+    loadPath("makeacepath", makeacePath);
 
     distanceUnits = profile.GetProfileInt(kGeneralSection, "distunits", kDefaultDistanceUnits);
     angleUnits = profile.GetProfileInt(kGeneralSection, "angleunits", kDefaultAngleUnits);

@@ -193,6 +193,28 @@ TEST_F(StartupTest, EachMissingPieceOfTheInstallationGivesItsMessageAndItsFallba
          true,
          "MSTS",
          "MSTS/utils/makeace.exe"},
+        // What a first start with nothing found stores at its end: no location at all.
+        {"empty stored paths",
+         [](StartupTest& t) {
+             t.Profile().WriteProfileString("generalsettings", "mstspath", "");
+             t.Profile().WriteProfileString("generalsettings", "makeacepath", "");
+         },
+         {},
+         "",
+         true,
+         "MSTS",
+         "MSTS/utils/makeace.exe"},
+        {"empty stored paths and no installation entry",
+         [](StartupTest& t) {
+             t.store.Clear();
+             t.Profile().WriteProfileString("generalsettings", "mstspath", "");
+             t.Profile().WriteProfileString("generalsettings", "makeacepath", "");
+         },
+         {"Error - Can't locate the MSTS Registry Entry.", noMsts, noMakeace},
+         "Cant locate MSTS\nCant locate MAKEACE\n",
+         false,
+         "",
+         ""},
         {"a stored converter that is gone",
          [](StartupTest& t) {
              t.Profile().WriteProfileString("generalsettings", "makeacepath",
