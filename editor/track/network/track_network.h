@@ -62,6 +62,17 @@ struct ParallelTrackParams {
 // More than this many tracks in one request are not laid.
 inline constexpr int kMaxParallelTracks = 50;
 
+// What the network's lookups found while an operation that keeps them runs: the chain
+// of each piece, each chain's last piece, and, while no chain changes its pieces (a live
+// drag), each piece's place in its chain. Without them each lookup walks a long chain
+// from one end, or the whole list of chains.
+struct TrackChainLookups {
+    std::unordered_map<const CTrackPiece*, CTrackChain*> chainOf;
+    std::unordered_map<const CTrackChain*, CTrackPiece*> lastOf;
+    std::unordered_map<const CTrackPiece*, int> placeOf;
+    bool places = false;
+};
+
 class CTrackNetwork {
 public:
     // Makes the piece of one database section; its start, orientation, flags and bounds
@@ -296,9 +307,18 @@ private:
     // Nesting of the geometry edits, whose outermost one undoes itself when it would tear
     // joined track (track_edit_guard.h).
     int editGuardDepth_ = 0;
-    // While a live drag runs, the chain of each piece looked up (its chains keep their
-    // pieces throughout); null otherwise.
-    mutable std::unordered_map<const CTrackPiece*, CTrackChain*>* chainCache_ = nullptr;
+    // While a live drag or the laying of parallel tracks runs, what the lookups found;
+    // null otherwise. Every change of a chain's pieces within those keeps it true.
+    mutable TrackChainLookups* lookups_ = nullptr;
+    // The chains whose recompute waits for the end of such an operation.
+    ChainRecomputeDeferral deferral_;
+    // The chain's last piece.
+    CTrackPiece* LastPieceOf(const CTrackChain* chain) const;
+    // How many pieces come before the piece in the chain (the chain's length when the
+    // piece is not in it).
+    int PlaceInChain(const CTrackChain* chain, const CTrackPiece* piece) const;
+    // Notes that the piece and its followers are the chain's now.
+    void NoteChainOfRun(CTrackChain* chain, CTrackPiece* from);
     // Each chain re-laid within the operation, with the index of the piece it was
     // re-laid from (the smallest so far).
     std::unordered_map<const CTrackChain*, int> relayed_;

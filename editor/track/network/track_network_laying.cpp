@@ -144,9 +144,7 @@ DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
     DRect result = piece->GetBounds();
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) return result;
-    int index = 0;
-    for (const CTrackPiece* p = chain->firstPiece; p != nullptr && p != piece; p = p->next) ++index;
-    if (!ClaimRelay(chain, index)) return result;
+    if (!ClaimRelay(chain, PlaceInChain(chain, piece))) return result;
     Vec3 position, orientation;
     if (!piece->GetEnd(position, orientation)) {
         position = piece->start;
@@ -417,6 +415,7 @@ CTrackPiece* CTrackNetwork::AttachPiece(CTrackPiece* e, CTrackPiece* n, int end)
         FixForJoin(e, n);
         e->next = n;
         n->previous = e;
+        NoteChainOfRun(c, n);
         c->Recompute();
         RecomputeGroupChains(e);
         return n;
@@ -455,7 +454,9 @@ void CTrackNetwork::JoinFreeEnds(CTrackPiece* g, CTrackPiece* n) {
         CTrackChain* chain = FindChainOfPiece(m);
         if (chain == nullptr || (chain->endNode != nullptr && !chain->endNode->IsOpen())) continue;
         Vec3 end, endOrientation;
-        if (!chain->GetEnd(end, endOrientation) || !NearlySame(end, n->start)) continue;
+        const CTrackPiece* last = LastPieceOf(chain);
+        if (last == nullptr || !last->GetEnd(end, endOrientation) || !NearlySame(end, n->start))
+            continue;
         // A member of a group lies where its group puts it and cannot close a gap: it
         // joins only track it meets, or the chain would run on from a kink that every
         // later re-lay pulls the whole group into.
@@ -492,7 +493,7 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
                 // tracks carry other groups along, track held elsewhere can be torn
                 // from them, and then s keeps its size and the new piece starts at its
                 // present end.
-                TrackEditGuard guard(*this, editGuardDepth_);
+                TrackEditGuard guard(*this, editGuardDepth_, s);
                 if ((shape && (s->GetKind() & kKindBitTangent) != 0) ||
                     s->GetLength() > kOpenEndedLimit)
                     s->SetEndAtPoint(p);
