@@ -113,12 +113,18 @@ void TrackEditGuard::ReachChain(CTrackChain* chain) {
 
 std::set<TrackEditGuard::Join> TrackEditGuard::TornJoins() const {
     std::set<Join> torn;
+    // Each watched chain's last piece, met on the way: a node's link to a chain that
+    // ends there is checked against it without walking the chain again.
+    std::unordered_map<const CTrackChain*, const CTrackPiece*> lastOf;
+    lastOf.reserve(chains_.size());
     for (const CTrackChain* c : chains_) {
         // A database chain's sections lie where the file puts them.
         if (c->fromDatabase != 0) continue;
         Vec3 end, orientation;
-        for (const CTrackPiece* p = c->firstPiece; p != nullptr && p->next != nullptr; p = p->next)
+        const CTrackPiece* p = c->firstPiece;
+        for (; p != nullptr && p->next != nullptr; p = p->next)
             if (p->GetEnd(end, orientation) && Apart(end, p->next->start)) torn.emplace(p->next, p);
+        lastOf.emplace(c, p);
     }
     for (const CTrackNode* n : nodes_)
         for (const auto* pins : {&n->outPins, &n->inPins})
@@ -126,7 +132,13 @@ std::set<TrackEditGuard::Join> TrackEditGuard::TornJoins() const {
                 const CTrackChain* c = link.chain;
                 if (c == nullptr || c->fromDatabase != 0 || c->firstPiece == nullptr) continue;
                 Vec3 at = c->firstPiece->start, orientation;
-                if (link.direction == 0 && !c->GetEnd(at, orientation)) continue;
+                if (link.direction == 0) {
+                    const auto last = lastOf.find(c);
+                    const bool ended = last != lastOf.end()
+                                           ? last->second->GetEnd(at, orientation)
+                                           : c->GetEnd(at, orientation);
+                    if (!ended) continue;
+                }
                 if (Apart(at, n->position)) torn.emplace(n, c);
             }
     return torn;

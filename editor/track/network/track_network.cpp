@@ -108,6 +108,10 @@ void CTrackNetwork::SetRoad(bool road) {
 }
 
 void CTrackNetwork::DeleteChain(CTrackChain* chain) {
+    liveChains_.erase(chain);
+    if (const auto known = chainHeadedBy_.find(chain->firstPiece);
+        known != chainHeadedBy_.end() && known->second == chain)
+        chainHeadedBy_.erase(known);
     if (chain->recomputePending) std::erase(deferral_.pending, chain);
     chain->deferral = nullptr;
     if (lookups_ != nullptr) {
@@ -136,6 +140,8 @@ void CTrackNetwork::Clear() {
         n->FreeLinks();
         delete n;
     }
+    chainHeadedBy_.clear();
+    liveChains_.clear();
 }
 
 CTrackChain* CTrackNetwork::FindChainById(std::int32_t id) const {
@@ -164,19 +170,30 @@ CTrackChain* CTrackNetwork::FindChainOfPiece(const CTrackPiece* piece) const {
             p = p->previous;
             walked.push_back(p);
         }
-        if (!known)
-            for (CTrackChain* c = chains; c != nullptr; c = c->next)
-                if (c->firstPiece == p) {
-                    found = c;
-                    break;
-                }
+        if (!known) found = ChainHeadedBy(p);
         for (const CTrackPiece* w : walked) chainOf[w] = found;
         return found;
     }
     const CTrackPiece* first = piece;
     while (first->previous != nullptr && first->previous != piece) first = first->previous;
+    return ChainHeadedBy(first);
+}
+
+CTrackChain* CTrackNetwork::ChainHeadedBy(const CTrackPiece* first) const {
+    if (const auto known = chainHeadedBy_.find(first); known != chainHeadedBy_.end()) {
+        CTrackChain* c = known->second;
+        if (liveChains_.count(c) != 0 && c->firstPiece == first) return c;
+        chainHeadedBy_.erase(known);
+    }
     for (CTrackChain* c = chains; c != nullptr; c = c->next)
-        if (c->firstPiece == first) return c;
+        if (c->firstPiece == first) {
+            try {
+                chainHeadedBy_[first] = c;
+            } catch (const std::bad_alloc&) {
+                // Found again the long way next time.
+            }
+            return c;
+        }
     return nullptr;
 }
 
@@ -194,7 +211,10 @@ CTrackPiece* CTrackNetwork::LastPieceOf(const CTrackChain* chain) const {
         }
     }
     if (last == nullptr) last = chain->GetLastPiece();
-    if (last != nullptr) lookups_->lastOf[chain] = last;
+    if (last != nullptr) {
+        lookups_->lastOf[chain] = last;
+        lookups_->chainOf[last] = const_cast<CTrackChain*>(chain);
+    }
     return last;
 }
 
@@ -255,6 +275,12 @@ CTrackNode* CTrackNetwork::EndNodeOf(const CTrackPiece* piece) const {
 void CTrackNetwork::LinkChainAtHead(CTrackChain* chain) {
     LinkAtHead(chains, chain);
     chain->deferral = &deferral_;
+    try {
+        liveChains_.insert(chain);
+    } catch (const std::bad_alloc&) {
+        // Only the lookup of its first piece is the slower: an entry for a chain not
+        // known to be live is never trusted.
+    }
 }
 
 void CTrackNetwork::LinkNodeAtHead(CTrackNode* node) {

@@ -312,6 +312,13 @@ private:
     mutable TrackChainLookups* lookups_ = nullptr;
     // The chains whose recompute waits for the end of such an operation.
     ChainRecomputeDeferral deferral_;
+    // The chain each first piece heads, as last found: the list of chains is walked
+    // only when the entry is missing or no longer true (the chain freed, or headed by
+    // another piece now). A sound network has one chain for each first piece.
+    mutable std::unordered_map<const CTrackPiece*, CTrackChain*> chainHeadedBy_;
+    std::unordered_set<const CTrackChain*> liveChains_;
+    // The chain whose first piece is `first`; null when none.
+    CTrackChain* ChainHeadedBy(const CTrackPiece* first) const;
     // The chain's last piece.
     CTrackPiece* LastPieceOf(const CTrackChain* chain) const;
     // How many pieces come before the piece in the chain (the chain's length when the
