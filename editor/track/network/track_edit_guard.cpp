@@ -82,7 +82,7 @@ void TrackEditGuard::Reach(CTrackPiece* piece) {
         CTrackChain* c = chains_[i];
         for (CTrackPiece* p = c->firstPiece; p != nullptr; p = p->next) {
             if (!HasGroup(p)) continue;
-            for (CTrackPiece* m : GroupMembers(*p)) {
+            for (CTrackPiece* m : GroupMemberList(*p)) {
                 // A member already met lies in a chain already reached.
                 if (groupedSeen_.count(m) != 0) continue;
                 if (CTrackChain* mc = network_.FindChainOfPiece(m)) {
@@ -150,15 +150,20 @@ void TrackEditGuard::Record(CTrackChain& chain, int depth) {
 
 void TrackEditGuard::RecordPiece(CTrackPiece* p, int depth) {
     PieceState s{p, p->start, p->orientation, 0, 0, 0, {}, 0};
-    if (auto* t = dynamic_cast<CTangentPiece*>(p)) s.length = t->length;
-    if (auto* c = dynamic_cast<CCurvePiece*>(p)) {
-        s.radius = c->radius;
-        s.angle = c->angle;
-    }
-    if (auto* sp = dynamic_cast<CSplinePiece*>(p)) {
-        s.controlPoints = sp->controlPoints;
-        s.selectedControlPoint = sp->selectedControlPoint;
-    }
+    // Each kind reports its own bit: only the cast that can succeed is tried.
+    const int kind = p->GetKind();
+    if ((kind & kKindBitTangent) != 0)
+        if (auto* t = dynamic_cast<CTangentPiece*>(p)) s.length = t->length;
+    if ((kind & kKindBitCurve) != 0)
+        if (auto* c = dynamic_cast<CCurvePiece*>(p)) {
+            s.radius = c->radius;
+            s.angle = c->angle;
+        }
+    if ((kind & kKindBitSpline) != 0)
+        if (auto* sp = dynamic_cast<CSplinePiece*>(p)) {
+            s.controlPoints = sp->controlPoints;
+            s.selectedControlPoint = sp->selectedControlPoint;
+        }
     pieces_.push_back(std::move(s));
     if (depth < kMaxNesting)
         if (CTrackChain* children = p->GetChain()) Record(*children, depth + 1);

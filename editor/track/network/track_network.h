@@ -265,6 +265,16 @@ private:
     // Records a re-lay of the chain from its piece at `index`; false when one from
     // there or further up was recorded already.
     bool ClaimRelay(const CTrackChain* chain, int index);
+    // Places the piece with its group while its own chain waits to be re-laid from it
+    // once, afterwards: the group's members reach back into that chain piece by piece,
+    // and each would re-lay it from there, all of which the re-lay from the piece does
+    // again. The chain is re-laid from the piece; both rectangles are answered.
+    DRect PlaceThenRelay(CTrackPiece* piece, CTrackChain* chain, const Vec3& start,
+                         const Vec3& orientation);
+    // The chain that PlaceThenRelay re-lays once its group is placed, and from which
+    // piece on; null when none.
+    const CTrackChain* relayWaits_ = nullptr;
+    int relayWaitsFrom_ = 0;
     // Whether a member of the piece's group (the piece itself only with `self`) has
     // track ending at its start: a piece before it, or a chain that ends at its chain's
     // start node. Moving such a group would tear it off that track.

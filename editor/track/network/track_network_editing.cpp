@@ -191,8 +191,7 @@ DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
     Vec3 to = first->start;
     to.Add(d);
     const Vec3 orientation = first->orientation;
-    result = UnionOf(result, PlacePiece(first, to, orientation));
-    result = UnionOf(result, RelayFrom(first));
+    result = UnionOf(result, PlaceThenRelay(first, chain, to, orientation));
     if (chain->startNode != nullptr)
         result = UnionOf(
             result, MoveNode(chain->startNode, chain, to, CTrackPiece::TurnedAbout(orientation)));
@@ -218,8 +217,7 @@ DRect CTrackNetwork::AimPiece(CTrackPiece* piece, double x, double z) {
         piece->orientation.y = dz >= 0 ? e : kPi - e;
     }
     piece->Recompute();
-    result = UnionOf(result, PlacePiece(piece, piece->start, piece->orientation));
-    return UnionOf(result, RelayFrom(piece));
+    return UnionOf(result, PlaceThenRelay(piece, chain, piece->start, piece->orientation));
 }
 
 DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {

@@ -144,7 +144,10 @@ DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
     DRect result = piece->GetBounds();
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) return result;
-    if (!ClaimRelay(chain, PlaceInChain(chain, piece))) return result;
+    const int index = PlaceInChain(chain, piece);
+    // Re-laid from further up once the group that reached it here is placed.
+    if (chain == relayWaits_ && index >= relayWaitsFrom_) return result;
+    if (!ClaimRelay(chain, index)) return result;
     Vec3 position, orientation;
     if (!piece->GetEnd(position, orientation)) {
         position = piece->start;
@@ -163,6 +166,31 @@ DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
     return result;
 }
 
+DRect CTrackNetwork::PlaceThenRelay(CTrackPiece* piece, CTrackChain* chain, const Vec3& start,
+                                   const Vec3& orientation) {
+    RelayScope scope(*this);
+    DRect result;
+    {
+        // Restored afterwards: a placement within another's keeps the outer one's wait.
+        struct Waiting {
+            CTrackNetwork& net;
+            const CTrackChain* chain;
+            int from;
+            Waiting(CTrackNetwork& n, const CTrackChain* c, int f)
+                : net(n), chain(n.relayWaits_), from(n.relayWaitsFrom_) {
+                net.relayWaits_ = c;
+                net.relayWaitsFrom_ = f;
+            }
+            ~Waiting() {
+                net.relayWaits_ = chain;
+                net.relayWaitsFrom_ = from;
+            }
+        } waiting(*this, chain, PlaceInChain(chain, piece));
+        result = PlacePiece(piece, start, orientation);
+    }
+    return UnionOf(result, RelayFrom(piece));
+}
+
 DRect CTrackNetwork::PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec3& orientation) {
     RelayScope scope(*this);
     DRect result = piece->GetBounds();
@@ -170,7 +198,7 @@ DRect CTrackNetwork::PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec
     piece->orientation = orientation;
     piece->Recompute();
     if (IsGrouped(piece)) {
-        for (CTrackPiece* member : GroupMembers(*piece)) {
+        for (CTrackPiece* member : GroupMemberList(*piece)) {
             if (member == piece) continue;
             // Offsets are relative, so any member can place the others.
             CTrackPiece::PlaceFromMaster(*member, *piece);
