@@ -239,6 +239,10 @@ BENCHMARK(BM_MoveStep)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7500)->Unit(benchma
 
 // The console's figures, each followed by what it means for the goal: a drag case's
 // time against the chain alone, a long chain's growth since the size before.
+// The console's figures, each followed by what it means for the goal: a drag case's
+// time against the chain alone, a long chain's growth since the size before. Both are
+// given for the wall-clock time and for the process's CPU time, which other work on a
+// busy machine disturbs less.
 class GrowthReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -247,26 +251,35 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             const std::string family = run.run_name.function_name;
             const double size = std::atof(run.run_name.args.c_str());
-            const double time = run.GetAdjustedRealTime();
+            const Times now{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             auto& seen = times_[family];
             if (family == "BM_DragStep") {
-                if (size > 0 && seen.count(0) != 0)
-                    std::fprintf(stdout, "  %s: %.2f x the chain alone (%+.3f ms)\n",
-                                 kBeside[int(size)], time / seen[0], time - seen[0]);
+                if (size > 0 && seen.count(0) != 0) {
+                    const Times alone = seen[0];
+                    std::fprintf(stdout,
+                                 "  %s: x%.2f the chain alone (%+.3f ms), CPU x%.2f (%+.3f ms)\n",
+                                 kBeside[int(size)], now.real / alone.real, now.real - alone.real,
+                                 now.cpu / alone.cpu, now.cpu - alone.cpu);
+                }
             } else if (!seen.empty()) {
-                const auto& [before, beforeTime] = *seen.rbegin();
+                const auto& [before, then] = *seen.rbegin();
                 const double doublings = std::log2(size / before);
-                if (doublings > 0 && beforeTime > 0)
-                    std::fprintf(stdout, "  growth per doubling from %.0f to %.0f: x%.2f\n",
-                                 before, size, std::pow(time / beforeTime, 1 / doublings));
+                if (doublings > 0 && then.real > 0 && then.cpu > 0)
+                    std::fprintf(stdout, "  growth per doubling from %.0f to %.0f: x%.2f, CPU x%.2f\n",
+                                 before, size, std::pow(now.real / then.real, 1 / doublings),
+                                 std::pow(now.cpu / then.cpu, 1 / doublings));
             }
             std::fflush(stdout);
-            seen[size] = time;
+            seen[size] = now;
         }
     }
 
 private:
-    std::map<std::string, std::map<double, double>> times_;
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, std::map<double, Times>> times_;
 };
 
 }  // namespace
