@@ -134,9 +134,8 @@ std::set<TrackEditGuard::Join> TrackEditGuard::TornJoins() const {
                 Vec3 at = c->firstPiece->start, orientation;
                 if (link.direction == 0) {
                     const auto last = lastOf.find(c);
-                    const bool ended = last != lastOf.end()
-                                           ? last->second->GetEnd(at, orientation)
-                                           : c->GetEnd(at, orientation);
+                    const bool ended = last != lastOf.end() ? last->second->GetEnd(at, orientation)
+                                                            : c->GetEnd(at, orientation);
                     if (!ended) continue;
                 }
                 if (Apart(at, n->position)) torn.emplace(n, c);

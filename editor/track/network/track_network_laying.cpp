@@ -167,7 +167,7 @@ DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
 }
 
 DRect CTrackNetwork::PlaceThenRelay(CTrackPiece* piece, CTrackChain* chain, const Vec3& start,
-                                   const Vec3& orientation) {
+                                    const Vec3& orientation) {
     RelayScope scope(*this);
     DRect result;
     {

@@ -63,8 +63,7 @@ void Parallels(CTrackNetwork& net, CTrackPiece* first, int count, int pieces) {
     ParallelTrackParams request{count, 0, 4.985, 2};
     net.PlaceParallelTracks(first, request);
     if (request.scope != pieces) {
-        std::fprintf(stderr, "the parallel tracks cover %d of %d pieces\n", request.scope,
-                     pieces);
+        std::fprintf(stderr, "the parallel tracks cover %d of %d pieces\n", request.scope, pieces);
         std::abort();
     }
 }
@@ -93,8 +92,8 @@ std::string DatabaseText(int chains, int sections) {
     auto location = [](double x, double z) {
         const int tx = int(std::floor(x / 2048)), tz = int(std::floor(z / 2048));
         const double lx = x - tx * 2048.0 - 1024, lz = z - tz * 2048.0 - 1024;
-        return std::to_string(tx) + " " + std::to_string(tz) + " " + std::to_string(lx) +
-               " 0 " + std::to_string(lz);
+        return std::to_string(tx) + " " + std::to_string(tz) + " " + std::to_string(lx) + " 0 " +
+               std::to_string(lz);
     };
     std::vector<double> startX(std::size_t(chains) + 1, 0);
     const int base = sections / chains, extra = sections % chains;
@@ -265,7 +264,8 @@ public:
                 const auto& [before, then] = *seen.rbegin();
                 const double doublings = std::log2(size / before);
                 if (doublings > 0 && then.real > 0 && then.cpu > 0)
-                    std::fprintf(stdout, "  growth per doubling from %.0f to %.0f: x%.2f, CPU x%.2f\n",
+                    std::fprintf(stdout,
+                                 "  growth per doubling from %.0f to %.0f: x%.2f, CPU x%.2f\n",
                                  before, size, std::pow(now.real / then.real, 1 / doublings),
                                  std::pow(now.cpu / then.cpu, 1 / doublings));
             }
