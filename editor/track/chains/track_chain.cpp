@@ -69,8 +69,11 @@ DRect CTrackChain::ComputeBounds() {
 }
 
 void CTrackChain::Recompute() {
-    if (recomputeDeferred) {
-        recomputePending = true;
+    if (deferral != nullptr && deferral->depth > 0) {
+        if (!recomputePending) {
+            deferral->pending.push_back(this);
+            recomputePending = true;
+        }
         return;
     }
     ComputeBounds();

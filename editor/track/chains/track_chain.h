@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/model/geometry/drect.h"
 #include "editor/model/geometry/vec3.h"
@@ -12,6 +13,18 @@
 #include "editor/track/chains/track_piece.h"
 
 namespace tilvane {
+
+class CTrackChain;
+
+// The chains of a network whose Recompute waits for the end of an editing operation: a
+// live drag re-lays every piece of a long chain, and laying parallel tracks appends to
+// one piece after piece; each placement would recompute the whole chain again. While
+// `depth` is above 0, Recompute only notes the chain here (once), and the operation
+// recomputes each noted chain when it ends.
+struct ChainRecomputeDeferral {
+    int depth = 0;
+    std::vector<CTrackChain*> pending;
+};
 
 class CTrackChain {
 public:
@@ -34,10 +47,9 @@ public:
     double totalLength = 0;
     CTrackNode* startNode = nullptr;
     CTrackNode* endNode = nullptr;
-    // A live drag re-lays every piece of a long chain, and each placement would
-    // recompute the whole chain again; while an editing operation defers it, Recompute
-    // only marks the chain, and the operation recomputes it once when it ends.
-    bool recomputeDeferred = false;
+    // The deferral of the network whose list holds the chain (null for a compound
+    // piece's children), and whether the chain is noted there.
+    ChainRecomputeDeferral* deferral = nullptr;
     bool recomputePending = false;
 
     // Clears the list links, ids, flag and nodes, makes `piece` the first piece (its

@@ -267,6 +267,27 @@ std::vector<CTrackPiece*> GroupMembers(CTrackPiece& piece) {
     return members;
 }
 
+GroupMemberList::GroupMemberList(CTrackPiece& piece) {
+    CTrackPiece* root = piece.GetMaster() != nullptr ? piece.GetMaster() : &piece;
+    const std::size_t limit = root->GetSlaves().size() + 1;
+    // Room for the ring and for the piece itself when its master does not list it.
+    if (limit + 1 > kInline) {
+        more_ = GroupMembers(piece);
+        size_ = more_.size();
+        return;
+    }
+    auto holds = [this](const CTrackPiece* p) {
+        return std::find(inline_, inline_ + size_, p) != inline_ + size_;
+    };
+    CTrackPiece* p = root;
+    for (std::size_t step = 0; step < limit && p != nullptr; ++step) {
+        if (holds(p)) break;
+        inline_[size_++] = p;
+        p = p->NextInGroup();
+    }
+    if (!holds(&piece)) inline_[size_++] = &piece;
+}
+
 bool CGroupedTrackPiece::AddSlave(CTrackPiece* slave) {
     try {
         slaves.push_back(slave);

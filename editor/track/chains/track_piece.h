@@ -262,4 +262,20 @@ public:
 // count + 1 members).
 std::vector<CTrackPiece*> GroupMembers(CTrackPiece& piece);
 
+// The same members, held without a heap block while the group is small: placing a long
+// chain asks for the group of every piece it places.
+class GroupMemberList {
+public:
+    explicit GroupMemberList(CTrackPiece& piece);
+    CTrackPiece* const* begin() const { return data(); }
+    CTrackPiece* const* end() const { return data() + size_; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    CTrackPiece* const* data() const { return more_.empty() ? inline_ : more_.data(); }
+    CTrackPiece* inline_[kInline] = {};
+    std::vector<CTrackPiece*> more_;
+    std::size_t size_ = 0;
+};
+
 }  // namespace tilvane

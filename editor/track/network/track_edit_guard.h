@@ -9,9 +9,17 @@
 // when the edit leaves a piece away from the end of the piece before it, or a node away
 // from a chain end it links, that held before, it puts every piece back as it was (a
 // set of control points added to a spline within the edit goes again).
+//
+// An edit moves a piece only through what ties it to others: the pieces of its chain,
+// the members of its group, and the chains that meet its chain's nodes. The guard of an
+// edit of one piece therefore watches what those ties reach from it, and no more: a
+// drag costs what the track it can move costs, however much other track the network
+// holds. What lies beyond cannot move, so no join there can tear.
 #pragma once
 
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,7 +34,9 @@ class CTrackNode;
 
 class TrackEditGuard {
 public:
-    // Only the outermost of nested guards (counted in `depth`) watches the edit.
+    // Only the outermost of nested guards (counted in `depth`) watches the edit. With a
+    // piece, the edit of that piece: the track its ties reach. Without, all the track.
+    TrackEditGuard(CTrackNetwork& network, int& depth, CTrackPiece* piece);
     TrackEditGuard(CTrackNetwork& network, int& depth);
     ~TrackEditGuard();
     TrackEditGuard(const TrackEditGuard&) = delete;
@@ -42,17 +52,30 @@ private:
         int selectedControlPoint;
     };
 
-    // The joins that are apart now: a piece and the one before it, a node and a chain.
+    // The chains and nodes the ties reach from the piece.
+    void Reach(CTrackPiece* piece);
+    void ReachChain(CTrackChain* chain);
+    // The joins among the watched track that are apart now: a piece and the one before
+    // it, a node and a chain.
     std::set<Join> TornJoins() const;
     void Record(CTrackChain& chain, int depth);
+    void RecordPiece(CTrackPiece* piece, int depth);
     void Restore();
 
     CTrackNetwork& network_;
     int& depth_;
     bool outermost_;
     std::set<Join> tornBefore_;
+    // The watched chains and nodes, in the order they were reached.
+    std::vector<CTrackChain*> chains_;
+    std::vector<CTrackNode*> nodes_;
+    std::unordered_set<const CTrackChain*> chainSeen_;
+    std::unordered_set<const CTrackNode*> nodeSeen_;
+    // The grouped pieces of the watched chains, with their chain: a member met again
+    // through its group needs no lookup.
+    std::unordered_map<const CTrackPiece*, const CTrackChain*> groupedSeen_;
     std::vector<PieceState> pieces_;
-    std::vector<std::pair<CTrackNode*, Vec3>> nodes_;
+    std::vector<Vec3> nodePositions_;
 };
 
 }  // namespace tilvane

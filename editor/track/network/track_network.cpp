@@ -108,6 +108,20 @@ void CTrackNetwork::SetRoad(bool road) {
 }
 
 void CTrackNetwork::DeleteChain(CTrackChain* chain) {
+    liveChains_.erase(chain);
+    if (const auto known = chainHeadedBy_.find(chain->firstPiece);
+        known != chainHeadedBy_.end() && known->second == chain)
+        chainHeadedBy_.erase(known);
+    if (chain->recomputePending) std::erase(deferral_.pending, chain);
+    chain->deferral = nullptr;
+    if (lookups_ != nullptr) {
+        // Its pieces are freed with it (a chain whose pieces went to another has none).
+        for (const CTrackPiece* p = chain->firstPiece; p != nullptr; p = p->next) {
+            lookups_->chainOf.erase(p);
+            lookups_->placeOf.erase(p);
+        }
+        lookups_->lastOf.erase(chain);
+    }
     for (const auto& [id, listener] : chainFreed_)
         if (listener) listener(*chain);
     delete chain;  // deletes its pieces
@@ -126,6 +140,8 @@ void CTrackNetwork::Clear() {
         n->FreeLinks();
         delete n;
     }
+    chainHeadedBy_.clear();
+    liveChains_.clear();
 }
 
 CTrackChain* CTrackNetwork::FindChainById(std::int32_t id) const {
@@ -136,17 +152,17 @@ CTrackChain* CTrackNetwork::FindChainById(std::int32_t id) const {
 
 CTrackChain* CTrackNetwork::FindChainOfPiece(const CTrackPiece* piece) const {
     if (piece == nullptr) return nullptr;
-    if (chainCache_ != nullptr) {
-        // Every piece walked over belongs to the chain found, so a drag that places the
-        // pieces of a long chain one after another finds each in a step or two.
-        if (const auto hit = chainCache_->find(piece); hit != chainCache_->end())
-            return hit->second;
+    if (lookups_ != nullptr) {
+        // Every piece walked over belongs to the chain found, so placing the pieces of
+        // a long chain one after another finds each in a step or two.
+        auto& chainOf = lookups_->chainOf;
+        if (const auto hit = chainOf.find(piece); hit != chainOf.end()) return hit->second;
         std::vector<const CTrackPiece*> walked{piece};
         const CTrackPiece* p = piece;
         CTrackChain* found = nullptr;
         bool known = false;
         while (p->previous != nullptr && p->previous != piece) {
-            if (const auto hit = chainCache_->find(p->previous); hit != chainCache_->end()) {
+            if (const auto hit = chainOf.find(p->previous); hit != chainOf.end()) {
                 found = hit->second;
                 known = true;
                 break;
@@ -154,20 +170,96 @@ CTrackChain* CTrackNetwork::FindChainOfPiece(const CTrackPiece* piece) const {
             p = p->previous;
             walked.push_back(p);
         }
-        if (!known)
-            for (CTrackChain* c = chains; c != nullptr; c = c->next)
-                if (c->firstPiece == p) {
-                    found = c;
-                    break;
-                }
-        for (const CTrackPiece* w : walked) (*chainCache_)[w] = found;
+        if (!known) found = ChainHeadedBy(p);
+        for (const CTrackPiece* w : walked) chainOf[w] = found;
         return found;
     }
     const CTrackPiece* first = piece;
     while (first->previous != nullptr && first->previous != piece) first = first->previous;
+    return ChainHeadedBy(first);
+}
+
+CTrackChain* CTrackNetwork::ChainHeadedBy(const CTrackPiece* first) const {
+    if (const auto known = chainHeadedBy_.find(first); known != chainHeadedBy_.end()) {
+        CTrackChain* c = known->second;
+        if (liveChains_.count(c) != 0 && c->firstPiece == first) return c;
+        chainHeadedBy_.erase(known);
+    }
     for (CTrackChain* c = chains; c != nullptr; c = c->next)
-        if (c->firstPiece == first) return c;
+        if (c->firstPiece == first) {
+            try {
+                chainHeadedBy_[first] = c;
+            } catch (const std::bad_alloc&) {
+                // Found again the long way next time.
+            }
+            return c;
+        }
     return nullptr;
+}
+
+CTrackPiece* CTrackNetwork::LastPieceOf(const CTrackChain* chain) const {
+    if (chain == nullptr) return nullptr;
+    if (lookups_ == nullptr) return chain->GetLastPiece();
+    CTrackPiece* last = nullptr;
+    // The last piece found before is still in the chain when the lookups say so; the
+    // chain may have grown beyond it since.
+    if (const auto known = lookups_->lastOf.find(chain); known != lookups_->lastOf.end()) {
+        const auto of = lookups_->chainOf.find(known->second);
+        if (of != lookups_->chainOf.end() && of->second == chain) {
+            last = known->second;
+            while (last->next != nullptr) last = last->next;
+        }
+    }
+    if (last == nullptr) last = chain->GetLastPiece();
+    if (last != nullptr) {
+        lookups_->lastOf[chain] = last;
+        lookups_->chainOf[last] = const_cast<CTrackChain*>(chain);
+    }
+    return last;
+}
+
+int CTrackNetwork::PlaceInChain(const CTrackChain* chain, const CTrackPiece* piece) const {
+    auto countFromStart = [&] {
+        int index = 0;
+        for (const CTrackPiece* p = chain->firstPiece; p != nullptr && p != piece; p = p->next)
+            ++index;
+        return index;
+    };
+    if (lookups_ == nullptr || !lookups_->places) return countFromStart();
+    auto& placeOf = lookups_->placeOf;
+    if (const auto hit = placeOf.find(piece); hit != placeOf.end()) return hit->second;
+    // Back to a piece whose place is known, or to the chain's first piece.
+    std::vector<const CTrackPiece*> walked;
+    const CTrackPiece* p = piece;
+    int base = -1;
+    for (;;) {
+        if (const auto hit = placeOf.find(p); hit != placeOf.end() && p != piece) {
+            base = hit->second + 1;
+            break;
+        }
+        walked.push_back(p);
+        if (p == chain->firstPiece) {
+            base = 0;
+            break;
+        }
+        p = p->previous;
+        // Not in the chain's run: counted the plain way, and not noted.
+        if (p == nullptr || p == piece) return countFromStart();
+    }
+    const int count = int(walked.size());
+    for (int j = 0; j < count; ++j) placeOf[walked[std::size_t(j)]] = base + (count - 1 - j);
+    return placeOf[piece];
+}
+
+void CTrackNetwork::NoteChainOfRun(CTrackChain* chain, CTrackPiece* from) {
+    if (lookups_ == nullptr) return;
+    // Places in a chain are kept only while no chain changes its pieces.
+    lookups_->placeOf.clear();
+    lookups_->places = false;
+    for (CTrackPiece* p = from; p != nullptr; p = p->next) {
+        lookups_->chainOf[p] = chain;
+        if (p->next == from) break;
+    }
 }
 
 CTrackNode* CTrackNetwork::StartNodeOf(const CTrackPiece* piece) const {
@@ -182,6 +274,13 @@ CTrackNode* CTrackNetwork::EndNodeOf(const CTrackPiece* piece) const {
 
 void CTrackNetwork::LinkChainAtHead(CTrackChain* chain) {
     LinkAtHead(chains, chain);
+    chain->deferral = &deferral_;
+    try {
+        liveChains_.insert(chain);
+    } catch (const std::bad_alloc&) {
+        // Only the lookup of its first piece is the slower: an entry for a chain not
+        // known to be live is never trusted.
+    }
 }
 
 void CTrackNetwork::LinkNodeAtHead(CTrackNode* node) {
@@ -193,6 +292,7 @@ CTrackChain* CTrackNetwork::AddChain(CTrackPiece* firstPiece) {
     if (chain == nullptr) return nullptr;
     chain->InitFromPiece(firstPiece);
     LinkChainAtHead(chain);
+    NoteChainOfRun(chain, firstPiece);
     return chain;
 }
 

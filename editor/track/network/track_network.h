@@ -62,6 +62,17 @@ struct ParallelTrackParams {
 // More than this many tracks in one request are not laid.
 inline constexpr int kMaxParallelTracks = 50;
 
+// What the network's lookups found while an operation that keeps them runs: the chain
+// of each piece, each chain's last piece, and, while no chain changes its pieces (a live
+// drag), each piece's place in its chain. Without them each lookup walks a long chain
+// from one end, or the whole list of chains.
+struct TrackChainLookups {
+    std::unordered_map<const CTrackPiece*, CTrackChain*> chainOf;
+    std::unordered_map<const CTrackChain*, CTrackPiece*> lastOf;
+    std::unordered_map<const CTrackPiece*, int> placeOf;
+    bool places = false;
+};
+
 class CTrackNetwork {
 public:
     // Makes the piece of one database section; its start, orientation, flags and bounds
@@ -254,6 +265,16 @@ private:
     // Records a re-lay of the chain from its piece at `index`; false when one from
     // there or further up was recorded already.
     bool ClaimRelay(const CTrackChain* chain, int index);
+    // Places the piece with its group while its own chain waits to be re-laid from it
+    // once, afterwards: the group's members reach back into that chain piece by piece,
+    // and each would re-lay it from there, all of which the re-lay from the piece does
+    // again. The chain is re-laid from the piece; both rectangles are answered.
+    DRect PlaceThenRelay(CTrackPiece* piece, CTrackChain* chain, const Vec3& start,
+                         const Vec3& orientation);
+    // The chain that PlaceThenRelay re-lays once its group is placed, and from which
+    // piece on; null when none.
+    const CTrackChain* relayWaits_ = nullptr;
+    int relayWaitsFrom_ = 0;
     // Whether a member of the piece's group (the piece itself only with `self`) has
     // track ending at its start: a piece before it, or a chain that ends at its chain's
     // start node. Moving such a group would tear it off that track.
@@ -296,9 +317,25 @@ private:
     // Nesting of the geometry edits, whose outermost one undoes itself when it would tear
     // joined track (track_edit_guard.h).
     int editGuardDepth_ = 0;
-    // While a live drag runs, the chain of each piece looked up (its chains keep their
-    // pieces throughout); null otherwise.
-    mutable std::unordered_map<const CTrackPiece*, CTrackChain*>* chainCache_ = nullptr;
+    // While a live drag or the laying of parallel tracks runs, what the lookups found;
+    // null otherwise. Every change of a chain's pieces within those keeps it true.
+    mutable TrackChainLookups* lookups_ = nullptr;
+    // The chains whose recompute waits for the end of such an operation.
+    ChainRecomputeDeferral deferral_;
+    // The chain each first piece heads, as last found: the list of chains is walked
+    // only when the entry is missing or no longer true (the chain freed, or headed by
+    // another piece now). A sound network has one chain for each first piece.
+    mutable std::unordered_map<const CTrackPiece*, CTrackChain*> chainHeadedBy_;
+    std::unordered_set<const CTrackChain*> liveChains_;
+    // The chain whose first piece is `first`; null when none.
+    CTrackChain* ChainHeadedBy(const CTrackPiece* first) const;
+    // The chain's last piece.
+    CTrackPiece* LastPieceOf(const CTrackChain* chain) const;
+    // How many pieces come before the piece in the chain (the chain's length when the
+    // piece is not in it).
+    int PlaceInChain(const CTrackChain* chain, const CTrackPiece* piece) const;
+    // Notes that the piece and its followers are the chain's now.
+    void NoteChainOfRun(CTrackChain* chain, CTrackPiece* from);
     // Each chain re-laid within the operation, with the index of the piece it was
     // re-laid from (the smallest so far).
     std::unordered_map<const CTrackChain*, int> relayed_;

@@ -99,36 +99,40 @@ private:
 };
 
 // Within a live drag every chain recomputes its bounds and length once, at the end,
-// however many of its pieces were placed: re-laying reads only the pieces' own ends.
-// A drag changes no chain's pieces, so the chain of each piece is looked up once.
+// however many of its pieces were placed: re-laying reads only the pieces' own ends. A
+// drag changes no chain's pieces, so the chain of each piece, and its place there, is
+// looked up once. Laying parallel tracks defers the same way; it changes chains, and
+// keeps the lookups true as it does, but no places in chains.
 class DeferredChainRecompute {
 public:
-    using ChainCache = std::unordered_map<const CTrackPiece*, CTrackChain*>;
-    DeferredChainRecompute(CTrackChain* chains, ChainCache*& cache)
-        : chains_(chains), cache_(cache) {
-        for (CTrackChain* c = chains_; c != nullptr; c = c->next) c->recomputeDeferred = true;
-        if (cache_ == nullptr) {
-            cache_ = &own_;
+    enum class Places { Kept, NotKept };
+    DeferredChainRecompute(ChainRecomputeDeferral& deferral, TrackChainLookups*& lookups,
+                           Places places)
+        : deferral_(deferral), lookups_(lookups) {
+        ++deferral_.depth;
+        if (lookups_ == nullptr) {
+            own_.places = places == Places::Kept;
+            lookups_ = &own_;
             owner_ = true;
         }
     }
     ~DeferredChainRecompute() {
-        if (owner_) cache_ = nullptr;
-        for (CTrackChain* c = chains_; c != nullptr; c = c->next) {
-            c->recomputeDeferred = false;
-            if (c->recomputePending) {
-                c->recomputePending = false;
-                c->Recompute();
-            }
+        if (owner_) lookups_ = nullptr;
+        if (--deferral_.depth > 0) return;
+        std::vector<CTrackChain*> pending;
+        pending.swap(deferral_.pending);
+        for (CTrackChain* c : pending) {
+            c->recomputePending = false;
+            c->Recompute();
         }
     }
     DeferredChainRecompute(const DeferredChainRecompute&) = delete;
     DeferredChainRecompute& operator=(const DeferredChainRecompute&) = delete;
 
 private:
-    CTrackChain* chains_;
-    ChainCache*& cache_;
-    ChainCache own_;
+    ChainRecomputeDeferral& deferral_;
+    TrackChainLookups*& lookups_;
+    TrackChainLookups own_;
     bool owner_ = false;
 };
 
@@ -168,9 +172,9 @@ DRect CTrackNetwork::AfterResize(CTrackPiece* piece, const DRect& before) {
 
 DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
     if (piece == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, piece);
     OperationScope scope(relayDepth_, relayed_);
-    DeferredChainRecompute deferred(chains, chainCache_);
+    DeferredChainRecompute deferred(deferral_, lookups_, DeferredChainRecompute::Places::Kept);
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) {
         piece->start.Add(d);
@@ -187,8 +191,7 @@ DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
     Vec3 to = first->start;
     to.Add(d);
     const Vec3 orientation = first->orientation;
-    result = UnionOf(result, PlacePiece(first, to, orientation));
-    result = UnionOf(result, RelayFrom(first));
+    result = UnionOf(result, PlaceThenRelay(first, chain, to, orientation));
     if (chain->startNode != nullptr)
         result = UnionOf(
             result, MoveNode(chain->startNode, chain, to, CTrackPiece::TurnedAbout(orientation)));
@@ -197,14 +200,14 @@ DRect CTrackNetwork::MovePiece(CTrackPiece* piece, const Vec3& d) {
 
 DRect CTrackNetwork::AimPiece(CTrackPiece* piece, double x, double z) {
     if (piece == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, piece);
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) return EmptyRect();
     // The piece turns about its own start, which stays where track meets it; another
     // member of its group would swing off the track that ends at its start.
     if (GroupHeldAtStart(piece, false)) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
-    DeferredChainRecompute deferred(chains, chainCache_);
+    DeferredChainRecompute deferred(deferral_, lookups_, DeferredChainRecompute::Places::Kept);
     DRect result = chain->bounds;
     const double dx = x - piece->start.x, dz = z - piece->start.z;
     const double distance = std::sqrt(dx * dx + dz * dz);
@@ -214,17 +217,16 @@ DRect CTrackNetwork::AimPiece(CTrackPiece* piece, double x, double z) {
         piece->orientation.y = dz >= 0 ? e : kPi - e;
     }
     piece->Recompute();
-    result = UnionOf(result, PlacePiece(piece, piece->start, piece->orientation));
-    return UnionOf(result, RelayFrom(piece));
+    return UnionOf(result, PlaceThenRelay(piece, chain, piece->start, piece->orientation));
 }
 
 DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
     if (c == nullptr || !IsCurve(c)) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, c);
     CTrackChain* chain = FindChainOfPiece(c);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
-    DeferredChainRecompute deferred(chains, chainCache_);
+    DeferredChainRecompute deferred(deferral_, lookups_, DeferredChainRecompute::Places::Kept);
     DRect result = chain->bounds;
 
     const double radius = c->GetRadius();
@@ -264,11 +266,11 @@ DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
 
 DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned dragFlags) {
     if (p == nullptr || p->previous == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, p);
     CTrackChain* chain = FindChainOfPiece(p);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
-    DeferredChainRecompute deferred(chains, chainCache_);
+    DeferredChainRecompute deferred(deferral_, lookups_, DeferredChainRecompute::Places::Kept);
     DRect result = chain->bounds;
     CTrackPiece* before = p->previous;
     before->DragEndTo(point, dragFlags);
@@ -291,11 +293,11 @@ DRect CTrackNetwork::DragPreviousEnd(CTrackPiece* p, PlanPoint point, unsigned d
 
 DRect CTrackNetwork::MoveControlPoint(CTrackPiece* spline, const Vec3& displacement, int index) {
     if (spline == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, spline);
     CTrackChain* chain = FindChainOfPiece(spline);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
-    DeferredChainRecompute deferred(chains, chainCache_);
+    DeferredChainRecompute deferred(deferral_, lookups_, DeferredChainRecompute::Places::Kept);
     DRect result = chain->bounds;
     spline->MoveControlPoint(displacement, index);
     spline->Recompute();
@@ -307,7 +309,7 @@ DRect CTrackNetwork::AddControlPoints(CTrackPiece* spline) {
     if (spline == nullptr) return EmptyRect();
     // The spline's end moves on: what follows is pulled along like after any drag, and
     // where that would tear track held elsewhere the set is not added.
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, spline);
     CTrackChain* chain = FindChainOfPiece(spline);
     if (chain == nullptr) return EmptyRect();
     OperationScope scope(relayDepth_, relayed_);
@@ -321,7 +323,7 @@ DRect CTrackNetwork::AddControlPoints(CTrackPiece* spline) {
 
 DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dragFlags) {
     if (shape == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, shape);
     // A shape whose main route names no member of its group cannot slide.
     CTrackPiece* s = shape->GetPathPiece();
     if (s == nullptr) return shape->GetBounds();
@@ -337,7 +339,7 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
     }
     if (!hangs) return shape->GetBounds();
     OperationScope scope(relayDepth_, relayed_);
-    DeferredChainRecompute deferred(chains, chainCache_);
+    DeferredChainRecompute deferred(deferral_, lookups_, DeferredChainRecompute::Places::Kept);
     const double total = a->GetLength() + b->GetLength();
     a->DragEndTo(point, dragFlags);
     double length = a->GetLength();
@@ -358,7 +360,7 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
 
 DRect CTrackNetwork::Reproject(CTrackPiece* piece) {
     if (piece == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, piece);
     OperationScope scope(relayDepth_, relayed_);
     const DRect before = piece->GetBounds();
     if (IsTangent(piece)) {
@@ -373,7 +375,7 @@ DRect CTrackNetwork::Reproject(CTrackPiece* piece) {
 
 DRect CTrackNetwork::SetEndpoint(CTrackPiece* piece, PlanPoint point) {
     if (piece == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, piece);
     const DRect before = piece->GetBounds();
     piece->DragEndTo(point, kDragNoSnap);
     return AfterResize(piece, before);
@@ -381,7 +383,7 @@ DRect CTrackNetwork::SetEndpoint(CTrackPiece* piece, PlanPoint point) {
 
 DRect CTrackNetwork::SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& size) {
     if (piece == nullptr) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, piece);
     const DRect before = piece->GetBounds();
     if (IsTangent(piece)) {
         // A parallel tangent takes its length from its master.
@@ -409,7 +411,7 @@ DRect CTrackNetwork::SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& si
 
 DRect CTrackNetwork::SetPieceLength(CTrackPiece* piece, double length) {
     if (piece == nullptr || !TypedValueUsable(length, kMaxTypedLength)) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, piece);
     // A parallel tangent takes its length from its master.
     if (IsTangent(piece) && piece->GetMaster() != nullptr) return EmptyRect();
     const DRect before = piece->GetBounds();
@@ -420,7 +422,7 @@ DRect CTrackNetwork::SetPieceLength(CTrackPiece* piece, double length) {
 DRect CTrackNetwork::SetCurveRadius(CTrackPiece* curve, double radius) {
     if (curve == nullptr || !TypedValueUsable(std::fabs(radius), kMaxTypedRadius))
         return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, curve);
     const DRect before = curve->GetBounds();
     const double magnitude = std::fabs(radius);
     curve->SetRadius(curve->GetRadius() < 0 ? -magnitude : magnitude);
@@ -429,7 +431,7 @@ DRect CTrackNetwork::SetCurveRadius(CTrackPiece* curve, double radius) {
 
 DRect CTrackNetwork::SetCurveAngle(CTrackPiece* curve, double angle) {
     if (curve == nullptr || !TypedValueUsable(std::fabs(angle), kMaxTypedAngle)) return EmptyRect();
-    TrackEditGuard guard(*this, editGuardDepth_);
+    TrackEditGuard guard(*this, editGuardDepth_, curve);
     const DRect before = curve->GetBounds();
     const double magnitude = std::fabs(angle);
     curve->SetAngle(curve->GetAngle() < 0 ? -magnitude : magnitude);
@@ -597,7 +599,7 @@ DRect CTrackNetwork::Toggle(CTrackPiece* x) {
     OperationScope scope(relayDepth_, relayed_);
     DRect result = x->GetBounds();
     if (IsCurve(x)) {
-        TrackEditGuard guard(*this, editGuardDepth_);
+        TrackEditGuard guard(*this, editGuardDepth_, x);
         // A parallel curve turns with its master, so the group stays concentric.
         CTrackPiece* c = x->GetMaster() != nullptr ? x->GetMaster() : x;
         c->SetAngle(-c->GetAngle());
@@ -803,6 +805,9 @@ DRect CTrackNetwork::PlaceParallelTracks(CTrackPiece* piece, ParallelTrackParams
         !(IsTangent(piece) || IsCurve(piece)) || !std::isfinite(request.spacing))
         return result;
     OperationScope scope(relayDepth_, relayed_);
+    // Each slave joins the one laid beside the piece before: the chains it joins are
+    // looked up and recomputed once, not once for every piece appended.
+    DeferredChainRecompute deferred(deferral_, lookups_, DeferredChainRecompute::Places::NotKept);
     int most = 0;
     for (int i = 1; i <= count; ++i) {
         Vec3 offset{i * request.spacing, 0, 0};

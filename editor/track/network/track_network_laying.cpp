@@ -144,8 +144,9 @@ DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
     DRect result = piece->GetBounds();
     CTrackChain* chain = FindChainOfPiece(piece);
     if (chain == nullptr) return result;
-    int index = 0;
-    for (const CTrackPiece* p = chain->firstPiece; p != nullptr && p != piece; p = p->next) ++index;
+    const int index = PlaceInChain(chain, piece);
+    // Re-laid from further up once the group that reached it here is placed.
+    if (chain == relayWaits_ && index >= relayWaitsFrom_) return result;
     if (!ClaimRelay(chain, index)) return result;
     Vec3 position, orientation;
     if (!piece->GetEnd(position, orientation)) {
@@ -165,6 +166,31 @@ DRect CTrackNetwork::RelayFrom(CTrackPiece* piece) {
     return result;
 }
 
+DRect CTrackNetwork::PlaceThenRelay(CTrackPiece* piece, CTrackChain* chain, const Vec3& start,
+                                    const Vec3& orientation) {
+    RelayScope scope(*this);
+    DRect result;
+    {
+        // Restored afterwards: a placement within another's keeps the outer one's wait.
+        struct Waiting {
+            CTrackNetwork& net;
+            const CTrackChain* chain;
+            int from;
+            Waiting(CTrackNetwork& n, const CTrackChain* c, int f)
+                : net(n), chain(n.relayWaits_), from(n.relayWaitsFrom_) {
+                net.relayWaits_ = c;
+                net.relayWaitsFrom_ = f;
+            }
+            ~Waiting() {
+                net.relayWaits_ = chain;
+                net.relayWaitsFrom_ = from;
+            }
+        } waiting(*this, chain, PlaceInChain(chain, piece));
+        result = PlacePiece(piece, start, orientation);
+    }
+    return UnionOf(result, RelayFrom(piece));
+}
+
 DRect CTrackNetwork::PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec3& orientation) {
     RelayScope scope(*this);
     DRect result = piece->GetBounds();
@@ -172,7 +198,7 @@ DRect CTrackNetwork::PlacePiece(CTrackPiece* piece, const Vec3& start, const Vec
     piece->orientation = orientation;
     piece->Recompute();
     if (IsGrouped(piece)) {
-        for (CTrackPiece* member : GroupMembers(*piece)) {
+        for (CTrackPiece* member : GroupMemberList(*piece)) {
             if (member == piece) continue;
             // Offsets are relative, so any member can place the others.
             CTrackPiece::PlaceFromMaster(*member, *piece);
@@ -417,6 +443,7 @@ CTrackPiece* CTrackNetwork::AttachPiece(CTrackPiece* e, CTrackPiece* n, int end)
         FixForJoin(e, n);
         e->next = n;
         n->previous = e;
+        NoteChainOfRun(c, n);
         c->Recompute();
         RecomputeGroupChains(e);
         return n;
@@ -455,7 +482,9 @@ void CTrackNetwork::JoinFreeEnds(CTrackPiece* g, CTrackPiece* n) {
         CTrackChain* chain = FindChainOfPiece(m);
         if (chain == nullptr || (chain->endNode != nullptr && !chain->endNode->IsOpen())) continue;
         Vec3 end, endOrientation;
-        if (!chain->GetEnd(end, endOrientation) || !NearlySame(end, n->start)) continue;
+        const CTrackPiece* last = LastPieceOf(chain);
+        if (last == nullptr || !last->GetEnd(end, endOrientation) || !NearlySame(end, n->start))
+            continue;
         // A member of a group lies where its group puts it and cannot close a gap: it
         // joins only track it meets, or the chain would run on from a kink that every
         // later re-lay pulls the whole group into.
@@ -492,7 +521,7 @@ bool CTrackNetwork::NewPieceStart(CTrackPiece* s, const Vec3& p, bool shape, int
                 // tracks carry other groups along, track held elsewhere can be torn
                 // from them, and then s keeps its size and the new piece starts at its
                 // present end.
-                TrackEditGuard guard(*this, editGuardDepth_);
+                TrackEditGuard guard(*this, editGuardDepth_, s);
                 if ((shape && (s->GetKind() & kKindBitTangent) != 0) ||
                     s->GetLength() > kOpenEndedLimit)
                     s->SetEndAtPoint(p);

@@ -21,7 +21,8 @@ struct Extent {
     }
 };
 
-void AddMember(CTrackPiece& m, Extent& e) {
+// `points` is the caller's, reused from member to member.
+void AddMember(CTrackPiece& m, Extent& e, std::vector<Vec3>& points) {
     if (CTrackChain* chain = m.GetChain()) {
         const DRect r = chain->ComputeBounds();
         DRect::Union(e.rect, e.rect, r);
@@ -34,7 +35,6 @@ void AddMember(CTrackPiece& m, Extent& e) {
     if ((m.GetKind() & kKindBitCurve) != 0) {
         const double angle = m.GetAngle();
         const double radius = m.GetRadius();
-        std::vector<Vec3> points;
         SampleArc(m.start, m.orientation, radius, angle, ArcSampleCount(angle, 100), points);
         for (const Vec3& p : points) e.rect.Include(p.x, p.z);
         e.TakeElevation(points.front().y);
@@ -59,11 +59,13 @@ void AddMember(CTrackPiece& m, Extent& e) {
 DRect ComputeGroupBounds(CTrackPiece& piece) {
     Extent e;
     DRect::SetEmpty(e.rect);
-    // This piece first, then the rest of its ring.
-    std::vector<CTrackPiece*> members = GroupMembers(piece);
-    std::stable_partition(members.begin(), members.end(),
-                          [&](CTrackPiece* m) { return m == &piece; });
-    for (CTrackPiece* m : members) AddMember(*m, e);
+    // This piece first, then the rest of its ring. Every placement of a piece asks for
+    // this, so neither the members nor the arc points take a heap block of their own.
+    const GroupMemberList members(piece);
+    std::vector<Vec3> points;
+    AddMember(piece, e, points);
+    for (CTrackPiece* m : members)
+        if (m != &piece) AddMember(*m, e, points);
     for (CTrackPiece* m : members) {
         m->bounds = e.rect;
         m->elevationMin = e.min;
