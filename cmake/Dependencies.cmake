@@ -5,6 +5,7 @@ pkg_check_modules(GCTP REQUIRED IMPORTED_TARGET gctp)
 # The Super key's state, which the toolkit does not report, is asked of the X server.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
 find_package(TIFF REQUIRED)
 find_path(GEOTIFF_INCLUDE_DIR geotiff.h PATH_SUFFIXES geotiff REQUIRED)
 find_library(GEOTIFF_LIBRARY NAMES geotiff REQUIRED)

@@ -8,7 +8,9 @@
  * reentrant: call it from one thread at a time.
  *
  * A compressed file whose data does not expand decodes as a 32 × 32 white placeholder
- * described as "ACE : Compressed - cannot read"; that counts as success.
+ * described as "ACE : Compressed - cannot read"; that counts as success, except for
+ * _AceLoadBitmap, which writes it but answers 0: its caller is told that the picture it
+ * holds is not the file's.
  * Output files are written beside the target and renamed over it, so a target is either
  * replaced whole (even a read-only one in a writable folder) or left as it was; a target
  * that is a symbolic link is written through to the file it names.
@@ -42,7 +44,8 @@ PELLUX_API int _AceInitLoad(const char* acePath);
 /* Fills buffer with the packed bitmap: a 14-byte file header, a 40-byte information
  * header (24 bits, uncompressed, positive height) and bottom-up BGR rows padded to 4 bytes
  * with zeros. The buffer must hold the size _AceInitLoad last answered for this path;
- * answers 0 without writing when there was no such call or the picture's size differs. */
+ * answers 0 without writing when there was no such call or the picture's size differs,
+ * and 0 after writing the white placeholder of a file that could not be read. */
 PELLUX_API int _AceLoadBitmap(const char* acePath, void* buffer);
 
 /* Writes the picture as a 24-bit BMP file. */

@@ -101,7 +101,10 @@ int _AceLoadBitmap(const char* acePath, void* buffer) {
             return false;
         }
         lastDecode = {true, layout.width, layout.height, pellux::OutputBits(layout.kind)};
-        return true;
+        // The white stand-in of a file that could not be read is in the buffer for a
+        // caller that draws whatever it gets, but it is not the file's picture: a caller
+        // that took it for one would show it, or save a paste into it over the texture.
+        return layout.kind != pellux::AceKind::kUnreadable;
     });
 }
 

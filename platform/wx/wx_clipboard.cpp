@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -10,7 +12,9 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "platform/bmp_structure.h"
 #include "platform/packed_dib.h"
+#include "platform/png_picture.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace plat {
@@ -37,6 +41,7 @@ std::uint32_t BigEndian32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
            std::uint32_t(p[3]);
 }
+
 std::int32_t LittleEndian32(const unsigned char* p) {
     return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
                         (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
@@ -79,15 +84,29 @@ ClipboardStatus ReadPicture(const char* type, PixelBuffer& out, PictureRequest& 
         !ClipboardPictureFits(width, height) || width > PixelBuffer::kMaxSide ||
         height > PixelBuffer::kMaxSide)
         return ClipboardStatus::TooLarge;
-    if (png && !wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (png) {
+        // Read only as far as the picture's rows: the toolkit's handler would expand the
+        // whole stream, however long it goes on after them, while the window waits.
+        PixelBuffer picture;
+        if (!PixelsFromPng(bytes, size, picture) || picture.Width() != width ||
+            picture.Height() != height)
+            return ClipboardStatus::Damaged;
+        out = std::move(picture);
+        return ClipboardStatus::Ok;
+    }
+    // The toolkit's handler reads from wherever the headers point and clips runs that
+    // leave the picture: a BMP whose parts do not all lie inside the file and the picture
+    // would be pasted as something it does not hold.
+    const std::optional<BmpPictureSize> sound = CheckBmpFile(bytes, size);
+    if (!sound || sound->width != width || sound->height != height)
+        return ClipboardStatus::Damaged;
     wxMemoryInputStream stream(bytes, size);
     wxImage image;
     {
         // The toolkit would show its own error box for a damaged picture; the caller
         // says what went wrong in the program's words instead.
         wxLogNull quiet;
-        if (!image.LoadFile(stream, png ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_BMP))
-            return ClipboardStatus::Damaged;
+        if (!image.LoadFile(stream, wxBITMAP_TYPE_BMP)) return ClipboardStatus::Damaged;
     }
     // A decoder that read another size than the header gave is not trusted either.
     if (image.GetWidth() != width || image.GetHeight() != height) return ClipboardStatus::Damaged;

@@ -134,6 +134,37 @@ inline wxPoint ScreenOrigin(Window window) {
     return wxPoint(x, y);
 }
 
+// The screen rectangle of the message box GTK shows at the moment, if one is up.
+inline std::optional<wxRect> ShownMessageBox() {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    static const auto toplevels = Fn<List*()>("gtk_window_list_toplevels");
+    static const auto listFree = Fn<void(List*)>("g_list_free");
+    static const auto dialogType = Fn<unsigned long()>("gtk_message_dialog_get_type");
+    static const auto isA = Fn<int(void*, unsigned long)>("g_type_check_instance_is_a");
+    static const auto mapped = Fn<int(void*)>("gtk_widget_get_mapped");
+    static const auto widgetWindow = Fn<void*(void*)>("gtk_widget_get_window");
+    static const auto extents = Fn<void(void*, Rectangle*)>("gdk_window_get_frame_extents");
+    if (!toplevels || !listFree || !dialogType || !isA || !mapped || !widgetWindow || !extents)
+        return std::nullopt;
+    std::optional<wxRect> shown;
+    List* all = toplevels();
+    for (List* l = all; l; l = l->next)
+        if (isA(l->data, dialogType()) && mapped(l->data) && widgetWindow(l->data)) {
+            Rectangle r{};
+            extents(widgetWindow(l->data), &r);
+            if (r.width > 1) shown = wxRect(r.x, r.y, r.width, r.height);
+        }
+    listFree(all);
+    return shown;
+}
+
 }  // namespace x11
 
 // The screen rectangle of the bar's button at `index` (separators count, as in the

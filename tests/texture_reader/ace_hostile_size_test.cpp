@@ -217,6 +217,7 @@ struct Decoded {
     int size = 0;  // _AceInitLoad
     pellux::AceImage image;
     bool decoded = false;
+    int loaded = -1;  // _AceLoadBitmap's answer
     std::vector<std::uint8_t> dib;
     std::size_t largest = 0;  // the largest single allocation of all the calls
 };
@@ -228,9 +229,7 @@ Decoded DecodeEveryWay(const fs::path& file, const fs::path& dir) {
     largestRequest = 0;
     d.size = _AceInitLoad(file.c_str());
     d.dib.resize(static_cast<std::size_t>(std::max(d.size, 1)));
-    if (d.size > 0) {
-        EXPECT_EQ(_AceLoadBitmap(file.c_str(), d.dib.data()), 1);
-    }
+    if (d.size > 0) d.loaded = _AceLoadBitmap(file.c_str(), d.dib.data());
     const std::string bmp = (dir / "o.bmp").string(), grey = (dir / "g.bmp").string(),
                       tga = (dir / "o.tga").string();
     const int expected = d.size > 0 ? 1 : 0;
@@ -299,6 +298,8 @@ TEST(AceCompressedStreams, ExpandOnlyWhatThePictureNeeds) {
     }();
     ASSERT_EQ(placeholder.size, 3126);
     ASSERT_EQ(placeholder.image.description, "ACE : Compressed - cannot read");
+    // The packed bitmap holds the stand-in, but its caller is told it is not the file's.
+    EXPECT_EQ(placeholder.loaded, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir / "z.ace";
@@ -306,6 +307,8 @@ TEST(AceCompressedStreams, ExpandOnlyWhatThePictureNeeds) {
         const Decoded got = DecodeEveryWay(file, dir.path());
         ASSERT_TRUE(got.decoded);
         if (c.plain == nullptr) {
+            EXPECT_EQ(got.loaded, 0);
+            EXPECT_EQ(got.dib, placeholder.dib);
             EXPECT_EQ(got.size, placeholder.size);
             EXPECT_EQ(got.image.rgb, placeholder.image.rgb);
             EXPECT_EQ(got.image.description, placeholder.image.description);
@@ -313,6 +316,8 @@ TEST(AceCompressedStreams, ExpandOnlyWhatThePictureNeeds) {
             const fs::path plainFile = dir / "plain.ace";
             ASSERT_TRUE(fixtures::WriteFileBytes(plainFile, *c.plain));
             const Decoded plain = DecodeEveryWay(plainFile, dir.path());
+            EXPECT_EQ(got.loaded, 1);
+            EXPECT_EQ(plain.loaded, 1);
             EXPECT_EQ(got.size, plain.size);
             EXPECT_EQ(got.dib, plain.dib);
             EXPECT_EQ(got.image.rgb, plain.image.rgb);

@@ -3,7 +3,6 @@
 // that size), or from a pasted bitmap. Kept apart from the records themselves so that the
 // tile model does not depend on the library.
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 
@@ -15,25 +14,9 @@
 namespace tilvane {
 namespace {
 
-constexpr std::size_t kPlaceholderDibSize = 54 + 96 * 32;
-
 std::uint32_t Le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
-}
-
-// The library answers a compressed file whose stream does not expand with a 32 x 32 white
-// stand-in. It is not the texture: drawing it, or saving a paste into it, would replace
-// the route's real picture. A plain file says "@@@@" at bytes 6-9 and is never the
-// stand-in.
-bool IsUnreadableStandIn(const std::string& path, const std::uint8_t* dib, std::size_t size) {
-    if (size != kPlaceholderDibSize || Le32(dib + 18) != 32 || Le32(dib + 22) != 32) return false;
-    for (std::size_t i = 0; i < 32; ++i)
-        for (std::size_t x = 0; x < 96; ++x)
-            if (dib[54 + i * 96 + x] != 255) return false;
-    char head[10] = {};
-    std::ifstream file(path, std::ios::binary);
-    return !(file.read(head, sizeof head) && std::memcmp(head + 6, "@@@@", 4) == 0);
 }
 
 }  // namespace
@@ -70,8 +53,10 @@ CTextureRecord* LoadAceTexture(const std::filesystem::path& folder, CTextureReco
         return fail();
     std::unique_ptr<std::uint8_t[]> dib(new (std::nothrow) std::uint8_t[bytes]);
     if (!dib) return fail();
-    if (_AceLoadBitmap(path.c_str(), dib.get()) != 1 ||
-        IsUnreadableStandIn(path, dib.get(), bytes)) {
+    // The library answers 0 also when what it wrote is its white stand-in for a file it
+    // could not read (a compressed stream that does not expand): that is not the texture,
+    // and drawing it, or saving a paste into it, would replace the route's real picture.
+    if (_AceLoadBitmap(path.c_str(), dib.get()) != 1) {
         record.status[season] = kTextureMissing;
         return &record;
     }

@@ -20,6 +20,8 @@
 #include "tests/editor/app/edit_ops/route_edit_test_support.h"
 #include "tests/editor/app/map_view/map_view_test_support.h"
 
+#include "support/pillow_picture.h"
+
 namespace map_view_command_test {
 
 using namespace tilvane;
@@ -92,59 +94,10 @@ struct CommandRig {
     }
 };
 
-// A picture file as Pillow (the Debian interpreter's python3-pil) reads it: its size
-// and RGB bytes, top row first; width 0 when Pillow could not read it.
-struct PillowPicture {
-    int width = 0, height = 0;
-    std::string mode;
-    std::vector<std::uint8_t> rgb;
-};
-
-inline std::string PillowPython() {
-    return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-inline PillowPicture ReadWithPillow(const std::filesystem::path& file) {
-    const std::filesystem::path script = file.string() + ".py";
-    std::ofstream(script) << "import sys\n"
-                             "from PIL import Image\n"
-                             "im = Image.open(sys.argv[1])\n"
-                             "mode = im.mode\n"
-                             "im = im.convert('RGB')\n"
-                             "sys.stdout.write('%s %d %d\\n' % (mode, im.size[0], im.size[1]))\n"
-                             "sys.stdout.flush()\n"
-                             "sys.stdout.buffer.write(im.tobytes())\n";
-    PillowPicture picture;
-    const std::string command =
-        PillowPython() + " '" + script.string() + "' '" + file.string() + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return picture;
-    std::string out;
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    ::pclose(pipe);
-    const std::size_t eol = out.find('\n');
-    char mode[16] = {};
-    int w = 0, h = 0;
-    if (eol == std::string::npos ||
-        std::sscanf(out.substr(0, eol).c_str(), "%15s %d %d", mode, &w, &h) != 3)
-        return picture;
-    picture.mode = mode;
-    picture.width = w;
-    picture.height = h;
-    picture.rgb.assign(out.begin() + std::ptrdiff_t(eol + 1), out.end());
-    return picture;
-}
-
-// The buffer's pixels as RGB bytes, top row first.
-inline std::vector<std::uint8_t> RgbBytes(const plat::PixelBuffer& b) {
-    std::vector<std::uint8_t> out;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) {
-            const plat::Colour c = b.GetPixel(x, y);
-            out.insert(out.end(), {plat::GetRValue(c), plat::GetGValue(c), plat::GetBValue(c)});
-        }
-    return out;
-}
+// Pictures as Pillow reads them, and a buffer's pixels in the same order.
+using test_support::PillowPicture;
+using test_support::PillowPython;
+using test_support::ReadWithPillow;
+using test_support::RgbBytes;
 
 }  // namespace map_view_command_test

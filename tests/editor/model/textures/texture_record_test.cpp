@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "tests/editor/model/terrain/terrain_test_support.h"
+#include "tests/support/allocation_probe.h"
 #include "tools/fixtures/images/ace_writer.h"
 
 namespace tilvane {
@@ -96,6 +97,86 @@ TEST(TextureRecord, TexturesThatCannotBeShownAreMissing) {
         EXPECT_EQ(record.status[kSeasonSummer], kTextureMissing);
         EXPECT_TRUE(record.bitmap[kSeasonSummer].Empty());
         EXPECT_EQ(record.name, c.textureName);  // kept as the file has it
+    }
+}
+
+fixtures::RgbImage White(int width, int height) {
+    fixtures::RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(std::size_t(width) * std::size_t(height) * 3, 255);
+    return image;
+}
+
+// The texture library answers a file it could not read with a 32 x 32 white stand-in,
+// and says so; a picture it did read is the texture, whatever its size, colours or
+// storage. Each loaded texture shows what its plain file shows.
+TEST(TextureRecord, OnlyTheLibrarysStandInIsMissing) {
+    using fixtures::AceLayout;
+    const auto white = fixtures::EncodeAce(White(32, 32), AceLayout::Rgb24);
+    fixtures::RgbImage grey = White(32, 32);
+    grey.rgb[3 * (32 * 17 + 5)] = 254;
+    auto plainLacksSignature = white;
+    plainLacksSignature[6] = '@';
+    plainLacksSignature[7] = 'F';  // bytes 8-11 still "@@@@": read as a plain file
+    auto noExpand = fixtures::CompressAce(white);
+    for (std::size_t i = 20; i < noExpand.size(); ++i) noExpand[i] ^= 0x5A;
+    auto cutInside = fixtures::CompressAce(white);
+    cutInside.resize(cutInside.size() / 2);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::vector<std::uint8_t> plain;  // what it must show; empty: missing
+    };
+    const Case cases[] = {
+        {"a compressed 32 x 32 white texture", fixtures::CompressAce(white), white},
+        {"the same, plain", white, white},
+        {"a compressed 32 x 32 white DXT1 texture",
+         fixtures::CompressAce(fixtures::EncodeAce(White(32, 32), AceLayout::Dxt1)),
+         fixtures::EncodeAce(White(32, 32), AceLayout::Dxt1)},
+        {"a compressed 32 x 32 texture with one pixel not white",
+         fixtures::CompressAce(fixtures::EncodeAce(grey, AceLayout::Rgb24)),
+         fixtures::EncodeAce(grey, AceLayout::Rgb24)},
+        {"a compressed 33 x 32 white texture",
+         fixtures::CompressAce(fixtures::EncodeAce(White(33, 32), AceLayout::Rgb24)),
+         fixtures::EncodeAce(White(33, 32), AceLayout::Rgb24)},
+        {"a compressed 32 x 32 white texture whose stream does not expand", noExpand, {}},
+        {"the same, its stream cut short inside the picture", cutInside, {}},
+        {"a plain file without the signature at bytes 6-9", plainLacksSignature, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TmpdirFolder temp("stand_in");  // also the temporary folder
+        const fs::path folder = temp.path() / "terrtex";
+        fs::create_directories(folder);
+        WriteBytes(folder / "grass.ace", c.file);
+        CTextureRecord record("grass.ace");
+        CTextureRecord* answered = nullptr;
+        {
+            test_support::LargestAllocation largest;
+            answered = LoadAceTexture(folder, record, kSeasonSummer);
+            if (largest.Measured()) {
+                EXPECT_LT(largest.Bytes(), std::size_t(1) << 20);
+            }
+        }
+        EXPECT_EQ(answered, &record);
+        // Nothing beside the texture in its folder, and no scratch file of its expansion
+        // in the temporary folder.
+        std::vector<fs::path> left;
+        for (const auto& e : fs::recursive_directory_iterator(temp.path())) left.push_back(e);
+        EXPECT_EQ(left, (std::vector<fs::path>{folder, folder / "grass.ace"}));
+        EXPECT_EQ(record.status[kSeasonSnow], kTextureNotLoaded);
+        if (c.plain.empty()) {
+            EXPECT_EQ(record.status[kSeasonSummer], kTextureMissing);
+            EXPECT_TRUE(record.bitmap[kSeasonSummer].Empty());
+            continue;
+        }
+        ASSERT_EQ(record.status[kSeasonSummer], kTextureLoaded);
+        WriteBytes(folder / "plain.ace", c.plain);
+        CTextureRecord plain("plain.ace");
+        LoadAceTexture(folder, plain, kSeasonSummer);
+        ASSERT_EQ(plain.status[kSeasonSummer], kTextureLoaded);
+        EXPECT_EQ(record.bitmap[kSeasonSummer], plain.bitmap[kSeasonSummer]);
     }
 }
 
