@@ -15,10 +15,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tests/terrain_generator/input/file_open/tiny_tiff_claiming.h"
+#include "tests/terrain_generator/input/sdts/sdts_test_support.h"
 #include "tools/fixtures/elevation/dem_fixtures.h"
 #include "tools/fixtures/elevation/elevation_fixtures.h"
 #include "tools/fixtures/elevation/iso8211_writer.h"
@@ -235,6 +237,48 @@ void HostileInputSeeds() {
                fixtures::Iso8211DataRecord(1, {{"LDEF", "LDEF" + ut + "1" + ut + "CELL" + ut +
                                                             "16383" + ut + "16383" + ut}}));
     Write(fuzz / "sdts_seeds", "claims_16383_squared", std::string(1, '\0') + SdtsPack(parts));
+
+    // Merges whose corners lie off the earth in the grid's zone, which once widened the
+    // grid by hundreds of megabytes: an SDTS transfer 440,000 km north and one just past
+    // the pole; RVK grids past the pole and 28,000 km north in the grid's zone, and one
+    // of zone 3584 (no zone UTM knows) there.
+    for (const auto& [name, northing] : {std::pair{"merge_northing_440000_km", 440000000.0},
+                                         std::pair{"merge_beyond_the_pole", 10100000.0}}) {
+        const fs::path scratch = fs::temp_directory_path() / "make_fuzz_seeds_sdts";
+        sdts_test::DemFixture d;
+        d.prefix = "7001";
+        d.cell = "L0";
+        d.zone = "14";
+        d.heights.assign(12, 700.0f);
+        d.firstCell.reset();
+        const double x = 600000;
+        d.corners = {
+            {{x, northing}, {x, northing + 60}, {x + 90, northing + 60}, {x + 90, northing}}};
+        fs::remove_all(scratch);
+        sdts_test::WriteDem(scratch, d);
+        std::vector<std::pair<int, std::string>> merged;
+        for (int i = 0; i < 11; ++i) {
+            const fs::path module = scratch / (std::string("7001") + modules[i] + ".DDF");
+            if (fs::exists(module)) merged.emplace_back(i, ReadFile(module));
+        }
+        fs::remove_all(scratch);
+        Write(fuzz / "sdts_seeds", name, std::string(1, '\1') + SdtsPack(merged));
+    }
+    for (const auto& [name, zone, northing] :
+         {std::tuple{"merge_beyond_the_pole.rvk", 14, 10100000.0},
+          std::tuple{"merge_northing_28000_km.rvk", 14, 28000000.0},
+          std::tuple{"merge_zone_3584_northing_28000_km.rvk", 3584, 28000000.0}}) {
+        fixtures::RvkFields rvk;
+        rvk.spacing = 30;
+        rvk.utmZone = zone;
+        rvk.isGeographic = 0;
+        rvk.west = 600000;
+        rvk.south = northing;
+        rvk.columns = rvk.rows = 2;
+        rvk.samples.assign(4, 700.0f);
+        // Mode 1: a merge into a small UTM grid put where the file says it lies.
+        Write(fuzz / "rvk_seeds", name, std::string(1, '\1') + fixtures::RvkBytes(rvk));
+    }
 
     // tar: 1900 empty members.
     std::vector<fixtures::TarMember> members;

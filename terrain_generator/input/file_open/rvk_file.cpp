@@ -66,6 +66,15 @@ struct RvkHeader {
 
 enum class HeaderResult { Ok, Invalid, Short };
 
+// The zone of a UTM grid is one of UTM's 60, as the DEM readers require of their files,
+// or one of the two marks of a grid whose zone is not known that Save As writes as they
+// are: a reset grid's -1 and the XYZ reader's -100. Any other number places the samples
+// nowhere: no projection means anything there. A geographic grid's zone is not read.
+bool IsRvkZone(std::int32_t isGeographic, std::int32_t zone) {
+    if (isGeographic != 0) return true;
+    return (zone >= 1 && zone <= 60) || zone == -1 || zone == -100;
+}
+
 // Reads and checks the header, leaving the file at the first sample. Every count,
 // spacing and edge is checked here, and the file must hold the whole sample block,
 // before anyone allocates for it.
@@ -95,7 +104,8 @@ HeaderResult ReadHeader(std::FILE* f, RvkHeader& h) {
     if (h.headerLength > 41) h.isGeographic = *plat::ReadIntegerAt<std::int32_t>(fields, 41);
 
     if (!IsValidSpacing(h.spacing) || !std::isfinite(h.west) || !std::isfinite(h.south) ||
-        h.columns <= 0 || h.rows <= 0 || (h.isGeographic != 0 && h.isGeographic != 1))
+        h.columns <= 0 || h.rows <= 0 || (h.isGeographic != 0 && h.isGeographic != 1) ||
+        !IsRvkZone(h.isGeographic, h.utmZone))
         return HeaderResult::Invalid;
 
     // Counts are positive int32, so 4 * columns * rows stays below 2^64.

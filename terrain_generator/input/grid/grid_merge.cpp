@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -18,7 +19,63 @@ bool InGrid(const ElevationGrid& grid, std::int64_t column, std::int64_t row) {
     return column >= 0 && column < grid.columns && row >= 0 && row < grid.rows;
 }
 
+// The southern hemisphere's false northing: the equator's northing in its frame.
+constexpr double kSouthernFalseNorthing = 10000000.0;
+
+// The cells a box covers at `spacing`, counted as the readers count a raster's samples
+// (a box of width 0 is one column); 0 for a box that is empty or holds no number.
+double CellsCovered(double west, double south, double east, double north, double spacing) {
+    const double columns = std::floor((east - west) / spacing + kIndexTolerance) + 1.0;
+    const double rows = std::floor((north - south) / spacing + kIndexTolerance) + 1.0;
+    if (!(columns >= 1.0) || !(rows >= 1.0)) return 0.0;
+    return columns * rows;
+}
+
+// The cells the grid and the file cover between them: each box's cells, less those of
+// the part they share.
+double CellsOfBoth(const ElevationGrid& grid, const GridExtent& file) {
+    const double s = grid.spacing;
+    const double own = static_cast<double>(grid.columns) * static_cast<double>(grid.rows);
+    const double theirs = CellsCovered(file.west, file.south, file.east, file.north, s);
+    const double shared =
+        CellsCovered(std::max(grid.west, file.west), std::max(grid.south, file.south),
+                     std::min(grid.east, file.east), std::min(grid.north, file.north), s);
+    return own + theirs - std::min(shared, std::min(own, theirs));
+}
+
+bool IsMostlyEmpty(std::int64_t samples, double covered) {
+    return samples > kMergeQuietSamples &&
+           static_cast<double>(samples) > kMergeEmptyRatio * covered;
+}
+
+bool CornersOnTheEarth(const ElevationGrid& grid, const GridExtent& file) {
+    return std::isfinite(file.west) && std::isfinite(file.east) &&
+           UtmNorthingOnTheEarth(grid.hemisphere, file.south) &&
+           UtmNorthingOnTheEarth(grid.hemisphere, file.north);
+}
+
 }  // namespace
+
+std::string MergeGrowthQuestion(std::int64_t columns, std::int64_t rows) {
+    const double megabytes = static_cast<double>(columns) * static_cast<double>(rows) *
+                             static_cast<double>(sizeof(float)) / (1024.0 * 1024.0);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Merging this file would make the DEM %lld x %lld samples (%.0f MB), most of "
+                  "them empty.\nMerge it anyway?",
+                  static_cast<long long>(columns), static_cast<long long>(rows), megabytes);
+    return text;
+}
+
+bool UtmNorthingOnTheEarth(char hemisphere, double northing) {
+    const bool north = hemisphere == 'N' || hemisphere == 'n';
+    const bool south = hemisphere == 'S' || hemisphere == 's';
+    const bool onNorthern = std::fabs(northing) <= kUtmPoleNorthing;
+    const bool onSouthern = std::fabs(northing - kSouthernFalseNorthing) <= kUtmPoleNorthing;
+    if (north) return onNorthern;
+    if (south) return onSouthern;
+    return onNorthern || onSouthern;
+}
 
 bool IsValidSpacing(double spacing) {
     return std::isfinite(spacing) && spacing > 0.0;
@@ -62,6 +119,13 @@ bool CheckMergeSpacing(const ElevationGrid& grid, double fileSpacing, plat::Prom
 bool WidenGridToInclude(ElevationGrid& grid, const GridExtent& file, plat::Prompter& prompter,
                         plat::Progress* progress, WidenMode mode, CellRule countRule) {
     if (progress) progress->SetText(kStatusAllocatingMerge);
+    // Every reader's merge comes here, so no road can widen a UTM grid towards a place
+    // that is not on the earth (a header's northing beyond the pole): such a widening
+    // costs hundreds of megabytes for cells no data can fill.
+    if (grid.isGeographic == 0 && !CornersOnTheEarth(grid, file)) {
+        prompter.Message(kMsgMergeOffTheEarth);
+        return false;
+    }
 
     const double newWest = std::min(grid.west, file.west);
     const double newSouth = std::min(grid.south, file.south);
@@ -93,6 +157,18 @@ bool WidenGridToInclude(ElevationGrid& grid, const GridExtent& file, plat::Promp
             columns = static_cast<std::int32_t>(std::max<std::int64_t>(*columns, lastColumn + 1));
             rows = static_cast<std::int32_t>(std::max<std::int64_t>(*rows, lastRow + 1));
         }
+    }
+    // A grid that would be mostly empty is built only when the user says so: the size is
+    // told before the memory is taken, not after the program has stalled filling it.
+    if (columns && rows && CheckedSampleCount(*columns, *rows)) {
+        const std::int64_t samples = std::int64_t{*columns} * *rows;
+        const double covered =
+            hasOld ? CellsOfBoth(grid, file)
+                   : CellsCovered(file.west, file.south, file.east, file.north, grid.spacing);
+        if (IsMostlyEmpty(samples, covered) &&
+            prompter.Message(MergeGrowthQuestion(*columns, *rows), plat::MessageButtons::YesNo) !=
+                plat::Answer::Yes)
+            return false;
     }
     std::optional<std::vector<float>> widened;
     if (columns && rows) widened = AllocateSamples(*columns, *rows);

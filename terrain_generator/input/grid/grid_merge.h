@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "terrain_generator/input/grid/elevation_grid.h"
@@ -33,6 +34,30 @@ inline constexpr std::string_view kMsgMergeOffTheEarth =
 inline constexpr std::string_view kMsgNoMemory = "Insufficient memory.";
 inline constexpr std::string_view kStatusAllocatingMerge = "Allocating new merged DEM.";
 inline constexpr std::string_view kStatusReadingTerrain = "Reading terrain data.";
+
+// A merge may widen the grid to this many samples (16 MiB) without a word, however empty
+// the widened grid is; beyond it, a grid that would hold more than kMergeEmptyRatio times
+// the cells the grid and the file cover (so three quarters of it or more empty) is built
+// only when the user agrees. Two tiles side by side or corner to corner stay well below
+// the ratio; a file hundreds of kilometres off the grid, or given in the wrong
+// hemisphere or zone, does not.
+inline constexpr std::int64_t kMergeQuietSamples = std::int64_t{1} << 22;
+inline constexpr double kMergeEmptyRatio = 4.0;
+
+// The question asked before a merge builds a grid of columns x rows that is mostly empty,
+// with its size in samples and in megabytes. Answered Yes or No.
+std::string MergeGrowthQuestion(std::int64_t columns, std::int64_t rows);
+
+// The northing of either pole on WGS 84 in UTM (0.9996 of the meridian's quadrant),
+// measured from the equator. A UTM northing further from the equator lies on no place
+// within 90 degrees of the zone's central meridian: the grid's frame has no such place.
+inline constexpr double kUtmPoleNorthing = 9997964.93;
+
+// Whether a northing of a UTM grid whose hemisphere letter is `hemisphere` lies on the
+// earth: within kUtmPoleNorthing of the equator, whose northing is 0 in the northern
+// frame ('N', 'n') and 10,000 km in the southern ('S', 's'). A letter that names neither
+// hemisphere may mean either, so either frame's northings are taken.
+bool UtmNorthingOnTheEarth(char hemisphere, double northing);
 
 inline constexpr double kIndexTolerance = 1e-6;
 // Spacings that agree to this relative difference are the same spacing: a file's
@@ -80,9 +105,15 @@ enum class WidenMode {
 // Merge rule: grows the grid to the union of its edges and `file`, keeping its spacing.
 // The new counts follow `countRule` (a reader that places its samples at the nearest
 // cell counts the same way, so its last column is not cut off); old samples move to
-// their nearest cell of the new array and always fit; new cells are empty. On a refused
-// size or failed allocation shows "Insufficient memory to merge DEMs." and answers
-// false with the grid unchanged. `progress` (may be null) shows the status.
+// their nearest cell of the new array and always fit; new cells are empty. Answers
+// false with the grid unchanged, after its message:
+// - on a UTM grid, a file whose corners lie off the earth (UtmNorthingOnTheEarth, or no
+//   number at all): "The file's corners do not lie on the earth in the grid's UTM zone,
+//   so it can't be merged.";
+// - a widened grid that would be mostly empty (kMergeQuietSamples, kMergeEmptyRatio):
+//   MergeGrowthQuestion, answered No;
+// - a refused size or failed allocation: "Insufficient memory to merge DEMs.".
+// `progress` (may be null) shows the status.
 bool WidenGridToInclude(ElevationGrid& grid, const GridExtent& file, plat::Prompter& prompter,
                         plat::Progress* progress, WidenMode mode = WidenMode::WhenGrown,
                         CellRule countRule = CellRule::Truncated);

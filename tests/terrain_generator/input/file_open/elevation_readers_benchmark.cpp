@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,8 +167,7 @@ std::optional<Millis> FirstLoadInChild(int which, const fs::path& file) {
     const std::optional<std::string> text = bench_support::RunAndCapture(
         {bench_support::ThisProgram(), "--first-load", std::to_string(which), file.string()});
     Millis ms;
-    if (!text || std::sscanf(text->c_str(), "%lf %lf", &ms.wall, &ms.cpu) != 2)
-        return std::nullopt;
+    if (!text || std::sscanf(text->c_str(), "%lf %lf", &ms.wall, &ms.cpu) != 2) return std::nullopt;
     return ms;
 }
 
@@ -392,6 +392,105 @@ void BM_HostileFile(benchmark::State& state) {
                                 double(bytes.size()) / 1024, label, left});
 }
 
+// Merges of tiny files into a 500 x 500 UTM grid of zone 32 (30 m, 300 km north of the
+// equator) that once widened it by hundreds of megabytes: refused, or asked about and
+// declined, as the user who says No sees them.
+std::string TinyRvk(double west, double south, int zone, char hemisphere) {
+    fixtures::RvkFields f;
+    f.spacing = 30;
+    f.utmZone = zone;
+    f.west = west;
+    f.south = south;
+    f.columns = f.rows = 2;
+    f.hemisphere = hemisphere;
+    f.isGeographic = 0;
+    f.samples.assign(4, 700.0f);
+    return fixtures::RvkBytes(f);
+}
+std::string FarSdts(const fs::path& scratch, double northing) {
+    sdts_test::DemFixture d;
+    d.rows = d.columns = 3;
+    d.zone = "32";
+    d.heights.assign(9, 700.0f);
+    d.firstCell.reset();
+    d.corners = {
+        {{505000, northing}, {505000, northing + 60}, {505060, northing + 60}, {505060, northing}}};
+    sdts_test::WriteDem(scratch, d);
+    std::vector<fixtures::TarMember> members;
+    for (const auto& e : fs::directory_iterator(scratch)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        members.emplace_back(e.path().filename().string(),
+                             std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fs::remove_all(scratch);
+    return fixtures::TarArchive(members);
+}
+const HostileFile kHostileMerges[] = {
+    {"RvkSouthern2x2300KmSouth", "far.rvk",
+     [](const fs::path&) { return TinyRvk(505000, 9700000, 32, 'S'); }},
+    {"RvkZone33WithZone32Numbers", "far.rvk",
+     [](const fs::path&) { return TinyRvk(505000, 300000, 33, 'N'); }},
+    {"RvkNorthing28000Km", "far.rvk",
+     [](const fs::path&) { return TinyRvk(505000, 28000000, 32, 'N'); }},
+    {"RvkZone3584", "far.rvk", [](const fs::path&) { return TinyRvk(505000, 300000, 3584, 'N'); }},
+    {"SdtsNorthing440000Km", "far.sdts.tar",
+     [](const fs::path& scratch) { return FarSdts(scratch, 440000000); }},
+    {"SdtsNorthing10100Km", "far.sdts.tar",
+     [](const fs::path& scratch) { return FarSdts(scratch, 10100000); }},
+};
+
+void BM_HostileMerge(benchmark::State& state) {
+    const HostileFile& h = kHostileMerges[std::size_t(state.range(0))];
+    const fs::path folder = Folder() / "hostile_merge";
+    fs::create_directories(folder);
+    const std::string bytes = h.make(folder / "scratch");
+    const fs::path file = folder / h.file;
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder);
+    ravok::ElevationGrid base;
+    base.isGeographic = 0;
+    base.utmZone = 32;
+    base.spacing = 30;
+    base.columns = base.rows = 500;
+    base.west = 500000;
+    base.south = 300000;
+    base.east = base.west + 499 * 30;
+    base.north = base.south + 499 * 30;
+    base.samples.assign(500u * 500u, 50.0f);
+    bench_support::ResetPeakMemory();
+    std::vector<std::string> messages;
+    int result = 0;
+    double total = 0;
+    for (auto _ : state) {
+        plat::ScriptedPrompter prompter([](const std::string&) {});
+        prompter.ExpectMessage(plat::Answer::No);
+        plat::RecordingProgress progress;
+        ravok::CRavok2Doc doc(prompter);
+        doc.grid() = base;
+        doc.grid().mergeMode = 1;
+        const auto start = std::chrono::steady_clock::now();
+        result = ravok::LoadElevationFile(file, doc, progress, {});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+        messages = prompter.MessageTexts();
+    }
+    const double peak = bench_support::PeakMemoryMiB();
+    fs::current_path(saved);
+    std::size_t left = 0;
+    for (const auto& e : fs::directory_iterator(folder)) left += e.path() != file;
+    fs::remove_all(folder);
+    std::string label = result == 1 ? "merged" : "refused:";
+    for (const std::string& m : messages) label += " \"" + m + "\"";
+    state.SetLabel(label);
+    state.counters["peak_MiB"] = peak;
+    g_hostileFigures.push_back({std::string("merge ") + h.name,
+                                total * 1000 / double(state.iterations()), peak,
+                                double(bytes.size()) / 1024, label, left});
+}
+
 void PrintFigures() {
     if (!g_hostileFigures.empty()) {
         std::printf("files built to cost, through LoadElevationFile (one load each):\n");
@@ -448,6 +547,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < int(std::size(kHostile)); ++i)
             benchmark::RegisterBenchmark(
                 (std::string("BM_HostileFile/") + kHostile[i].name).c_str(), BM_HostileFile)
+                ->Arg(i)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(bench_support::Iterations(3));
+        for (int i = 0; i < int(std::size(kHostileMerges)); ++i)
+            benchmark::RegisterBenchmark(
+                (std::string("BM_HostileMerge/") + kHostileMerges[i].name).c_str(), BM_HostileMerge)
                 ->Arg(i)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()

@@ -305,11 +305,11 @@ TEST(RvkFile, MergeWidensTheGridWithoutShiftingOldSamples) {
     EXPECT_EQ(g.At(5, 10), kEmptyCell);
 }
 
-// A UTM file whose zone is no zone (a grid read from XYZ text keeps -100) is merged in
-// the grid's own coordinates, as XYZ text is, instead of being moved by a zone that gives
-// no numbers.
+// A UTM file of no known zone (a grid read from XYZ text keeps -100, a reset grid -1) is
+// merged in the grid's own coordinates, as XYZ text is, instead of being moved by a zone
+// that gives no numbers. (Other numbers outside UTM's zones are refused as no RVK file.)
 TEST(RvkFile, UtmFilesWithoutAKnownZoneMergeInTheGridsCoordinates) {
-    for (int zone : {-100, 16952}) {
+    for (int zone : {-100, -1}) {
         SCOPED_TRACE(zone);
         TempFolder tmp;
         ReaderHarness h = RvkHarness();
@@ -456,7 +456,7 @@ TEST(RvkFile, AMergeFromAnotherZoneOffTheEarthIsRefusedAndLeavesTheGrid) {
 }
 
 TEST(RvkFile, MergeOfAUtmFileIntoAGridOfNoKnownZoneTakesItAsItIs) {
-    for (const std::int32_t unknown : {-100, -1, 61}) {
+    for (const std::int32_t unknown : {-100, -1}) {
         SCOPED_TRACE(unknown);
         TempFolder tmp;
         ReaderHarness h = RvkHarness();

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the elevation readers' fuzz targets share: a document whose questions are all
-// answered OK (so merges go as far as they can), a silent progress window, a small
-// loaded grid to merge into, and the checks on the grid a reader leaves behind.
+// What the elevation readers' fuzz targets share: a document whose OK/Cancel questions
+// are answered OK (so merges go as far as they can) and whose Yes/No questions are
+// answered No, a silent progress window, a small loaded grid to merge into, and the
+// checks on the grid a reader leaves behind.
 
 #include <cmath>
 #include <cstddef>
@@ -22,9 +23,12 @@ namespace fuzz_support {
 
 class AgreeingPrompter : public plat::Prompter {
 public:
-    plat::Answer ShowMessage(std::string_view, plat::MessageButtons, plat::MessageIcon,
+    // The merges' one Yes/No question asks whether to build a grid that would be mostly
+    // empty, told by its size: a user who says yes has chosen its cost, which is no
+    // finding, and every input is to be refused or read within the goal without it.
+    plat::Answer ShowMessage(std::string_view, plat::MessageButtons buttons, plat::MessageIcon,
                              std::string_view) override {
-        return plat::Answer::Ok;
+        return buttons == plat::MessageButtons::YesNo ? plat::Answer::No : plat::Answer::Ok;
     }
     std::optional<std::vector<std::string>> OpenFiles(const plat::OpenFileRequest&) override {
         return std::nullopt;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terrain_generator/input/grid/grid_merge.h"
+
 namespace ravok {
 namespace {
 
@@ -164,6 +166,18 @@ TEST(Utm, FalseNorthingAndLongitudeNormalisation) {
     LatLongToUtm(kUtmWgs84, 10, -180, nWest, eWest, 1);
     EXPECT_EQ(n, nWest);
     EXPECT_EQ(e, eWest);
+}
+
+// The merge's earth bound for UTM northings is where the projection puts the poles on a
+// zone's central meridian, in either hemisphere's frame.
+TEST(Utm, ThePolesLieAtTheMergesEarthBound) {
+    double north = 0, south = 0, e = 0;
+    LatLongToUtm(kUtmWgs84, 90, 9, north, e, 32);
+    LatLongToUtm(kUtmWgs84, -90, 9, south, e, 32);
+    EXPECT_NEAR(north, kUtmPoleNorthing, 0.5);
+    EXPECT_NEAR(south, 10000000.0 - kUtmPoleNorthing, 0.5);
+    EXPECT_TRUE(UtmNorthingOnTheEarth('N', north - 1));
+    EXPECT_TRUE(UtmNorthingOnTheEarth('S', south + 1));
 }
 
 TEST(Utm, HemisphereLetterAloneDecidesTheFalseNorthing) {

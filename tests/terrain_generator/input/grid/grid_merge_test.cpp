@@ -3,7 +3,9 @@
 #include "terrain_generator/input/grid/grid_merge.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -327,6 +329,141 @@ TEST(GridMerge, UnionEdgesAreTheLastSamplesPositions) {
         EXPECT_DOUBLE_EQ(grid.north, grid.south + (grid.rows - 1) * grid.spacing);
         EXPECT_DOUBLE_EQ(grid.east, c.east);
         EXPECT_DOUBLE_EQ(grid.north, c.north);
+    }
+}
+
+}  // namespace
+}  // namespace ravok
+
+namespace ravok {
+namespace {
+
+// A UTM grid's northings lie on the earth within the poles' northing of its equator:
+// 0 in the northern frame, 10,000 km in the southern one, either for a letter that names
+// no hemisphere.
+TEST(GridMerge, UtmNorthingsOnTheEarth) {
+    const struct Case {
+        char hemisphere;
+        double northing;
+        bool onTheEarth;
+    } cases[] = {
+        {'N', 9997964.0, true},   {'N', 9997966.0, false}, {'N', -9997964.0, true},
+        {'N', -9997966.0, false}, {'n', 9997966.0, false}, {'N', 0.0, true},
+        {'S', 2036.0, true},      {'S', 2034.0, false},    {'S', 19997964.0, true},
+        {'S', 19997966.0, false}, {'s', 0.0, false},       {'S', 10000000.0, true},
+        {'X', 19997964.0, true},  {'X', -9997964.0, true}, {'\0', 19997966.0, false},
+        {'X', -9997966.0, false}, {'N', NAN, false},       {'S', INFINITY, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UtmNorthingOnTheEarth(c.hemisphere, c.northing), c.onTheEarth)
+            << "'" << c.hemisphere << "' " << c.northing;
+}
+
+// The earth test is the widening's own, for UTM grids: the same numbers widen a grid of
+// arc-seconds, whose spacing here keeps the widened grid small.
+TEST(GridMerge, WideningTowardsCornersOffTheEarthIsRefusedOnUtmGrids) {
+    const struct Case {
+        const char* what;
+        GridExtent file;
+        char hemisphere;
+    } cases[] = {
+        {"north of the north pole", {0, 9e6, 1e6, 1.1e7}, 'N'},
+        {"south of the south pole", {0, -1.1e7, 1e6, 0}, 'N'},
+        {"a southern frame's northing below 0", {0, -1e6, 1e6, 0}, 'S'},
+        {"an easting of no number", {NAN, 0, 1e6, 1e6}, 'N'},
+        {"an infinite northing", {0, 0, 1e6, INFINITY}, 'S'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElevationGrid utm = NumberedGrid(0, 0, 4, 3, 1e6);
+        utm.isGeographic = 0;
+        utm.hemisphere = c.hemisphere;
+        const ElevationGrid before = utm;
+        plat::ScriptedPrompter prompter = StrictPrompter();
+        prompter.ExpectMessage(plat::Answer::Ok);
+        EXPECT_FALSE(WidenGridToInclude(utm, c.file, prompter, nullptr));
+        EXPECT_EQ(prompter.MessageTexts(),
+                  std::vector<std::string>{"The file's corners do not lie on the earth in the "
+                                           "grid's UTM zone, so it can't be merged."});
+        EXPECT_EQ(utm.samples, before.samples);
+        EXPECT_EQ(utm.south, before.south);
+        EXPECT_EQ(utm.north, before.north);
+
+        if (!std::isfinite(c.file.west) || !std::isfinite(c.file.north)) continue;
+        ElevationGrid geographic = NumberedGrid(0, 0, 4, 3, 1e6);
+        plat::ScriptedPrompter quiet = StrictPrompter();
+        EXPECT_TRUE(WidenGridToInclude(geographic, c.file, quiet, nullptr));
+    }
+}
+
+// A widening to more than 4 Mi samples that would be more than four times the cells the
+// grid and the file cover asks first, with the size; at either bound it does not.
+TEST(GridMerge, AMostlyEmptyWideningAsksFirst) {
+    const struct Case {
+        const char* what;
+        int side;  // of the square grid at (0, 0), spacing 1
+        GridExtent file;
+        std::optional<plat::Answer> answer;  // to the question, when it is asked
+        std::string question;
+        bool widened;
+        std::int32_t columns, rows;
+    } cases[] = {
+        {"one cell to exactly 4 Mi samples", 1, {2047, 2047, 2047, 2047}, {}, "", true, 2048, 2048},
+        {"one cell to one column more",
+         1,
+         {2048, 2047, 2048, 2047},
+         plat::Answer::No,
+         "Merging this file would make the DEM 2049 x 2048 samples (16 MB), most of them "
+         "empty.\nMerge it anyway?",
+         false,
+         1,
+         1},
+        {"one cell to one column more, confirmed",
+         1,
+         {2048, 2047, 2048, 2047},
+         plat::Answer::Yes,
+         "Merging this file would make the DEM 2049 x 2048 samples (16 MB), most of them "
+         "empty.\nMerge it anyway?",
+         true,
+         2049,
+         2048},
+        // A 1024-high strip beside a 1024 x 1024 grid: 4 x (1 Mi + 1024) cells is the bound.
+        {"a strip to exactly four times the cells covered",
+         1024,
+         {4099, 0, 4099, 1023},
+         {},
+         "",
+         true,
+         4100,
+         1024},
+        {"a strip a column further",
+         1024,
+         {4100, 0, 4100, 1023},
+         plat::Answer::No,
+         "Merging this file would make the DEM 4101 x 1024 samples (16 MB), most of them "
+         "empty.\nMerge it anyway?",
+         false,
+         1024,
+         1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int geographic = 0; geographic < 2; ++geographic) {
+            ElevationGrid grid = NumberedGrid(0, 0, c.side, c.side, 1);
+            grid.isGeographic = geographic;
+            plat::ScriptedPrompter prompter = StrictPrompter();
+            if (c.answer) prompter.ExpectMessage(*c.answer);
+            EXPECT_EQ(WidenGridToInclude(grid, c.file, prompter, nullptr), c.widened);
+            EXPECT_EQ(prompter.MessageTexts(),
+                      c.answer ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+            if (c.answer) {
+                EXPECT_EQ(prompter.shown()[0].buttons, plat::MessageButtons::YesNo);
+            }
+            EXPECT_EQ(grid.columns, c.columns);
+            EXPECT_EQ(grid.rows, c.rows);
+            EXPECT_EQ(grid.samples.size(), static_cast<std::size_t>(c.columns) * c.rows);
+            EXPECT_EQ(grid.At(0, 0), 0.0f);
+        }
     }
 }
 
