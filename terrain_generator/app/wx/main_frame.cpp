@@ -323,7 +323,16 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // Exit and the window's close both come here: a merged grid is not lost unasked.
+    if (event.CanVeto() && !SaveModified()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
+}
+
+bool CMainFrame::SaveModified() {
+    return !gridFileCommands_ || gridFileCommands_->SaveModified();
 }
 
 void CMainFrame::OnActivate(wxActivateEvent& event) {

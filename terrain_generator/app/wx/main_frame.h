@@ -40,6 +40,10 @@ public:
     // "Recent File" placeholder.
     void SetRecentFileItems(const std::vector<std::string>& texts);
 
+    // The merged grid's save question before the grid is replaced or the program ends;
+    // false when the user keeps the grid.
+    bool SaveModified();
+
     // Runs the Options dialog, then repaints the view whether it ended with OK or not.
     void OnOptions();
 
