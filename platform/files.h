@@ -393,6 +393,12 @@ bool MakeOwnFolder(const std::filesystem::path& folder);
 // input files opens through this.
 std::FILE* OpenRegularFileForReading(const std::filesystem::path& file);
 
+// Why `file` cannot be opened for reading as OpenRegularFileForReading opens it: the
+// system's own words ("No such file or directory", "Permission denied", "Is a
+// directory"), for a message that names the real cause before any reader blames the
+// file's contents. nullopt when it can be opened.
+std::optional<std::string> WhyFileCannotBeRead(const std::filesystem::path& file);
+
 // The same file opened the same way as a bare descriptor, for a library that takes a
 // descriptor over and closes it itself (libtiff). Closed when it goes unless released to
 // such a library.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <sys/stat.h>
@@ -48,6 +49,23 @@ std::FILE* OpenRegularFileForReading(const std::filesystem::path& file) {
     std::FILE* stream = ::fdopen(fd, "rb");
     if (!stream) ::close(fd);
     return stream;
+}
+
+std::optional<std::string> WhyFileCannotBeRead(const std::filesystem::path& file) {
+    RegularOpenFailure failure = RegularOpenFailure::None;
+    errno = 0;
+    const int fd = OpenRegularDescriptor(file, false, &failure);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (failure == RegularOpenFailure::NotRegular) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        return std::string("Not a regular file");
+    }
+    return std::string(std::strerror(error ? error : EIO));
 }
 
 std::optional<RegularFileDescriptor> RegularFileDescriptor::Open(

@@ -3,23 +3,32 @@
 
 #include "editor/app/state/command_ids.h"
 #include "platform/files.h"
-#include "platform/prompts.h"
 
 namespace tilvane {
 
 std::filesystem::path HelpFileFor(const std::filesystem::path& executable) {
     std::filesystem::path file = executable;
-    file.replace_extension(".chm");
+    file.replace_extension(".htm");
     return file;
 }
 
 void OpenHelpFile(const std::filesystem::path& file, const HelpOpener& opener,
-                  plat::Prompter& prompter) {
+                  const std::function<void(const std::string& message)>& tell) {
     if (!plat::FileSize(file)) {
-        prompter.Message("Cannot find the help file \"" + file.string() + "\".");
+        if (tell) tell("Cannot find the help file \"" + file.string() + "\".");
         return;
     }
-    if (!opener || !opener(file.string())) prompter.Message("Failed to launch help.");
+    // The page is plain HTML: any browser shows it when pointed at it by hand.
+    const std::string notShown =
+        "Failed to launch help.\nOpen this page in a web browser:\n" + file.string();
+    const auto failed = [tell, notShown] {
+        if (tell) tell(notShown);
+    };
+    if (!opener) {
+        failed();
+        return;
+    }
+    opener(file.string(), failed);
 }
 
 void AddHelpCommands(plat::CommandMap& map, std::function<void()> openHelp) {

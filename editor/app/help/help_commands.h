@@ -1,7 +1,7 @@
-// Help Topics, Help, context help and default help: the program's help file, named after
-// the program and lying beside it, opened with the desktop's opener for it. No help
-// content ships; when the file is not there the user is told so, as the framework's
-// help handlers tell it.
+// Help Topics, Help, context help and default help: the program's help page, named after
+// the program and lying beside it, shown in the user's web browser. When the page is not
+// there the user is told so, as the framework's help handlers tell it; when nothing on
+// the desktop can show it, the user is told where it is, to open it by hand.
 #pragma once
 
 #include <filesystem>
@@ -10,21 +10,17 @@
 
 #include "platform/command_router.h"
 
-namespace plat {
-class Prompter;
-}
-
 namespace tilvane {
 
-// The help file of the program at `executable`: its name with the help extension, in
-// its folder.
+// The help page of the program at `executable`: its name with ".htm", in its folder.
 std::filesystem::path HelpFileFor(const std::filesystem::path& executable);
 
-// Opens the help file with `opener` (true when it could); a file that is not there, or
-// one the opener cannot open, is reported through `prompter`.
-using HelpOpener = std::function<bool(const std::string& file)>;
+// Starts showing `file`; `failed` runs later when nothing could show it.
+using HelpOpener = std::function<void(const std::string& file, std::function<void()> failed)>;
+// Opens the help page with `opener`. A page that is not there is reported through
+// `tell` at once; one that nothing could show, when the opener says so, with where it is.
 void OpenHelpFile(const std::filesystem::path& file, const HelpOpener& opener,
-                  plat::Prompter& prompter);
+                  const std::function<void(const std::string& message)>& tell);
 
 // The four help commands of the frame, each opening the help file.
 void AddHelpCommands(plat::CommandMap& map, std::function<void()> openHelp);

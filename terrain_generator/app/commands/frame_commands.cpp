@@ -33,6 +33,10 @@ void RegisterFrameCommandStates(plat::CommandMap& map, const CRavok2App& app) {
                  [&app](plat::CommandUi& ui) { ui.SetCheck(app.currentTool == kToolZoom); });
 }
 
+std::string HelpPageNotShownMessage(const std::filesystem::path& page) {
+    return std::string(kMsgHelpNotOpened) + "\nOpen this page in a web browser:\n" + page.string();
+}
+
 std::filesystem::path FindHelpPage(const std::filesystem::path& startFolder,
                                    const std::filesystem::path& programFolder) {
     for (const std::filesystem::path& folder : {startFolder, programFolder}) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/command_router.h"
@@ -18,6 +19,10 @@ class CRavok2App;
 inline constexpr std::string_view kHelpPageName = "ravok.htm";
 inline constexpr std::string_view kMsgHelpNotOpened =
     "The help file ravok.htm could not be opened.";
+
+// Help Topics when nothing on the desktop could show the page: where it is, to open it
+// in a browser by hand.
+std::string HelpPageNotShownMessage(const std::filesystem::path& page);
 
 // Show DEM: the view draws nothing at all while it is off. Toggles "showdem" and
 // stores it at once; the caller repaints.

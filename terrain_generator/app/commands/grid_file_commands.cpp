@@ -34,9 +34,9 @@ void CGridFileCommands::RememberFolderOf(const std::string& path) {
     StoreSetting(app_, store_, "dempath");
 }
 
-void CGridFileCommands::OnSaveGridAs() {
+bool CGridFileCommands::OnSaveGridAs() {
     // A command already queued when the grid went away, or a run started, does nothing.
-    if (!Enabled()) return;
+    if (!Enabled()) return false;
     StartInRememberedFolder();
     plat::SaveFileRequest request;
     request.title = kSaveDemTitle;
@@ -45,11 +45,29 @@ void CGridFileCommands::OnSaveGridAs() {
     request.initialFolder = app_.dempath;
     request.askOverwrite = true;
     const std::optional<std::string> path = document_.prompter().SaveFile(request);
-    if (!path || path->empty()) return;
+    if (!path || path->empty()) return false;
 
     RememberFolderOf(*path);
-    if (SaveRvkFile(*path, document_.grid()) != 1)
+    if (SaveRvkFile(*path, document_.grid()) != 1) {
         document_.prompter().Message(kMsgErrorSavingFile);
+        return false;
+    }
+    document_.SetModified(false);
+    return true;
+}
+
+bool CGridFileCommands::SaveModified() {
+    if (!document_.IsModified() || !document_.grid().IsLoaded()) return true;
+    switch (document_.prompter().Message(kMsgSaveMergedGrid, plat::MessageButtons::YesNoCancel,
+                                         plat::MessageIcon::Question)) {
+    case plat::Answer::Yes:
+        // A save that was cancelled or failed keeps the grid, so nothing is lost.
+        return OnSaveGridAs();
+    case plat::Answer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CGridFileCommands::OnMergeDem() {

@@ -26,6 +26,8 @@ inline constexpr std::string_view kSaveDemFilter = "RAVOK RVK data|*.RVK||";
 inline constexpr std::string_view kMsgErrorSavingFile = "Error Saving File";
 
 inline constexpr std::string_view kMergeDemTitle = "Merge DEM data";
+inline constexpr std::string_view kMsgSaveMergedGrid =
+    "The merged DEM has not been saved.\nSave it as an RVK file?";
 inline constexpr std::string_view kMergeDemExtension = "DEM";
 
 struct GridFileHooks {
@@ -46,13 +48,21 @@ public:
 
     // Save As: asks for the file (and before replacing an existing one), remembers its
     // folder and writes the grid; "Error Saving File" when the file could not be
-    // written whole, in which case an earlier file of that name is kept.
-    void OnSaveGridAs();
+    // written whole, in which case an earlier file of that name is kept. True when the
+    // grid was written; the grid is then no longer modified.
+    bool OnSaveGridAs();
+
+    // Before the grid is replaced (Open, a recent file, New) or the program ends: a
+    // merged grid not saved since asks whether to save it as RVK. Yes saves through
+    // Save As, No lets it go, Cancel keeps it. True when the caller may go on: nothing
+    // to save, saved, or No.
+    bool SaveModified();
 
     // Merge DEM: asks for any number of files and reads each into the grid in the
     // order chosen. A file that fails shows its reader's messages and "Merging DEM data
     // failed" and the next one is read; declining an XYZ file's height unit ends the
-    // command there. The views are redrawn at the end whatever happened.
+    // command there. A file read in marks the grid modified. The views are redrawn at
+    // the end whatever happened.
     void OnMergeDem();
 
 private:

@@ -48,6 +48,11 @@ inline constexpr std::string_view kLoTdIndexFile = "lo_td_idx.dat";
 inline constexpr std::string_view kLoTilesBackupFolder = "lo_tiles_backup";
 inline constexpr std::uintmax_t kDistantHeightFileBytes = 8192;
 
+// Step 0.
+inline constexpr std::string_view kMsgTemporaryIsTheRoute =
+    "The temporary route cannot be the route itself.\nChoose another, empty route as the "
+    "temporary route.";
+
 // Step 1.
 inline constexpr std::string_view kMsgLoTdIndexExists =
     "A lo_td_idx.dat file already exists in your routes td directory. Are you sure you wish "
@@ -132,8 +137,10 @@ std::optional<std::filesystem::path> TemporaryRouteFolder(const CRavok2App& app,
                                                           RouteChooser& chooser);
 
 // Step 0: the chooser; the chosen folder becomes "temporarypath", stored at once. True
-// when it changed.
-bool SelectTemporaryRoute(CRavok2App& app, RouteChooser& chooser, plat::SettingsStore& store);
+// when it changed. The selected route itself is refused with a message, and the
+// temporary route stays as it was.
+bool SelectTemporaryRoute(CRavok2App& app, RouteChooser& chooser, plat::SettingsStore& store,
+                          plat::Prompter& prompter);
 
 // Step 1 on app.routeFolder.
 RunOutcome PrepareRoute(CRavok2App& app, plat::Prompter& prompter);

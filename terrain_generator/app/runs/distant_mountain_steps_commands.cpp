@@ -56,7 +56,7 @@ RunOutcome CDistantMountainCommands::AfterRun(RunOutcome outcome) {
 }
 
 void CDistantMountainCommands::OnSelectTemporaryRoute() {
-    SelectTemporaryRoute(app_, chooser_, store_);
+    SelectTemporaryRoute(app_, chooser_, store_, document_.prompter());
 }
 
 RunOutcome CDistantMountainCommands::OnPrepareRoute() {

@@ -39,6 +39,18 @@ std::optional<fs::path> FindTrackFile(const fs::path& route) {
     return std::nullopt;
 }
 
+// The same folder however it is spelt: a trailing separator, a link, "..".
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const auto normal = [](const fs::path& p) {
+        std::error_code ignored;
+        fs::path n = fs::absolute(p, ignored).lexically_normal();
+        return n.has_filename() ? n : n.parent_path();
+    };
+    return normal(a) == normal(b);
+}
+
 bool UnitsEqual(std::u16string_view units, std::size_t unit, std::u16string_view text) {
     return units.size() >= unit + text.size() && units.compare(unit, text.size(), text) == 0;
 }
@@ -83,12 +95,20 @@ std::optional<fs::path> TemporaryRouteFolder(const CRavok2App& app, RouteChooser
     return fs::path(*folder);
 }
 
-bool SelectTemporaryRoute(CRavok2App& app, RouteChooser& chooser, plat::SettingsStore& store) {
+bool SelectTemporaryRoute(CRavok2App& app, RouteChooser& chooser, plat::SettingsStore& store,
+                          plat::Prompter& prompter) {
     if (app.busy()) return false;
     const RouteChoice choice =
         chooser.Choose(kCaptionTemporaryRoute, RouteSearchPattern(app.mstsPath));
     const std::optional<std::string> folder = ChosenRouteFolder(choice, app.mstsPath);
     if (!folder) return false;
+    // Step 3 would copy the route's lo_tiles into its own tiles folder, among its
+    // standard tiles, and Step 5 would then take those for distant-mountain tiles.
+    if (!app.routeFolder.empty() && SameFolder(*folder, app.routeFolder)) {
+        prompter.Message(kMsgTemporaryIsTheRoute, plat::MessageButtons::Ok,
+                         plat::MessageIcon::Warning);
+        return false;
+    }
     app.temporarypath = *folder;
     StoreSetting(app, store, "temporarypath");
     return true;

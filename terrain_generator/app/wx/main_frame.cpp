@@ -14,6 +14,7 @@
 
 #include "platform/keys/wx/lock_key_panes.h"
 #include "platform/wx/wx_command_ids.h"
+#include "platform/wx/wx_desktop_open.h"
 #include "terrain_generator/app/commands/frame_commands.h"
 #include "terrain_generator/app/commands/grid_file_commands.h"
 #include "terrain_generator/app/dialogs/wx/marker_offset_dialog.h"
@@ -75,8 +76,8 @@ CMainFrame::CMainFrame()
     commands_.On(ids::kOptions, [this] { OnOptions(); });
     CreateFrameCommands();
     CreateDocumentCommands();
-    helpOpener_ = [](const std::string& page) {
-        return wxLaunchDefaultApplication(wxString::FromUTF8(page));
+    helpOpener_ = [](const std::string& page, std::function<void()> failed) {
+        plat::OpenPageOnDesktop(page, std::move(failed));
     };
 
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
@@ -294,11 +295,20 @@ void CMainFrame::OnHelpTopics() {
             .parent_path();
     const std::filesystem::path page = FindHelpPage(TheApp().startFolder, programFolder);
     // Without a page, or without a desktop program to show it, the user would otherwise
-    // see nothing happen at all.
-    if (!page.empty() && helpOpener_ && helpOpener_(page.string())) return;
-    if (Ravok2WxApp* app = GetRavok2WxApp())
-        app->prompter().Message(kMsgHelpNotOpened, plat::MessageButtons::Ok,
-                                plat::MessageIcon::Warning);
+    // see nothing happen at all. The desktop may answer after the window has gone.
+    const auto tell = [](const std::string& message) {
+        if (Ravok2WxApp* app = GetRavok2WxApp())
+            app->prompter().Message(message, plat::MessageButtons::Ok, plat::MessageIcon::Warning);
+    };
+    if (page.empty()) {
+        tell(std::string(kMsgHelpNotOpened));
+        return;
+    }
+    const auto failed = [tell, page] { tell(HelpPageNotShownMessage(page)); };
+    if (helpOpener_)
+        helpOpener_(page.string(), failed);
+    else
+        failed();
 }
 
 void CMainFrame::OnOptions() {
@@ -323,7 +333,16 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // Exit and the window's close both come here: a merged grid is not lost unasked.
+    if (event.CanVeto() && !SaveModified()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
+}
+
+bool CMainFrame::SaveModified() {
+    return !gridFileCommands_ || gridFileCommands_->SaveModified();
 }
 
 void CMainFrame::OnActivate(wxActivateEvent& event) {

@@ -40,6 +40,10 @@ public:
     // "Recent File" placeholder.
     void SetRecentFileItems(const std::vector<std::string>& texts);
 
+    // The merged grid's save question before the grid is replaced or the program ends;
+    // false when the user keeps the grid.
+    bool SaveModified();
+
     // Runs the Options dialog, then repaints the view whether it ended with OK or not.
     void OnOptions();
 
@@ -56,9 +60,10 @@ public:
     // The status bar's message pane shows the readout at once.
     void OnCursorReadout(const GridCursorReadout& readout);
 
-    // Help Topics opens the help page with the desktop's opener for it; tests put in
-    // one of their own. The opener answers whether the page could be handed over.
-    using HelpOpener = std::function<bool(const std::string& page)>;
+    // Help Topics opens the help page in the user's browser through the desktop; tests
+    // may put in an opener of their own. The opener calls `failed` (later) when nothing
+    // could show the page.
+    using HelpOpener = std::function<void(const std::string& page, std::function<void()> failed)>;
     void SetHelpOpener(HelpOpener opener) { helpOpener_ = std::move(opener); }
     void OnHelpTopics();
 

@@ -36,6 +36,7 @@ Ravok2WxApp::Ravok2WxApp() {
     SetAppName("RAVOK");
     SetAppDisplayName("RAVOK");
     InstallFileLoader();
+    document_.SetModifiedListener([this](bool) { ShowTitle(); });
     commands_.On(ids::kFileNew, [this] { OnFileNew(); });
     commands_.On(ids::kFileOpen, [this] { OnFileOpen(); });
     commands_.On(ids::kAppAbout, [this] { OnAppAbout(); });
@@ -100,8 +101,9 @@ bool Ravok2WxApp::OnInit() {
         return true;
     }
     // Declining the file's question ends the start, as a document that cannot be
-    // opened from the command line does.
-    if (!OpenDocumentFile(*file)) {
+    // opened from the command line does. A file that is not there has been named with
+    // the reason; the program runs on, empty, so the user can open another.
+    if (OpenDocumentFile(*file) == LoadOutcome::Cancelled) {
         frame->Destroy();
         return false;
     }
@@ -139,47 +141,62 @@ std::vector<std::string> Ravok2WxApp::CommandLineArguments() const {
     return arguments;
 }
 
-bool Ravok2WxApp::OpenDocumentFile(const std::string& path) {
-    if (!document_.OnOpenDocument(path)) {
-        // Declining the file's question has already emptied the grid: the window shows
-        // what it now holds, an untitled document as after New (with the route drawn
-        // over it), not the name of a file that is no longer there.
+LoadOutcome Ravok2WxApp::OpenDocumentFile(const std::string& path) {
+    const LoadOutcome outcome = document_.OpenDocument(path);
+    if (outcome == LoadOutcome::Cancelled || outcome == LoadOutcome::CannotOpen) {
+        // The grid has already been emptied: the window shows what it now holds, an
+        // untitled document as after New (with the route drawn over it), not the name
+        // of a file that was never read. A file that could not even be opened does not
+        // join the recent-file list.
         NewDocument();
-        return false;
+        return outcome;
     }
     recent_.Add(path);
     ShowRecentFiles();
-    if (CMainFrame* frame = mainFrame()) {
-        frame->SetDocumentTitle(DocumentTitle(path));
-        frame->view()->OnInitialUpdate();
-    }
-    return true;
+    title_ = DocumentTitle(path);
+    ShowTitle();
+    if (CMainFrame* frame = mainFrame()) frame->view()->OnInitialUpdate();
+    return outcome;
 }
 
 void Ravok2WxApp::NewDocument() {
     document_.OnNewDocument();
-    if (CMainFrame* frame = mainFrame()) {
-        frame->SetDocumentTitle(kUntitled);
-        frame->view()->OnInitialUpdate();
-    }
+    title_ = kUntitled;
+    ShowTitle();
+    if (CMainFrame* frame = mainFrame()) frame->view()->OnInitialUpdate();
+}
+
+void Ravok2WxApp::ShowTitle() {
+    // The modified mark follows the name, as the editor shows it.
+    if (CMainFrame* frame = mainFrame())
+        frame->SetDocumentTitle(document_.IsModified() ? title_ + "*" : title_);
+}
+
+bool Ravok2WxApp::SaveModified() {
+    CMainFrame* frame = mainFrame();
+    return !frame || frame->SaveModified();
 }
 
 void Ravok2WxApp::OnFileOpen() {
     const std::optional<std::string> path =
         ChooseElevationFile(state_, prompter(), settings(), CurrentFolder());
-    if (path) OpenDocumentFile(*path);
+    // The merged grid's question comes once the file is chosen, as the framework's open
+    // asks it.
+    if (path && SaveModified()) OpenDocumentFile(*path);
 }
 
 void Ravok2WxApp::OnFileNew() {
-    NewDocument();
+    if (SaveModified()) NewDocument();
 }
 
 void Ravok2WxApp::OnOpenRecentFile(int command) {
     const std::size_t index = static_cast<std::size_t>(command - kFirstRecentFileCommand);
     if (index >= recent_.files().size()) return;
     const std::string path = recent_.files()[index];
+    if (!SaveModified()) return;
     // As the framework does, an entry that could not be opened leaves the list.
-    if (!OpenDocumentFile(path)) {
+    const LoadOutcome outcome = OpenDocumentFile(path);
+    if (outcome == LoadOutcome::Cancelled || outcome == LoadOutcome::CannotOpen) {
         recent_.Remove(index);
         ShowRecentFiles();
     }

@@ -65,10 +65,15 @@ public:
 
     // The framework's open path: the document reads the file; when it stays open the
     // title names the file, the file heads the recent-file list and the view repaints.
-    // False when the user cancelled; the emptied document is then an untitled one.
-    bool OpenDocumentFile(const std::string& path);
+    // When the user cancelled, or the file could not be opened at all, the emptied
+    // document is an untitled one and the list is left as it was.
+    LoadOutcome OpenDocumentFile(const std::string& path);
     // No grid loaded, "Untitled".
     void NewDocument();
+    // Before the grid is replaced or the program ends: a merged grid that was not saved
+    // is offered to Save As. False when the user keeps it (Cancel, or a save that did
+    // not happen).
+    bool SaveModified();
 
 private:
     // The document keeps the prompter it was built with; this one follows UsePrompter.
@@ -100,6 +105,7 @@ private:
     void OnFileNew();
     void OnAppAbout();
     void OnAppExit();
+    void ShowTitle();
 
     plat::CommandMap commands_;
     plat::WxPrompter wxPrompter_;
@@ -110,6 +116,7 @@ private:
     std::optional<std::vector<std::string>> commandLine_;
     std::optional<std::filesystem::path> recentIni_;
     RecentFileList recent_{std::filesystem::path()};
+    std::string title_ = "Untitled";
     CRavok2App state_;
     WxStatusWindows statusWindows_{state_};
     CRavok2Doc document_{documentPrompter_};

@@ -175,8 +175,19 @@ int LoadElevationFile(const fs::path& path, CRavok2Doc& doc, plat::Progress& pro
     return result;
 }
 
+std::string CannotOpenMessage(std::string_view path, std::string_view reason) {
+    return std::string(kMsgCannotOpenFile) + "\n" + std::string(path) + "\n" + std::string(reason);
+}
+
 ElevationFileLoader MakeElevationFileLoader(std::function<ReaderSettings()> settings) {
     return [settings = std::move(settings)](CRavok2Doc& doc, const std::string& path) {
+        // A file that is not there, or may not be read, is said to be so before a reader
+        // blames its contents (and before the height of a file that cannot be read is
+        // asked).
+        if (const std::optional<std::string> why = plat::WhyFileCannotBeRead(path)) {
+            doc.prompter().Message(CannotOpenMessage(path, *why));
+            return LoadOutcome::CannotOpen;
+        }
         if (AsksHeightUnit(path)) {
             const std::optional<std::int32_t> unit = doc.statusWindows().AskHeightScale();
             if (!unit) return LoadOutcome::Cancelled;

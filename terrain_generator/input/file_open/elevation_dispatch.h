@@ -23,6 +23,7 @@ namespace ravok {
 
 inline constexpr std::string_view kMsgAbortingProcessing = "Aborting Processing";
 inline constexpr std::string_view kMsgDemOpenError = "Error opening input DEM file";
+inline constexpr std::string_view kMsgCannotOpenFile = "The file cannot be opened:";
 inline constexpr std::string_view kStatusScanningSpacing = "Scanning for grid spacing.";
 // Shown when a .gz file expands past what the reader of its contents could take.
 inline constexpr std::string_view kMsgGzipTooLarge =
@@ -66,7 +67,11 @@ bool AsksHeightUnit(std::string_view path);
 int LoadElevationFile(const std::filesystem::path& path, CRavok2Doc& doc, plat::Progress& progress,
                       const ReaderSettings& settings);
 
-// The document's file loader (CRavok2Doc::SetFileLoader): asks the height unit for XYZ
+// "The file cannot be opened:", the path and the system's reason, a line each.
+std::string CannotOpenMessage(std::string_view path, std::string_view reason);
+
+// The document's file loader (CRavok2Doc::SetFileLoader): a file that cannot be opened
+// is refused first with the system's reason (CannotOpen); then it asks the height unit for XYZ
 // names through the document's status windows (Cancelled when declined, before anything
 // is read), shows the status window with "Beginning" and runs LoadElevationFile with the
 // settings `settings` gives at the time of the load.

@@ -24,10 +24,21 @@ bool CRavok2Doc::OnNewDocument() {
     grid_.isGeographic = 1;
     ReleaseSamples(grid_);
     grid_.mergeMode = 0;
+    SetModified(false);
     return true;
 }
 
+void CRavok2Doc::SetModified(bool modified) {
+    modified_ = modified;
+    if (modifiedListener_) modifiedListener_(modified_);
+}
+
 bool CRavok2Doc::OnOpenDocument(const std::string& path) {
+    const LoadOutcome outcome = OpenDocument(path);
+    return outcome == LoadOutcome::Loaded || outcome == LoadOutcome::Failed;
+}
+
+LoadOutcome CRavok2Doc::OpenDocument(const std::string& path) {
     grid_.columns = 0;
     grid_.rows = 0;
     grid_.viewScale = 1.0;
@@ -39,17 +50,19 @@ bool CRavok2Doc::OnOpenDocument(const std::string& path) {
     grid_.hemisphere = 'N';
     grid_.maxElevation = -32768.0f;
     grid_.minElevation = 32768.0f;
+    SetModified(false);
 
     const LoadOutcome outcome = Load(path);
-    if (outcome == LoadOutcome::Cancelled) return false;
     if (outcome == LoadOutcome::Failed) prompter_.Message(kMsgLoadFailed);
-    return true;
+    return outcome;
 }
 
 LoadOutcome CRavok2Doc::MergeElevationFile(const std::string& path) {
     grid_.mergeMode = 1;
     const LoadOutcome outcome = Load(path);
     if (outcome == LoadOutcome::Failed) prompter_.Message(kMsgMergeFailed);
+    // Merging several files is real work that only Save As keeps.
+    if (outcome == LoadOutcome::Loaded) SetModified(true);
     return outcome;
 }
 

@@ -25,6 +25,9 @@ enum class LoadOutcome {
     Loaded,
     Failed,     // the reader has shown its own message
     Cancelled,  // the user declined a question before anything was read
+    // The file could not be opened at all; the user has been told why, and no reader
+    // ran. Nothing of the file was read, so no "failed" message follows.
+    CannotOpen,
 };
 
 class CRavok2Doc;
@@ -56,12 +59,25 @@ public:
     // Resets the grid (nothing of an earlier file carries over: hemisphere 'N', empty
     // elevation range, no zone) and reads the file. A failed read shows
     // "Loading DEM data failed" and still answers true: the document stays open with
-    // whatever the reader left. Answers false only when the user cancelled.
+    // whatever the reader left. Answers false when the user cancelled or the file could
+    // not be opened at all.
     bool OnOpenDocument(const std::string& path);
+    // The same, answering how it went: Loaded and Failed leave the document open on the
+    // file; Cancelled and CannotOpen leave it empty, naming no file.
+    LoadOutcome OpenDocument(const std::string& path);
+
+    // Whether the grid holds work that no file holds: set by a merge that read a file,
+    // cleared by New, Open and a save of the grid. Every change is reported to the
+    // listener (the window's title shows it).
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified);
+    void SetModifiedListener(std::function<void(bool)> listener) {
+        modifiedListener_ = std::move(listener);
+    }
 
     // One file of the Merge DEM command: sets mergeMode and reads the file into the
-    // loaded grid; a failure shows "Merging DEM data failed". EndMerge clears mergeMode
-    // when the command ends, however it ends.
+    // loaded grid, which is then modified; a failure shows "Merging DEM data failed".
+    // EndMerge clears mergeMode when the command ends, however it ends.
     LoadOutcome MergeElevationFile(const std::string& path);
     void EndMerge() { grid_.mergeMode = 0; }
 
@@ -73,6 +89,8 @@ private:
     ElevationFileLoader loader_;
     StatusWindows* windows_ = nullptr;
     SilentStatusWindows silent_;
+    bool modified_ = false;
+    std::function<void(bool)> modifiedListener_;
 };
 
 }  // namespace ravok

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,6 +43,36 @@ TEST(OpenRegularFileForReading, RefusesPipesFoldersDevicesAndMissingFilesAtOnce)
     for (const auto& p : {fifo, tmp / "to_fifo.tif", tmp / "folder.rvk",
                           std::filesystem::path("/dev/null"), tmp / "missing.rvk"})
         EXPECT_FALSE(Open(p)) << p;
+}
+
+// Why a file cannot be read, in the system's words, for a message that names the cause
+// before a reader blames the contents; nothing for a file that opens.
+TEST(WhyFileCannotBeRead, GivesTheSystemsReasonOrNothing) {
+    test_support::TempFolder tmp("regular_why");
+    const auto file = tmp.Write("a.hgt", "x");
+    std::filesystem::create_symlink(file, tmp / "link.hgt");
+    std::filesystem::create_symlink(tmp / "gone.hgt", tmp / "dangling.hgt");
+    ASSERT_EQ(::mkfifo((tmp / "pipe.hgt").c_str(), 0600), 0);
+    std::filesystem::create_directory(tmp / "folder.hgt");
+    const auto unreadable = tmp.Write("secret.hgt", "x");
+    ::chmod(unreadable.c_str(), 0);
+    const bool root = ::geteuid() == 0;  // whom permissions do not stop
+    const struct {
+        std::filesystem::path path;
+        std::optional<std::string> why;
+    } cases[] = {
+        {file, std::nullopt},
+        {tmp / "link.hgt", std::nullopt},
+        {tmp / "nothere.hgt", "No such file or directory"},
+        {tmp / "nowhere" / "nothere.hgt", "No such file or directory"},
+        {tmp / "a.hgt" / "below.hgt", "Not a directory"},
+        {tmp / "dangling.hgt", "No such file or directory"},
+        {tmp / "folder.hgt", "Is a directory"},
+        {tmp / "pipe.hgt", "Not a regular file"},
+        {"/dev/null", "Not a regular file"},
+        {unreadable, root ? std::nullopt : std::optional<std::string>("Permission denied")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::WhyFileCannotBeRead(c.path), c.why) << c.path;
 }
 
 // The descriptor form refuses the same names and closes what no library took over.

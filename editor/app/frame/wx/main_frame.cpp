@@ -11,6 +11,7 @@
 #include <wx/stdpaths.h>
 #include <wx/stockitem.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "editor/app/bars/property_bar_state.h"
 #include "editor/app/bars/tile_property_page.h"
@@ -35,6 +36,7 @@
 #include "platform/keys/wx/lock_key_panes.h"
 #include "platform/settings/settings_store.h"
 #include "platform/wx/wx_command_ids.h"
+#include "platform/wx/wx_desktop_open.h"
 #include "platform/wx/wx_prompter.h"
 
 namespace tilvane {
@@ -108,8 +110,8 @@ CMainFrame::CMainFrame(ViewCreation views)
     router_.SetFrame(&commands_);
     helpFile_ = HelpFileFor(
         std::filesystem::path(wxStandardPaths::Get().GetExecutablePath().utf8_string()));
-    helpOpener_ = [](const std::string& file) {
-        return wxLaunchDefaultApplication(wxString::FromUTF8(file));
+    helpOpener_ = [](const std::string& file, std::function<void()> failed) {
+        plat::OpenPageOnDesktop(file, std::move(failed));
     };
     RegisterCommands();
     bridge_ = std::make_unique<plat::WxCommandBridge>(*this, router_);
@@ -422,7 +424,11 @@ void CMainFrame::RegisterCommands() {
 }
 
 void CMainFrame::OnHelpTopics() {
-    OpenHelpFile(helpFile_, helpOpener_, Prompts());
+    // The desktop may answer after the window has gone.
+    const wxWeakRef<CMainFrame> frame(this);
+    OpenHelpFile(helpFile_, helpOpener_, [frame](const std::string& message) {
+        if (frame) frame->Prompts().Message(message);
+    });
 }
 
 CTrackPiece* CMainFrame::SelectedPiece() const {

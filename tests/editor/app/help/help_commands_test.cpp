@@ -3,11 +3,11 @@
 #include "editor/app/help/help_commands.h"
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "editor/app/state/command_ids.h"
-#include "platform/prompts.h"
 
 #include "support/temp_folder.h"
 
@@ -16,15 +16,15 @@ namespace {
 using namespace tilvane;
 
 TEST(HelpCommands, TheHelpFileIsNamedAfterTheProgramBesideIt) {
-    EXPECT_EQ(HelpFileFor("/opt/msts-tools/bin/tilvane"), "/opt/msts-tools/bin/tilvane.chm");
-    EXPECT_EQ(HelpFileFor("/opt/Tilvane.exe"), "/opt/Tilvane.chm");
+    EXPECT_EQ(HelpFileFor("/opt/msts-tools/bin/tilvane"), "/opt/msts-tools/bin/tilvane.htm");
+    EXPECT_EQ(HelpFileFor("/opt/Tilvane.exe"), "/opt/Tilvane.htm");
 }
 
 TEST(HelpCommands, OpensAnExistingFileAndReportsAMissingOrUnopenedOne) {
     test_support::TempFolder dir("help_commands");
-    const std::filesystem::path present = dir.path() / "tilvane.chm";
+    const std::filesystem::path present = dir.path() / "tilvane.htm";
     std::ofstream(present) << "help";
-    const std::filesystem::path missing = dir.path() / "gone" / "tilvane.chm";
+    const std::filesystem::path missing = dir.path() / "gone" / "tilvane.htm";
     struct Case {
         const char* what;
         std::filesystem::path file;
@@ -38,7 +38,7 @@ TEST(HelpCommands, OpensAnExistingFileAndReportsAMissingOrUnopenedOne) {
          present,
          false,
          {present.string()},
-         {"Failed to launch help."}},
+         {"Failed to launch help.\nOpen this page in a web browser:\n" + present.string()}},
         {"missing", missing, true, {}, {"Cannot find the help file \"" + missing.string() + "\"."}},
         {"a folder of that name",
          dir.path(),
@@ -48,19 +48,17 @@ TEST(HelpCommands, OpensAnExistingFileAndReportsAMissingOrUnopenedOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        plat::ScriptedPrompter prompter;
-        for (std::size_t i = 0; i < c.messages.size(); ++i)
-            prompter.ExpectMessage(plat::Answer::Ok);
+        std::vector<std::string> told;
         std::vector<std::string> opened;
         OpenHelpFile(
             c.file,
-            [&](const std::string& f) {
+            [&](const std::string& f, const std::function<void()>& failed) {
                 opened.push_back(f);
-                return c.opens;
+                if (!c.opens) failed();
             },
-            prompter);
+            [&](const std::string& message) { told.push_back(message); });
         EXPECT_EQ(opened, c.opened);
-        EXPECT_EQ(prompter.MessageTexts(), c.messages);
+        EXPECT_EQ(told, c.messages);
     }
 }
 

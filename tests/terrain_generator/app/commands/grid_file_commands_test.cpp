@@ -260,3 +260,83 @@ TEST(GridFileCommands, MergeEndsAtADeclinedHeightUnitAndAlwaysRedraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A merge that read a file leaves the grid modified (a refused one does not); before the
+// grid goes, a modified grid asks to be saved as RVK: Yes saves through Save As, No lets
+// it go, Cancel keeps it, and a Save As that did not happen keeps it too.
+TEST(GridFileCommands, AMergedGridIsModifiedAndAsksToBeSavedBeforeItGoes) {
+    constexpr char kSaveMergedGrid[] =
+        "The merged DEM has not been saved.\nSave it as an RVK file?";
+    enum class Save { NotAsked, Chosen, Cancelled, Unwritable };
+    struct Case {
+        const char* what;
+        bool mergeRead;  // the merged file was read (else refused)
+        plat::Answer answer;
+        Save save;
+        bool mayGoOn;
+        bool modifiedAfter;
+    };
+    const Case cases[] = {
+        {"a refused merge leaves the grid as it was", false, plat::Answer::Ok, Save::NotAsked, true,
+         false},
+        {"yes, saved", true, plat::Answer::Yes, Save::Chosen, true, false},
+        {"yes, Save As cancelled", true, plat::Answer::Yes, Save::Cancelled, false, true},
+        {"yes, the file cannot be written", true, plat::Answer::Yes, Save::Unwritable, false, true},
+        {"no", true, plat::Answer::No, Save::NotAsked, true, true},
+        {"cancel", true, plat::Answer::Cancel, Save::NotAsked, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        std::vector<bool> reported;
+        f.doc.SetModifiedListener([&](bool m) { reported.push_back(m); });
+        const std::string a = f.WriteRvk("a.rvk", GeoRvk(0, 0, 4, 3, 100));
+        fixtures::RvkFields other = GeoRvk(6, 0, 3, 3, 500);
+        if (!c.mergeRead) other.isGeographic = 0;
+        const std::string b = f.WriteRvk("b.rvk", other);
+        ASSERT_TRUE(f.doc.OnOpenDocument(a));
+        EXPECT_FALSE(f.doc.IsModified());
+        f.prompter.ExpectOpen({b});
+        if (!c.mergeRead) {
+            f.prompter.ExpectMessage(plat::Answer::Ok);  // the reader's refusal
+            f.prompter.ExpectMessage(plat::Answer::Ok);  // "Merging DEM data failed"
+        }
+        f.map.OnCommand(ids::kMergeDem);
+        EXPECT_EQ(f.doc.IsModified(), c.mergeRead);
+        const std::size_t before = f.prompter.MessageTexts().size();
+
+        const fs::path saved =
+            f.dir.path() / (c.save == Save::Unwritable ? "no/such/x.rvk" : "merged.rvk");
+        if (c.mergeRead) f.prompter.ExpectMessage(c.answer);
+        if (c.save == Save::Chosen || c.save == Save::Unwritable)
+            f.prompter.ExpectSave(saved.string());
+        if (c.save == Save::Cancelled)
+            f.prompter.ExpectCancel(plat::ScriptedPrompter::Kind::SaveFile);
+        if (c.save == Save::Unwritable) f.prompter.ExpectMessage(plat::Answer::Ok);
+        EXPECT_EQ(f.commands.SaveModified(), c.mayGoOn);
+        const std::vector<std::string> texts = f.prompter.MessageTexts();
+        std::vector<std::string> asked(texts.begin() + long(before), texts.end());
+        std::vector<std::string> expected;
+        if (c.mergeRead) expected.push_back(kSaveMergedGrid);
+        if (c.save == Save::Unwritable) expected.push_back("Error Saving File");
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(fs::exists(saved), c.save == Save::Chosen);
+        EXPECT_EQ(f.doc.IsModified(), c.modifiedAfter);
+        EXPECT_EQ(f.prompter.remaining(), 0u);
+        EXPECT_EQ(f.doc.grid().columns, c.mergeRead ? 9 : 4) << "the grid itself is never dropped";
+        // The title follows every change: cleared by the open, set by the merge, cleared
+        // by the save.
+        if (c.mergeRead) {
+            ASSERT_GE(reported.size(), 2u);
+            EXPECT_FALSE(reported.front());
+            EXPECT_EQ(reported.back(), c.modifiedAfter);
+        }
+        // A new grid or an open starts unmodified.
+        f.doc.OnNewDocument();
+        EXPECT_FALSE(f.doc.IsModified());
+    }
+}
+
+}  // namespace

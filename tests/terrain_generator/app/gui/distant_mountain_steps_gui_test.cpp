@@ -177,6 +177,22 @@ TEST(DistantMountainStepsGui, TheMenuStepsWriteTheRouteAndMoveItsTilesThroughThe
     EXPECT_TRUE(MenuEnabled(*frame, ids::kCloneDmTerrain));
     EXPECT_FALSE(MenuEnabled(*frame, ids::kCreateDistantMountainTerrain)) << "no grid yet";
 
+    // Step 0 refuses the route itself, which Step 3 would fill with its own lo_tiles and
+    // Step 5 would then refuse: the message comes at once, and nothing is stored.
+    {
+        PickRouteWhenShown choose("Demo");
+        const auto refused =
+            AnswerTheBoxOf([&] { ChooseMenuItem(*frame, ids::kSelectTemporaryRoute); },
+                           "ravok2_temporary_route_is_the_route_message.png");
+        EXPECT_TRUE(choose.picked) << "the route is not in the chooser";
+        EXPECT_EQ(refused,
+                  "The temporary route cannot be the route itself.\nChoose another, empty route "
+                  "as the temporary route.");
+    }
+    EXPECT_TRUE(state.temporarypath.empty()) << state.temporarypath;
+    EXPECT_FALSE(
+        plat::ReadStringValue(ravok::testing::TestSettings(), ravok::kRavokKey, "temporarypath"));
+
     // Step 0: the temporary route, stored at once.
     {
         PickRouteWhenShown choose("Temp");

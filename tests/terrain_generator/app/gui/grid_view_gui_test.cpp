@@ -309,10 +309,8 @@ TEST(GridViewGui, GridLoadedRouteSelectedTilesToggledZoomAndReadout) {
                   dir.path() / "ravok.htm");
     state.startFolder = dir.path().string();
     std::vector<std::string> opened;
-    frame->SetHelpOpener([&](const std::string& page) {
-        opened.push_back(page);
-        return true;
-    });
+    frame->SetHelpOpener(
+        [&](const std::string& page, std::function<void()>) { opened.push_back(page); });
     Reach(*frame, ids::kHelpTopics);
     EXPECT_TRUE(guitest::YieldUntil([&] { return !opened.empty(); }, 5000));
     EXPECT_EQ(opened, std::vector<std::string>{(dir.path() / "ravok.htm").string()});

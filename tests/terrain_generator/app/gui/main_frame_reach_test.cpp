@@ -33,6 +33,7 @@
 #include "tools/fixtures/elevation/elevation_fixtures.h"
 #include "tools/fixtures/installation/msts_installation.h"
 
+#include "support/desktop_stand_in.h"
 #include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"
@@ -266,17 +267,17 @@ TEST(Ravok2Reach, ToolBarClicksPromptsKeysHelpAndAbout) {
     fs::copy_file(fs::path(TEST_SOURCE_DIR) / "../../../../terrain_generator/app/ravok.htm",
                   dir.path() / "ravok.htm");
     state.startFolder = dir.path().string();
-    const fs::path noPrograms = dir.path() / "no-programs";
-    fs::create_directories(noPrograms);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", noPrograms.c_str(), 1);
-    prompter.ExpectMessage(plat::Answer::Ok);
-    MenuCommand(*frame, ids::kHelpTopics);
-    EXPECT_TRUE(guitest::YieldUntil([&] { return prompter.remaining() == 0; }, 5000))
-        << "Help Topics said nothing";
-    ::setenv("PATH", path.c_str(), 1);
+    {
+        const guitest::DesktopStandIn nothingOpensPages;
+        prompter.ExpectMessage(plat::Answer::Ok);
+        MenuCommand(*frame, ids::kHelpTopics);
+        EXPECT_TRUE(guitest::YieldUntil([&] { return prompter.remaining() == 0; }, 5000))
+            << "Help Topics said nothing";
+    }
     EXPECT_EQ(prompter.MessageTexts(),
-              std::vector<std::string>{"The help file ravok.htm could not be opened."});
+              std::vector<std::string>{"The help file ravok.htm could not be opened.\nOpen this "
+                                       "page in a web browser:\n" +
+                                       (dir.path() / "ravok.htm").string()});
 
     EXPECT_EQ(prompter.remaining(), 0u);
     Finish(app, frame);

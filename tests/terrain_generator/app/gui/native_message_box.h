@@ -69,8 +69,11 @@ inline std::optional<NativeMessageBox> FindNativeMessageBox() {
     return found;
 }
 
-// The centre on the screen of the box's OK button, when GTK tells where it is.
-inline std::optional<wxPoint> OkButtonCentre(const NativeMessageBox& box) {
+// GTK's response numbers of the buttons a message box may have.
+enum class BoxButton { Ok = -5, Cancel = -6, Yes = -8, No = -9 };
+
+// The centre on the screen of the box's button `button`, when GTK tells where it is.
+inline std::optional<wxPoint> ButtonCentre(const NativeMessageBox& box, BoxButton button) {
     struct Allocation {
         int x, y, width, height;
     };
@@ -81,18 +84,27 @@ inline std::optional<wxPoint> OkButtonCentre(const NativeMessageBox& box) {
         reinterpret_cast<void (*)(void*, Allocation*)>(sym("gtk_widget_get_allocation"));
     auto widgetWindow = reinterpret_cast<void* (*)(void*)>(sym("gtk_widget_get_window"));
     auto origin = reinterpret_cast<int (*)(void*, int*, int*)>(sym("gdk_window_get_origin"));
-    if (!forResponse || !allocation || !widgetWindow || !origin || !box.window)
-        return std::nullopt;
-    constexpr int kGtkResponseOk = -5;
-    void* button = forResponse(box.window, kGtkResponseOk);
-    if (!button) return std::nullopt;
+    if (!forResponse || !allocation || !widgetWindow || !origin || !box.window) return std::nullopt;
+    void* widget = forResponse(box.window, static_cast<int>(button));
+    if (!widget) return std::nullopt;
     Allocation a{};
-    allocation(button, &a);
-    void* gdk = widgetWindow(button);
+    allocation(widget, &a);
+    void* gdk = widgetWindow(widget);
     if (!gdk || a.width <= 1 || a.height <= 1) return std::nullopt;
     int x = 0, y = 0;
     origin(gdk, &x, &y);  // a button draws on its parent's window; its place is in that
     return wxPoint(x + a.x + a.width / 2, y + a.y + a.height / 2);
+}
+
+inline std::optional<wxPoint> OkButtonCentre(const NativeMessageBox& box) {
+    return ButtonCentre(box, BoxButton::Ok);
+}
+
+// Ends a message box that a click did not close, so that a test does not wait for ever.
+inline void RespondToNativeMessageBox(const NativeMessageBox& box, BoxButton button) {
+    auto respond =
+        reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    if (respond) respond(box.window, static_cast<int>(button));
 }
 
 }  // namespace ravok_test

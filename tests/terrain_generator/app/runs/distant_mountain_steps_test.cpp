@@ -91,19 +91,56 @@ std::vector<std::uint8_t> Replaced(const std::vector<std::uint8_t>& file, std::u
 // ---- Step 0 ---------------------------------------------------------------------
 
 TEST(DistantMountainSteps, SelectTemporaryRouteStoresTheChosenFolderAtOnce) {
-    for (bool pick : {true, false}) {
-        SCOPED_TRACE(pick);
+    // The route itself, however it is reached, is no temporary route: Step 3 would copy
+    // its lo_tiles among its own standard tiles.
+    constexpr std::string_view kTemporaryIsTheRoute =
+        "The temporary route cannot be the route itself.\nChoose another, empty route as the "
+        "temporary route.";
+    enum class Pick { Temp, Cancel, TheRoute, TheRouteManually, TheRouteWithSlash };
+    struct Case {
+        Pick pick;
+        bool stored;
+    };
+    const Case cases[] = {
+        {Pick::Temp, true},
+        {Pick::Cancel, false},
+        {Pick::TheRoute, false},
+        {Pick::TheRouteManually, false},
+        {Pick::TheRouteWithSlash, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.pick));
         RouteFixture f(dm_test::AlignedRoute(2, 2));
         plat::MemorySettingsStore store;
         f.app.temporarypath = "/earlier";
-        if (pick)
+        const fs::path route(f.app.routeFolder);
+        switch (c.pick) {
+        case Pick::Temp:
             f.chooser.Pick("Temp");
-        else
+            break;
+        case Pick::Cancel:
             f.chooser.Cancel();
-        EXPECT_EQ(ravok::SelectTemporaryRoute(f.app, f.chooser, store), pick);
+            break;
+        case Pick::TheRoute:
+            f.chooser.Pick(route.filename().string());
+            break;
+        case Pick::TheRouteManually:
+            f.chooser.Manual((route / (route.filename().string() + ".trk")).string());
+            break;
+        case Pick::TheRouteWithSlash:
+            f.app.routeFolder += "/";
+            f.chooser.Pick(route.filename().string());
+            break;
+        }
+        const bool refused = !c.stored && c.pick != Pick::Cancel;
+        if (refused) f.prompter.ExpectMessage(Answer::Ok);
+        EXPECT_EQ(ravok::SelectTemporaryRoute(f.app, f.chooser, store, f.prompter), c.stored);
         EXPECT_EQ(f.chooser.captions, std::vector<std::string>{"Select temporary MSTS Route"});
+        EXPECT_EQ(f.prompter.MessageTexts(),
+                  refused ? std::vector<std::string>{std::string(kTemporaryIsTheRoute)}
+                          : std::vector<std::string>{});
         const auto stored = plat::ReadStringValue(store, ravok::kRavokKey, "temporarypath");
-        if (pick) {
+        if (c.stored) {
             EXPECT_EQ(fs::path(f.app.temporarypath), f.temporary);
             ASSERT_TRUE(stored);
             EXPECT_EQ(*stored, f.app.temporarypath);

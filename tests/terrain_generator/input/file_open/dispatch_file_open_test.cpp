@@ -299,22 +299,38 @@ TEST(DispatchFileOpen, RefusalsShowTheReasonThenLoadingFailed) {
         EXPECT_FALSE(app.doc.grid().IsLoaded());
         EXPECT_TRUE(LoadFolders(tmp.path()).empty());
     }
-    for (const char* missing : {"missing.dem", "missing.tar", "missing.dem.gz"}) {
-        App app;
-        EXPECT_EQ(app.Open(tmp / missing, 2), (std::vector<std::string>{open, kLoadFailed}))
-            << missing;
-    }
-    // Pipes are never waited on.
-    for (const char* pipe : {"pipe.dem", "pipe.sdts.tar.gz"}) {
-        ASSERT_EQ(::mkfifo((tmp / pipe).c_str(), 0600), 0);
-        App app;
-        EXPECT_EQ(app.Open(tmp / pipe, 2), (std::vector<std::string>{open, kLoadFailed})) << pipe;
-    }
+    // A file that cannot be opened at all is said to be so, with the system's reason,
+    // before any reader (or the height question of an XYZ name) blames its contents;
+    // the document then names no file. Pipes are never waited on.
+    ASSERT_EQ(::mkfifo((tmp / "pipe.dem").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((tmp / "pipe.sdts.tar.gz").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
-    App app;
-    EXPECT_EQ(app.Open(tmp / "pipe.txt", 1), std::vector<std::string>{kLoadFailed});
-    EXPECT_EQ(app.Open(tmp / "missing.txt", 1),
-              (std::vector<std::string>{kLoadFailed, kLoadFailed}));
+    fs::create_directory(tmp / "folder.hgt");
+    const struct {
+        const char* name;
+        const char* reason;
+    } unopenable[] = {
+        {"missing.dem", "No such file or directory"},
+        {"missing.tar", "No such file or directory"},
+        {"missing.dem.gz", "No such file or directory"},
+        {"missing.txt", "No such file or directory"},
+        {"missing.xyz", "No such file or directory"},
+        {"nowhere/missing.hgt", "No such file or directory"},
+        {"folder.hgt", "Is a directory"},
+        {"pipe.dem", "Not a regular file"},
+        {"pipe.sdts.tar.gz", "Not a regular file"},
+        {"pipe.txt", "Not a regular file"},
+    };
+    for (const auto& u : unopenable) {
+        SCOPED_TRACE(u.name);
+        App app;
+        const fs::path file = tmp / u.name;
+        EXPECT_EQ(app.Open(file, 1), std::vector<std::string>{"The file cannot be opened:\n" +
+                                                              file.string() + "\n" + u.reason});
+        EXPECT_FALSE(app.opened);
+        EXPECT_EQ(app.windows.asked, 0);
+        EXPECT_FALSE(app.doc.grid().IsLoaded());
+    }
     EXPECT_TRUE(
         fs::exists(tmp / "ravok_temp" / "cut.dem"));  // a user's folder of that name is left alone
 }

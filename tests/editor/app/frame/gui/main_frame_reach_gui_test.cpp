@@ -49,6 +49,7 @@
 #include "platform/wx/wx_prompter.h"
 #include "tools/fixtures/installation/msts_installation.h"
 
+#include "support/desktop_stand_in.h"
 #include "support/modal_step.h"
 #include "support/real_input.h"
 #include "support/temp_folder.h"
@@ -537,29 +538,46 @@ TEST(MainFrameReach, EveryCommandIsThereAndARealKeyOrClickRunsIt) {
         if (guitest::YieldUntil([&] { return stats.ran(); }, 5000)) ran.insert(ids::kRouteStats);
     }
 
-    // Help: without the help file the framework's message; with it, the desktop's opener.
+    // Help: without the help page the framework's message; with it, the page shown through
+    // the desktop's launcher (a stand-in that notes what it was given).
     p.FocusMap();
-    const fs::path help = p.dir / "tilvane.chm";
+    const fs::path help = p.dir / "tilvane.htm";
     frame.SetHelpFile(help);
-    std::vector<std::string> opened;
-    frame.SetHelpOpener([&](const std::string& file) {
-        opened.push_back(file);
-        return true;
-    });
-    p.prompter.ExpectMessage(plat::Answer::Ok);
-    EXPECT_TRUE(guitest::PickFromMenu(frame, 3, ids::kHelpTopics));
-    if (guitest::YieldUntil([&] { return !p.prompter.MessageTexts().empty(); }, 3000))
-        ran.insert(ids::kHelpTopics);
-    EXPECT_EQ(p.prompter.MessageTexts(),
-              std::vector<std::string>{"Cannot find the help file \"" + help.string() + "\"."});
-    std::ofstream(help) << "help";
-    p.FocusMap();
-    Press(WXK_F1);
-    if (guitest::YieldUntil([&] { return opened.size() == 1; }, 2000)) ran.insert(ids::kHelp);
-    Press(WXK_F1, wxMOD_SHIFT);
-    if (guitest::YieldUntil([&] { return opened.size() == 2; }, 2000))
-        ran.insert(ids::kContextHelp);
-    EXPECT_EQ(opened, std::vector<std::string>(opened.size(), help.string()));
+    {
+        guitest::DesktopStandIn desktop;
+        desktop.InstallLauncher();
+        p.prompter.ExpectMessage(plat::Answer::Ok);
+        EXPECT_TRUE(guitest::PickFromMenu(frame, 3, ids::kHelpTopics));
+        if (guitest::YieldUntil([&] { return !p.prompter.MessageTexts().empty(); }, 3000))
+            ran.insert(ids::kHelpTopics);
+        EXPECT_EQ(p.prompter.MessageTexts(),
+                  std::vector<std::string>{"Cannot find the help file \"" + help.string() + "\"."});
+        std::ofstream(help) << "<html></html>";
+        p.FocusMap();
+        Press(WXK_F1);
+        if (guitest::YieldUntil([&] { return desktop.Runs("xdg-open") == 1; }, 5000))
+            ran.insert(ids::kHelp);
+        EXPECT_EQ(desktop.Received("xdg-open"), std::vector<std::string>{help.string()});
+        Press(WXK_F1, wxMOD_SHIFT);
+        if (guitest::YieldUntil([&] { return desktop.Runs("xdg-open") == 2; }, 5000))
+            ran.insert(ids::kContextHelp);
+        EXPECT_EQ(desktop.Received("xdg-open"), std::vector<std::string>{help.string()});
+        EXPECT_TRUE(guitest::PickFromMenu(frame, 3, ids::kHelpTopics));
+        EXPECT_TRUE(guitest::YieldUntil([&] { return desktop.Runs("xdg-open") == 3; }, 5000))
+            << "Help Topics did not open the page";
+        EXPECT_EQ(desktop.Received("xdg-open"), std::vector<std::string>{help.string()});
+    }
+    // Nothing on the desktop opens a page: the user is told where it is.
+    {
+        const guitest::DesktopStandIn nothingOpensPages;
+        p.prompter.ExpectMessage(plat::Answer::Ok);
+        p.FocusMap();
+        Press(WXK_F1);
+        EXPECT_TRUE(
+            guitest::YieldUntil([&] { return p.prompter.MessageTexts().size() == 2; }, 5000));
+        EXPECT_EQ(p.prompter.MessageTexts().back(),
+                  "Failed to launch help.\nOpen this page in a web browser:\n" + help.string());
+    }
 
     // About from its button.
     {
