@@ -197,6 +197,9 @@ protected:
     PropertyEditorFactory* Editors() const;
     plat::Prompter* Prompts() const;
     void RepaintTree() const;
+    // Called by OnCommit when it took nothing from the editor (the user's text was
+    // refused): the owner is not told of a change that did not happen.
+    void KeepValue() { keptValue_ = true; }
 
 private:
     friend class CPropertyTreeCtrl;
@@ -214,6 +217,7 @@ private:
     int state_ = 0;
     bool active_ = false;
     bool committed_ = false;  // the commit guard of the current activation
+    bool keptValue_ = false;  // this commit took nothing (KeepValue)
     plat::Rect expandBox_{};
     plat::Rect checkBox_{};
     CPropertyItem* parent_ = nullptr;

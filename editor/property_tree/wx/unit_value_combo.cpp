@@ -2,6 +2,9 @@
 
 #include <wx/window.h>
 
+#include "platform/text.h"
+#include "platform/wx/wx_prompter.h"
+
 namespace tilvane {
 
 CTilvaneeditcontrol::CTilvaneeditcontrol(wxWindow* parent, wxWindowID id, UnitValueEdit* model,
@@ -33,10 +36,25 @@ void CTilvaneeditcontrol::PullText() {
     if (now != model_->text) model_->OnEditChange(now);
 }
 
-void CTilvaneeditcontrol::CommitText() {
+bool CTilvaneeditcontrol::CommitText() {
     PullText();
     model_->CommitText();
     ShowValue();
+    const bool refused = !model_->refused.empty();
+    TellRefusal();
+    return !refused;
+}
+
+void CTilvaneeditcontrol::TellRefusal() {
+    if (model_->refused.empty()) return;
+    const std::string message = plat::NotANumberMessage(model_->refused);
+    model_->refused.clear();
+    if (prompts) {
+        prompts().Message(message, plat::MessageButtons::Ok, plat::MessageIcon::Warning);
+    } else {
+        plat::WxPrompter own(wxGetTopLevelParent(this));
+        own.Message(message, plat::MessageButtons::Ok, plat::MessageIcon::Warning);
+    }
 }
 
 void CTilvaneeditcontrol::FillList() {
