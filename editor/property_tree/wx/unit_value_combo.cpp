@@ -24,6 +24,10 @@ void CTilvaneeditcontrol::ShowValue() {
     showing_ = true;
     ChangeValue(wxString::FromUTF8(model_->text));
     showing_ = false;
+    // GTK greys the button of a combo without entries, and a click on it opens
+    // nothing: the list is there before the user reaches for it. A list that a commit
+    // made stale while it is open is rebuilt at the next drop-down.
+    if (!listOpen_) FillList();
 }
 
 void CTilvaneeditcontrol::RefreshFromValue() {
