@@ -14,7 +14,8 @@ namespace tilvane {
 namespace {
 
 plat::Colour ValueColour(const CPropertyItem& item) {
-    return item.IsReadOnly() ? item.GetTree()->Colours().greyText : plat::Rgb(0, 0, 0);
+    return item.IsReadOnly() ? item.GetTree()->Colours().greyText
+                             : item.GetTree()->Colours().windowText;
 }
 
 void DrawValueLine(CPropertyItem& item, plat::Canvas& canvas, const plat::Rect& r,

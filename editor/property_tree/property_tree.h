@@ -75,6 +75,8 @@ struct PropertyTreeNotify {
 using PropertyTreeListener = std::function<int(const PropertyTreeNotify&)>;
 
 // The system colours the tree paints with; the wx layer fills them from the desktop.
+// The rows lie on `window` and are written in `windowText`, a pair taken from the same
+// theme: a dark theme's light text on a fixed white would be unreadable.
 struct PropertyTreeColours {
     plat::Colour buttonFace = plat::Rgb(240, 240, 240);
     plat::Colour buttonShadow = plat::Rgb(160, 160, 160);
@@ -84,6 +86,7 @@ struct PropertyTreeColours {
     plat::Colour highlight = plat::Rgb(0, 120, 215);
     plat::Colour highlightText = plat::Rgb(255, 255, 255);
     plat::Colour window = plat::Rgb(255, 255, 255);
+    plat::Colour windowText = plat::Rgb(0, 0, 0);
 };
 
 // What the tree asks of the windows that show it. The default does nothing, so the
