@@ -1,6 +1,7 @@
-// UTF-8 / UTF-16 conversion, UTF-16LE files, and numbers in the C locale.
+// UTF-8 / UTF-16 conversion, UTF-16LE files, numbers in the C locale and typed numbers.
 #include "platform/text.h"
 
+#include <langinfo.h>
 #include <locale.h>
 
 #include <cerrno>
@@ -252,6 +253,99 @@ std::optional<double> ParseDouble(std::string_view text) {
     if (ec != std::errc() || end != last || first == last || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::string UserDecimalSeparator() {
+    // newlocale reads the environment as setlocale(LC_NUMERIC, "") would, without
+    // changing the locale that the program's own formatting runs in.
+    const locale_t user = ::newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+    if (!user) return ".";
+    const char* radix = ::nl_langinfo_l(RADIXCHAR, user);
+    std::string separator = radix && *radix ? radix : ".";
+    ::freelocale(user);
+    return separator;
+}
+
+namespace {
+
+bool IsBlankChar(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+bool IsBlankText(std::string_view text) {
+    for (char c : text)
+        if (!IsBlankChar(c)) return false;
+    return true;
+}
+
+std::optional<TypedNumber> ReadTypedNumber(std::string_view text) {
+    return ReadTypedNumber(text, UserDecimalSeparator());
+}
+
+std::optional<TypedNumber> ReadTypedNumber(std::string_view text, std::string_view separator) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlankChar(text[i])) ++i;
+    // The number in the C library's own spelling, for from_chars.
+    std::string plain;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') plain += '-';
+        ++i;
+    }
+    const auto separatorAt = [&](std::size_t at) -> std::size_t {
+        if (at < text.size() && text[at] == '.') return 1;
+        if (!separator.empty() && text.substr(at, separator.size()) == separator)
+            return separator.size();
+        return 0;
+    };
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        plain += text[i++];
+        ++digits;
+    }
+    if (const std::size_t n = separatorAt(i)) {
+        plain += '.';
+        i += n;
+        while (i < text.size() && IsDigit(text[i])) {
+            plain += text[i++];
+            ++digits;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    // An exponent only when digits follow it: "2e" is 2 and the word "e".
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            plain += 'e';
+            plain.append(text.substr(i + 1, j - i - 1));
+            while (j < text.size() && IsDigit(text[j])) plain += text[j++];
+            i = j;
+        }
+    }
+    // A number that runs on into another separator is not the number it starts with.
+    if (i < text.size() && (text[i] == '.' || text[i] == ',' || separatorAt(i) != 0))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value))
+        return std::nullopt;
+    return TypedNumber{value, i};
+}
+
+std::optional<double> ParseTypedNumber(std::string_view text) {
+    const std::optional<TypedNumber> number = ReadTypedNumber(text);
+    if (!number || !IsBlankText(text.substr(number->length))) return std::nullopt;
+    return number->value;
+}
+
+std::string NotANumberMessage(std::string_view typed) {
+    return "\"" + std::string(typed) + "\" is not a number.";
 }
 
 }  // namespace plat

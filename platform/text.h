@@ -1,9 +1,10 @@
-// Text encodings and locale-independent numbers.
+// Text encodings, locale-independent numbers and the numbers a person types.
 //
 // MSTS text files are UTF-16LE; Linux paths and the display are UTF-8. wchar_t is 32
 // bits here, so 16-bit text lives in char16_t / std::u16string. Route files always use
 // "." for decimals whatever the user's locale, so every number that goes into or comes
-// out of a file is formatted and parsed in the C locale.
+// out of a file is formatted and parsed in the C locale. A person types numbers the way
+// their own locale writes them, so typed text also takes that locale's decimal comma.
 #pragma once
 
 #include <cstddef>
@@ -81,5 +82,35 @@ double AtoF(std::string_view text);
 
 // The whole text as a decimal number (an optional leading '+' or '-'), nothing else.
 std::optional<double> ParseDouble(std::string_view text);
+
+// The decimal separator of the user's locale as the environment names it (LC_ALL, then
+// LC_NUMERIC, then LANG): "," under de_DE.UTF-8, "." under C or an unknown locale. The
+// programs never switch their own C library locale, so this is read from there.
+std::string UserDecimalSeparator();
+
+// A number typed at the start of a text, and how many bytes of the text it took
+// (leading blanks included).
+struct TypedNumber {
+    double value = 0;
+    std::size_t length = 0;
+};
+
+// The number a person typed at the start of `text`: blanks, an optional sign, digits
+// with at most one decimal separator (the point, or the user's locale's one), an
+// optional exponent. None when the text does not start with a number, when the number
+// is not finite, and when it runs on into another separator or digit group ("46,6,2",
+// "1.234,5", or "46,62" where the comma is no decimal separator): such text is refused,
+// never read as far as it looks like a number.
+std::optional<TypedNumber> ReadTypedNumber(std::string_view text);
+std::optional<TypedNumber> ReadTypedNumber(std::string_view text, std::string_view separator);
+
+// The whole text as one typed number; blanks around it are allowed.
+std::optional<double> ParseTypedNumber(std::string_view text);
+
+// Whether the text holds nothing but blanks.
+bool IsBlankText(std::string_view text);
+
+// The words that refuse a typed text that is no number.
+std::string NotANumberMessage(std::string_view typed);
 
 }  // namespace plat

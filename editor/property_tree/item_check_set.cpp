@@ -11,7 +11,8 @@ void CCheckSetPropertyItem::AddOption(int state, std::string name) {
 }
 
 void CCheckSetPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
-    const plat::Colour colour = IsReadOnly() ? GetTree()->Colours().greyText : plat::Rgb(0, 0, 0);
+    const plat::Colour colour =
+        IsReadOnly() ? GetTree()->Colours().greyText : GetTree()->Colours().windowText;
     int x = r.left;
     for (int i = 0; i < count_; ++i) {
         const std::string& name = names_[std::size_t(i)];

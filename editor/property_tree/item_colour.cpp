@@ -38,7 +38,7 @@ void CColorPropertyItem::DrawValue(plat::Canvas& canvas, const plat::Rect& r) {
     const plat::Rect swatch{r.left, r.top + 1, r.left + h - 2, r.bottom};
     canvas.FillRect(swatch, colour_);
     DrawThinEdge(canvas, swatch, true, col.buttonShadow, col.buttonHighlight);
-    const plat::Colour text = GetTree()->Host().IsTreeEnabled() ? Rgb(0, 0, 0) : col.greyText;
+    const plat::Colour text = GetTree()->Host().IsTreeEnabled() ? col.windowText : col.greyText;
     DrawTreeTextLine(canvas, TreeFont::Normal, {r.left + h, r.top, r.right, r.bottom},
                      GetValueText(), text);
 }

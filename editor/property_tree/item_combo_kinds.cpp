@@ -7,7 +7,8 @@ namespace tilvane {
 namespace {
 
 plat::Colour ValueColour(const CPropertyItem& item) {
-    return item.IsReadOnly() ? item.GetTree()->Colours().greyText : plat::Rgb(0, 0, 0);
+    return item.IsReadOnly() ? item.GetTree()->Colours().greyText
+                             : item.GetTree()->Colours().windowText;
 }
 
 }  // namespace

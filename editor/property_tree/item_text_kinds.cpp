@@ -1,5 +1,4 @@
 // The kinds whose value is a line of text: static text, the edit field and the file path.
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -15,7 +14,8 @@ namespace tilvane {
 namespace {
 
 plat::Colour ValueColour(const CPropertyItem& item) {
-    return item.IsReadOnly() ? item.GetTree()->Colours().greyText : plat::Rgb(0, 0, 0);
+    return item.IsReadOnly() ? item.GetTree()->Colours().greyText
+                             : item.GetTree()->Colours().windowText;
 }
 
 void DrawValueLine(CPropertyItem& item, plat::Canvas& canvas, const plat::Rect& r,
@@ -28,30 +28,20 @@ std::string_view SkipBlanks(std::string_view t) {
     return t;
 }
 
-// The leading integer of a text, as "%d" reads it; none when the text has none.
-std::optional<int> ReadLeadingInt(std::string_view t) {
-    t = SkipBlanks(t);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (end == t.data()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range || v > INT_MAX || v < INT_MIN) return std::nullopt;
-    return int(v);
+// The typed number of a field (the point or the user's decimal comma), none when the
+// text is no number. An integer field takes the number's whole part, as "%d" takes 12
+// of "12.7".
+std::optional<int> ReadTypedInt(std::string_view t) {
+    const std::optional<double> v = plat::ParseTypedNumber(t);
+    if (!v || *v >= double(INT_MAX) + 1 || *v <= double(INT_MIN) - 1) return std::nullopt;
+    return int(std::trunc(*v));
 }
 
-// The leading number of a text, as "%f" reads it; finite numbers only.
-std::optional<double> ReadLeadingFloat(std::string_view t) {
-    t = SkipBlanks(t);
-    bool negative = false;
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (end == t.data() || ec != std::errc() || !std::isfinite(v) || std::fabs(v) > 3.4e38)
-        return std::nullopt;
-    return negative ? -v : v;
+// Finite numbers only, and within a float's range.
+std::optional<double> ReadTypedFloat(std::string_view t) {
+    const std::optional<double> v = plat::ParseTypedNumber(t);
+    if (!v || std::fabs(*v) > 3.4e38) return std::nullopt;
+    return v;
 }
 
 }  // namespace
@@ -99,13 +89,13 @@ PropertyValue CEditPropertyItem::GetValue() {
     if (format_ == kInteger) {
         // An empty field is the mixed value; so is text without a number, which the
         // appliers then skip instead of storing a made-up 0.
-        const std::optional<int> v = ReadLeadingInt(text_);
+        const std::optional<int> v = ReadTypedInt(text_);
         return PropertyValue::Int(v ? *v : kPropMixedValue);
     }
     if (format_ == kFloat) {
         if (SkipBlanks(text_).empty())
             float_ = float(kPropMixedValueF);
-        else if (const std::optional<double> v = ReadLeadingFloat(text_))
+        else if (const std::optional<double> v = ReadTypedFloat(text_))
             float_ = float(*v);
         return PropertyValue::Double(double(float_));
     }
@@ -137,7 +127,19 @@ void CEditPropertyItem::OnRefresh() {
 void CEditPropertyItem::OnCommit() {
     if (!edit_) return;
     edit_->Hide();
-    text_ = edit_->GetText();
+    std::string typed = edit_->GetText();
+    const bool number = format_ == kInteger ? ReadTypedInt(typed).has_value()
+                        : format_ == kFloat ? ReadTypedFloat(typed).has_value()
+                                            : true;
+    if (!number && !plat::IsBlankText(typed)) {
+        // Text that is no number is refused aloud and the row keeps its value.
+        if (plat::Prompter* prompter = Prompts())
+            prompter->Message(plat::NotANumberMessage(typed), plat::MessageButtons::Ok,
+                              plat::MessageIcon::Warning);
+        KeepValue();
+        return;
+    }
+    text_ = std::move(typed);
 }
 
 void CEditPropertyItem::OnActivate() {

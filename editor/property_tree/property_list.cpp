@@ -67,7 +67,9 @@ int CPropertyItem::DrawItem(plat::Canvas* canvas, const plat::Rect& area, int x,
         if (!label_.empty()) {
             const plat::Rect labelRect{LabelLeft(x), row.top, row.right, row.bottom};
             const TreeFont font = topLevel ? TreeFont::Bold : TreeFont::Normal;
-            plat::Colour text = IsReadOnly() ? col.greyText : col.buttonText;
+            // A category row lies on the button face, the others on the window.
+            plat::Colour text =
+                IsReadOnly() ? col.greyText : (topLevel ? col.buttonText : col.windowText);
             if (IsSelected()) {
                 canvas->FillRect({16, row.top, row.right, row.bottom}, col.highlight);
                 text = col.highlightText;

@@ -78,7 +78,9 @@ void CPropertyItem::Commit(bool notify) {
     active_ = false;
     if (committed_) return;
     committed_ = true;
+    keptValue_ = false;
     OnCommit();
+    if (keptValue_) notify = false;
     CPropertyTreeCtrl* tree = tree_;
     if (!tree) return;
     if (notify) {

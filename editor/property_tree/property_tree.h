@@ -75,6 +75,8 @@ struct PropertyTreeNotify {
 using PropertyTreeListener = std::function<int(const PropertyTreeNotify&)>;
 
 // The system colours the tree paints with; the wx layer fills them from the desktop.
+// The rows lie on `window` and are written in `windowText`, a pair taken from the same
+// theme: a dark theme's light text on a fixed white would be unreadable.
 struct PropertyTreeColours {
     plat::Colour buttonFace = plat::Rgb(240, 240, 240);
     plat::Colour buttonShadow = plat::Rgb(160, 160, 160);
@@ -84,6 +86,7 @@ struct PropertyTreeColours {
     plat::Colour highlight = plat::Rgb(0, 120, 215);
     plat::Colour highlightText = plat::Rgb(255, 255, 255);
     plat::Colour window = plat::Rgb(255, 255, 255);
+    plat::Colour windowText = plat::Rgb(0, 0, 0);
 };
 
 // What the tree asks of the windows that show it. The default does nothing, so the
@@ -197,6 +200,9 @@ protected:
     PropertyEditorFactory* Editors() const;
     plat::Prompter* Prompts() const;
     void RepaintTree() const;
+    // Called by OnCommit when it took nothing from the editor (the user's text was
+    // refused): the owner is not told of a change that did not happen.
+    void KeepValue() { keptValue_ = true; }
 
 private:
     friend class CPropertyTreeCtrl;
@@ -214,6 +220,7 @@ private:
     int state_ = 0;
     bool active_ = false;
     bool committed_ = false;  // the commit guard of the current activation
+    bool keptValue_ = false;  // this commit took nothing (KeepValue)
     plat::Rect expandBox_{};
     plat::Rect checkBox_{};
     CPropertyItem* parent_ = nullptr;

@@ -1,7 +1,6 @@
 #include "editor/property_tree/unit_value.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -103,23 +102,14 @@ std::string_view SkipSpace(std::string_view t) {
     return t;
 }
 
-// A number at the start of the text (blanks skipped first, an optional sign), as
-// scanf's "%lf" reads it, and the rest of the text. Non-finite numbers ("inf", "nan",
-// overflow) are refused: they would go straight into track geometry.
+// A number at the start of the text (blanks skipped first, an optional sign), with the
+// point or the user's decimal comma, and the rest of the text. Non-finite numbers
+// ("inf", "nan", overflow) are refused: they would go straight into track geometry.
 std::optional<double> ReadNumber(std::string_view& text) {
-    std::string_view t = SkipSpace(text);
-    bool negative = false;
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    if (t.empty() || !(std::isdigit((unsigned char)t.front()) || t.front() == '.'))
-        return std::nullopt;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
-    text = t.substr(std::size_t(end - t.data()));
-    return negative ? -v : v;
+    const std::optional<plat::TypedNumber> number = plat::ReadTypedNumber(text);
+    if (!number) return std::nullopt;
+    text.remove_prefix(number->length);
+    return number->value;
 }
 
 // What scanf's " %[^=]" captures: the rest after blanks, up to an '='.
@@ -138,6 +128,15 @@ std::string_view ReadWord(std::string_view& rest) {
     const std::string_view word = rest.substr(0, n);
     rest = n == 0 ? rest : Remainder(rest.substr(n));
     return word;
+}
+
+// A word after a number that may name a unit: letters ("ft", "deg", or a word the
+// quantity does not know, which leaves the shown unit), '%', the minute and second
+// marks, the degree sign. Anything else (";62", ",5") means the text is no number.
+bool MayBeUnitWord(std::string_view word) {
+    if (word.empty()) return true;
+    const unsigned char c = (unsigned char)word.front();
+    return std::isalpha(c) || c == '%' || c == '\'' || c == '"' || word.starts_with("\u00b0");
 }
 
 bool StartsWithNoCase(std::string_view word, std::string_view prefix) {
@@ -238,12 +237,14 @@ double ToInternalUnits(int kind, double n, int unit, double current) {
     return std::isfinite(r) ? r : current;
 }
 
-double ParseUnitValue(int kind, std::string_view text, int displayUnit, double current) {
+std::optional<double> ReadUnitValue(int kind, std::string_view text, int displayUnit,
+                                    double current) {
     std::string_view rest = text;
     const std::optional<double> number = ReadNumber(rest);
-    if (!number) return current;
+    if (!number) return std::nullopt;
     rest = Remainder(rest);
     const std::string_view word = ReadWord(rest);
+    if (!MayBeUnitWord(word)) return std::nullopt;
 
     int unit = displayUnit;
     if (StartsWithNoCase(word, "f"))
@@ -261,10 +262,14 @@ double ParseUnitValue(int kind, std::string_view text, int displayUnit, double c
             degrees = -degrees;
         }
         for (;;) {
+            if (rest.empty()) break;
+            // The word ended at a digit, a point or a minus: what follows is a number,
+            // or the text is none ("12 d 30,5,1 m" is not twelve degrees).
             const std::optional<double> part = ReadNumber(rest);
-            if (!part) break;
+            if (!part) return std::nullopt;
             rest = Remainder(rest);
             const std::string_view w = ReadWord(rest);
+            if (!MayBeUnitWord(w)) return std::nullopt;
             if (w.empty() || StartsWithNoCase(w, "m") || w.front() == '\'')
                 degrees += *part / 60;
             else if (StartsWithNoCase(w, "s") || w.front() == '"')
@@ -276,7 +281,13 @@ double ParseUnitValue(int kind, std::string_view text, int displayUnit, double c
         unit = kUnitRadians;
     else if (StartsWithNoCase(word, "%"))
         unit = kUnitPercent;
+    // More numbers after the unit ("10 ft 6 in", "46 62") would be dropped unseen.
+    if (!plat::IsBlankText(rest)) return std::nullopt;
     return ToInternalUnits(kind, *number, unit, current);
+}
+
+double ParseUnitValue(int kind, std::string_view text, int displayUnit, double current) {
+    return ReadUnitValue(kind, text, displayUnit, current).value_or(current);
 }
 
 void UnitValueEdit::ShowValue() {
@@ -291,7 +302,16 @@ void UnitValueEdit::RefreshFromValue() {
 
 void UnitValueEdit::CommitText() {
     const std::string_view typedText = std::string_view(text).substr(0, 99);
-    const double parsed = ParseValue(typedText);
+    const std::optional<double> read = ReadUnitValue(kind, typedText, displayUnit, value);
+    if (!read) {
+        // Typed text that is no number is refused aloud; an emptied field just shows
+        // the value again.
+        if (typed && !plat::IsBlankText(typedText)) refused = std::string(typedText);
+        typed = false;
+        ShowValue();
+        return;
+    }
+    const double parsed = *read;
     if (typed && parsed != value) {
         value = parsed;
         modified = true;

@@ -2,11 +2,13 @@
 // that can also be read as a degree of curve), an angle or a grade, held in internal
 // units (metres, radians) and shown as text in the unit the user chose.
 //
-// Everything here is pure and locale-free: numbers are formatted and read with "."
-// decimals whatever LC_NUMERIC says, because typed values round-trip into route files.
+// Everything here is pure: numbers are formatted with "." decimals whatever the locale
+// says, because shown values round-trip into route files; typed numbers take the point
+// and the user's locale's decimal comma alike.
 // The combo box that shows this state is in wx/unit_value_combo.h.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,8 +55,12 @@ std::string FormatUnitValue(int kind, double value, int unit);
 double ToInternalUnits(int kind, double number, int unit, double current);
 
 // Typed text in internal units: a number with an optional unit word ("10 m", "2 d",
-// "12 d 30 m 36 s", "2 %"); the display unit applies without a word. `current` when
-// the text does not begin with a finite number or its unit does not fit the kind.
+// "12 d 30 m 36 s", "2 %"); the display unit applies without a word. None when the
+// text is no number (it does not begin with a finite number, or a number in it runs
+// on into another separator: "46,6,2"); `current` when its unit does not fit the kind.
+std::optional<double> ReadUnitValue(int kind, std::string_view text, int displayUnit,
+                                    double current);
+// The same, with `current` for text that is no number.
 double ParseUnitValue(int kind, std::string_view text, int displayUnit, double current);
 
 // One drop-down entry: the value's text in a unit, with the unit code as its data.
@@ -75,6 +81,9 @@ public:
     bool typed = false;              // the user edited the text since the last commit
     bool unitListStale = true;       // the entries must be rebuilt before the list shows
     std::string text;                // the window text
+    // Typed text that the last commit refused as no number: the window tells the user
+    // and clears it.
+    std::string refused;
     std::vector<UnitEntry> entries;  // the drop-down list
 
     std::string FormatValue(double v, int unit) const { return FormatUnitValue(kind, v, unit); }
@@ -90,7 +99,8 @@ public:
     // After the owner stored a new value.
     void RefreshFromValue();
     // Takes the window text (at most 99 characters are read) as the user's input and
-    // shows the value again, so unparsable text gives way to the old value's text.
+    // shows the value again, so unparsable text gives way to the old value's text;
+    // typed text that is no number is kept in `refused`.
     void CommitText();
     // Rebuilds the entries when stale; true when they changed.
     bool FillUnitList();

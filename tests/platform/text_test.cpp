@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/user_locale.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +154,80 @@ TEST(Text, AtoIAtoFAndStrictParse) {
     std::string_view cut = std::string_view("123456").substr(0, 3);
     EXPECT_EQ(plat::AtoI(cut), 123);
     EXPECT_EQ(plat::ParseDouble(cut), 123.0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a person types, read with the point and with a decimal comma as the locale's own
+// separator: the number, or none for text that is no number.
+TEST(TypedNumbers, TakeThePointAndTheLocalesCommaAndRefuseTheRest) {
+    struct Case {
+        const char* text;
+        std::optional<double> withComma;  // the user's locale writes "1,5"
+        std::optional<double> withPoint;  // the user's locale writes "1.5"
+    };
+    const Case cases[] = {
+        {"46,62", 46.62, std::nullopt},  // not 46: no part of the text is read alone
+        {"46.62", 46.62, 46.62},
+        {"  -0,5 ", -0.5, std::nullopt},
+        {"+12,5", 12.5, std::nullopt},
+        {",5", 0.5, std::nullopt},
+        {"12,", 12.0, std::nullopt},
+        {"1,5e3", 1500.0, std::nullopt},
+        {"2.5e-1", 0.25, 0.25},
+        {"46,6,2", std::nullopt, std::nullopt},
+        {"1.234,5", std::nullopt, std::nullopt},
+        {"46.6.2", std::nullopt, std::nullopt},
+        {"46;62", std::nullopt, std::nullopt},
+        {"12x", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {",", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt},
+        {"1e999", std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto whole = [&](std::string_view separator) -> std::optional<double> {
+            const auto n = plat::ReadTypedNumber(c.text, separator);
+            if (!n || !plat::IsBlankText(std::string_view(c.text).substr(n->length)))
+                return std::nullopt;
+            return n->value;
+        };
+        EXPECT_EQ(whole(","), c.withComma) << '"' << c.text << "\" with a decimal comma";
+        EXPECT_EQ(whole("."), c.withPoint) << '"' << c.text << "\" with a decimal point";
+    }
+    // A number followed by a unit word: the length it took.
+    const auto unit = plat::ReadTypedNumber(" 12,5 km", ",");
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->value, 12.5);
+    EXPECT_EQ(std::string_view(" 12,5 km").substr(unit->length), " km");
+    EXPECT_EQ(plat::NotANumberMessage("46;62"), "\"46;62\" is not a number.");
+}
+
+// The user's separator comes from the environment the program started in; the program's
+// own C library locale (its formatting) stays as it is.
+TEST(TypedNumbers, FollowTheUsersLocale) {
+    {
+        test_support::UserLocale german("de_DE.UTF-8");
+        if (!german.installed()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+        EXPECT_EQ(plat::UserDecimalSeparator(), ",");
+        EXPECT_EQ(plat::ParseTypedNumber("46,62"), 46.62);
+        EXPECT_EQ(plat::ParseTypedNumber("46.62"), 46.62);
+        EXPECT_EQ(plat::ParseTypedNumber("46,6,2"), std::nullopt);
+        EXPECT_EQ(plat::FormatC("%.3f", 46.62), "46.620")
+            << "numbers are still written with a point";
+    }
+    {
+        test_support::UserLocale c("C");
+        EXPECT_EQ(plat::UserDecimalSeparator(), ".");
+        EXPECT_EQ(plat::ParseTypedNumber("46,62"), std::nullopt) << "a comma is no separator here";
+        EXPECT_EQ(plat::ParseTypedNumber(" 46.62 "), 46.62);
+    }
 }
 
 }  // namespace

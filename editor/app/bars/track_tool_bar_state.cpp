@@ -92,12 +92,15 @@ void PositionToolBarFields::SetPosition(double latitudeDegrees, double longitude
     longitude.RefreshFromValue();
 }
 
-std::pair<double, double> PositionToolBarFields::CommitForJump() {
+std::optional<std::pair<double, double>> PositionToolBarFields::CommitForJump() {
     latitude.typed = true;
     longitude.typed = true;
+    latitude.refused.clear();
+    longitude.refused.clear();
     latitude.CommitText();
     longitude.CommitText();
-    return {latitude.value, longitude.value};
+    if (!latitude.refused.empty() || !longitude.refused.empty()) return std::nullopt;
+    return std::pair{latitude.value, longitude.value};
 }
 
 }  // namespace tilvane

@@ -5,6 +5,7 @@
 // edit-operations object implements.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,9 @@ public:
     // The view centre moved (degrees): the fields show it.
     void SetPosition(double latitudeDegrees, double longitudeDegrees);
     // Jump: both fields take what is typed in them, even in the field that still has
-    // the focus. Answers latitude and longitude in radians.
-    std::pair<double, double> CommitForJump();
+    // the focus. Answers latitude and longitude in radians; none when a field refused
+    // its text as no number (there is no position to jump to).
+    std::optional<std::pair<double, double>> CommitForJump();
 };
 
 }  // namespace tilvane

@@ -1,8 +1,54 @@
 #include "editor/app/help/hyperlink.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/prompts.h"
 
 namespace tilvane {
+
+namespace {
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double Luminance(plat::Colour c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(plat::GetRValue(c)) + 0.7152 * linear(plat::GetGValue(c)) +
+           0.0722 * linear(plat::GetBValue(c));
+}
+
+double Contrast(plat::Colour a, plat::Colour b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+plat::Colour Mix(plat::Colour a, plat::Colour b, double t) {
+    const auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return plat::Rgb(mix(plat::GetRValue(a), plat::GetRValue(b)),
+                     mix(plat::GetGValue(a), plat::GetGValue(b)),
+                     mix(plat::GetBValue(a), plat::GetBValue(b)));
+}
+
+constexpr double kReadableContrast = 4.5;
+// A background darker than this mid grey is a dark theme's.
+constexpr double kDarkBelow = 0.18;
+
+}  // namespace
+
+plat::Colour LinkTextColourOn(const HyperlinkState& link, plat::Colour background) {
+    const plat::Colour colour = LinkTextColour(link);
+    // On a light dialog the link keeps its own colours, the ones a web page has.
+    if (Luminance(background) >= kDarkBelow || Contrast(colour, background) >= kReadableContrast)
+        return colour;
+    const plat::Colour towards = plat::Rgb(255, 255, 255);
+    for (int step = 1; step <= 20; ++step) {
+        const plat::Colour mixed = Mix(colour, towards, step / 20.0);
+        if (Contrast(mixed, background) >= kReadableContrast) return mixed;
+    }
+    return towards;
+}
 
 plat::Colour LinkTextColour(const HyperlinkState& link) {
     if (link.hovering) return link.hoverColour;

@@ -41,6 +41,10 @@ struct HyperlinkState {
 
 // Hover colour while hovering, else the visited colour once visited, else the link's.
 plat::Colour LinkTextColour(const HyperlinkState& link);
+// That colour as drawn on `background`: the link's colours are made for a light dialog,
+// where they stay as they are; on a dark theme's they are lightened, keeping their hue,
+// until they stand out as plainly as body text must (a contrast ratio of 4.5 to 1).
+plat::Colour LinkTextColourOn(const HyperlinkState& link, plat::Colour background);
 bool LinkUnderlined(const HyperlinkState& link);
 
 // Set-up: an empty address takes the control's text, and an empty text the address.

@@ -12,6 +12,7 @@
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
 #include "platform/wx/wx_pixels.h"
+#include "platform/wx/wx_prompter.h"
 
 namespace tilvane {
 
@@ -211,10 +212,17 @@ public:
         ctrl_->onDone = [this] {
             if (item_ && item_->IsActive()) item_->OnEditorDone();
         };
+        // Typed text that is no number is refused through the tree's own prompter.
+        ctrl_->prompts = [this]() -> plat::Prompter& {
+            if (item_ && item_->GetTree() && item_->GetTree()->GetPrompter())
+                return *item_->GetTree()->GetPrompter();
+            return ownPrompter_;
+        };
     }
     ~WxUnitValueEditor() override {
         item_ = nullptr;
         ctrl_->onDone = nullptr;
+        ctrl_->prompts = nullptr;
         Retire(ctrl_);
     }
     void Open(const plat::Rect& r) override {
@@ -240,6 +248,7 @@ private:
     wxWindow* list_;
     CUnitValuePropertyItem* item_;
     CTilvaneeditcontrol* ctrl_;
+    plat::WxPrompter ownPrompter_;
 };
 
 // ---- colour popup --------------------------------------------------------------------

@@ -307,6 +307,9 @@ void PropertyTreeWindow::ReadSystemColours() {
     c.greyText = System(wxSYS_COLOUR_GRAYTEXT);
     c.highlight = System(wxSYS_COLOUR_HIGHLIGHT);
     c.highlightText = System(wxSYS_COLOUR_HIGHLIGHTTEXT);
+    // The rows' background and their text come from the theme together.
+    c.window = System(wxSYS_COLOUR_WINDOW);
+    c.windowText = System(wxSYS_COLOUR_WINDOWTEXT);
     tree_.SetColours(c);
 }
 

@@ -2,6 +2,9 @@
 
 #include <wx/window.h>
 
+#include "platform/text.h"
+#include "platform/wx/wx_prompter.h"
+
 namespace tilvane {
 
 CTilvaneeditcontrol::CTilvaneeditcontrol(wxWindow* parent, wxWindowID id, UnitValueEdit* model,
@@ -21,6 +24,10 @@ void CTilvaneeditcontrol::ShowValue() {
     showing_ = true;
     ChangeValue(wxString::FromUTF8(model_->text));
     showing_ = false;
+    // GTK greys the button of a combo without entries, and a click on it opens
+    // nothing: the list is there before the user reaches for it. A list that a commit
+    // made stale while it is open is rebuilt at the next drop-down.
+    if (!listOpen_) FillList();
 }
 
 void CTilvaneeditcontrol::RefreshFromValue() {
@@ -33,10 +40,25 @@ void CTilvaneeditcontrol::PullText() {
     if (now != model_->text) model_->OnEditChange(now);
 }
 
-void CTilvaneeditcontrol::CommitText() {
+bool CTilvaneeditcontrol::CommitText() {
     PullText();
     model_->CommitText();
     ShowValue();
+    const bool refused = !model_->refused.empty();
+    TellRefusal();
+    return !refused;
+}
+
+void CTilvaneeditcontrol::TellRefusal() {
+    if (model_->refused.empty()) return;
+    const std::string message = plat::NotANumberMessage(model_->refused);
+    model_->refused.clear();
+    if (prompts) {
+        prompts().Message(message, plat::MessageButtons::Ok, plat::MessageIcon::Warning);
+    } else {
+        plat::WxPrompter own(wxGetTopLevelParent(this));
+        own.Message(message, plat::MessageButtons::Ok, plat::MessageIcon::Warning);
+    }
 }
 
 void CTilvaneeditcontrol::FillList() {

@@ -10,6 +10,10 @@
 
 #include "editor/property_tree/unit_value.h"
 
+namespace plat {
+class Prompter;
+}
+
 namespace tilvane {
 
 class CTilvaneeditcontrol : public wxComboBox {
@@ -21,11 +25,17 @@ public:
     UnitValueEdit& Model() { return *model_; }
     void ShowValue();
     void RefreshFromValue();
-    void CommitText();
+    // False when the text was refused as no number (the user has been told).
+    bool CommitText();
 
     // Called after a pick and after the focus left the control for good (not into
     // its own drop-down list): the owner's chance to take the value.
     std::function<void()> onDone;
+    // Where the control tells the user that typed text was no number; a message box of
+    // its own when unset.
+    std::function<plat::Prompter&()> prompts;
+    // Tells the user of text the model refused at its last commit, once.
+    void TellRefusal();
 
     void OnEditChange(wxCommandEvent& event);
     void OnDropDown(wxCommandEvent& event);

@@ -1,19 +1,19 @@
 #include "editor/track/network/parallel_dialog_data.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
+
+#include "platform/text.h"
 
 namespace tilvane {
 
 ParallelTrackParams ParallelRequestFromDialog(const ParallelDialogData& data, bool ok) {
     ParallelTrackParams request;
     if (!ok) return request;
-    // The number the text starts with; none gives 0, and one beyond a long's range is
-    // held to it before the count is held to 0..100.
-    char* end = nullptr;
-    const long count = std::strtol(data.numberText.c_str(), &end, 10);
-    request.count =
-        end == data.numberText.c_str() ? 0 : int(std::clamp<long>(count, 0, kParallelSpinMax));
+    // The number typed (the point or the user's decimal comma); none gives 0, and the
+    // count is its whole part held to 0..100.
+    const double count = plat::ParseTypedNumber(data.numberText).value_or(0.0);
+    request.count = int(std::clamp<double>(std::trunc(count), 0, kParallelSpinMax));
     request.side = data.alignment;
     request.spacing = data.spacing;
     request.scope = data.scope + 1;

@@ -59,8 +59,8 @@ void OffsetMarkersCommand(const CRavok2App& app, plat::Prompter& prompter,
     MarkerOffsetDialogData data = MarkerOffsetDialogFromApp(app);
     if (!runDialog || !runDialog(data)) return;
     MarkerShift shift;
-    shift.east = -RealFromText(data.eastText);
-    shift.north = -RealFromText(data.northText);
+    shift.east = -TypedRealFromText(data.eastText);
+    shift.north = -TypedRealFromText(data.northText);
     shift.datum = MarkerDatumRow(data.datumIndex);
 
     const std::optional<std::string> source = ChooseOne(

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
+#include "platform/text.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
 
@@ -29,6 +31,21 @@ bool SkipBlanksAndSign(std::string_view& text) {
 }
 
 }  // namespace
+
+std::int32_t TypedIntegerFromText(std::string_view text) {
+    const std::optional<double> value = plat::ParseTypedNumber(text);
+    if (!value) return 0;
+    const double whole = std::trunc(*value);
+    if (whole >= double(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (whole <= double(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(whole);
+}
+
+double TypedRealFromText(std::string_view text) {
+    return plat::ParseTypedNumber(text).value_or(0.0);
+}
 
 std::int32_t DecimalIntegerFromText(std::string_view text) {
     const bool negative = SkipBlanksAndSign(text);
@@ -85,9 +102,9 @@ OptionsDialogData OptionsDialogFromApp(const CRavok2App& app) {
 }
 
 void ApplyOptionsDialog(CRavok2App& app, const OptionsDialogData& d, plat::SettingsStore& store) {
-    app.east = DecimalIntegerFromText(d.east);
-    app.elev = DecimalIntegerFromText(d.elev);
-    app.north = DecimalIntegerFromText(d.north);
+    app.east = TypedIntegerFromText(d.east);
+    app.elev = TypedIntegerFromText(d.elev);
+    app.north = TypedIntegerFromText(d.north);
     app.mark0 = d.mark0;
     app.fillseams = d.fillseams;
     app.ignore = d.ignore;
@@ -96,10 +113,10 @@ void ApplyOptionsDialog(CRavok2App& app, const OptionsDialogData& d, plat::Setti
     app.tileseams = d.tileseams;
     app.backup = d.backup;
     app.selectiveOffsetEnabled = d.selectiveOffsetEnabled;
-    app.selectiveThreshold = static_cast<float>(RealFromText(d.selectiveThreshold));
-    app.selectiveElevation = static_cast<float>(RealFromText(d.selectiveElevation));
-    app.longoffset = -RealFromText(d.longOffset);
-    app.latoffset = -RealFromText(d.latOffset);
+    app.selectiveThreshold = static_cast<float>(TypedRealFromText(d.selectiveThreshold));
+    app.selectiveElevation = static_cast<float>(TypedRealFromText(d.selectiveElevation));
+    app.longoffset = -TypedRealFromText(d.longOffset);
+    app.latoffset = -TypedRealFromText(d.latOffset);
 
     // The tile writer cannot both keep every current height and replace them at the
     // edges, nor fill seams twice.

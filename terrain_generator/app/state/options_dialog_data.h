@@ -57,12 +57,19 @@ struct OptionsDialogData {
 // The dialog's fields as it opens: integers in decimal, real values with "%g".
 OptionsDialogData OptionsDialogFromApp(const CRavok2App& app);
 
-// Confirming the dialog: takes the fields into the application (a number field that
-// holds no number gives 0, "12.7" gives 12 in an integer field), keeps "Ignore Current
+// Confirming the dialog: takes the fields into the application (numbers as typed, with
+// the point or the user's decimal comma; a field that holds no number gives 0, which
+// the dialog lets through only for an empty field; "12.7" and "12,7" give 12 in an
+// integer field), keeps "Ignore Current
 // Data" and "Retain Existing Data" from both being on, and likewise "Fill Seams" and
 // "Fill tile seams", then stores the options. The selective offset is never stored.
 void ApplyOptionsDialog(CRavok2App& app, const OptionsDialogData& data, plat::SettingsStore& store);
 
+// A typed number (blanks around it allowed), its whole part clamped to the 32-bit range
+// as an integer field takes it; 0 when the text is no number.
+std::int32_t TypedIntegerFromText(std::string_view text);
+// A typed number; 0 when the text is no number.
+double TypedRealFromText(std::string_view text);
 // The leading decimal integer of `text` (blanks and a sign allowed before it), clamped
 // to the 32-bit range; 0 when the text does not start with one.
 std::int32_t DecimalIntegerFromText(std::string_view text);

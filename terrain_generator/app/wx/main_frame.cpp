@@ -213,8 +213,9 @@ void CMainFrame::CreateFrameCommands() {
     // program's (or a test's) current one.
     commands_.On(ids::kOffsetMarkers, [this, app] {
         OffsetMarkersCommand(
-            app->state(), app->document().prompter(),
-            [this](MarkerOffsetDialogData& data) { return RunMarkerOffsetDialog(this, data); });
+            app->state(), app->document().prompter(), [this, app](MarkerOffsetDialogData& data) {
+                return RunMarkerOffsetDialog(this, data, app->document().prompter());
+            });
     });
     commands_.On(ids::kCreateUsaPhotoMapsMarkers, [app] {
         CreateUsaPhotoMapsMarkersCommand(app->state(), app->document().prompter(), app->settings(),
@@ -314,7 +315,7 @@ void CMainFrame::OnHelpTopics() {
 void CMainFrame::OnOptions() {
     Ravok2WxApp* app = GetRavok2WxApp();
     if (!app) return;
-    COptionsDlg dialog(this, app->state(), app->settings());
+    COptionsDlg dialog(this, app->state(), app->settings(), app->prompter());
     dialog.ShowModal();
     UpdateAllViews(0);
 }

@@ -75,8 +75,9 @@ TEST(PropertyItems, IntegerAndFloatEditsShowTheMixedValueEmpty) {
         PropertyValue value;
     } typed[] = {
         {integer, 1, "17", PropertyValue::Int(17)},
-        {integer, 1, " 12abc", PropertyValue::Int(12)},
-        {integer, 1, "abc", PropertyValue::Int(kPropMixedValue)},  // skipped, not 0
+        // Text that is no number is refused: the row keeps the value it had.
+        {integer, 1, " 12abc", PropertyValue::Int(17)},
+        {integer, 1, "abc", PropertyValue::Int(17)},
         {integer, 1, "", PropertyValue::Int(kPropMixedValue)},
         {integer, 1, "99999999999", PropertyValue::Int(kPropMixedValue)},
         {real, 2, "3.25", PropertyValue::Double(3.25)},

@@ -6,9 +6,12 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/user_locale.h"
 
 namespace tilvane {
 namespace {
@@ -174,6 +177,87 @@ TEST(UnitValueEdit, CommitStoresOnlyTypedChanges) {
     e.typed = false;
     e.CommitText();
     EXPECT_DOUBLE_EQ(e.value, 10);
+}
+
+// Typed under a German locale: the decimal comma is a number's, and text that is no
+// number is refused (none) instead of being read as far as it looks like one.
+TEST(UnitValueParse, TakesTheUsersDecimalCommaAndRefusesTextThatIsNoNumber) {
+    test_support::UserLocale german("de_DE.UTF-8");
+    if (!german.installed()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    constexpr double kDeg = kPi / 180;
+    constexpr double kOld = 0.125;
+    struct Case {
+        int kind;
+        const char* text;
+        int displayUnit;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {kQuantityAngle, "46,62", kUnitDegrees, 46.62 * kDeg},
+        {kQuantityAngle, "46.62", kUnitDegrees, 46.62 * kDeg},
+        {kQuantityAngle, "30,5 deg", kUnitRadians, 30.5 * kDeg},
+        {kQuantityAngle, "12 d 30,5 m", kUnitDegrees, (12 + 30.5 / 60) * kDeg},
+        {kQuantityAngle, "-0,5", kUnitRadians, -0.5},
+        {kQuantityLength, "12,5 km", kUnitMetres, 12500.0},
+        {kQuantityLength, "10,5", kUnitFeet, 10.5 * 0.3048},
+        {kQuantityGrade, "2,5 %", kUnitPercent, std::atan(0.025)},
+        {kQuantityAngle, "3 km", kUnitDegrees, kOld},  // no angle unit: unchanged, a number
+        {kQuantityAngle, "46,6,2", kUnitDegrees, std::nullopt},
+        {kQuantityAngle, "1.234,5", kUnitDegrees, std::nullopt},
+        {kQuantityAngle, "12 d 30,5,1 m", kUnitDegrees, std::nullopt},
+        {kQuantityAngle, "46;62", kUnitDegrees, std::nullopt},
+        {kQuantityAngle, "46 62", kUnitDegrees, std::nullopt},
+        {kQuantityLength, "10 ft 6 in", kUnitMetres, std::nullopt},
+        {kQuantityLength, "10 yards", kUnitMetres, 10.0},  // an unknown word: the shown unit
+        {kQuantityAngle, "46,62\u00b0", kUnitDegrees, 46.62 * kDeg},
+        {kQuantityAngle, "abc", kUnitDegrees, std::nullopt},
+        {kQuantityLength, "", kUnitMetres, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> got = ReadUnitValue(c.kind, c.text, c.displayUnit, kOld);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << '"' << c.text << '"';
+        if (got) EXPECT_NEAR(*got, *c.expected, 1e-9) << '"' << c.text << '"';
+    }
+    // Shown texts still read back: they are written with a point.
+    EXPECT_NEAR(ParseUnitValue(kQuantityAngle, FormatUnitValue(kQuantityAngle, 0.3, kUnitDegrees),
+                               kUnitDegrees, 9),
+                0.3, 1e-4);
+}
+
+// A commit refuses typed text that is no number: the value stays, the field shows it
+// again, and the refused text waits for the window to tell the user. An emptied field
+// only shows the value again.
+TEST(UnitValueEdit, CommitRefusesTypedTextThatIsNoNumber) {
+    test_support::UserLocale german("de_DE.UTF-8");
+    if (!german.installed()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    UnitValueEdit e;
+    e.kind = kQuantityAngle;
+    e.displayUnit = kUnitDegrees;
+    e.value = 0;
+    e.RefreshFromValue();
+
+    e.OnEditChange("46,62");
+    e.CommitText();
+    EXPECT_NEAR(e.value, 46.62 * kPi / 180, 1e-9);
+    EXPECT_EQ(e.text, "46.620 deg");
+    EXPECT_TRUE(e.refused.empty());
+
+    const double before = e.value;
+    for (const char* bad : {"46;62", "46,6,2", "x"}) {
+        e.modified = false;
+        e.OnEditChange(bad);
+        e.CommitText();
+        EXPECT_EQ(e.refused, bad);
+        EXPECT_EQ(e.value, before) << bad;
+        EXPECT_FALSE(e.modified) << bad;
+        EXPECT_EQ(e.text, "46.620 deg") << bad;
+        EXPECT_FALSE(e.typed) << "the shown value is no typing: " << bad;
+        e.refused.clear();
+    }
+    e.OnEditChange("  ");
+    e.CommitText();
+    EXPECT_TRUE(e.refused.empty());
+    EXPECT_EQ(e.text, "46.620 deg");
 }
 
 TEST(UnitValueEdit, DropDownListsEveryUnitAndAPickSwitchesTheUnit) {

@@ -223,7 +223,7 @@ void CPositionToolBar::ShowFields() {
     longitude_->ShowValue();
 }
 
-std::pair<double, double> CPositionToolBar::CommitForJump() {
+std::optional<std::pair<double, double>> CPositionToolBar::CommitForJump() {
     // What is typed in the window, also in a field that still has the focus.
     for (CTilvaneeditcontrol* c : {latitude_, longitude_}) {
         const std::string now = c->GetValue().utf8_string();
@@ -231,6 +231,7 @@ std::pair<double, double> CPositionToolBar::CommitForJump() {
     }
     const auto result = fields_.CommitForJump();
     ShowFields();
+    for (CTilvaneeditcontrol* c : {latitude_, longitude_}) c->TellRefusal();
     return result;
 }
 

@@ -65,7 +65,7 @@ public:
     // The fields show their values again (after SetPosition).
     void ShowFields();
     // Takes the typed text of both fields, also of the one with the focus.
-    std::pair<double, double> CommitForJump();
+    std::optional<std::pair<double, double>> CommitForJump();
 
 private:
     PositionToolBarFields fields_;

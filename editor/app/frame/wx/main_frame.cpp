@@ -30,8 +30,9 @@
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/tile_property_sheet.h"
 #include "editor/property_tree/wx/property_tree_window.h"
-#include "editor/track/route/route_data.h"
+#include "editor/property_tree/wx/unit_value_combo.h"
 #include "editor/track/network/track_network.h"
+#include "editor/track/route/route_data.h"
 #include "editor/track/sections/tsection_reader.h"
 #include "platform/keys/wx/lock_key_panes.h"
 #include "platform/settings/settings_store.h"
@@ -298,6 +299,11 @@ bool CMainFrame::CreateClient(ViewCreation views) {
 bool CMainFrame::CreateEditorToolBars() {
     trackToolBar_ = new CTrackToolBar(this);
     positionToolBar_ = new CPositionToolBar(this);
+    // A value field refuses text that is no number with the frame's own messages.
+    for (CTilvaneeditcontrol* field :
+         {trackToolBar_->LengthField(), trackToolBar_->RadiusField(), trackToolBar_->DeltaField(),
+          positionToolBar_->LatitudeField(), positionToolBar_->LongitudeField()})
+        field->prompts = [this]() -> plat::Prompter& { return Prompts(); };
     // Bars holding 200-pixel combo boxes cannot stand on end: they dock at the top or
     // bottom, or float.
     // Each bar on a row of its own: side by side they are wider than the window.
@@ -652,8 +658,9 @@ void CMainFrame::OnSetPosition(double latitudeDegrees, double longitudeDegrees) 
 }
 
 void CMainFrame::OnJump() {
-    const auto [lat, lon] = positionToolBar_->CommitForJump();
-    UpdateAllViews(HintJumpTo, plat::HintPoint{lat, lon});
+    const auto position = positionToolBar_->CommitForJump();
+    if (!position) return;
+    UpdateAllViews(HintJumpTo, plat::HintPoint{position->first, position->second});
 }
 
 void CMainFrame::OnStartTile() {

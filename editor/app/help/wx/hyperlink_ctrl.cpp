@@ -109,10 +109,12 @@ void CHyperlinkCtrl::ReportError(int code) {
 void CHyperlinkCtrl::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     // The dialog's own background behind the text, as a transparent label would have.
-    dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
+    const wxColour background = GetParent()->GetBackgroundColour();
+    dc.SetBackground(wxBrush(background));
     dc.Clear();
     dc.SetFont(GetFont());
-    dc.SetTextForeground(ToWx(LinkTextColour(state_)));
+    const plat::Colour behind = plat::Rgb(background.Red(), background.Green(), background.Blue());
+    dc.SetTextForeground(ToWx(LinkTextColourOn(state_, behind)));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.DrawText(GetLabel(), 0, 0);
 }

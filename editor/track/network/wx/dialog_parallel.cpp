@@ -1,7 +1,6 @@
 #include "editor/track/network/wx/dialog_parallel.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -12,13 +11,16 @@
 #include <wx/textctrl.h>
 
 #include "editor/property_tree/wx/unit_value_combo.h"
+#include "platform/text.h"
+#include "platform/wx/typed_number_fields.h"
+#include "platform/wx/wx_prompter.h"
 
 namespace tilvane {
 namespace {
 
 int SpinPosition(const wxString& text) {
-    const long n = std::strtol(text.utf8_str().data(), nullptr, 10);
-    return int(std::clamp<long>(n, kParallelSpinMin, kParallelSpinMax));
+    const double n = plat::ParseTypedNumber(text.utf8_string()).value_or(0.0);
+    return int(std::clamp<double>(n, kParallelSpinMin, kParallelSpinMax));
 }
 
 }  // namespace
@@ -91,8 +93,11 @@ bool CDialogParallel::TransferDataToWindow() {
 }
 
 bool CDialogParallel::TransferDataFromWindow() {
-    // What was typed into the spacing and not yet left counts.
-    centers_->CommitText();
+    // What was typed into the spacing and not yet left counts; text that is no number
+    // in either field is refused, and the dialog stays for a correction.
+    plat::WxPrompter prompter(this);
+    if (!plat::FieldsHoldNumbers({number_}, prompter)) return false;
+    if (!centers_->CommitText()) return false;
     data.numberText = number_->GetValue().utf8_str().data();
     data.alignment = left_->GetValue() ? 1 : 0;
     data.scope = allTracks_->GetValue() ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/wx/typed_number_fields.h"
 #include "terrain_generator/app/markers/marker_tools_offset.h"
 
 namespace ravok {
@@ -19,8 +20,9 @@ wxString Wx(std::string_view text) {
 
 }  // namespace
 
-CMarkerOffsetDlg::CMarkerOffsetDlg(wxWindow* parent, MarkerOffsetDialogData& data)
-    : ShownAtOnce(parent, wxID_ANY, Wx(kMarkerOffsetCaption)), data_(data) {
+CMarkerOffsetDlg::CMarkerOffsetDlg(wxWindow* parent, MarkerOffsetDialogData& data,
+                                   plat::Prompter& prompter)
+    : ShownAtOnce(parent, wxID_ANY, Wx(kMarkerOffsetCaption)), data_(data), prompter_(prompter) {
     namespace id = marker_offset_ids;
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(new wxStaticText(this, wxID_ANY, "Marker Source Datum"), 0, wxBOTTOM, 2);
@@ -66,14 +68,16 @@ bool CMarkerOffsetDlg::TransferDataToWindow() {
 }
 
 bool CMarkerOffsetDlg::TransferDataFromWindow() {
+    if (!plat::FieldsHoldNumbers({east_, north_}, prompter_)) return false;
     data_.datumIndex = datum_->GetSelection();
     data_.eastText = std::string(east_->GetValue().utf8_str());
     data_.northText = std::string(north_->GetValue().utf8_str());
     return true;
 }
 
-bool RunMarkerOffsetDialog(wxWindow* parent, MarkerOffsetDialogData& data) {
-    CMarkerOffsetDlg dialog(parent, data);
+bool RunMarkerOffsetDialog(wxWindow* parent, MarkerOffsetDialogData& data,
+                           plat::Prompter& prompter) {
+    CMarkerOffsetDlg dialog(parent, data, prompter);
     return dialog.ShowModal() == wxID_OK;
 }
 

@@ -11,23 +11,30 @@
 class wxChoice;
 class wxTextCtrl;
 
+namespace plat {
+class Prompter;
+}
+
 namespace ravok {
 
 class CMarkerOffsetDlg : public plat::ShownAtOnce<wxDialog> {
 public:
-    CMarkerOffsetDlg(wxWindow* parent, MarkerOffsetDialogData& data);
+    // `prompter` refuses an offset typed as text that is no number.
+    CMarkerOffsetDlg(wxWindow* parent, MarkerOffsetDialogData& data, plat::Prompter& prompter);
 
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
 
 private:
     MarkerOffsetDialogData& data_;
+    plat::Prompter& prompter_;
     wxChoice* datum_ = nullptr;
     wxTextCtrl* east_ = nullptr;
     wxTextCtrl* north_ = nullptr;
 };
 
 // Runs the dialog modally over the data; true when it ended with OK.
-bool RunMarkerOffsetDialog(wxWindow* parent, MarkerOffsetDialogData& data);
+bool RunMarkerOffsetDialog(wxWindow* parent, MarkerOffsetDialogData& data,
+                           plat::Prompter& prompter);
 
 }  // namespace ravok

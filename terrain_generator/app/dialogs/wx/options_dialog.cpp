@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/wx/typed_number_fields.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 
 namespace ravok {
@@ -21,12 +22,14 @@ void SetText(wxTextCtrl* field, const std::string& text) {
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore& store)
+COptionsDlg::COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore& store,
+                         plat::Prompter& prompter)
     : ShownAtOnce(parent, wxID_ANY,
                   wxString::FromUTF8(kOptionsCaption.data(), kOptionsCaption.size()),
                   wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       app_(app),
-      store_(store) {
+      store_(store),
+      prompter_(prompter) {
     namespace id = options_ids;
 
     auto* datum = new wxStaticBoxSizer(wxVERTICAL, this, "Datum Shift");
@@ -112,6 +115,9 @@ bool COptionsDlg::TransferDataToWindow() {
 }
 
 bool COptionsDlg::TransferDataFromWindow() {
+    if (!plat::FieldsHoldNumbers(
+            {east_, north_, elev_, longOffset_, latOffset_, threshold_, elevation_}, prompter_))
+        return false;
     OptionsDialogData d;
     d.east = Text(east_);
     d.north = Text(north_);

@@ -1,6 +1,7 @@
 // "Ravok OPTIONS": the datum shift, the tile writer's options and the selective offset.
 // Opening it shows the application's settings; OK applies and stores them (see
-// options_dialog_data.h); Cancel changes nothing.
+// options_dialog_data.h), unless a number field holds text that is no number, which is
+// refused and left for the user to mend; Cancel changes nothing.
 #pragma once
 
 #include <wx/dialog.h>
@@ -12,6 +13,7 @@ class wxCheckBox;
 class wxTextCtrl;
 
 namespace plat {
+class Prompter;
 class SettingsStore;
 }
 
@@ -21,7 +23,9 @@ class CRavok2App;
 
 class COptionsDlg : public plat::ShownAtOnce<wxDialog> {
 public:
-    COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore& store);
+    // `prompter` refuses typed text that is no number.
+    COptionsDlg(wxWindow* parent, CRavok2App& app, plat::SettingsStore& store,
+                plat::Prompter& prompter);
 
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
@@ -32,6 +36,7 @@ private:
 
     CRavok2App& app_;
     plat::SettingsStore& store_;
+    plat::Prompter& prompter_;
     wxTextCtrl* east_ = nullptr;
     wxTextCtrl* north_ = nullptr;
     wxTextCtrl* elev_ = nullptr;

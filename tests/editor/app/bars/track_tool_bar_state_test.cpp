@@ -104,7 +104,9 @@ TEST(PositionToolBarFields, ShowTheCentreAndJumpToTypedText) {
     EXPECT_DOUBLE_EQ(p.latitude.value, 47.5 * 0.0174532925199);
     EXPECT_EQ(p.latitude.text, FormatUnitValue(kQuantityAngle, p.latitude.value, kUnitDegrees));
     p.longitude.OnEditChange("-121");  // still in the field, not committed
-    const auto [lat, lon] = p.CommitForJump();
+    const auto jump = p.CommitForJump();
+    ASSERT_TRUE(jump);
+    const auto [lat, lon] = *jump;
     EXPECT_DOUBLE_EQ(lat, 47.5 * 0.0174532925199);
     EXPECT_NEAR(lon, -121 * M_PI / 180, 1e-9);
 }

@@ -36,6 +36,7 @@
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 #include "terrain_generator/app/wx/status_dialog.h"
+#include "tests/support/user_locale.h"
 #include "tools/fixtures/elevation/elevation_fixtures.h"
 
 #include "support/modal_step.h"
@@ -432,7 +433,7 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
             EXPECT_EQ(Child<wxCheckBox>(*dialog, checkId)->GetLabel(), label);
 
         TypeInto(Child<wxTextCtrl>(*dialog, id::kEastOffset), "12.7");
-        TypeInto(Child<wxTextCtrl>(*dialog, id::kNorthOffset), "none");
+        TypeInto(Child<wxTextCtrl>(*dialog, id::kNorthOffset), "-0");
         TypeInto(Child<wxTextCtrl>(*dialog, id::kLatOffset), "0.001");
         TurnOn(Child<wxCheckBox>(*dialog, id::kIgnore));
         TurnOn(Child<wxCheckBox>(*dialog, id::kRetainData));
@@ -482,6 +483,57 @@ TEST(OptionsDialogGui, ShowsTheSettingsAndOkStoresThemWithTheRules) {
         << "Ravok Options did not open its dialog";
     EXPECT_EQ(s.east, 12);
     EXPECT_EQ(StoredInt("east"), 12);
+    CloseAndWait(frame);
+}
+
+// Typed under a German locale: "deg lat" 0,5 is half a degree and "Elev. Offset" 12,5
+// whole metres 12, as 12.7 is; text that is no number is refused with a message, and the
+// dialog stays open with that field to mend.
+TEST(OptionsDialogGui, TakesTheGermanDecimalCommaAndRefusesTextThatIsNoNumber) {
+    test_support::UserLocale german("de_DE.UTF-8");
+    if (!german.installed()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    Ravok2WxApp* app = PrepareStart();
+    ASSERT_TRUE(app);
+    plat::ScriptedPrompter prompter = Prompter();
+    prompter.ExpectMessage(plat::Answer::Ok);
+    app->UsePrompter(&prompter);
+    ASSERT_TRUE(app->OnInit());
+    wxWeakRef<CMainFrame> frame(app->mainFrame());
+    ASSERT_TRUE(frame);
+    WaitShown(*frame);
+
+    bool stayedOpen = false, focusOnTheField = false;
+    std::vector<std::string> messages;
+    guitest::WhileModal<COptionsDlg> fill([&](COptionsDlg& dialog) {
+        WaitShown(dialog);
+        namespace id = options_ids;
+        wxTextCtrl* lat = Child<wxTextCtrl>(dialog, id::kLatOffset);
+        TypeInto(Child<wxTextCtrl>(dialog, id::kElevOffset), "12,5");
+        TypeInto(lat, "0,5x");
+        wxUIActionSimulator sim;
+        guitest::ClickAt(sim, guitest::CentreOf(*dialog.FindWindow(wxID_OK)));
+        guitest::YieldUntil([&] { return prompter.MessageTexts().size() == 1; }, 3000);
+        messages = prompter.MessageTexts();
+        stayedOpen = dialog.IsModal();
+        focusOnTheField = guitest::WaitForFocus(lat, 1000);
+        guitest::SaveScreenshot(guitest::Screenshot(dialog), "ravok2_options_decimal_comma.png");
+        TypeInto(lat, "0,5");
+        Press(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(guitest::GiveKeyboardTo(*frame->view()));
+    ASSERT_TRUE(guitest::PickFromMenu(*frame, ids::kOptions));
+    ASSERT_TRUE(guitest::YieldUntil([&] { return fill.ran() && !FindModal<COptionsDlg>(); }, 15000))
+        << "Ravok Options did not open its dialog";
+    EXPECT_EQ(messages, std::vector<std::string>{"\"0,5x\" is not a number."});
+    EXPECT_TRUE(stayedOpen) << "OK closed the dialog over text that is no number";
+    EXPECT_TRUE(focusOnTheField);
+    double lat = 0;
+    EXPECT_TRUE(plat::ReadRawValue(TestSettings(), kRavokKey, "latoffset", lat));
+    EXPECT_EQ(lat, -0.5);
+    EXPECT_EQ(app->state().latoffset, -0.5);
+    EXPECT_EQ(StoredInt("elev"), 12);
+    EXPECT_TRUE(prompter.unexpected().empty());
+    app->UsePrompter(nullptr);
     CloseAndWait(frame);
 }
 

@@ -10,6 +10,7 @@
 #include "terrain_generator/app/state/options_dialog_data.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/app/state/ravok2_app_settings.h"
+#include "tests/support/user_locale.h"
 #include "tests/terrain_generator/app/state/ravok_settings_values.h"
 
 namespace ravok {
@@ -87,7 +88,7 @@ TEST(OptionsDialog, ConfirmingAppliesTheRulesAndStoresTheOptions) {
          [](OptionsDialogData& d) {
              d.east = "12.7";
              d.north = "north";
-             d.elev = "  -40m";
+             d.elev = "  -40 ";
          },
          [](const CRavok2App& a, const plat::SettingsStore& s) {
              EXPECT_EQ(a.east, 12);
@@ -148,6 +149,38 @@ TEST(OptionsDialog, ConfirmingAppliesTheRulesAndStoresTheOptions) {
         c.check(app, store);
         EXPECT_EQ(RavokValues(store).size(), 12u);
     }
+}
+
+// Typed under a German locale: "0,5" is half a degree and "12,5" metres is 12 as "12.7"
+// is, not a number cut off at its comma.
+TEST(OptionsDialog, NumberFieldsTakeTheUsersDecimalComma) {
+    test_support::UserLocale german("de_DE.UTF-8");
+    if (!german.installed()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    CRavok2App app;
+    plat::MemorySettingsStore store;
+    OptionsDialogData d = OptionsDialogFromApp(app);
+    d.latOffset = "0,5";
+    d.longOffset = "-1,25";
+    d.elev = "12,5";
+    d.east = "-3,9";
+    d.north = "7.5";
+    d.selectiveThreshold = "2,5";
+    ApplyOptionsDialog(app, d, store);
+    EXPECT_EQ(app.latoffset, -0.5);
+    EXPECT_EQ(StoredDouble(store, "latoffset"), -0.5);
+    EXPECT_EQ(StoredDouble(store, "longoffset"), 1.25);
+    EXPECT_EQ(StoredInt(store, "elev"), 12);
+    EXPECT_EQ(StoredInt(store, "east"), -3);
+    EXPECT_EQ(StoredInt(store, "north"), 7);
+    EXPECT_EQ(app.selectiveThreshold, 2.5f);
+    EXPECT_EQ(OptionsDialogFromApp(app).latOffset, "0.5") << "shown with a point, as now";
+
+    const std::pair<const char*, std::int32_t> integers[] = {
+        {"12,5", 12}, {"-3,9", -3}, {" 42 ", 42},
+        {"12,5x", 0}, {"", 0},      {"99999999999", 2147483647},
+    };
+    for (const auto& [text, expected] : integers)
+        EXPECT_EQ(TypedIntegerFromText(text), expected) << '"' << text << '"';
 }
 
 TEST(OptionsDialog, NumberFieldsReadTheirLeadingNumberOnly) {
