@@ -90,11 +90,13 @@ TEST(DarkTheme, SettingsPageAndAboutLinkAreReadable) {
         // GTK takes its theme once, as the program starts: this test runs again in a
         // program of its own started under the dark theme.
         ::setenv("GTK_THEME", kDarkTheme, 1);
+        ::setenv(guitest::kDisplayHeldByParent, guitest::LockedDisplayName().c_str(), 1);
         plat::PosixProcessRunner runner;
         const plat::ProcessResult run =
             runner.RunAndWait({std::filesystem::read_symlink("/proc/self/exe").string(),
                                std::string("--gtest_filter=") + kThisTest});
         ::unsetenv("GTK_THEME");
+        ::unsetenv(guitest::kDisplayHeldByParent);
         EXPECT_TRUE(run.Succeeded())
             << "under " << kDarkTheme << ": exit code " << run.exitCode << " " << run.error;
         return;

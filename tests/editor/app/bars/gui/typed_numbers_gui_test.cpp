@@ -60,7 +60,15 @@ wxPoint Centre(wxWindow& w) {
 void TypeIntoField(wxUIActionSimulator& sim, CTilvaneeditcontrol& field, const char* text) {
     ClickAt(sim, field.GetScreenPosition() + wxPoint(20, field.GetSize().y / 2));
     ASSERT_TRUE(guitest::GiveKeyboardTo(field)) << "the field has no keyboard";
-    field.SelectAll();
+    // The whole text selected, as Ctrl+A does, once the click's own caret has settled.
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            sim.Char('a', wxMOD_CONTROL);
+            return guitest::YieldUntil(
+                [&] { return field.GetStringSelection() == field.GetValue(); }, 200);
+        },
+        3000))
+        << "the field's text could not be selected";
     sim.Text(text);
     ASSERT_TRUE(guitest::YieldUntil([&] { return field.GetValue() == text; }, 3000))
         << field.GetValue().utf8_str() << " instead of " << text;
