@@ -65,7 +65,12 @@ void TypeIntoField(wxUIActionSimulator& sim, CTilvaneeditcontrol& field, const c
         [&] {
             sim.Char('a', wxMOD_CONTROL);
             return guitest::YieldUntil(
-                [&] { return field.GetStringSelection() == field.GetValue(); }, 200);
+                [&] {
+                    long from = 0, to = 0;
+                    field.GetSelection(&from, &to);
+                    return from == 0 && to == field.GetLastPosition();
+                },
+                200);
         },
         3000))
         << "the field's text could not be selected";
@@ -132,9 +137,17 @@ TEST(TypedNumbers, GermanDecimalCommaInThePositionBarAndOnTheSettingsPage) {
         return tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 20, r.top + r.Height() / 2));
     };
     const auto typeIntoRow = [&](tilvane::CPropertyItem* item, const char* text) {
-        ClickAt(sim, valuePoint(item));
-        wxWindow* editor = tree->GetListWindow()->FindWindow(item->GetID());
-        ASSERT_TRUE(editor && guitest::WaitForFocus(editor)) << "the row opened no editor";
+        // A click that ends another row's editing may not open this one's: click until
+        // its editor has the keyboard.
+        wxWindow* editor = nullptr;
+        ASSERT_TRUE(guitest::YieldUntil(
+            [&] {
+                ClickAt(sim, valuePoint(item));
+                editor = tree->GetListWindow()->FindWindow(item->GetID());
+                return editor && guitest::WaitForFocus(editor, 700);
+            },
+            5000))
+            << "the row opened no editor";
         sim.Char('a', wxMOD_CONTROL);
         sim.Text(text);
         auto* typedInto = dynamic_cast<wxTextEntry*>(editor);
