@@ -214,6 +214,18 @@ public:
     }
 };
 
+// Set, to the display's name as the lock spells it, for a child of a GUI test program
+// that the parent runs while it holds the display (see RunGuiTests).
+inline constexpr const char* kDisplayHeldByParent = "GUI_TEST_DISPLAY_HELD_BY_PARENT";
+
+// The display's name as the lock file spells it.
+inline std::string LockedDisplayName() {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
+    for (char& c : display)
+        if (c == '/' || c == ':') c = '_';
+    return display;
+}
+
 // main() of a GUI test program: wx is started with the given application object
 // (not its OnInit; the tests drive start-up themselves), an event loop is active while
 // the tests run, and settings go to a throw-away file.
@@ -226,13 +238,16 @@ int RunGuiTests(int argc, char** argv) {
     // screenshots would then meet another program's windows. One at a time per display.
     // The lock file lives in the build tree, which every test program shares, so that
     // a test run leaves the temporary folder as it found it.
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "none";
-    for (char& c : display)
-        if (c == '/' || c == ':') c = '_';
+    const std::string display = LockedDisplayName();
     const std::string lockPath =
         (std::filesystem::path(PROJECT_BINARY_DIR) / ("gui-display-" + display + ".lock")).string();
-    const int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (lock >= 0) ::flock(lock, LOCK_EX);  // released when the program ends
+    // A test that runs this program again for itself (under another theme, say) holds
+    // the display while it waits for it: that child takes no lock of its own.
+    const char* held = std::getenv(kDisplayHeldByParent);
+    if (!held || std::string(held) != display) {
+        const int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (lock >= 0) ::flock(lock, LOCK_EX);  // released when the program ends
+    }
 
     const test_support::TempFolder home("gui-test");
     ::setenv("MSTS_TOOLS_REGISTRY", (home / "registry.reg").c_str(), 1);

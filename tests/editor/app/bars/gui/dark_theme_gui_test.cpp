@@ -90,11 +90,13 @@ TEST(DarkTheme, SettingsPageAndAboutLinkAreReadable) {
         // GTK takes its theme once, as the program starts: this test runs again in a
         // program of its own started under the dark theme.
         ::setenv("GTK_THEME", kDarkTheme, 1);
+        ::setenv(guitest::kDisplayHeldByParent, guitest::LockedDisplayName().c_str(), 1);
         plat::PosixProcessRunner runner;
         const plat::ProcessResult run =
             runner.RunAndWait({std::filesystem::read_symlink("/proc/self/exe").string(),
                                std::string("--gtest_filter=") + kThisTest});
         ::unsetenv("GTK_THEME");
+        ::unsetenv(guitest::kDisplayHeldByParent);
         EXPECT_TRUE(run.Succeeded())
             << "under " << kDarkTheme << ": exit code " << run.exitCode << " " << run.error;
         return;
@@ -108,7 +110,8 @@ TEST(DarkTheme, SettingsPageAndAboutLinkAreReadable) {
     ASSERT_TRUE(guitest::YieldUntil([&] { return frame->IsShownOnScreen(); }));
     tilvane::PropertyTreeWindow* tree = frame->propertyBar()->Tree();
     ASSERT_TRUE(tilvane::IsSettingsPageShown(tree->Tree()));
-    const wxImage shot = guitest::RepaintedScreenshot(*frame);
+    guitest::RepaintedScreenshot(*tree->GetListWindow());  // the rows drawn
+    const wxImage shot = guitest::Screenshot(*frame);
     guitest::SaveScreenshot(shot, "tilvane_settings_dark_theme.png");
 
     // Each row's label, and a value, against what they are drawn on.
@@ -133,7 +136,8 @@ TEST(DarkTheme, SettingsPageAndAboutLinkAreReadable) {
     Measured link;
     {
         guitest::WhileModal<tilvane::CTilvaneAboutDlg> look([&](tilvane::CTilvaneAboutDlg& d) {
-            const wxImage about = guitest::RepaintedScreenshot(d);
+            guitest::RepaintedScreenshot(*d.link());  // the link drawn
+            const wxImage about = guitest::Screenshot(d);
             guitest::SaveScreenshot(about, "tilvane_about_dark_theme.png");
             wxWindow& l = *d.link();
             link = MeasureText(about,

@@ -60,7 +60,20 @@ wxPoint Centre(wxWindow& w) {
 void TypeIntoField(wxUIActionSimulator& sim, CTilvaneeditcontrol& field, const char* text) {
     ClickAt(sim, field.GetScreenPosition() + wxPoint(20, field.GetSize().y / 2));
     ASSERT_TRUE(guitest::GiveKeyboardTo(field)) << "the field has no keyboard";
-    field.SelectAll();
+    // The whole text selected, as Ctrl+A does, once the click's own caret has settled.
+    ASSERT_TRUE(guitest::YieldUntil(
+        [&] {
+            sim.Char('a', wxMOD_CONTROL);
+            return guitest::YieldUntil(
+                [&] {
+                    long from = 0, to = 0;
+                    field.GetSelection(&from, &to);
+                    return from == 0 && to == field.GetLastPosition();
+                },
+                200);
+        },
+        3000))
+        << "the field's text could not be selected";
     sim.Text(text);
     ASSERT_TRUE(guitest::YieldUntil([&] { return field.GetValue() == text; }, 3000))
         << field.GetValue().utf8_str() << " instead of " << text;
@@ -124,9 +137,17 @@ TEST(TypedNumbers, GermanDecimalCommaInThePositionBarAndOnTheSettingsPage) {
         return tree->GetListWindow()->ClientToScreen(wxPoint(r.left + 20, r.top + r.Height() / 2));
     };
     const auto typeIntoRow = [&](tilvane::CPropertyItem* item, const char* text) {
-        ClickAt(sim, valuePoint(item));
-        wxWindow* editor = tree->GetListWindow()->FindWindow(item->GetID());
-        ASSERT_TRUE(editor && guitest::WaitForFocus(editor)) << "the row opened no editor";
+        // A click that ends another row's editing may not open this one's: click until
+        // its editor has the keyboard.
+        wxWindow* editor = nullptr;
+        ASSERT_TRUE(guitest::YieldUntil(
+            [&] {
+                ClickAt(sim, valuePoint(item));
+                editor = tree->GetListWindow()->FindWindow(item->GetID());
+                return editor && guitest::WaitForFocus(editor, 700);
+            },
+            5000))
+            << "the row opened no editor";
         sim.Char('a', wxMOD_CONTROL);
         sim.Text(text);
         auto* typedInto = dynamic_cast<wxTextEntry*>(editor);
