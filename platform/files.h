@@ -391,6 +391,39 @@ private:
     std::filesystem::path journal_;
 };
 
+// A file that another program writes in place (a converter given the file's path), kept
+// whole the same way: Begin moves the old file aside under a hidden name and notes it in
+// the folder's journal; Commit flushes what the program wrote and lets the old file go;
+// RollBack, the guard going uncommitted, or RecoverReplacements after a kill put the old
+// file back (or remove a half-written one where there was none).
+class OutsideWriteGuard {
+public:
+    OutsideWriteGuard() = default;
+    OutsideWriteGuard(const OutsideWriteGuard&) = delete;
+    OutsideWriteGuard& operator=(const OutsideWriteGuard&) = delete;
+    ~OutsideWriteGuard();
+
+    // Before the other program runs. False (Failure() says why) when the old file cannot
+    // be kept: the program must not run then.
+    bool Begin(const std::filesystem::path& file);
+    // After it wrote the file. A program that wrote nothing leaves the old file in place.
+    // False when what it wrote cannot be flushed: the old file is back then.
+    bool Commit();
+    // The old file back; true when it is.
+    bool RollBack();
+    const std::optional<ReplacementFailure>& Failure() const { return failure_; }
+
+private:
+    bool Fail(const std::filesystem::path& file, int error, bool putBack);
+    bool End(bool ok);
+    std::filesystem::path file_, keep_, journal_;
+    int journalFd_ = -1;
+    bool moved_ = false;
+    bool existed_ = false;
+    bool active_ = false;
+    std::optional<ReplacementFailure> failure_;
+};
+
 // What RecoverReplacements found.
 enum class RecoveryOutcome {
     Nothing,  // no commit was left half-done (abandoned temporary files are removed)

@@ -381,6 +381,21 @@ Recovery RecoverReplacements(const fs::path& folder) {
                     ok = false;
                     result.failure = ReplacementFailure{target, errno, false};
                 }
+            } else if (kind == "W") {
+                const fs::path keep = at(SplitField(line));
+                if (keep != KeepNameOf(target)) return failed(journal, EINVAL);
+                folders.insert(target.parent_path());
+                // The other program was stopped half-way: its file goes, the old comes back.
+                bool done = true;
+                if (Exists(keep))
+                    done = PutBack(keep, target);
+                else if (Exists(target))
+                    done = UnlinkNoted(target);
+                if (!done) {
+                    ok = false;
+                    result.failure = ReplacementFailure{target, errno, false};
+                }
+                result.files.push_back(target);
             } else if (!kind.empty()) {
                 return failed(journal, EINVAL);
             }
@@ -403,6 +418,105 @@ Recovery RecoverReplacements(const fs::path& folder) {
     }
     RemoveAbandonedScratchFiles(folder, kTemporaryPattern);
     return result;
+}
+
+OutsideWriteGuard::~OutsideWriteGuard() {
+    if (active_) RollBack();
+}
+
+bool OutsideWriteGuard::Fail(const fs::path& file, int error, bool putBack) {
+    failure_ = ReplacementFailure{file, error != 0 ? error : EIO, putBack};
+    return false;
+}
+
+bool OutsideWriteGuard::End(bool ok) {
+    if (journalFd_ >= 0) ::close(journalFd_);
+    journalFd_ = -1;
+    active_ = false;
+    return ok;
+}
+
+bool OutsideWriteGuard::Begin(const fs::path& file) {
+    failure_.reset();
+    file_ = file;
+    keep_ = KeepNameOf(file);
+    const fs::path folder = file.parent_path();
+    journal_ = folder / kReplacementJournalName;
+    if (file.string().find_first_of("\t\n") != std::string::npos) return Fail(file, EINVAL, true);
+    if (Exists(journal_)) {
+        const Recovery earlier = RecoverReplacements(folder);
+        if (earlier.outcome == RecoveryOutcome::InUse || earlier.outcome == RecoveryOutcome::Failed)
+            return Fail(earlier.failure ? earlier.failure->file : journal_,
+                        earlier.failure ? earlier.failure->error : EBUSY, true);
+    }
+    const std::string text = std::string(kJournalHeader) + "\nW\t" + file.filename().string() +
+                             "\t" + keep_.filename().string() + "\n";
+    fs::path temp;
+    journalFd_ = CreateTempBeside(journal_, temp, 0644);
+    if (journalFd_ < 0) return Fail(journal_, errno, true);
+    if (!WriteAll(journalFd_, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) ||
+        !SyncNoted(journalFd_) || !RenameNoted(temp, journal_)) {
+        const int error = errno;
+        UnlinkNoted(temp);
+        Fail(journal_, error, true);
+        return End(false);
+    }
+    active_ = true;
+    moved_ = false;
+    existed_ = Exists(file);
+    if (existed_) {
+        if (Exists(keep_) && !UnlinkNoted(keep_)) {
+            const int error = errno;
+            RollBack();
+            return Fail(keep_, error, true);
+        }
+        if (!RenameNoted(file, keep_)) {
+            const int error = errno;
+            RollBack();
+            return Fail(file, error, true);
+        }
+        moved_ = true;
+    }
+    if (!SyncFolder(folder)) {
+        const int error = errno;
+        const bool back = RollBack();
+        return Fail(folder, error, back);
+    }
+    return true;
+}
+
+bool OutsideWriteGuard::Commit() {
+    if (!active_) return false;
+    failure_.reset();
+    if (!Exists(file_)) return RollBack();  // nothing was written: the old file stays
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool flushed = fd >= 0 && SyncNoted(fd);
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!flushed || !SyncFolder(file_.parent_path())) {
+        const int why = flushed ? errno : error;
+        const bool back = RollBack();
+        return Fail(file_, why, back);
+    }
+    if (!UnlinkNoted(journal_) || !SyncFolder(journal_.parent_path())) {
+        const int why = errno;
+        const bool back = RollBack();
+        return Fail(journal_, why, back);
+    }
+    if (moved_) UnlinkNoted(keep_);
+    return End(true);
+}
+
+bool OutsideWriteGuard::RollBack() {
+    if (!active_) return true;
+    bool ok = true;
+    if (moved_)
+        ok = PutBack(keep_, file_);
+    else if (!existed_ && Exists(file_))
+        ok = UnlinkNoted(file_);  // written where there was no file
+    if (ok) ok = SyncFolder(file_.parent_path());
+    if (ok && Exists(journal_)) ok = UnlinkNoted(journal_) && SyncFolder(journal_.parent_path());
+    return End(ok);
 }
 
 }  // namespace plat

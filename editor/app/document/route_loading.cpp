@@ -57,6 +57,9 @@ int CTilvaneDoc::LoadRoute() {
     // and scale of another run, and no temporary file outlives the open.
     for (const std::string_view folder : {msts::kStandardTileFolder, msts::kDistantTileFolder})
         plat::RecoverReplacements(plat::ResolvePath(routeFolder, folder));
+    // And a texture the converter was writing when the editor was killed.
+    for (const int season : {kSeasonSummer, kSeasonSnow})
+        plat::RecoverReplacements(SeasonTextureFolder(routeFolder, season));
     routeData.tiles.Load(plat::ResolvePath(routeFolder, msts::kStandardTileFolder), minX, minZ,
                          maxX, maxZ, textures);
     routeData.loTiles.Load(plat::ResolvePath(routeFolder, msts::kDistantTileFolder), minX, minZ,

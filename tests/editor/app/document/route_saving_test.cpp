@@ -389,7 +389,7 @@ TEST(SaveRouteEdits, AReadOnlyTerrainFileIsNotWrittenAndTheSaveSaysWhichAndWhy) 
              fs::create_directories(fs::path(tile.terrainFile) / "x");
              return tile.terrainFile;
          },
-         "the file cannot be written"},
+         "the file cannot be written (Is a directory); the tile was kept as it was"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -560,7 +560,8 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
          },
          {Answer::Cancel},
          [&](Step5Fixture&) { return std::vector<std::string>{std::string(kNeedNFile)}; },
-         {"0.t", "0_y.raw", "1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
+         // Not even the _e.raw asked about before: a tile moves whole or not at all.
+         {"0_e.raw", "0.t", "0_y.raw", "1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
          RunOutcome::Cancelled},
         {"a height file that cannot replace the route's",
          [](Step5Fixture& f) {
@@ -574,9 +575,10 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
              return std::vector<std::string>{
                  "1 lo_tiles copied to route.\n\nThese tiles could not be copied into "
                  "the route's lo_tiles:\n" +
-                 f.Stem(1) + "_y.raw"};
+                 f.Stem(1) + "_y.raw (" + (f.loTiles() / (f.Stem(1) + "_y.raw")).string() +
+                 ": Is a directory; the route's tile was kept as it was)"};
          },
-         {"1_y.raw"},
+         {"1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
          RunOutcome::Stopped},
     };
     for (const Case& c : cases) {
