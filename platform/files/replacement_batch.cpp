@@ -203,9 +203,9 @@ bool FileReplacementBatch::Commit() {
     // 2. The journal, which appears whole: written beside its place, flushed, renamed.
     // It stays open, and locked, until the commit is over, so that no other program
     // takes it for one a killed commit left.
-    const fs::path folder = !journalFolder_.empty()       ? journalFolder_
-                            : !staged_.empty()            ? staged_.front().target.parent_path()
-                                                          : removals_.front().file.parent_path();
+    const fs::path folder = !journalFolder_.empty() ? journalFolder_
+                            : !staged_.empty()      ? staged_.front().target.parent_path()
+                                                    : removals_.front().file.parent_path();
     std::string text(kJournalHeader);
     text += "\n";
     for (const Staged& s : staged_)
@@ -214,16 +214,12 @@ bool FileReplacementBatch::Commit() {
     for (const Removal& r : removals_)
         text += "D\t" + InJournal(folder, r.file) + "\t" + InJournal(folder, r.keep) + "\n";
     const fs::path journal = folder / kReplacementJournalName;
-    // A journal still there is another commit's way back: it is used before this one's
-    // takes its name.
+    // A journal still there is another commit's way back, which this one must not take
+    // the name of. It is not followed from here: it names temporary files under the
+    // usual names this batch's own now have. The folder's user recovers it first.
     if (Exists(journal)) {
-        const Recovery earlier = RecoverReplacements(folder);
-        if (earlier.outcome != RecoveryOutcome::Nothing &&
-            earlier.outcome != RecoveryOutcome::PutBack) {
-            Fail(earlier.failure ? earlier.failure->file : journal,
-                 earlier.failure ? earlier.failure->error : EBUSY, true);
-            return finish(false);
-        }
+        Fail(journal, EBUSY, true);
+        return finish(false);
     }
     fs::path journalTemp;
     journalFd_ = CreateTempBeside(journal, journalTemp, 0644);

@@ -3,13 +3,13 @@
 // replace files whole. Each leaves errno saying why when it answers false.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+
+#include <sys/types.h>
 
 namespace plat::files_detail {
 

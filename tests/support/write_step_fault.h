@@ -51,13 +51,20 @@ private:
 
 inline const char* KindName(plat::WriteStepKind kind) {
     switch (kind) {
-    case plat::WriteStepKind::Create: return "create";
-    case plat::WriteStepKind::Write: return "write";
-    case plat::WriteStepKind::Sync: return "fsync";
-    case plat::WriteStepKind::Close: return "close";
-    case plat::WriteStepKind::Rename: return "rename";
-    case plat::WriteStepKind::Link: return "link";
-    case plat::WriteStepKind::Remove: return "remove";
+    case plat::WriteStepKind::Create:
+        return "create";
+    case plat::WriteStepKind::Write:
+        return "write";
+    case plat::WriteStepKind::Sync:
+        return "fsync";
+    case plat::WriteStepKind::Close:
+        return "close";
+    case plat::WriteStepKind::Rename:
+        return "rename";
+    case plat::WriteStepKind::Link:
+        return "link";
+    case plat::WriteStepKind::Remove:
+        return "remove";
     }
     return "?";
 }

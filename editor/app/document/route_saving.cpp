@@ -193,13 +193,10 @@ bool CTilvaneDoc::SaveRouteEdits() {
             // The converter writes the route's texture in place: the old texture is kept
             // aside until the new one is on disk, and comes back when the converter
             // fails or the editor is killed meanwhile (the next open puts it back).
+            // A folder the guard cannot write its journal to (read-only, or another
+            // editor saving there now) is left to the converter, which says so itself.
             plat::OutsideWriteGuard guard;
-            if (!guard.Begin(target)) {
-                fail("Error saving textures - unable to write " + target.string() + ": " +
-                     plat::SystemErrorText(guard.Failure()->error) +
-                     ". The texture was kept as it was.");
-                break;
-            }
+            const bool guarded = guard.Begin(target);
             std::vector<std::string> argv{converter, temp.path(), target.string()};
             if (zlib) argv.push_back("-zlib");
             plat::ProcessResult result = platform_.converter.RunAndWait(argv);
@@ -207,7 +204,7 @@ bool CTilvaneDoc::SaveRouteEdits() {
                 if (zlib) argv.pop_back();
                 result = platform_.converter.RunAndWait(argv);
             }
-            if (result.Succeeded() && !guard.Commit()) {
+            if (result.Succeeded() && guarded && !guard.Commit()) {
                 fail("Error saving textures - unable to write " + target.string() + ": " +
                      plat::SystemErrorText(guard.Failure()->error) +
                      (guard.Failure()->putBack
@@ -216,7 +213,7 @@ bool CTilvaneDoc::SaveRouteEdits() {
                 break;
             }
             if (!result.Succeeded()) {
-                guard.RollBack();
+                if (guarded) guard.RollBack();
                 const int code = result.started ? result.exitCode : -1;
                 fail(
                     "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned "

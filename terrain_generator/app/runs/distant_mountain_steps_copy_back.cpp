@@ -113,8 +113,9 @@ RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document,
         }
         if (!failed && !batch.Commit()) failed = Why(*batch.Failure());
         if (failed) {
-            notMoved.push_back(entry.fileName + " (" + *failed + "; the route's tile was kept "
-                                                                 "as it was)");
+            notMoved.push_back(entry.fileName + " (" + *failed +
+                               "; the route's tile was kept "
+                               "as it was)");
             continue;
         }
         bool complete = true;  // every file that was moved left no copy behind

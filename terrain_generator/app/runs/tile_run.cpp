@@ -85,8 +85,7 @@ std::string CommitFailureText(const fs::path& folder, const plat::ReplacementFai
             return TileWriteFailureText(stem, failure, tiles);
     }
     std::string text = "can't write the tiles in " + folder.string() + ": " +
-                       failure.file.string() + ": " + plat::SystemErrorText(failure.error) +
-                       ".\n";
+                       failure.file.string() + ": " + plat::SystemErrorText(failure.error) + ".\n";
     if (!failure.putBack)
         return text +
                "The tiles could not be put back yet: the next run, or opening the route in the "

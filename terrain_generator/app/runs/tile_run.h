@@ -16,7 +16,7 @@
 namespace plat {
 class Prompter;
 struct ReplacementFailure;
-}
+}  // namespace plat
 
 namespace ravok {
 

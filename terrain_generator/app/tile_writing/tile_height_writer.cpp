@@ -130,10 +130,10 @@ int QueueTileFiles(plat::FileReplacementBatch& batch, const std::filesystem::pat
 
 }  // namespace
 
-std::string TileWriteFailureText(std::string_view tileName,
-                                 const plat::ReplacementFailure& failure, int tilesInCommit) {
-    std::string text = "can't write tile " + std::string(tileName) + ": " +
-                       failure.file.string() + ": " + plat::SystemErrorText(failure.error) + ".\n";
+std::string TileWriteFailureText(std::string_view tileName, const plat::ReplacementFailure& failure,
+                                 int tilesInCommit) {
+    std::string text = "can't write tile " + std::string(tileName) + ": " + failure.file.string() +
+                       ": " + plat::SystemErrorText(failure.error) + ".\n";
     if (!failure.putBack)
         return text +
                "The tile could not be put back yet: the next run, or opening the route in the "
@@ -148,6 +148,9 @@ int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileNa
                         const ElevationGrid& grid, plat::Prompter& prompter, int isDistantMountain,
                         const TileWriterSettings& settings, TileRunCounters& counters,
                         plat::FileReplacementBatch* batch) {
+    // A tile written on its own first puts back what a write killed half-way left in its
+    // folder (a run does so once for all its tiles): the files read below are whole.
+    if (!batch) plat::RecoverReplacements(folder);
     // Paths. The name comes from a folder listing; only a real tile name is used.
     const std::string heightFileName = fileName;
     const auto tileName = msts::TileNameOfHeightFile(heightFileName);

@@ -63,8 +63,8 @@ inline constexpr std::string_view kMsgNoFloor = "can't find tile floor";
 // The message of a tile whose files could not be written: the tile, the file, the
 // system's reason, and that the tile (with the other `tilesInCommit` - 1 tiles committed
 // with it) was kept as it was, or is put back by the folder's next user.
-std::string TileWriteFailureText(std::string_view tileName,
-                                 const plat::ReplacementFailure& failure, int tilesInCommit);
+std::string TileWriteFailureText(std::string_view tileName, const plat::ReplacementFailure& failure,
+                                 int tilesInCommit);
 
 // Writes one tile. `folder` is the tile folder, `fileName` the tile's height file name
 // ("<tile name>_y.raw", any case); the writer cuts the suffix off fileName, leaving the

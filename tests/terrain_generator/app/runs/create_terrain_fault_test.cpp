@@ -8,18 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/write_step_fault.h"
 #include "tests/terrain_generator/app/runs/whole_tile_fixture.h"
+
+#include "support/write_step_fault.h"
 
 namespace {
 
 using plat::WriteStepKind;
-
-bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
-    for (const std::string& t : texts)
-        if (t.find(part) != std::string::npos) return true;
-    return false;
-}
 
 TEST(CreateRouteTerrainFaults, EveryTileIsWhollyOldOrNewWhicheverCallFails) {
     struct Case {

@@ -6,7 +6,6 @@
 // same errors come from the platform's write-step hook on the first write or create, the
 // calls a full or read-only disk fails (and the test says so).
 #include <sched.h>
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,9 +13,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include "tests/terrain_generator/app/runs/whole_tile_fixture.h"
 
 #include "support/write_step_fault.h"
-#include "tests/terrain_generator/app/runs/whole_tile_fixture.h"
 
 namespace {
 
@@ -71,11 +72,12 @@ TEST(CreateRouteTerrainFullDisk, SaysWhichTileAndWhyAndKeepsEveryTile) {
                 ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
                           0);
         } else {
-            std::printf("no tmpfs can be mounted here: the disk's error comes from the "
-                        "write-step hook\n");
-            standIn.emplace(c.error == ENOSPC ? plat::WriteStepKind::Write
-                                              : plat::WriteStepKind::Create,
-                            c.error, 1);
+            std::printf(
+                "no tmpfs can be mounted here: the disk's error comes from the "
+                "write-step hook\n");
+            standIn.emplace(
+                c.error == ENOSPC ? plat::WriteStepKind::Write : plat::WriteStepKind::Create,
+                c.error, 1);
         }
         const fs::path tiles = route / "tiles";
         const auto before = test_support::NamesIn(tiles);

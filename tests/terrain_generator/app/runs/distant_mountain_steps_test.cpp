@@ -446,8 +446,8 @@ TEST(DistantMountainSteps, Step3NamesACopyThatFailedInsteadOfSendingTheUserToSte
         texts[1],
         "\n\nDistant Mountain Terrain Creation Complete\n0 lo_tiles updated, 1 lo_tiles skipped"
         "\n\nSome files could not be copied into the temporary route, the first:\n" +
-            gone.string() + "\nto " + (f.temporaryTiles() / f.DistantFile(0)).string() +
-            ".\n" + gone.string() +
+            gone.string() + "\nto " + (f.temporaryTiles() / f.DistantFile(0)).string() + ".\n" +
+            gone.string() +
             ": the file is missing.\nNo file was copied: the temporary route's tiles folder was "
             "kept as it was.");
     // Not even the terrain file went across: a tile is copied whole or not at all.

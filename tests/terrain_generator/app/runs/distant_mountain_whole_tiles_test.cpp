@@ -36,8 +36,8 @@ Files Visible(const fs::path& folder) {
 }
 
 void Restore(const fs::path& folder, const Files& files) {
-    test_support::ResetFolder(folder,
-                              std::vector<std::pair<std::string, Bytes>>(files.begin(), files.end()));
+    test_support::ResetFolder(
+        folder, std::vector<std::pair<std::string, Bytes>>(files.begin(), files.end()));
 }
 
 // `now`'s files of tile `stem` are all those of `a` or all those of `b`.
@@ -66,8 +66,9 @@ struct Step3Run : dm_test::RouteFixture {
         doc.grid() = writer_test::MakeGrid(
             true, box.west * 3600 + 2, box.south * 3600 - 30, 3.0,
             int((box.east - box.west) * 3600 / 3) + 20,
-            int((box.north - box.south) * 3600 / 3) + 20,
-            [](double x, double y) { return 2000 + 80 * std::sin(x / 90) + 60 * std::cos(y / 70); });
+            int((box.north - box.south) * 3600 / 3) + 20, [](double x, double y) {
+                return 2000 + 80 * std::sin(x / 90) + 60 * std::cos(y / 70);
+            });
         app.temporarypath = temporary.string();
         app.deleteBuffers = 1;
         for (const auto& t : inst.made.distantTiles) stems.push_back(t.name);
@@ -103,7 +104,8 @@ struct Step3Run : dm_test::RouteFixture {
     }
     void CheckNextRun() {
         // A user who finds the copies there clears the folder, as the step asks.
-        for (const auto& [name, bytes] : Visible(temporaryTiles())) fs::remove(temporaryTiles() / name);
+        for (const auto& [name, bytes] : Visible(temporaryTiles()))
+            fs::remove(temporaryTiles() / name);
         EXPECT_EQ(Run(), RunOutcome::Reported);
         EXPECT_TRUE(Visible(loTiles()) == newLoTiles);
         std::set<std::string> names;
@@ -150,12 +152,15 @@ struct Step5Run : dm_test::RouteFixture {
     }
     void CheckWhole() const {
         const Files lo = Visible(loTiles());
-        for (const std::string& stem : stems) ExpectTileFrom(lo, stem, oldLoTiles, newLoTiles, "lo_tiles");
+        for (const std::string& stem : stems)
+            ExpectTileFrom(lo, stem, oldLoTiles, newLoTiles, "lo_tiles");
     }
     void CheckNextRun() {
         const bool anyLeft = !Visible(temporaryTiles()).empty();
         const RunOutcome end = Run();
-        if (anyLeft) EXPECT_EQ(end, RunOutcome::Reported);
+        if (anyLeft) {
+            EXPECT_EQ(end, RunOutcome::Reported);
+        }
         EXPECT_TRUE(Visible(loTiles()) == newLoTiles);
         std::set<std::string> loNames;
         for (const auto& [name, bytes] : newLoTiles) loNames.insert(name);

@@ -60,9 +60,9 @@ struct RouteRun {
         app.backup = backup;
         ravok::LoadRouteTiles(app, doc.grid());
         EXPECT_EQ(app.routeTileCount(), 2);
-        doc.grid() = writer_test::GeoGridOver(
-            route_test::PlaceOf(inst.made.tiles[0]), 3.0, 200,
-            [](double x, double y) { return 1500 + 0.01 * x - 0.02 * y; });
+        doc.grid() =
+            writer_test::GeoGridOver(route_test::PlaceOf(inst.made.tiles[0]), 3.0, 200,
+                                     [](double x, double y) { return 1500 + 0.01 * x - 0.02 * y; });
         for (const auto& name : test_support::NamesIn(folder()))
             oldFiles.emplace_back(name, test_support::FileBytesOf(folder() / name));
         for (std::size_t i = 0; i < tiles(); ++i) {
@@ -124,7 +124,8 @@ struct RouteRun {
             const Pair now = PairOf(i);
             const bool oldHeights = now.heights == oldPairs[i].heights;
             const bool newHeights = now.heights == newPairs[i].heights;
-            EXPECT_TRUE(oldHeights || newHeights) << "heights of " << now.heights.size() << " bytes";
+            EXPECT_TRUE(oldHeights || newHeights)
+                << "heights of " << now.heights.size() << " bytes";
             const Pair& run = newHeights ? newPairs[i] : oldPairs[i];
             EXPECT_EQ(FloorAndScale(now.terrain), FloorAndScale(run.terrain))
                 << "the terrain file's floor " << FloorAndScale(now.terrain).first

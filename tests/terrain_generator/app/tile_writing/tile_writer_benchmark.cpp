@@ -96,8 +96,7 @@ void WriteStandardTilesAsARun(benchmark::State& state) {
     for (double lon = 8.05; lon < 8.95 && names.size() < kTiles; lon += 0.01) {
         const writer_test::TilePlace t = writer_test::TileAt(lon, 46.6, false);
         if (!seen.insert(t.name).second) continue;
-        names.push_back(writer_test::WriteTileFiles(dir.path(), t,
-                                                    writer_test::RouteTerrainFile(t),
+        names.push_back(writer_test::WriteTileFiles(dir.path(), t, writer_test::RouteTerrainFile(t),
                                                     writer_test::FlatHeightFile(256, 100))
                             .fileName);
     }
@@ -110,8 +109,8 @@ void WriteStandardTilesAsARun(benchmark::State& state) {
         plat::FileReplacementBatch batch(dir.path());
         for (const std::string& fileName : names) {
             std::string name = fileName;
-            benchmark::DoNotOptimize(ravok::GenerateTileTerrain(dir.path(), name, grid, prompter,
-                                                                0, {}, counters, &batch));
+            benchmark::DoNotOptimize(ravok::GenerateTileTerrain(dir.path(), name, grid, prompter, 0,
+                                                                {}, counters, &batch));
         }
         if (!batch.Commit()) state.SkipWithError("the commit failed");
     }
@@ -179,9 +178,10 @@ int main(int argc, char** argv) {
                             g_ourGeographicMs, g_gdalMs,
                             kReferenceTilesASide * kReferenceTilesASide);
             if (g_ourRunMs > 0 && g_gdalMs > 0)
-                std::printf("in a run's commits of 32: %.2f ms per tile (%.2f of gdalwarp's), "
-                            "%.2f flushes and %.2f renames per tile\n",
-                            g_ourRunMs, g_ourRunMs / g_gdalMs, g_runSyncs, g_runRenames);
+                std::printf(
+                    "in a run's commits of 32: %.2f ms per tile (%.2f of gdalwarp's), "
+                    "%.2f flushes and %.2f renames per tile\n",
+                    g_ourRunMs, g_ourRunMs / g_gdalMs, g_runSyncs, g_runRenames);
         });
     });
 }
