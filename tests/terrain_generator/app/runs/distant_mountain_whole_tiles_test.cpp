@@ -156,15 +156,22 @@ struct Step5Run : dm_test::RouteFixture {
             ExpectTileFrom(lo, stem, oldLoTiles, newLoTiles, "lo_tiles");
     }
     void CheckNextRun() {
-        const bool anyLeft = !Visible(temporaryTiles()).empty();
-        const RunOutcome end = Run();
-        if (anyLeft) {
-            EXPECT_EQ(end, RunOutcome::Reported);
-        }
-        EXPECT_TRUE(Visible(loTiles()) == newLoTiles);
-        std::set<std::string> loNames;
-        for (const auto& [name, bytes] : newLoTiles) loNames.insert(name);
-        EXPECT_EQ(test_support::NamesIn(loTiles()), loNames);
+        // A kill while the temporary copies of a moved tile were being removed leaves some
+        // of them: the next run asks about the missing ones, and the user goes on.
+        prompter = plat::ScriptedPrompter([](const std::string&) {});
+        for (int i = 0; i < 8; ++i) prompter.ExpectMessage(plat::Answer::Ok);
+        ravok::CopyDistantMountainTilesBack(app, doc, chooser);
+        // Every tile new; a buffer the user went on without is gone, never an old one.
+        const Files lo = Visible(loTiles());
+        for (const std::string& stem : stems)
+            for (const char* suffix : {"_y.raw", ".t", "_n.raw", "_e.raw"}) {
+                const std::string name = stem + suffix;
+                const bool buffer = suffix[1] == 'n' || suffix[1] == 'e';
+                if (buffer && !lo.count(name)) continue;
+                EXPECT_TRUE(lo.count(name) && lo.at(name) == newLoTiles.at(name)) << name;
+            }
+        for (const auto& name : test_support::NamesIn(loTiles()))
+            EXPECT_NE(name.front(), '.') << name << " was left behind";
         EXPECT_TRUE(test_support::NamesIn(temporaryTiles()).empty());
     }
 };
