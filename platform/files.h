@@ -307,28 +307,51 @@ private:
     std::string temp_;
 };
 
-// Replaces several files as WriteFileAtomic does, with one flush for all of them: each
-// file is written to its temporary file when it is added, and Commit flushes every
-// temporary file to disk before the first rename, then renames them in the order added
-// and flushes their folders. A crash therefore leaves each file old or new, never a mix,
-// while a run of many files waits for the disk once instead of once per file. Removals
-// are queued with the files and done, and flushed, after the flush and before the first
-// rename: a file derived from the ones replaced never outlives them. What is not
-// committed is dropped (temporary files removed) when the batch goes away.
+// What the system said when a file could not be written: "the disk is full", "the disk
+// is read-only", "an I/O error", ... (the system's own text for the rarer errors).
+std::string SystemErrorText(int error);
+
+// Why a batch of replacements failed: the file, the system's error, and whether every
+// file of the batch is as it was before (false: the batch's journal is left for
+// RecoverReplacements to put them back, the next time the folder is used).
+struct ReplacementFailure {
+    std::filesystem::path file;
+    int error = 0;
+    bool putBack = true;
+};
+
+// The journal a commit of a FileReplacementBatch keeps in its folder while it replaces
+// files; hidden, as the temporary files are.
+inline constexpr std::string_view kReplacementJournalName = ".replacements.journal";
+
+// Replaces several files as one: after a crash, a kill or any failing call, either every
+// file of the batch is new (and every queued removal done) or every one is as it was.
+// Each file is written to its temporary file when it is added; Commit flushes them all
+// (one wait for the disk for the whole batch, not one per file), writes a journal that
+// names every file, keeps each old file under a hidden name (a second link to it), and
+// only then renames the new files into place and removes the queued files. Removing the
+// journal is the moment the batch is done; then the old files' names go. A commit that
+// fails half-way puts the old files back itself; one that was killed is put back by
+// RecoverReplacements, which every user of the folder runs before it reads or writes
+// there. What is not committed is dropped (temporary files removed) when the batch goes.
 class FileReplacementBatch {
 public:
-    FileReplacementBatch() = default;
+    // The journal goes into `journalFolder`; empty: the folder of the first file added.
+    explicit FileReplacementBatch(std::filesystem::path journalFolder = {});
     FileReplacementBatch(const FileReplacementBatch&) = delete;
     FileReplacementBatch& operator=(const FileReplacementBatch&) = delete;
     ~FileReplacementBatch();
 
     // Writes the new contents of `file` to a temporary file beside it. False (nothing
-    // queued) when that file cannot be made or written, or, with `onlyWhereWritable`,
-    // when `file` exists and may not be written to: a file that an in-place write would
-    // leave alone is not replaced either.
+    // queued, Failure() says why) when that file cannot be made or written, or, with
+    // `onlyWhereWritable`, when `file` exists and may not be written to: a file that an
+    // in-place write would leave alone is not replaced either.
     bool Add(const std::filesystem::path& file, const void* data, std::size_t size,
              bool onlyWhereWritable = false, unsigned newFileMode = 0666);
-    // Queues DeleteFile(file) for the commit, before its renames.
+    // Queues a copy of `from` over `to` as Add does.
+    bool AddCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Queues the removal of `file` for the commit, before its renames: a file derived
+    // from the ones replaced (a tile's shading from its heights) never outlives them.
     void AddRemoval(const std::filesystem::path& file);
 
     // Drops the file added last (its temporary file removed).
@@ -337,20 +360,88 @@ public:
     // Files queued so far.
     std::size_t Size() const { return staged_.size(); }
 
-    // Flushes, removes and renames what was queued, and empties the batch. When a flush
-    // fails nothing is removed or renamed; false then, or when a rename fails (the
-    // others still go through). Failed removals are ignored, as DeleteFile's callers do.
+    // Replaces and removes what was queued, and empties the batch. False when anything
+    // failed: Failure() says what, and whether the old files are back.
     bool Commit();
 
+    // The failure of the last Add or Commit; empty after a success.
+    const std::optional<ReplacementFailure>& Failure() const { return failure_; }
+
 private:
+    enum class Kept { No, Linked, Moved };
     struct Staged {
         int fd = -1;
-        std::filesystem::path temp, target;
+        std::filesystem::path temp, target, keep;
+        Kept kept = Kept::No;
+        bool renamed = false;
     };
+    struct Removal {
+        std::filesystem::path file, keep;
+        bool moved = false;
+    };
+    bool Fail(const std::filesystem::path& file, int error, bool putBack);
+    // Puts every file back as it was; true when all of it went through.
+    bool RollBack();
     void Drop();
+    std::filesystem::path journalFolder_;
     std::vector<Staged> staged_;
-    std::vector<std::filesystem::path> removals_;
+    std::vector<Removal> removals_;
+    std::optional<ReplacementFailure> failure_;
+    int journalFd_ = -1;
+    std::filesystem::path journal_;
 };
+
+// A file that another program writes in place (a converter given the file's path), kept
+// whole the same way: Begin moves the old file aside under a hidden name and notes it in
+// the folder's journal; Commit flushes what the program wrote and lets the old file go;
+// RollBack, the guard going uncommitted, or RecoverReplacements after a kill put the old
+// file back (or remove a half-written one where there was none).
+class OutsideWriteGuard {
+public:
+    OutsideWriteGuard() = default;
+    OutsideWriteGuard(const OutsideWriteGuard&) = delete;
+    OutsideWriteGuard& operator=(const OutsideWriteGuard&) = delete;
+    ~OutsideWriteGuard();
+
+    // Before the other program runs. False (Failure() says why) when the old file cannot
+    // be kept: the program must not run then.
+    bool Begin(const std::filesystem::path& file);
+    // After it wrote the file. A program that wrote nothing leaves the old file in place.
+    // False when what it wrote cannot be flushed: the old file is back then.
+    bool Commit();
+    // The old file back; true when it is.
+    bool RollBack();
+    const std::optional<ReplacementFailure>& Failure() const { return failure_; }
+
+private:
+    bool Fail(const std::filesystem::path& file, int error, bool putBack);
+    bool End(bool ok);
+    std::filesystem::path file_, keep_, journal_;
+    int journalFd_ = -1;
+    bool moved_ = false;
+    bool existed_ = false;
+    bool active_ = false;
+    std::optional<ReplacementFailure> failure_;
+};
+
+// What RecoverReplacements found.
+enum class RecoveryOutcome {
+    Nothing,  // no commit was left half-done (abandoned temporary files are removed)
+    PutBack,  // a killed commit's files were put back as they were before it
+    InUse,    // another running program is committing there now: nothing touched
+    Failed,   // the journal could not be read or a file not put back; it stays
+};
+struct Recovery {
+    RecoveryOutcome outcome = RecoveryOutcome::Nothing;
+    std::vector<std::filesystem::path> files;  // the files put back
+    std::optional<ReplacementFailure> failure;
+};
+
+// Finishes what a FileReplacementBatch commit killed half-way left in `folder`: puts
+// every file named in its journal back as it was, then removes the temporary files and
+// old files' names that no running program holds. A folder without a journal only loses
+// abandoned temporary files.
+Recovery RecoverReplacements(const std::filesystem::path& folder);
 
 // A scratch file in a folder that other running copies of the program share: created
 // exclusively (mode 0600, never through a link) under the caller's one `name` when that

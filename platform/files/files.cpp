@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "platform/files/regular_file_open.h"
+#include "platform/files/write_calls.h"
 #include "platform/files/write_steps.h"
 #include "platform/text.h"
 
@@ -64,14 +66,19 @@ bool Exists(const std::filesystem::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+}  // namespace
+
+namespace files_detail {
+
 bool WriteAll(int fd, const std::uint8_t* p, std::size_t size) {
+    if (NoteWriteStep(WriteStepKind::Write) != 0) return false;
     return WriteAllTo(fd, {p, size});
 }
 
 // An exclusive new file, locked for as long as it is open: the lock tells a later save
 // that the file is still being written, not left behind by a process that was killed.
 int CreateLocked(const std::filesystem::path& file, mode_t mode) {
-    NoteWriteStep();
+    if (NoteWriteStep(WriteStepKind::Create) != 0) return -1;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
     return fd;
@@ -84,8 +91,7 @@ void RemoveIfAbandoned(const std::filesystem::path& file) {
     if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        NoteWriteStep();
-        ::unlink(file.c_str());
+        if (NoteWriteStep(WriteStepKind::Remove) == 0) ::unlink(file.c_str());
     }
     ::close(fd);
 }
@@ -116,50 +122,53 @@ int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path&
 }
 
 bool SyncNoted(int fd) {
-    NoteWriteStep();
+    if (NoteWriteStep(WriteStepKind::Sync) != 0) return false;
     return ::fsync(fd) == 0;
 }
 
 bool CloseNoted(int fd) {
-    NoteWriteStep();
-    return ::close(fd) == 0;
+    const int injected = NoteWriteStep(WriteStepKind::Close);
+    const bool closed = ::close(fd) == 0;
+    if (injected != 0) errno = injected;
+    return closed && injected == 0;
 }
 
 // Flushes, then closes a descriptor that was written; false when either fails.
 bool SyncAndClose(int fd) {
     const bool synced = SyncNoted(fd);
-    return CloseNoted(fd) && synced;
+    const int syncError = errno;
+    const bool closed = CloseNoted(fd);
+    if (!synced) errno = syncError;
+    return closed && synced;
 }
 
 bool RenameNoted(const std::filesystem::path& from, const std::filesystem::path& to) {
-    NoteWriteStep();
+    if (NoteWriteStep(WriteStepKind::Rename) != 0) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-void UnlinkNoted(const std::filesystem::path& file) {
-    NoteWriteStep();
-    ::unlink(file.c_str());
+bool LinkNoted(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (NoteWriteStep(WriteStepKind::Link) != 0) return false;
+    return ::link(from.c_str(), to.c_str()) == 0;
 }
 
-// Flushes a folder so that a rename inside it survives a crash.
-void SyncFolder(const std::filesystem::path& folder) {
+bool UnlinkNoted(const std::filesystem::path& file) {
+    if (NoteWriteStep(WriteStepKind::Remove) != 0) return false;
+    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        NoteWriteStep();
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0) return false;
+    bool ok = NoteWriteStep(WriteStepKind::Sync) == 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok) errno = error;
+    return ok;
 }
 
-// A temporary file beside `file` (beside the file a symbolic link names, so the link is
-// written through rather than replaced by a plain file), holding what `fill` produced
-// and the old file's permissions. Open, not yet flushed.
-struct TempFile {
-    int fd = -1;
-    std::filesystem::path temp, target;
-};
-template <class Fill>
-std::optional<TempFile> WriteTempBeside(const std::filesystem::path& file, Fill fill,
+std::optional<TempFile> WriteTempBeside(const std::filesystem::path& file,
+                                        const std::function<bool(int fd)>& fill,
                                         mode_t newFileMode) {
     TempFile t;
     t.target = file;
@@ -176,27 +185,39 @@ std::optional<TempFile> WriteTempBeside(const std::filesystem::path& file, Fill 
         ::fchmod(t.fd, old.st_mode & 07777);
     }
     if (!fill(t.fd)) {
+        const int error = errno;
         UnlinkNoted(t.temp);
         ::close(t.fd);
+        errno = error;
         return std::nullopt;
     }
     return t;
 }
 
+}  // namespace files_detail
+
+namespace {
+
+using namespace files_detail;
+
 // Writes whatever `fill` produces into a temporary file and renames it over `target`.
-template <class Fill>
-bool ReplaceThroughTemp(const std::filesystem::path& file, Fill fill, mode_t newFileMode = 0666) {
+bool ReplaceThroughTemp(const std::filesystem::path& file, const std::function<bool(int fd)>& fill,
+                        mode_t newFileMode = 0666) {
     std::optional<TempFile> t = WriteTempBeside(file, fill, newFileMode);
     if (!t) return false;
     // The temporary file stays open (and locked) until it has the target's name or is
     // gone, so that no other save takes it for one a killed save left.
     if (SyncNoted(t->fd) && RenameNoted(t->temp, t->target)) {
         const bool closed = CloseNoted(t->fd);
-        SyncFolder(t->target.parent_path());
-        return closed;
+        const int error = errno;
+        const bool synced = SyncFolder(t->target.parent_path());
+        if (!closed) errno = error;
+        return closed && synced;
     }
+    const int error = errno;
     UnlinkNoted(t->temp);
     CloseNoted(t->fd);
+    errno = error;
     return false;
 }
 
@@ -353,8 +374,7 @@ bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to
 }
 
 bool DeleteFile(const std::filesystem::path& file) {
-    NoteWriteStep();
-    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+    return UnlinkNoted(file);
 }
 
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -460,84 +480,6 @@ bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::s
     return ReplaceThroughTemp(
         file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
         static_cast<mode_t>(newFileMode));
-}
-
-FileReplacementBatch::~FileReplacementBatch() {
-    Drop();
-}
-
-bool FileReplacementBatch::Add(const std::filesystem::path& file, const void* data,
-                               std::size_t size, bool onlyWhereWritable, unsigned newFileMode) {
-    if (onlyWhereWritable && ::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
-        return false;
-    // A folder in the target's place can never be replaced: refused now, before anything
-    // of the batch is written, rather than half-way through its commit.
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return false;
-    std::optional<TempFile> t = WriteTempBeside(
-        file, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(data), size); },
-        static_cast<mode_t>(newFileMode));
-    if (!t) return false;
-    // Start the disk on it now; Commit's flush then mostly waits for writes under way.
-    ::sync_file_range(t->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    staged_.push_back({t->fd, std::move(t->temp), std::move(t->target)});
-    return true;
-}
-
-void FileReplacementBatch::DiscardLast() {
-    if (staged_.empty()) return;
-    UnlinkNoted(staged_.back().temp);
-    ::close(staged_.back().fd);
-    staged_.pop_back();
-}
-
-void FileReplacementBatch::AddRemoval(const std::filesystem::path& file) {
-    removals_.push_back(file);
-}
-
-bool FileReplacementBatch::Commit() {
-    bool flushed = true;
-    for (Staged& s : staged_) flushed = SyncNoted(s.fd) && flushed;
-    if (!flushed) {
-        Drop();
-        return false;
-    }
-    // The removals go first, and are on disk before any new file has its name: what
-    // they remove is derived from the files replaced (a tile's shading from its
-    // heights), and a crash between the two must not leave the new files beside what
-    // was derived from the old ones. Missing derived files are made again; stale ones
-    // are not.
-    std::set<std::filesystem::path> folders;
-    for (const std::filesystem::path& file : removals_)
-        if (DeleteFile(file)) folders.insert(file.parent_path());
-    removals_.clear();
-    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
-    folders.clear();
-    // Each temporary file is closed (its lock let go) only once it has its target's name
-    // or is gone.
-    bool ok = true;
-    for (Staged& s : staged_) {
-        if (RenameNoted(s.temp, s.target)) {
-            folders.insert(s.target.parent_path());
-        } else {
-            UnlinkNoted(s.temp);
-            ok = false;
-        }
-        ok = CloseNoted(s.fd) && ok;
-        s.fd = -1;
-    }
-    staged_.clear();
-    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
-    return ok;
-}
-
-void FileReplacementBatch::Drop() {
-    for (Staged& s : staged_) {
-        UnlinkNoted(s.temp);
-        if (s.fd >= 0) ::close(s.fd);
-    }
-    staged_.clear();
-    removals_.clear();
 }
 
 }  // namespace plat

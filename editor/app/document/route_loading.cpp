@@ -52,6 +52,14 @@ int CTilvaneDoc::LoadRoute() {
     int& maxZ = tileExtent[kExtentMaxZ];
     int& minZ = tileExtent[kExtentMinZ];
     int& minX = tileExtent[kExtentMinX];
+    // A terrain run or a save that was killed half-way leaves its tiles to be put back by
+    // the folder's next user: so the editor never shows a tile's heights beside a floor
+    // and scale of another run, and no temporary file outlives the open.
+    for (const std::string_view folder : {msts::kStandardTileFolder, msts::kDistantTileFolder})
+        plat::RecoverReplacements(plat::ResolvePath(routeFolder, folder));
+    // And a texture the converter was writing when the editor was killed.
+    for (const int season : {kSeasonSummer, kSeasonSnow})
+        plat::RecoverReplacements(SeasonTextureFolder(routeFolder, season));
     routeData.tiles.Load(plat::ResolvePath(routeFolder, msts::kStandardTileFolder), minX, minZ,
                          maxX, maxZ, textures);
     routeData.loTiles.Load(plat::ResolvePath(routeFolder, msts::kDistantTileFolder), minX, minZ,

@@ -190,6 +190,13 @@ bool CTilvaneDoc::SaveRouteEdits() {
             }
             const std::filesystem::path target =
                 plat::ResolvePath(SeasonTextureFolder(routeFolder, s), record.name);
+            // The converter writes the route's texture in place: the old texture is kept
+            // aside until the new one is on disk, and comes back when the converter
+            // fails or the editor is killed meanwhile (the next open puts it back).
+            // A folder the guard cannot write its journal to (read-only, or another
+            // editor saving there now) is left to the converter, which says so itself.
+            plat::OutsideWriteGuard guard;
+            const bool guarded = guard.Begin(target);
             std::vector<std::string> argv{converter, temp.path(), target.string()};
             if (zlib) argv.push_back("-zlib");
             plat::ProcessResult result = platform_.converter.RunAndWait(argv);
@@ -197,7 +204,16 @@ bool CTilvaneDoc::SaveRouteEdits() {
                 if (zlib) argv.pop_back();
                 result = platform_.converter.RunAndWait(argv);
             }
+            if (result.Succeeded() && guarded && !guard.Commit()) {
+                fail("Error saving textures - unable to write " + target.string() + ": " +
+                     plat::SystemErrorText(guard.Failure()->error) +
+                     (guard.Failure()->putBack
+                          ? ". The texture was kept as it was."
+                          : ". The old texture is put back when the route is opened again."));
+                break;
+            }
             if (!result.Succeeded()) {
+                if (guarded) guard.RollBack();
                 const int code = result.started ? result.exitCode : -1;
                 fail(
                     "Error saving textures - Unable to locate MAKEACE.EXE or MAKEACE returned "

@@ -1,5 +1,6 @@
 #include "editor/model/terrain/terrain_file_writer.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "editor/model/textures/texture_mapping.h"
@@ -242,8 +243,9 @@ bool WriteTerrainFileTo(const std::filesystem::path& file, const CTerrainTile& t
     }
     const std::vector<std::uint8_t> bytes = EncodeTerrainFile(tile);
     if (!plat::WriteFileAtomic(file, bytes.data(), bytes.size())) {
-        // The caller names the file.
-        error = "the file cannot be written";
+        // The caller names the file. It is replaced whole or not at all.
+        error = "the file cannot be written (" + plat::SystemErrorText(errno) +
+                "); the tile was kept as it was";
         return false;
     }
     return true;

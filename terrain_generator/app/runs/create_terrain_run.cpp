@@ -33,7 +33,8 @@ void Report(CRavok2App& app, CRavok2Doc& document) {
 
 // The run's tiles go through one batch of file replacements, committed every
 // kTilesPerCommit tiles and whenever the run ends, so a long run waits for the disk a
-// few times instead of once per tile while each tile is still old or new after a crash.
+// few times instead of once per tile. A commit is one unit (see FileReplacementBatch):
+// after a crash, a kill or a failing call every tile of it is wholly old or wholly new.
 // A tile whose name (without regard to case) is already queued commits the batch
 // first: its writer must read the files the earlier write left.
 class TileCommits {
@@ -42,7 +43,7 @@ public:
 
     TileCommits(const fs::path& folder, TileRunCounters& counters, CRavok2App& app,
                 plat::Prompter& prompter)
-        : folder_(folder), counters_(counters), app_(app), prompter_(prompter) {}
+        : folder_(folder), counters_(counters), app_(app), prompter_(prompter), batch_(folder) {}
 
     // The batch for the tile `heightFileName`, or nothing when a commit it needed failed
     // (its message shown).
@@ -51,6 +52,7 @@ public:
         for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (queued_.contains(key) && !Commit()) return nullptr;
         queued_.insert(std::move(key));
+        names_.push_back(heightFileName);
         return &batch_;
     }
 
@@ -60,15 +62,18 @@ public:
     }
 
     // Writes what is queued. On failure the queued tiles are taken off the updated count
-    // (their files are as they were) and a message says so.
+    // (their files are as they were) and a message says which file failed, why, and that
+    // the tiles were kept.
     bool Commit() {
         queued_.clear();
         const bool ok = batch_.Commit();
         if (!ok) {
+            const int tiles = counters_.updatedTileCount - committedUpdates_;
             counters_.updatedTileCount = committedUpdates_;
-            prompter_.Message("can't write the tiles in " + folder_.string(),
+            prompter_.Message(CommitFailureText(folder_, *batch_.Failure(), tiles),
                               plat::MessageButtons::Ok, plat::MessageIcon::Error);
         }
+        names_.clear();
         committedUpdates_ = counters_.updatedTileCount;
         PublishCounts(app_, counters_);
         return ok;
@@ -84,6 +89,7 @@ private:
     plat::Prompter& prompter_;
     plat::FileReplacementBatch batch_;
     std::set<std::string> queued_;
+    std::vector<std::string> names_;
     int committedUpdates_ = 0;
 };
 
@@ -125,6 +131,11 @@ RunOutcome CreateRouteTerrain(CRavok2App& app, CRavok2Doc& document) {
     const fs::path route(app.routeFolder);
     const fs::path tileFolder = plat::ResolvePath(route, msts::kStandardTileFolder);
 
+    // What an earlier run that was killed half-way left is put back first.
+    if (!RecoverTileFolder(tileFolder, document.prompter()) ||
+        (app.backup == 1 &&
+         !RecoverTileFolder(plat::ResolvePath(route, kBackupFolder), document.prompter())))
+        return RunOutcome::Stopped;
     const std::unique_ptr<plat::Progress> progress =
         document.statusWindows().OpenStatus(kStatusUpdatingTiles);
     TileRunCounters counters;
@@ -177,6 +188,9 @@ RunOutcome CreateTerrainToDirectory(CRavok2App& app, CRavok2Doc& document) {
     const fs::path& folder = *chosen;
 
     LongCommandScope running(app);
+    if (!RecoverTileFolder(folder, prompter) ||
+        (app.backup == 1 && !RecoverTileFolder(plat::ResolvePath(folder, kBackupFolder), prompter)))
+        return RunOutcome::Stopped;
     const std::unique_ptr<plat::Progress> progress =
         document.statusWindows().OpenStatus(kStatusGeneratingTiles);
     TileRunCounters counters;

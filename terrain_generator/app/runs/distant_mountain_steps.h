@@ -85,6 +85,10 @@ inline constexpr std::string_view kMsgCompleteStep4 =
     "buffers.";
 inline constexpr std::string_view kMsgCopyToTemporaryFailed =
     "Some files could not be copied into the temporary route, the first:";
+inline constexpr std::string_view kMsgNothingCopied =
+    "No file was copied: the temporary route's tiles folder was kept as it was.";
+inline constexpr std::string_view kMsgCopiesPutBackLater =
+    "The copies could not be taken back yet: the next run takes them back.";
 inline constexpr std::string_view kStatusUpdatingLoTiles = "Updating Lo_Tiles";
 inline constexpr std::string_view kStatusGeneratingLoTiles = "Generating Lo_Tiles";
 inline constexpr std::string_view kStatusBackingUpLoTiles = "Backing-up lo_tiles";
@@ -152,10 +156,9 @@ RunOutcome CloneDistantMountainTerrain(CRavok2App& app, CRavok2Doc& document,
                                        RouteChooser& chooser);
 
 // Step 5.
-// The two file operations a move back is made of; tests put failing ones in.
+// The removal of the temporary route's copies once a tile has reached the route; tests
+// put a failing one in.
 struct CopyBackFileOps {
-    bool (*copy)(const std::filesystem::path& from,
-                 const std::filesystem::path& to) = plat::CopyFile;
     bool (*remove)(const std::filesystem::path& file) = plat::DeleteFile;
 };
 RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document,

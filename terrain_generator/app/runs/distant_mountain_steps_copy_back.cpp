@@ -8,6 +8,7 @@
 #include "platform/prompts.h"
 #include "terrain_generator/app/route/route_loading.h"
 #include "terrain_generator/app/runs/distant_mountain_steps.h"
+#include "terrain_generator/app/runs/tile_run.h"
 #include "terrain_generator/app/state/ravok2_app.h"
 #include "terrain_generator/input/grid/terrain_document.h"
 
@@ -27,16 +28,9 @@ std::string ListOf(std::string_view heading, const std::vector<std::string>& nam
     return text;
 }
 
-enum class MoveResult { Moved, NotCopied, LeftBehind };
-
-// Copies one file over the route's and removes the temporary one once it is there. A
-// copy that stays behind is a failure too: the next Step 3 refuses a temporary route
-// whose tiles folder is not empty.
-MoveResult Move(const CopyBackFileOps& ops, const fs::path& fromFolder, const fs::path& toFolder,
-                const std::string& name) {
-    const fs::path from = plat::ResolvePath(fromFolder, name);
-    if (!ops.copy(from, plat::ResolvePath(toFolder, name))) return MoveResult::NotCopied;
-    return ops.remove(from) ? MoveResult::Moved : MoveResult::LeftBehind;
+// "<file>: <reason>" of a failed copy.
+std::string Why(const plat::ReplacementFailure& failure) {
+    return failure.file.string() + ": " + plat::SystemErrorText(failure.error);
 }
 
 }  // namespace
@@ -71,43 +65,67 @@ RunOutcome CopyDistantMountainTilesBack(CRavok2App& app, CRavok2Doc& document,
             return RunOutcome::Stopped;
         }
 
+    // What a move killed half-way left is put back first, in both folders.
+    if (!RecoverTileFolder(loTiles, prompter) || !RecoverTileFolder(temporaryTiles, prompter))
+        return RunOutcome::Stopped;
+
     struct Companion {
         std::string_view suffix;
         std::string_view question;
+        bool shading;  // made for the tile's heights: never kept beside other heights
     };
-    static constexpr Companion kCompanions[] = {
-        {"_e.raw", kMsgNeedEFile}, {"_n.raw", kMsgNeedNFile}, {".t", kMsgNeedTFile}};
+    static constexpr Companion kCompanions[] = {{"_e.raw", kMsgNeedEFile, true},
+                                                {"_n.raw", kMsgNeedNFile, true},
+                                                {".t", kMsgNeedTFile, false}};
     int moved = 0;
     std::vector<std::string> notMoved, leftBehind;
     for (const msts::HeightFile& entry : tiles) {
         const std::string& stem = *entry.tileName;
-        bool complete = true;  // every file that was moved left no copy behind
+        // A tile's files reach the route as one (see FileReplacementBatch): after a kill
+        // or a failing call the route's tile is wholly the old one or wholly the new.
+        plat::FileReplacementBatch batch(loTiles);
+        std::vector<fs::path> copied;
+        std::optional<std::string> failed;
         for (const Companion& companion : kCompanions) {
             const std::string name = stem + std::string(companion.suffix);
-            const MoveResult result = Move(ops, temporaryTiles, loTiles, name);
-            if (result == MoveResult::Moved) continue;
-            if (result == MoveResult::LeftBehind) {
-                leftBehind.push_back(name);
-                complete = false;
+            const fs::path from = plat::ResolvePath(temporaryTiles, name);
+            const fs::path to = plat::ResolvePath(loTiles, name);
+            if (batch.AddCopy(from, to)) {
+                copied.push_back(from);
                 continue;
+            }
+            if (batch.Failure()->file != from) {
+                failed = Why(*batch.Failure());  // the route's side cannot be written
+                break;
             }
             if (prompter.Message(companion.question, plat::MessageButtons::OkCancel,
                                  plat::MessageIcon::Question) != plat::Answer::Ok)
                 return RunOutcome::Cancelled;
+            // The route's own shading was made for the heights this move replaces.
+            if (companion.shading) batch.AddRemoval(to);
         }
-        switch (Move(ops, temporaryTiles, loTiles, entry.fileName)) {
-        case MoveResult::Moved:
-            if (complete) ++moved;
-            break;
-        case MoveResult::LeftBehind:
-            leftBehind.push_back(entry.fileName);
-            break;
-        case MoveResult::NotCopied:
-            notMoved.push_back(entry.fileName);
-            break;
+        const fs::path heightsFrom = plat::ResolvePath(temporaryTiles, entry.fileName);
+        if (!failed) {
+            if (batch.AddCopy(heightsFrom, plat::ResolvePath(loTiles, entry.fileName)))
+                copied.push_back(heightsFrom);
+            else
+                failed = Why(*batch.Failure());
         }
+        if (!failed && !batch.Commit()) failed = Why(*batch.Failure());
+        if (failed) {
+            notMoved.push_back(entry.fileName + " (" + *failed +
+                               "; the route's tile was kept "
+                               "as it was)");
+            continue;
+        }
+        bool complete = true;  // every file that was moved left no copy behind
+        for (const fs::path& from : copied)
+            if (!ops.remove(from)) {
+                leftBehind.push_back(from.filename().string());
+                complete = false;
+            }
+        if (complete) ++moved;
     }
-
     if (!notMoved.empty() || !leftBehind.empty()) {
         std::string text = std::to_string(moved) + std::string(kMsgLoTilesCopiedOnly);
         if (!notMoved.empty()) text += "\n\n" + ListOf(kMsgTilesNotCopied, notMoved);

@@ -63,6 +63,9 @@ RunOutcome RunStep3(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser
     plat::Prompter& prompter = document.prompter();
     const std::optional<fs::path> temporary = TemporaryRouteFolder(app, chooser);
     if (!temporary) return RunOutcome::Cancelled;
+    // A copy into the temporary route that was killed half-way is taken back first.
+    if (!RecoverTileFolder(plat::ResolvePath(*temporary, msts::kStandardTileFolder), prompter))
+        return RunOutcome::Stopped;
     const std::optional<fs::path> temporaryTiles = EmptyTemporaryTiles(*temporary, prompter);
     if (!temporaryTiles) return RunOutcome::Stopped;
 
@@ -70,6 +73,11 @@ RunOutcome RunStep3(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser
     const std::vector<RouteTile> tiles = app.distantTiles;
     const fs::path route(app.routeFolder);
     const fs::path loTiles = plat::ResolvePath(route, msts::kDistantTileFolder);
+    // What a run killed half-way left is put back first.
+    if (!RecoverTileFolder(loTiles, prompter) ||
+        (app.backup == 1 &&
+         !RecoverTileFolder(plat::ResolvePath(route, kLoTilesBackupFolder), prompter)))
+        return RunOutcome::Stopped;
     const std::unique_ptr<plat::Progress> progress =
         document.statusWindows().OpenStatus(kStatusUpdatingLoTiles);
     progress->Pump();
@@ -107,23 +115,27 @@ RunOutcome RunStep3(CRavok2App& app, CRavok2Doc& document, RouteChooser& chooser
         counts = ShowLoTileCounts(*progress, counters, total);
     }
 
-    // Every copy is tried; the first that fails is named, and none that failed is
-    // taken for done.
-    std::optional<std::string> firstFailure;
-    int failures = 0;
-    for (const std::string& name : selected)
+    // The copies are committed as one (see FileReplacementBatch): the temporary route
+    // never holds a tile's heights without its terrain file, nor one from another run.
+    plat::FileReplacementBatch copies(*temporaryTiles);
+    std::optional<std::string> failure;
+    for (const std::string& name : selected) {
         for (const std::string& file : {name, TerrainFileNameOf(name)}) {
             const fs::path from = plat::ResolvePath(loTiles, file);
             const fs::path to = plat::ResolvePath(*temporaryTiles, file);
-            if (plat::CopyFile(from, to)) continue;
-            ++failures;
-            if (!firstFailure) firstFailure = CopyFailure(from, to);
+            if (copies.AddCopy(from, to)) continue;
+            failure = CopyFailure(from, to);
+            break;
         }
-    if (firstFailure) {
+        if (failure) break;
+    }
+    if (!failure && !copies.Commit()) failure = temporaryTiles->string() + ".";
+    if (failure) {
+        const plat::ReplacementFailure& why = *copies.Failure();
         prompter.Message(std::string(kMsgCreationComplete) + counts + "\n\n" +
-                             std::string(kMsgCopyToTemporaryFailed) + "\n" + *firstFailure + "\n" +
-                             std::to_string(failures) + " of " + std::to_string(2 * total) +
-                             " files were not copied.",
+                             std::string(kMsgCopyToTemporaryFailed) + "\n" + *failure + "\n" +
+                             why.file.string() + ": " + plat::SystemErrorText(why.error) + ".\n" +
+                             std::string(why.putBack ? kMsgNothingCopied : kMsgCopiesPutBackLater),
                          plat::MessageButtons::Ok, plat::MessageIcon::Error);
         return RunOutcome::Stopped;
     }
@@ -170,6 +182,10 @@ RunOutcome CreateDistantMountainTerrainToDirectory(CRavok2App& app, CRavok2Doc& 
     const fs::path& folder = *chosen;
 
     LongCommandScope running(app);
+    if (!RecoverTileFolder(folder, prompter) ||
+        (app.backup == 1 &&
+         !RecoverTileFolder(plat::ResolvePath(folder, kLoTilesBackupFolder), prompter)))
+        return RunOutcome::Stopped;
     const std::unique_ptr<plat::Progress> progress =
         document.statusWindows().OpenStatus(kStatusGeneratingLoTiles);
     progress->SetText(kStatusReadingTerrain);

@@ -1,5 +1,8 @@
 #include "terrain_generator/app/runs/tile_run.h"
 
+#include <cerrno>
+
+#include "msts/tile_name.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "terrain_generator/app/route/route_chooser.h"
@@ -27,18 +30,69 @@ std::string CopyFailure(const fs::path& from, const fs::path& to) {
 
 std::optional<std::string> BackUpTiles(const fs::path& tileFolder, const fs::path& backupFolder,
                                        const std::vector<std::string>& heightFileNames) {
-    const auto failure = [](const fs::path& from, const fs::path& to) {
-        return std::string(kMsgBackupFailed) + " " + CopyFailure(from, to) + "\n" +
-               std::string(kMsgBackupNothingWritten);
+    const auto failure = [](const fs::path& from, const fs::path& to,
+                            const plat::ReplacementFailure* why = nullptr) {
+        std::string text = std::string(kMsgBackupFailed) + " " + CopyFailure(from, to) + "\n";
+        if (why) text += why->file.string() + ": " + plat::SystemErrorText(why->error) + ".\n";
+        return text + std::string(kMsgBackupNothingWritten);
     };
     if (!plat::MakeFolder(backupFolder)) return failure(tileFolder, backupFolder);
+    // The copies are committed as one: a backup folder never holds a tile's heights from
+    // this run beside its terrain file from an earlier one.
+    plat::FileReplacementBatch copies(backupFolder);
     for (const std::string& name : heightFileNames)
         for (const std::string& file : {name, TerrainFileNameOf(name)}) {
             const fs::path from = plat::ResolvePath(tileFolder, file);
             const fs::path to = backupFolder / file;
-            if (!plat::CopyFile(from, to)) return failure(from, to);
+            if (!copies.AddCopy(from, to)) return failure(from, to, &*copies.Failure());
         }
+    if (!copies.Commit()) return failure(tileFolder, backupFolder, &*copies.Failure());
     return std::nullopt;
+}
+
+bool RecoverTileFolder(const fs::path& folder, plat::Prompter& prompter) {
+    const plat::Recovery recovery = plat::RecoverReplacements(folder);
+    switch (recovery.outcome) {
+    case plat::RecoveryOutcome::Nothing:
+    case plat::RecoveryOutcome::PutBack:
+        return true;
+    case plat::RecoveryOutcome::InUse:
+        prompter.Message("Another program is writing the tiles in " + folder.string() +
+                             " now.\nNo tile has been written.",
+                         plat::MessageButtons::Ok, plat::MessageIcon::Error);
+        return false;
+    case plat::RecoveryOutcome::Failed:
+        break;
+    }
+    const plat::ReplacementFailure failure =
+        recovery.failure.value_or(plat::ReplacementFailure{folder, EIO, false});
+    prompter.Message("can't put back the tiles that an earlier run left half-written in " +
+                         folder.string() + ": " + failure.file.string() + ": " +
+                         plat::SystemErrorText(failure.error) + ".\nNo tile has been written.",
+                     plat::MessageButtons::Ok, plat::MessageIcon::Error);
+    return false;
+}
+
+std::string CommitFailureText(const fs::path& folder, const plat::ReplacementFailure& failure,
+                              int tiles) {
+    // The tile the failing file belongs to, when it is one of a tile's files.
+    const std::string name = failure.file.filename().string();
+    for (std::string_view suffix : {"_y.raw", ".t", "_n.raw", "_e.raw"}) {
+        if (name.size() <= suffix.size()) continue;
+        const std::string stem = name.substr(0, name.size() - suffix.size());
+        if (plat::NameEqualNoCase(name.substr(stem.size()), suffix) &&
+            msts::TileNameOfHeightFile(stem + "_y.raw"))
+            return TileWriteFailureText(stem, failure, tiles);
+    }
+    std::string text = "can't write the tiles in " + folder.string() + ": " +
+                       failure.file.string() + ": " + plat::SystemErrorText(failure.error) + ".\n";
+    if (!failure.putBack)
+        return text +
+               "The tiles could not be put back yet: the next run, or opening the route in the "
+               "editor, puts them back as they were.";
+    return text + "The " + std::to_string(tiles) +
+           (tiles == 1 ? " tile written last was" : " tiles written last were") +
+           " kept as they were; they are not counted as updated.";
 }
 
 void PublishCounts(CRavok2App& app, const TileRunCounters& counters) {

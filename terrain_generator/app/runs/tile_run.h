@@ -15,7 +15,8 @@
 
 namespace plat {
 class Prompter;
-}
+struct ReplacementFailure;
+}  // namespace plat
 
 namespace ravok {
 
@@ -33,6 +34,17 @@ std::string CopyFailure(const std::filesystem::path& from, const std::filesystem
 std::optional<std::string> BackUpTiles(const std::filesystem::path& tileFolder,
                                        const std::filesystem::path& backupFolder,
                                        const std::vector<std::string>& heightFileNames);
+
+// Puts back what a run killed half-way left in `folder` (see RecoverReplacements), so the
+// run starts from whole tiles. False after a message when that cannot be done: the run
+// must not write there then.
+bool RecoverTileFolder(const std::filesystem::path& folder, plat::Prompter& prompter);
+
+// The message of a commit of `tiles` tiles in `folder` that failed: the tile and file
+// that failed, the system's reason, and that the tiles were kept as they were (or are
+// put back by the folder's next user).
+std::string CommitFailureText(const std::filesystem::path& folder,
+                              const plat::ReplacementFailure& failure, int tiles);
 
 // The run's counts, where the status windows and the report read them.
 void PublishCounts(CRavok2App& app, const TileRunCounters& counters);

@@ -77,6 +77,8 @@ bool CloneFromStandardTile(const fs::path& tilesFolder, const std::string& tileN
 int CloneDistantMountainTile(const fs::path& folder, std::string& fileName,
                              const CloneSources& sources, plat::Prompter& prompter,
                              const TileWriterSettings& settings, TileRunCounters& counters) {
+    // What a write killed half-way left in the folder is put back before anything is read.
+    plat::RecoverReplacements(folder);
     const std::string heightFileName = fileName;
     const auto tileName = msts::TileNameOfHeightFile(heightFileName);
     fileName.resize(fileName.size() >= kSuffixLength ? fileName.size() - kSuffixLength : 0);

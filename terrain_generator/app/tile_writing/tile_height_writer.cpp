@@ -110,12 +110,15 @@ int QueueTileFiles(plat::FileReplacementBatch& batch, const std::filesystem::pat
     if (!PutPatchRanges(terrain, ComputePatchRanges(buffer, patchesPerSide, q)))
         return Refuse(prompter, "can't write the patch ranges of " + terrainFile.string());
 
+    // A file that cannot be written is said as such, with the system's reason: the
+    // tile's tokens are all there.
     if (!batch.Add(heightFile, heights.data(), heights.size()))
-        return Refuse(prompter, "can't write tile heights to " + heightFile.string());
+        return Refuse(prompter, TileWriteFailureText(tileName, *batch.Failure(), 1));
     // A terrain file that could not be opened for writing in place is not replaced.
     if (!batch.Add(terrainFile, terrain.data(), terrain.size(), true)) {
+        const plat::ReplacementFailure failure = *batch.Failure();
         batch.DiscardLast();
-        return Refuse(prompter, kMsgNoFloor);
+        return Refuse(prompter, TileWriteFailureText(tileName, failure, 1));
     }
     if (settings.deleteBuffers == 1) {
         batch.AddRemoval(plat::ResolvePath(folder, tileName + "_n.raw"));
@@ -127,10 +130,27 @@ int QueueTileFiles(plat::FileReplacementBatch& batch, const std::filesystem::pat
 
 }  // namespace
 
+std::string TileWriteFailureText(std::string_view tileName, const plat::ReplacementFailure& failure,
+                                 int tilesInCommit) {
+    std::string text = "can't write tile " + std::string(tileName) + ": " + failure.file.string() +
+                       ": " + plat::SystemErrorText(failure.error) + ".\n";
+    if (!failure.putBack)
+        return text +
+               "The tile could not be put back yet: the next run, or opening the route in the "
+               "editor, puts it back as it was.";
+    if (tilesInCommit <= 1) return text + "The tile was kept as it was.";
+    return text + "The tile was kept as it was, and so were the " +
+           std::to_string(tilesInCommit - 1) +
+           " other tiles written with it; they are not counted as updated.";
+}
+
 int GenerateTileTerrain(const std::filesystem::path& folder, std::string& fileName,
                         const ElevationGrid& grid, plat::Prompter& prompter, int isDistantMountain,
                         const TileWriterSettings& settings, TileRunCounters& counters,
                         plat::FileReplacementBatch* batch) {
+    // A tile written on its own first puts back what a write killed half-way left in its
+    // folder (a run does so once for all its tiles): the files read below are whole.
+    if (!batch) plat::RecoverReplacements(folder);
     // Paths. The name comes from a folder listing; only a real tile name is used.
     const std::string heightFileName = fileName;
     const auto tileName = msts::TileNameOfHeightFile(heightFileName);
@@ -273,13 +293,13 @@ int WriteTileFiles(const std::filesystem::path& folder, const std::string& tileN
                               patchesPerSide, buffer, q, heights, settings, prompter, counters);
     // A tile written on its own is a batch of one: its height and terrain files are each
     // replaced whole, never patched in place, so a crash leaves each of them old or new.
-    plat::FileReplacementBatch own;
+    plat::FileReplacementBatch own(folder);
     if (!QueueTileFiles(own, folder, tileName, heightFile, terrainFile, terrainBytes,
                         patchesPerSide, buffer, q, heights, settings, prompter, counters))
         return 0;
     if (!own.Commit()) {
         --counters.updatedTileCount;
-        return Refuse(prompter, "can't write tile heights to " + heightFile.string());
+        return Refuse(prompter, TileWriteFailureText(tileName, *own.Failure(), 1));
     }
     return 1;
 }

@@ -8,9 +8,10 @@
 // Everything that could stop the tile half-way is checked before the first byte is
 // written: the tokens, the tile's layout (gridcount and subtilecount), and that the
 // patch records lie where the ranges will go. A refused tile keeps every one of its
-// files as it was. The height file and the terrain file (with its new floor, scale and
-// patch ranges) are each written to a temporary file, flushed and renamed over the old
-// one, so a crash leaves each of them old or new; the shading files go after that.
+// files as it was. The height file, the terrain file (with its new floor, scale and patch
+// ranges) and the removal of the shading files are committed as one unit (see
+// FileReplacementBatch): after a crash, a kill or a failing write the tile is wholly old
+// or wholly new, its heights never beside a floor and scale of another run.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 namespace plat {
 class FileReplacementBatch;
 class Prompter;
+struct ReplacementFailure;
 }  // namespace plat
 
 namespace ravok {
@@ -57,6 +59,12 @@ inline constexpr std::string_view kMsgNoGridCount = "can't find tile gridcount";
 inline constexpr std::string_view kMsgNoGridSpacing = "can't find tile gridspacing";
 inline constexpr std::string_view kMsgNoSubtileCount = "can't find tile subtilecount";
 inline constexpr std::string_view kMsgNoFloor = "can't find tile floor";
+
+// The message of a tile whose files could not be written: the tile, the file, the
+// system's reason, and that the tile (with the other `tilesInCommit` - 1 tiles committed
+// with it) was kept as it was, or is put back by the folder's next user.
+std::string TileWriteFailureText(std::string_view tileName, const plat::ReplacementFailure& failure,
+                                 int tilesInCommit);
 
 // Writes one tile. `folder` is the tile folder, `fileName` the tile's height file name
 // ("<tile name>_y.raw", any case); the writer cuts the suffix off fileName, leaving the

@@ -347,8 +347,7 @@ TEST(SaveRouteEdits, OnlyChangedTilesAreRewrittenAndAReadOnlyFolderKeepsEverythi
     ASSERT_EQ(texts.size(), 2u) << "one message for the tiles, one for the texture: "
                                 << ::testing::PrintToString(texts);
     EXPECT_EQ(
-        texts[0].rfind(
-            "Error saving terrain tiles - unable to write:\n" + tiles[1].terrainFile, 0),
+        texts[0].rfind("Error saving terrain tiles - unable to write:\n" + tiles[1].terrainFile, 0),
         0u)
         << texts[0];
     EXPECT_EQ(
@@ -389,7 +388,7 @@ TEST(SaveRouteEdits, AReadOnlyTerrainFileIsNotWrittenAndTheSaveSaysWhichAndWhy) 
              fs::create_directories(fs::path(tile.terrainFile) / "x");
              return tile.terrainFile;
          },
-         "the file cannot be written"},
+         "the file cannot be written (Is a directory); the tile was kept as it was"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

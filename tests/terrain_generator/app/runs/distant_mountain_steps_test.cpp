@@ -483,10 +483,12 @@ TEST(DistantMountainSteps, Step3NamesACopyThatFailedInsteadOfSendingTheUserToSte
         texts[1],
         "\n\nDistant Mountain Terrain Creation Complete\n0 lo_tiles updated, 1 lo_tiles skipped"
         "\n\nSome files could not be copied into the temporary route, the first:\n" +
-            gone.string() + "\nto " + (f.temporaryTiles() / f.DistantFile(0)).string() +
-            ".\n1 of 2 files were not copied.");
-    // The terrain file did go across.
-    EXPECT_TRUE(Files(f.temporaryTiles()).count(f.inst.made.distantTiles[0].name + ".t"));
+            gone.string() + "\nto " + (f.temporaryTiles() / f.DistantFile(0)).string() + ".\n" +
+            gone.string() +
+            ": the file is missing.\nNo file was copied: the temporary route's tiles folder was "
+            "kept as it was.");
+    // Not even the terrain file went across: a tile is copied whole or not at all.
+    EXPECT_TRUE(Files(f.temporaryTiles()).empty());
 }
 
 TEST(DistantMountainSteps, CloneBuildsTheTilesFromStandardTerrainWithoutAGrid) {
@@ -595,7 +597,8 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
          },
          {Answer::Cancel},
          [&](Step5Fixture&) { return std::vector<std::string>{std::string(kNeedNFile)}; },
-         {"0.t", "0_y.raw", "1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
+         // Not even the _e.raw asked about before: a tile moves whole or not at all.
+         {"0_e.raw", "0.t", "0_y.raw", "1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
          RunOutcome::Cancelled},
         {"a height file that cannot replace the route's",
          [](Step5Fixture& f) {
@@ -609,9 +612,10 @@ TEST(DistantMountainSteps, Step5MovesTilesAndBuffersBackIntoTheRoute) {
              return std::vector<std::string>{
                  "1 lo_tiles copied to route.\n\nThese tiles could not be copied into "
                  "the route's lo_tiles:\n" +
-                 f.Stem(1) + "_y.raw"};
+                 f.Stem(1) + "_y.raw (" + (f.loTiles() / (f.Stem(1) + "_y.raw")).string() +
+                 ": Is a directory; the route's tile was kept as it was)"};
          },
-         {"1_y.raw"},
+         {"1_y.raw", "1.t", "1_n.raw", "1_e.raw"},
          RunOutcome::Stopped},
     };
     for (const Case& c : cases) {

@@ -506,7 +506,11 @@ std::vector<RefusalCase> RefusalCases() {
              s.patchRecords = 256;
          }),
          damaged},
-        {"HeightFileNotWritable", {}, "can't write tile heights to %h", 0, true},
+        {"HeightFileNotWritable",
+         {},
+         "can't write tile %s: %h: Is a directory.\nThe tile was kept as it was.",
+         0,
+         true},
     };
 }
 
