@@ -98,8 +98,7 @@ ClipboardStatus ReadPicture(const char* type, PixelBuffer& out, PictureRequest& 
     // leave the picture: a BMP whose parts do not all lie inside the file and the picture
     // would be pasted as something it does not hold.
     const std::optional<BmpPictureSize> sound = CheckBmpFile(bytes, size);
-    if (!sound || sound->width != width || sound->height != height)
-        return ClipboardStatus::Damaged;
+    if (!sound || sound->width != width || sound->height != height) return ClipboardStatus::Damaged;
     wxMemoryInputStream stream(bytes, size);
     wxImage image;
     {
