@@ -12,9 +12,9 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "platform/bmp_structure.h"
+#include "platform/pictures/bmp_structure.h"
 #include "platform/packed_dib.h"
-#include "platform/png_picture.h"
+#include "platform/pictures/png_picture.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace plat {

@@ -1,7 +1,7 @@
 // The structure check of a BMP file before it is decoded: a file whose headers, palette,
 // bits or runs reach outside the file or the picture is refused; its honest neighbours,
 // which differ from it in the one field, pass with their size.
-#include "platform/bmp_structure.h"
+#include "platform/pictures/bmp_structure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading a PNG held in memory as far as its rows: every layout reads as Pillow reads
 // it, a stream that goes on after the rows is not expanded further, and damaged rows are
 // refused with the caller's buffer untouched.
-#include "platform/png_picture.h"
+#include "platform/pictures/png_picture.h"
 
 #include <algorithm>
 #include <cstdlib>

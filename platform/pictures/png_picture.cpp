@@ -1,4 +1,4 @@
-#include "platform/png_picture.h"
+#include "platform/pictures/png_picture.h"
 
 #include <png.h>
 
