@@ -12,9 +12,9 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "platform/bmp_structure.h"
+#include "platform/pictures/bmp_structure.h"
 #include "platform/packed_dib.h"
-#include "platform/png_picture.h"
+#include "platform/pictures/png_picture.h"
 #include "platform/wx/wx_pixels.h"
 
 namespace plat {
@@ -98,8 +98,7 @@ ClipboardStatus ReadPicture(const char* type, PixelBuffer& out, PictureRequest& 
     // leave the picture: a BMP whose parts do not all lie inside the file and the picture
     // would be pasted as something it does not hold.
     const std::optional<BmpPictureSize> sound = CheckBmpFile(bytes, size);
-    if (!sound || sound->width != width || sound->height != height)
-        return ClipboardStatus::Damaged;
+    if (!sound || sound->width != width || sound->height != height) return ClipboardStatus::Damaged;
     wxMemoryInputStream stream(bytes, size);
     wxImage image;
     {

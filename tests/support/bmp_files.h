@@ -16,8 +16,8 @@ struct BmpSpec {
     int bits = 24;
     std::uint32_t compression = 0;  // 1: 8-bit runs, 2: 4-bit runs
     std::uint32_t headerSize = 40;
-    BmpBytes palette;  // blue, green, red, 0 for each colour
-    BmpBytes data;     // the pixel bits as the file holds them
+    BmpBytes palette;                     // blue, green, red, 0 for each colour
+    BmpBytes data;                        // the pixel bits as the file holds them
     std::optional<std::uint32_t> offset;  // of the bits; else right after the palette
 };
 
@@ -30,8 +30,7 @@ inline BmpBytes BmpFile(const BmpSpec& s) {
     BmpBytes b(14 + header, 0);
     b[0] = 'B';
     b[1] = 'M';
-    const std::uint32_t offset =
-        s.offset.value_or(std::uint32_t(14 + header + s.palette.size()));
+    const std::uint32_t offset = s.offset.value_or(std::uint32_t(14 + header + s.palette.size()));
     PutLe(b, 10, offset);
     PutLe(b, 14, s.headerSize);
     PutLe(b, 18, std::uint32_t(s.width));
@@ -67,8 +66,8 @@ inline BmpBytes Bgr24Rows(int width, int height, const std::vector<std::uint8_t>
 inline BmpBytes SixteenColours() {
     BmpBytes p;
     for (int i = 0; i < 16; ++i)
-        p.insert(p.end(), {std::uint8_t(i * 16), std::uint8_t(255 - i * 15),
-                           std::uint8_t(i * 40 % 256), 0});
+        p.insert(p.end(),
+                 {std::uint8_t(i * 16), std::uint8_t(255 - i * 15), std::uint8_t(i * 40 % 256), 0});
     p[0] = p[1] = p[2] = 0;
     return p;
 }

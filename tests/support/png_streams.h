@@ -108,7 +108,7 @@ inline PngBytes ZlibWithZerosAfter(const PngBytes& raw, int zeroMiB) {
         return out;
     };
     const PngBytes rows = run(&raw, Z_SYNC_FLUSH);
-    const PngBytes first = run(&zeros, Z_SYNC_FLUSH);    // starts with a literal zero
+    const PngBytes first = run(&zeros, Z_SYNC_FLUSH);     // starts with a literal zero
     const PngBytes repeated = run(&zeros, Z_SYNC_FLUSH);  // only matches among zeros
     const PngBytes end = run(nullptr, Z_FINISH);
     deflateEnd(&s);
@@ -149,7 +149,8 @@ inline PngBytes PngFile(const PngBytes& ihdr, const PngBytes& stream,
 
 // An RGB picture as an ordinary PNG.
 inline PngBytes RgbPng(const RgbPicture& p, bool interlaced = false) {
-    return PngFile(IhdrData(p.width, p.height, 8, 2, interlaced), Zlib(FilteredRows(p, interlaced)));
+    return PngFile(IhdrData(p.width, p.height, 8, 2, interlaced),
+                   Zlib(FilteredRows(p, interlaced)));
 }
 
 }  // namespace test_support

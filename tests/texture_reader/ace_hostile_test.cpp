@@ -195,7 +195,8 @@ TEST_P(AceHostile, AnswersCleanly) {
         ASSERT_GT(size, 54);
         std::vector<std::uint8_t> dib(static_cast<std::size_t>(size));
         // The stand-in is written, but answered as not the file's picture.
-        EXPECT_EQ(_AceLoadBitmap(file.c_str(), dib.data()), c.answer == Answer::kPlaceholder ? 0 : 1);
+        EXPECT_EQ(_AceLoadBitmap(file.c_str(), dib.data()),
+                  c.answer == Answer::kPlaceholder ? 0 : 1);
         if (c.answer == Answer::kPlaceholder) {
             EXPECT_TRUE(std::all_of(dib.begin() + 54, dib.end(), [](auto v) { return v == 255; }));
         }

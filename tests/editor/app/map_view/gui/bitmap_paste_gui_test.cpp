@@ -3,6 +3,7 @@
 // stream goes on for hundreds of megabytes after its rows is pasted without expanding
 // them, damaged BMPs are refused with the program's message and change nothing, and the
 // honest neighbours of each are pasted as Pillow reads them.
+#include <cairo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -98,8 +99,8 @@ struct Editor {
 class ClipboardOwner {
 public:
     ClipboardOwner(const std::string& type, const fs::path& file) {
-        std::vector<std::string> argv = {"xclip",  "-quiet", "-selection", "clipboard",
-                                         "-t",     type,     "-i",         file.string()};
+        std::vector<std::string> argv = {"xclip", "-quiet", "-selection", "clipboard",
+                                         "-t",    type,     "-i",         file.string()};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -227,6 +228,9 @@ private:
         // A few ticks on the screen, so that it has painted; then what a person sees.
         if (++shown_ == 6) {
             wxScreenDC screen;
+            // The screen's surface keeps its last read; the box is only seen on a new one.
+            if (auto* cr = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
+                cairo_surface_mark_dirty(cairo_get_target(cr));
             wxBitmap bitmap(box->width, box->height, 24);
             {
                 wxMemoryDC target(bitmap);
@@ -358,8 +362,7 @@ TEST(BitmapPasteGui, PicturesFromAnotherProgramArePastedOrRefusedWhole) {
     MessageBoxes boxes;
     std::size_t messagesBefore = 0;
     CommandWatch watch(
-        *e.frame,
-        [&] { return !e.Doc().IsModified() && boxes.texts.size() == messagesBefore; },
+        *e.frame, [&] { return !e.Doc().IsModified() && boxes.texts.size() == messagesBefore; },
         [&] { return boxes.open(); });
     std::optional<ClipboardOwner> owner;
     for (const Case& c : cases) {
@@ -367,9 +370,9 @@ TEST(BitmapPasteGui, PicturesFromAnotherProgramArePastedOrRefusedWhole) {
         const std::uintmax_t fileBytes = fs::file_size(d / c.file);
         ASSERT_LT(fileBytes, std::uintmax_t(1) << 20);
         owner.reset();
-        ASSERT_TRUE(guitest::YieldUntil(
-            [] { return !ClipboardOffers("image/png") && !ClipboardOffers("image/bmp"); }))
-            << "the last picture stayed on the clipboard";
+        ASSERT_TRUE(guitest::YieldUntil([] {
+            return !ClipboardOffers("image/png") && !ClipboardOffers("image/bmp");
+        })) << "the last picture stayed on the clipboard";
         owner.emplace(c.type, d / c.file);
         ASSERT_TRUE(owner->started());
         ASSERT_TRUE(guitest::YieldUntil([&] { return ClipboardOffers(c.type); }))
@@ -389,17 +392,17 @@ TEST(BitmapPasteGui, PicturesFromAnotherProgramArePastedOrRefusedWhole) {
         ASSERT_TRUE(guitest::YieldUntil([&] { return watch.ended(); }, 20000))
             << "the command did not run";
         ASSERT_TRUE(watch.seenFirst()) << "the watch saw the command only after it had run";
-        std::printf("[ figure ] Bitmap Paste of %s (%ju bytes): %.1f ms in the command, %ju "
-                    "bytes expanded, largest allocation %zu bytes\n",
-                    c.name, fileBytes, watch.milliseconds, std::uintmax_t(watch.inflated),
-                    watch.largest);
+        std::printf(
+            "[ figure ] Bitmap Paste of %s (%ju bytes): %.1f ms in the command, %ju "
+            "bytes expanded, largest allocation %zu bytes\n",
+            c.name, fileBytes, watch.milliseconds, std::uintmax_t(watch.inflated), watch.largest);
         // Never more expanded than the picture's own rows and a row more, whatever the
         // stream holds after them.
         EXPECT_LE(watch.inflated, rows.size() + 2 * 769);
         EXPECT_LT(watch.largest, std::size_t(8) << 20);
         EXPECT_EQ(log.messages, std::vector<wxString>{});
-        const std::vector<std::string> shown(
-            boxes.texts.begin() + std::ptrdiff_t(messagesBefore), boxes.texts.end());
+        const std::vector<std::string> shown(boxes.texts.begin() + std::ptrdiff_t(messagesBefore),
+                                             boxes.texts.end());
         CTextureRecord* const textureAfter = tile->PatchTexture(patch);
         ASSERT_NE(textureAfter, nullptr);
         if (!c.pillowReads) {

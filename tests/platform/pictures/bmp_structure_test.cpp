@@ -1,7 +1,7 @@
 // The structure check of a BMP file before it is decoded: a file whose headers, palette,
 // bits or runs reach outside the file or the picture is refused; its honest neighbours,
 // which differ from it in the one field, pass with their size.
-#include "platform/bmp_structure.h"
+#include "platform/pictures/bmp_structure.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,7 @@ TEST(BmpStructure, PartsOutsideTheFileOrThePictureAreRefused) {
         {"its bits inside its palette", BmpFile(paletteOverBits), 0, 0},
         {"its palette of 2^32 - 16 colours", With(BmpFile(palette), 46, 0xFFFFFFF0), 0, 0},
         {"32 x 32 8-bit runs, every kind of step", BmpFile(Rle8Picture(Rle8Runs())), 32, 32},
-        {"two runs ending on the right edge", BmpFile(Rle8Picture(Rle8Runs({4, 2, 4, 3}))), 32,
-         32},
+        {"two runs ending on the right edge", BmpFile(Rle8Picture(Rle8Runs({4, 2, 4, 3}))), 32, 32},
         {"the end mark before the last rows", BmpFile(Rle8Picture(Rle8Runs({8, 2}, {0, 1}))), 32,
          32},
         {"the runs ending after the last row without the end mark",
@@ -88,16 +87,13 @@ TEST(BmpStructure, PartsOutsideTheFileOrThePictureAreRefused) {
         {"a run past the row's end", BmpFile(Rle8Picture(Rle8Runs({9, 2}))), 0, 0},
         {"an absolute run past the row's end",
          BmpFile(Rle8Picture(Rle8Runs({0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))), 0, 0},
-        {"a move past the right edge", BmpFile(Rle8Picture(Rle8Runs({8, 2, 0, 2, 1, 0}))), 0,
-         0},
-        {"a move past the top", BmpFile(Rle8Picture(Rle8Runs({8, 2}, {0, 2, 0, 2, 0, 1}))), 0,
-         0},
+        {"a move past the right edge", BmpFile(Rle8Picture(Rle8Runs({8, 2, 0, 2, 1, 0}))), 0, 0},
+        {"a move past the top", BmpFile(Rle8Picture(Rle8Runs({8, 2}, {0, 2, 0, 2, 0, 1}))), 0, 0},
         {"a run above the top row",
          BmpFile(Rle8Picture(Rle8Runs({8, 2}, {0, 2, 0, 1, 4, 1, 0, 1}))), 0, 0},
         {"an absolute run cut short by the file's end",
          BmpFile(Rle8Picture(Rle8Runs({8, 2}, {0, 9, 1, 2}))), 0, 0},
-        {"the runs ending before the last row", BmpFile(Rle8Picture(Rle8Runs({8, 2}, {}))), 0,
-         0},
+        {"the runs ending before the last row", BmpFile(Rle8Picture(Rle8Runs({8, 2}, {}))), 0, 0},
         {"runs in a top-down picture", BmpFile(rleTopDown), 0, 0},
         {"8-bit runs in a 4-bit picture", With(BmpFile(Rle8Picture(Rle8Runs())), 28, 4, 2), 0, 0},
         {"compression 4 (JPEG)", With(rgb, 30, 4), 0, 0},

@@ -1,7 +1,7 @@
 // Reading a PNG held in memory as far as its rows: every layout reads as Pillow reads
 // it, a stream that goes on after the rows is not expanded further, and damaged rows are
 // refused with the caller's buffer untouched.
-#include "platform/png_picture.h"
+#include "platform/pictures/png_picture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,9 +58,9 @@ bool WritePillowPictures(const fs::path& dir) {
         "p.save(d + '/palette_transparent.png', transparency=3)\n";
     const fs::path file = dir / "make.py";
     std::ofstream(file) << script;
-    return std::system((test_support::PillowPython() + " '" + file.string() + "' '" +
-                        dir.string() + "'")
-                           .c_str()) == 0;
+    return std::system(
+               (test_support::PillowPython() + " '" + file.string() + "' '" + dir.string() + "'")
+                   .c_str()) == 0;
 }
 
 // 16-bit RGB rows, each sample its high byte twice (Pillow keeps the high byte).
@@ -171,8 +171,8 @@ TEST(PngPicture, ReadsAsFarAsTheRowsAndAsPillowReadsThem) {
         // Never more expanded than the rows and a row more; no block larger than the
         // picture or the bytes given (a chunk passed over is held whole while it arrives).
         EXPECT_LE(inflated.Bytes(), rows.size() + 256 * 6 + 2);
-        EXPECT_LE(largest, std::max(std::size_t(256 * 256 * 4), bytes.size()) +
-                               (std::size_t(64) << 10));
+        EXPECT_LE(largest,
+                  std::max(std::size_t(256 * 256 * 4), bytes.size()) + (std::size_t(64) << 10));
         if (!c.pillowReads) {
             EXPECT_FALSE(read);
             EXPECT_EQ(out, before) << "the caller's buffer was changed";

@@ -2,10 +2,10 @@
 // followed in the same stream by 600 MiB of zeros (about 800 KB in all), the same in IDAT
 // chunks of 8 KB, and the rows behind a text chunk that would expand to 600 MiB. What
 // follows the rows costs nothing: the hostile forms read in the time of the plain one.
-// Run: build/tests/platform/bench/png_picture_bench (the figures for the report).
+// Run: build/tests/png_picture_bench (the figures for the report).
 #include <benchmark/benchmark.h>
 
-#include "platform/png_picture.h"
+#include "platform/pictures/png_picture.h"
 
 #include "support/bench_support.h"
 #include "support/png_streams.h"

@@ -1,4 +1,4 @@
-#include "platform/bmp_structure.h"
+#include "platform/pictures/bmp_structure.h"
 
 #include <limits>
 #include <span>

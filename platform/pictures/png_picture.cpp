@@ -1,4 +1,4 @@
-#include "platform/png_picture.h"
+#include "platform/pictures/png_picture.h"
 
 #include <png.h>
 
@@ -55,9 +55,9 @@ void OnHeader(png_structp png, png_infop info) {
         const int step = d->interlaced ? kPassColumnStep[pass] : 1;
         const int start = d->interlaced ? kPassStartColumn[pass] : 0;
         if (PassCount(int(width), start, step) == 0) continue;
-        d->rowsExpected += d->interlaced ? PassCount(int(height), kPassStartRow[pass],
-                                                     kPassRowStep[pass])
-                                         : long(height);
+        d->rowsExpected += d->interlaced
+                               ? PassCount(int(height), kPassStartRow[pass], kPassRowStep[pass])
+                               : long(height);
     }
     // Every layout becomes 8-bit blue, green, red and a zero byte, the pixel buffer's own
     // order; the passes of an interlaced picture arrive as they are and are placed here.
