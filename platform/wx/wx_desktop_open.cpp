@@ -10,7 +10,7 @@
 #include <wx/process.h>
 #include <wx/utils.h>
 
-#include "platform/desktop_open.h"
+#include "platform/desktop/desktop_open.h"
 
 namespace plat {
 namespace {
