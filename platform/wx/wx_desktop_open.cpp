@@ -10,7 +10,7 @@
 #include <wx/process.h>
 #include <wx/utils.h>
 
-#include "platform/desktop_open.h"
+#include "platform/desktop/desktop_open.h"
 
 namespace plat {
 namespace {
@@ -20,7 +20,11 @@ using Command = std::vector<std::string>;
 void Fail(std::function<void()> failed) {
     // Never from inside the process handling that found the failure: the message the
     // caller shows runs a loop of its own.
-    if (failed && wxTheApp) wxTheApp->CallAfter(std::move(failed));
+    if (!failed || !wxTheApp) return;
+    wxTheApp->CallAfter(std::move(failed));
+    // A command's end is noticed outside the loop's usual turn: without a wake-up the
+    // message would wait for the next mouse move or key.
+    wxWakeUpIdle();
 }
 
 void StartNext(std::deque<Command> commands, std::function<void()> failed);

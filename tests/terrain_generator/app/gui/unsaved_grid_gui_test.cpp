@@ -24,6 +24,7 @@
 #include "terrain_generator/app/wx/ravok2_view.h"
 #include "terrain_generator/app/wx/ravok2_wx_app.h"
 
+#include "support/modal_step.h"
 #include "support/real_input.h"
 #include "support/temp_folder.h"
 #include "support/wx_gui_test.h"

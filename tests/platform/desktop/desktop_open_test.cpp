@@ -1,7 +1,7 @@
 // Which commands open a page on the desktop: the launcher when it is on the search path,
 // then the browser the desktop's settings register for web pages, its Exec line cut at
 // the file argument with the page put there.
-#include "platform/desktop_open.h"
+#include "platform/desktop/desktop_open.h"
 
 #include <cstdlib>
 #include <fstream>
