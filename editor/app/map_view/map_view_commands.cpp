@@ -202,7 +202,8 @@ bool CMapViewController::TrackCommandEnabled(int id) const {
     case ids::kPlaceParallelTrack:
         return s && (kind & kKindGrouped) && (tangent || curve) && !s->GetMaster();
     case ids::kReproject:
-        return s && !tracks.NextPieceThrough(s) &&
+        // Not where any member of the group carries track: it would go 100 km away.
+        return s && !tracks.GroupHasTrackAfter(s) &&
                ((tangent && s->GetLength() < kOpenEndedLength) || (curve && s->GetRadius() > 0));
     case ids::kSetEndpoint:
         return s && tangent && s->GetLength() > kOpenEndedLength;
