@@ -423,6 +423,10 @@ void CMapViewController::RunDelete() {
     RepaintWorldRect(s->GetBounds(), 1);
     document_->TextureOps().DeletePiece(s);
     route.selectedPiece = nullptr;
+    // The page and the track fields showed the piece: with nothing selected they show
+    // nothing, as after a click beside all track, so no value typed there goes anywhere.
+    const TrackSectionInfo blank{};  // all three boxes blank
+    frame_->RefreshProperties(&blank);
 }
 
 // ---- the command table ----------------------------------------------------------------

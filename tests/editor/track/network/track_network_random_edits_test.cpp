@@ -6,7 +6,9 @@
 // Two mixes run: every edit alike in short sequences, and long sequences leaning on
 // parallel tracks, switches at chain ends, Toggle, and moves and deletes of masters.
 // TILVANE_RANDOM_EDIT_SEQUENCES (with TILVANE_RANDOM_EDIT_SEED, the first seed, and
-// TILVANE_RANDOM_EDIT_STEPS, the steps of each) run more of the long ones by hand.
+// TILVANE_RANDOM_EDIT_STEPS, the steps of each) run more of the long ones by hand;
+// TILVANE_RANDOM_EDIT_MIX=reproject-bend runs them with the mix leaning on Reproject and
+// bends instead.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -70,8 +72,11 @@ TEST(TrackRandomEdits, LongSequencesWithParallelTracksAndSwitchesStayJoined) {
     const int sequences = FromEnvironment("TILVANE_RANDOM_EDIT_SEQUENCES", 400);
     const auto first = std::uint32_t(FromEnvironment("TILVANE_RANDOM_EDIT_SEED", 1));
     const int steps = FromEnvironment("TILVANE_RANDOM_EDIT_STEPS", 200);
-    ExpectNoFailures(
-        test_support::RunRandomEdits(first, sequences, steps, test_support::ParallelEditMix()));
+    const char* mix = std::getenv("TILVANE_RANDOM_EDIT_MIX");
+    const bool reprojectAndBend = mix != nullptr && std::string(mix) == "reproject-bend";
+    ExpectNoFailures(test_support::RunRandomEdits(
+        first, sequences, steps,
+        reprojectAndBend ? test_support::ReprojectAndBendMix() : test_support::ParallelEditMix()));
 }
 
 }  // namespace
