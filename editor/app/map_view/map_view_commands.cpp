@@ -202,7 +202,8 @@ bool CMapViewController::TrackCommandEnabled(int id) const {
     case ids::kPlaceParallelTrack:
         return s && (kind & kKindGrouped) && (tangent || curve) && !s->GetMaster();
     case ids::kReproject:
-        return s && !tracks.NextPieceThrough(s) &&
+        // Not where any member of the group carries track: it would go 100 km away.
+        return s && !tracks.GroupHasTrackAfter(s) &&
                ((tangent && s->GetLength() < kOpenEndedLength) || (curve && s->GetRadius() > 0));
     case ids::kSetEndpoint:
         return s && tangent && s->GetLength() > kOpenEndedLength;
@@ -422,6 +423,10 @@ void CMapViewController::RunDelete() {
     RepaintWorldRect(s->GetBounds(), 1);
     document_->TextureOps().DeletePiece(s);
     route.selectedPiece = nullptr;
+    // The page and the track fields showed the piece: with nothing selected they show
+    // nothing, as after a click beside all track, so no value typed there goes anywhere.
+    const TrackSectionInfo blank{};  // all three boxes blank
+    frame_->RefreshProperties(&blank);
 }
 
 // ---- the command table ----------------------------------------------------------------

@@ -135,6 +135,10 @@ public:
     int FreeEndState(const CTrackPiece* piece) const;
     // Whether the piece or a member of its group is joined at its start.
     bool IsStartConnected(CTrackPiece* piece) const;
+    // Whether a member of the piece's group (the piece itself included) has track after
+    // it. Such a group is not reprojected: its end would be thrown 100 km away, and the
+    // track after it with it.
+    bool GroupHasTrackAfter(CTrackPiece* piece) const;
     // Whether the piece's switch may be toggled: its main-route piece is straight and
     // lies between two tangents.
     bool CanToggle(CTrackPiece* piece) const;
@@ -221,7 +225,8 @@ public:
     // leaves the heading as it was.
     DRect AimPiece(CTrackPiece* piece, double x, double z);
     // The bending drag of a curve: its radius magnitude shrinks by dr (never to 0 or
-    // through it), its angle by da, shared with a following curve of the same hand.
+    // through it), its angle by da, shared with a following curve of the same hand
+    // unless that curve is another master's parallel track.
     DRect AdjustCurve(CTrackPiece* curve, double dr, double da);
     // The piece before this one (and the tangents before its group's other members)
     // drag their ends to the point; nothing when it has no piece before it.
@@ -231,7 +236,8 @@ public:
     // Slides an inserted switch along its track; the tangents before and after it keep
     // their total length, each at least 0.2 m.
     DRect SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dragFlags);
-    // A tangent becomes open-ended again; a curve's radius is negated.
+    // A tangent becomes open-ended again; a curve's radius is negated. Nothing happens
+    // where a member of its group has track after it (GroupHasTrackAfter).
     DRect Reproject(CTrackPiece* piece);
     DRect SetEndpoint(CTrackPiece* piece, PlanPoint point);
     DRect SetPieceSize(CTrackPiece* piece, const TrackSectionInfo& size);

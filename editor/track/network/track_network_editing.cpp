@@ -236,7 +236,10 @@ DRect CTrackNetwork::AdjustCurve(CTrackPiece* c, double dr, double da) {
 
     CTrackPiece* n = c->next;
     const double angle = c->GetAngle();
-    if (IsCurve(n) && angle * n->GetAngle() >= 0) {
+    // A parallel track takes its angle from its master only: the bend is shared with
+    // the next curve only when that curve is not another master's parallel (left after
+    // the master before it was deleted), which otherwise would bend away from its own.
+    if (IsCurve(n) && n->GetMaster() == nullptr && angle * n->GetAngle() >= 0) {
         // The bend moves between the two curves; their sum stays.
         const double s = angle < 0 ? -1.0 : 1.0;
         const double total = std::fabs(angle) + std::fabs(n->GetAngle());
@@ -358,8 +361,18 @@ DRect CTrackNetwork::SlideShape(CTrackPiece* shape, PlanPoint point, unsigned dr
     return UnionOf(result, RelayGroupFrom(b));
 }
 
+bool CTrackNetwork::GroupHasTrackAfter(CTrackPiece* piece) const {
+    if (piece == nullptr) return false;
+    for (CTrackPiece* member : GroupMembers(*piece))
+        if (NextPieceThrough(member) != nullptr) return true;
+    return false;
+}
+
 DRect CTrackNetwork::Reproject(CTrackPiece* piece) {
     if (piece == nullptr) return EmptyRect();
+    // The group's sizes change as one: a parallel track that carries other track would
+    // throw it 100 km away with its own end, though nothing follows the piece itself.
+    if (GroupHasTrackAfter(piece)) return EmptyRect();
     TrackEditGuard guard(*this, editGuardDepth_, piece);
     OperationScope scope(relayDepth_, relayed_);
     const DRect before = piece->GetBounds();

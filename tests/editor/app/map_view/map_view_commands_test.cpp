@@ -1,6 +1,7 @@
 // The map view's commands: the enabling tables of both context menus for a set of
 // selected pieces, the menus' texts and order, the switch-shape submenu and its inverse,
 // the palette commands and a placement.
+#include <functional>
 #include <map>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/update_hints.h"
 #include "editor/track/chains/track_chain.h"
+#include "editor/track/network/track_network.h"
 #include "editor/track/pieces/curve_piece.h"
 #include "editor/track/pieces/spline_piece.h"
 #include "editor/track/pieces/tangent_piece.h"
@@ -90,6 +92,34 @@ TEST(MapViewCommands, TheTrackMenusEnablingFollowsTheSelectedPiece) {
          },
          // Not a switch to toggle, and not the last piece to reproject.
          {158, 162, 165, 173, 161}},
+        // Reproject throws the group's ends 100 km away: not where any member of the
+        // group carries track, whichever member is selected.
+        {"a master tangent whose parallel track has a curve after it",
+         [](TrackRig& r) {
+             CTangentPiece* t = r.Tangent(150);
+             r.Lay({t});
+             ParallelTrackParams one{1, 0, 4.985, 1};
+             r.doc.route.tracks.PlaceParallelTracks(t, one);
+             CTrackPiece* parallel = t->GetSlaves()[0];
+             Vec3 end, orientation;
+             parallel->GetEnd(end, orientation);
+             ASSERT_NE(r.doc.route.tracks.PlaceCurve(parallel, end), nullptr);
+         },
+         {158, 162, 165, 173, 161}},
+        {"a parallel track whose master has a curve after it",
+         [](TrackRig& r) {
+             CTangentPiece* t = r.Tangent(150);
+             r.Lay({t});
+             ParallelTrackParams one{1, 1, 4.985, 1};
+             r.doc.route.tracks.PlaceParallelTracks(t, one);
+             Vec3 end, orientation;
+             t->GetEnd(end, orientation);
+             ASSERT_NE(r.doc.route.tracks.PlaceCurve(t, end), nullptr);
+             t->SetSelectionState(kSelectionNone);
+             r.doc.route.selectedPiece = t->GetSlaves()[0];
+             t->GetSlaves()[0]->SetSelectionState(kSelectionSelected);
+         },
+         {158, 162, 165, 161}},
         {"a lone curve",
          [](TrackRig& r) {
              r.Lay({new CCurvePiece(r.doc.environment, 300, 0.2, {100, 0, 100}, {0, kNorth, 0})});
@@ -289,6 +319,64 @@ TEST(MapViewCommands, APlacementSelectsTheNewPieceAndSendsItsSizes) {
     // Delete removes the new piece and empties the selection.
     ASSERT_TRUE(map.OnCommand(ids::kDeletePiece));
     EXPECT_EQ(rig.doc.route.selectedPiece, nullptr);
+}
+
+// After Delete the property page and the track tool bar are rebuilt for no piece: the
+// record sent has all three boxes blank, so nothing of the piece is shown and no value
+// can be typed for it.
+TEST(MapViewCommands, DeleteRefreshesThePageAndTheTrackFieldsForNoPiece) {
+    struct Case {
+        const char* name;
+        std::function<CTrackPiece*(TrackRig&)> make;  // the piece to select and delete
+    };
+    const auto curveWithParallels = [](TrackRig& r, int count, int side) {
+        auto* c = new CCurvePiece(r.doc.environment, 300, 0.5236, {100, 0, 100}, {0, kNorth, 0});
+        r.Lay({c});
+        ParallelTrackParams request{count, side, 4.985, 1};
+        r.doc.route.tracks.PlaceParallelTracks(c, request);
+        return c;
+    };
+    const Case cases[] = {
+        {"a lone tangent",
+         [](TrackRig& r) -> CTrackPiece* {
+             CTangentPiece* t = r.Tangent(100);
+             r.Lay({t});
+             return t;
+         }},
+        {"a master curve with two parallels right",
+         [&](TrackRig& r) { return curveWithParallels(r, 2, 0); }},
+        {"a master curve with one parallel left",
+         [&](TrackRig& r) { return curveWithParallels(r, 1, 1); }},
+        {"the outer parallel of a curve",
+         [&](TrackRig& r) { return curveWithParallels(r, 2, 0)->GetSlaves()[1]; }},
+        {"the first of two tangents",
+         [](TrackRig& r) -> CTrackPiece* {
+             CTangentPiece* t = r.Tangent(100);
+             r.Lay({t, new CTangentPiece(r.doc.environment, 50, {100, 0, 200}, {0, kNorth, 0})});
+             return t;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackRig rig;
+        CTrackPiece* piece = c.make(rig);
+        CTrackPiece* old = rig.doc.route.selectedPiece;
+        if (old != piece) old->SetSelectionState(kSelectionNone);
+        rig.doc.route.selectedPiece = piece;
+        piece->SetSelectionState(kSelectionSelected);
+        plat::CommandMap map;
+        rig.view.AddCommands(map);
+        rig.frame.propertyCallsWithInfo.clear();
+        rig.frame.lastInfo.lengthState = rig.frame.lastInfo.radiusState =
+            rig.frame.lastInfo.angleState = 2;
+        ASSERT_TRUE(map.OnCommand(ids::kDeletePiece));
+        EXPECT_EQ(rig.doc.route.selectedPiece, nullptr);
+        EXPECT_EQ(rig.doc.route.tracks.propertyPiece, nullptr);
+        EXPECT_EQ(rig.frame.propertyCallsWithInfo, std::vector<bool>{true});
+        EXPECT_EQ(rig.frame.lastInfo.lengthState, 0);
+        EXPECT_EQ(rig.frame.lastInfo.radiusState, 0);
+        EXPECT_EQ(rig.frame.lastInfo.angleState, 0);
+    }
 }
 
 }  // namespace

@@ -223,11 +223,11 @@ TEST(TrackEditing, SlidingAnInsertedSwitchKeepsTheTangentsSumAndTheirFloors) {
 
 TEST(TrackEditing, ReprojectingTwiceReturnsACurveAndItsParallelTrack) {
     Editing e;
-    auto run = e.Run({Editing::C(300, 0.3), Editing::T(10)});
+    auto run = e.Run({Editing::C(300, 0.3)});
     ParallelTrackParams one{1, 0, 4.985, 1};
     e.net.PlaceParallelTracks(run[0], one);
     CTrackPiece* slave = run[0]->GetSlaves()[0];
-    const Vec3 end = EndOf(run[1]);
+    const Vec3 end = EndOf(run[0]), slaveEnd = EndOf(slave);
     e.net.Reproject(run[0]);
     EXPECT_EQ(run[0]->GetRadius(), -300);
     EXPECT_TRUE(e.Sound());
@@ -236,7 +236,15 @@ TEST(TrackEditing, ReprojectingTwiceReturnsACurveAndItsParallelTrack) {
     EXPECT_EQ(run[0]->GetRadius(), 300);
     EXPECT_EQ(run[0]->GetAngle(), 0.3);
     EXPECT_NEAR(slave->GetRadius(), 295.015, 1e-9);
-    ExpectAt(EndOf(run[1]), end);
+    ExpectAt(EndOf(run[0]), end);
+    ExpectAt(EndOf(slave), slaveEnd);
+    // With track after the curve nothing is reprojected: it would be thrown away.
+    Editing g;
+    auto joined = g.Run({Editing::C(300, 0.3), Editing::T(10)});
+    const Vec3 tangentEnd = EndOf(joined[1]);
+    EXPECT_TRUE(DRect::IsEmpty(g.net.Reproject(joined[0])));
+    EXPECT_EQ(joined[0]->GetRadius(), 300);
+    ExpectAt(EndOf(joined[1]), tangentEnd);
     // A tangent becomes open-ended.
     Editing f;
     auto t = f.Run({Editing::T(100)});

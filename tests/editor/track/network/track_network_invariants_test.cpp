@@ -8,6 +8,10 @@
 
 #include "editor/track/chains/track_chain.h"
 #include "editor/track/chains/track_environment.h"
+#include "editor/track/network/track_network.h"
+#include "editor/track/pieces/curve_piece.h"
+#include "editor/track/pieces/tangent_piece.h"
+#include "tests/editor/track/support/network_fixture.h"
 #include "tests/editor/track/support/test_track_pieces.h"
 
 namespace tilvane {
@@ -107,9 +111,100 @@ TEST(TrackNetworkInvariants, GroupRingsMustClose) {
     CTrackPiece* slave = n.east->firstPiece;
     master->AddSlave(slave);
     slave->SetMaster(master);
-    EXPECT_TRUE(TrackNetworkIsSound(n.west.get(), &n.start));
+    // The ring alone: where the two pieces lie (not beside each other) is not asked.
+    const auto unchecked = test_support::Joins::Unchecked;
+    EXPECT_TRUE(TrackNetworkIsSound(n.west.get(), &n.start, unchecked));
     master->AddSlave(slave);  // listed twice
-    EXPECT_FALSE(TrackNetworkIsSound(n.west.get(), &n.start));
+    EXPECT_FALSE(TrackNetworkIsSound(n.west.get(), &n.start, unchecked));
+}
+
+// A parallel track lies beside its master at both ends, whatever moved it: a start
+// shifted, an angle or a length of its own.
+TEST(TrackNetworkInvariants, AParallelTrackMustLieBesideItsMaster) {
+    using F = test_support::NetworkFixture;
+    struct Case {
+        const char* what;
+        std::vector<F::PieceLayout> run;
+        void (*breakIt)(CTrackPiece& parallel);
+        const char* fault;  // empty: sound
+    };
+    const Case cases[] = {
+        {"a tangent's parallel as laid", {F::T(100)}, [](CTrackPiece&) {}, ""},
+        {"a curve's parallel as laid", {F::C(300, 0.3)}, [](CTrackPiece&) {}, ""},
+        {"a tangent's parallel shifted",
+         {F::T(100)},
+         [](CTrackPiece& s) { s.start.x += 0.5; },
+         "a parallel track's start lies"},
+        {"a curve's parallel given an angle of its own",
+         {F::C(300, 0.3)},
+         [](CTrackPiece& s) { static_cast<CCurvePiece&>(s).angle += 0.04; },
+         "a parallel track's end lies"},
+        {"a tangent's parallel made longer",
+         {F::T(100)},
+         [](CTrackPiece& s) { static_cast<CTangentPiece&>(s).length += 1; },
+         "a parallel track's end lies"},
+        {"a tangent's parallel turned",
+         {F::T(100)},
+         [](CTrackPiece& s) { s.orientation.y += 0.01; },
+         "a parallel track's start lies"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        F f;
+        const std::vector<CTrackPiece*> run = f.Run(c.run);
+        ParallelTrackParams one{1, 0, 4.985, 1};
+        f.net.PlaceParallelTracks(run[0], one);
+        ASSERT_EQ(run[0]->GetSlaves().size(), 1u);
+        CTrackPiece& parallel = *run[0]->GetSlaves()[0];
+        c.breakIt(parallel);
+        parallel.ComputeBounds();
+        const std::vector<std::string> faults = TrackNetworkFaults(f.net.chains, f.net.nodes);
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+            continue;
+        }
+        bool found = false;
+        for (const std::string& text : faults)
+            found = found || text.find(c.fault) != std::string::npos;
+        EXPECT_TRUE(found) << ::testing::PrintToString(faults);
+    }
+}
+
+// What an edit reaches may move; nothing else may. A run of two tangents with a parallel
+// beside the first, and a chain of its own beside them.
+TEST(TrackNetworkInvariants, APieceMovedThatTheEditDidNotReachIsReported) {
+    using F = test_support::NetworkFixture;
+    using test_support::Reach;
+    struct Case {
+        const char* what;
+        Reach reach;
+        int moved;  // 0 the second tangent, 1 the parallel, 2 the chain beside
+        bool reported;
+    };
+    const Case cases[] = {
+        {"the tangent after it, with track after", Reach::GroupAndTrackAfter, 0, false},
+        {"the parallel, with track after", Reach::GroupAndTrackAfter, 1, false},
+        {"the chain beside, with track after", Reach::GroupAndTrackAfter, 2, true},
+        {"the tangent after it, the group alone", Reach::GroupOnly, 0, true},
+        {"the parallel, the group alone", Reach::GroupOnly, 1, false},
+        {"the chain beside, the group alone", Reach::GroupOnly, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        F f;
+        const std::vector<CTrackPiece*> run = f.Run({F::T(100), F::T(50)});
+        const std::vector<CTrackPiece*> beside = f.Run({F::T(30)}, {200, 0, 0});
+        ParallelTrackParams one{1, 0, 4.985, 1};
+        f.net.PlaceParallelTracks(run[0], one);
+        ASSERT_EQ(run[0]->GetSlaves().size(), 1u);
+        const test_support::PiecePlaces before = test_support::RecordPlaces(f.net.chains);
+        const auto reached = test_support::Reached(f.net, {run[0]}, c.reach);
+        CTrackPiece* moved[] = {run[1], run[0]->GetSlaves()[0], beside[0]};
+        moved[c.moved]->start.x += 0.01;
+        moved[c.moved]->ComputeBounds();
+        EXPECT_EQ(!test_support::MovesOnlyWhatItTouches(before, reached, f.net, {run[0]}, c.reach),
+                  c.reported);
+    }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 //
 // Two mixes run: every edit alike in short sequences, and long sequences leaning on
 // parallel tracks, switches at chain ends, Toggle, and moves and deletes of masters.
-// TILVANE_RANDOM_EDIT_SEQUENCES (and TILVANE_RANDOM_EDIT_SEED, the first seed) run more
-// of the long ones by hand.
+// TILVANE_RANDOM_EDIT_SEQUENCES (with TILVANE_RANDOM_EDIT_SEED, the first seed, and
+// TILVANE_RANDOM_EDIT_STEPS, the steps of each) run more of the long ones by hand;
+// TILVANE_RANDOM_EDIT_MIX=reproject-bend runs them with the mix leaning on Reproject and
+// bends instead.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -28,7 +30,8 @@ int FromEnvironment(const char* name, int otherwise) {
 
 void ExpectNoFailures(const test_support::RandomEditRun& run) {
     std::ostringstream seeds;
-    for (std::uint32_t s : run.failed) seeds << " " << s;
+    for (std::size_t i = 0; i < run.failed.size(); ++i)
+        seeds << " " << run.failed[i] << " (" << run.failedEdits[i] << ")";
     EXPECT_TRUE(run.failed.empty())
         << run.failed.size() << " sequences failed:" << seeds.str() << "\n"
         << run.first;
@@ -58,11 +61,22 @@ TEST(TrackRandomEdits, SequencesThatToreOnceStayJoined) {
     }
 }
 
+// Each edit moves only what it touches: Reproject never throws track joined after a
+// parallel track 100 km away, and a bend never bends another master's parallel.
+TEST(TrackRandomEdits, ReprojectsAndBendsAmongParallelTracksMoveOnlyWhatTheyTouch) {
+    ExpectNoFailures(
+        test_support::RunRandomEdits(1, 300, 150, test_support::ReprojectAndBendMix()));
+}
+
 TEST(TrackRandomEdits, LongSequencesWithParallelTracksAndSwitchesStayJoined) {
     const int sequences = FromEnvironment("TILVANE_RANDOM_EDIT_SEQUENCES", 400);
     const auto first = std::uint32_t(FromEnvironment("TILVANE_RANDOM_EDIT_SEED", 1));
-    ExpectNoFailures(
-        test_support::RunRandomEdits(first, sequences, 200, test_support::ParallelEditMix()));
+    const int steps = FromEnvironment("TILVANE_RANDOM_EDIT_STEPS", 200);
+    const char* mix = std::getenv("TILVANE_RANDOM_EDIT_MIX");
+    const bool reprojectAndBend = mix != nullptr && std::string(mix) == "reproject-bend";
+    ExpectNoFailures(test_support::RunRandomEdits(
+        first, sequences, steps,
+        reprojectAndBend ? test_support::ReprojectAndBendMix() : test_support::ParallelEditMix()));
 }
 
 }  // namespace

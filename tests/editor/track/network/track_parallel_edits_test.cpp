@@ -316,18 +316,24 @@ TEST(TrackWithParallels, CompoundEditsKeepEveryChainJoined) {
 
         // A switch inserted into open-ended track whose parallel carries other track at its
         // far end: the far end stays where that track is joined.
-        {"a switch into an open-ended master whose parallel carries a group beyond it",
-         {Lay({T(100), C(300, 0.5)}), Parallel(0, 2, kRight, kAllTracks), Autoslide(40),
-          {"delete the switch", [](Rig& r) { r.net.DeletePiece(r.a); }},
-          {"reproject the tangent before it", [](Rig& r) { r.net.Reproject(r.run[0]); }},
-          {"delete the inner parallel", [](Rig& r) { r.net.DeletePiece(r.S(0, 0)); }},
+        {"a switch into an open-ended master whose parallel carries a curve beyond it",
+         {{"lay an open tangent", [](Rig& r) { r.a = r.net.PlaceTangent(nullptr, {0, 0, 0}); }},
+          {"parallel tracks", [](Rig& r) { r.Parallels(r.a, 2, kRight, kThisTrack); }},
+          {"a curve at the outer parallel's far end",
+           [](Rig& r) {
+               r.b = r.net.PlaceCurve(r.a->GetSlaves()[1], EndOf(r.a->GetSlaves()[1]));
+               ASSERT_NE(r.b, nullptr);
+           }},
+          {"delete the inner parallel", [](Rig& r) { r.net.DeletePiece(r.a->GetSlaves()[0]); }},
           {"a switch into the open-ended tangent",
            [](Rig& r) {
-               const Vec3 end = EndOf(r.run[0]);
-               r.a = r.net.PlaceAutoslide(r.run[0], {0, 0, 40}, kSwitch);
-               ASSERT_NE(r.a, nullptr);
-               ASSERT_NE(r.a->next, nullptr);
-               test_support::ExpectAt(EndOf(r.a->next), end, 1e-6);
+               const Vec3 end = EndOf(r.a);
+               const Vec3 curveStart = r.b->start;
+               CTrackPiece* s = r.net.PlaceAutoslide(r.a, {0, 0, 40}, kSwitch);
+               ASSERT_NE(s, nullptr);
+               ASSERT_NE(s->next, nullptr);
+               test_support::ExpectAt(EndOf(s->next), end, 1e-6);
+               test_support::ExpectAt(r.b->start, curveStart, 1e-6);
            }}}},
 
         // A parallel track is as long as its master: laying at its end sizes the group.

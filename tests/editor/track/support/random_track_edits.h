@@ -1,10 +1,10 @@
 // Random sequences of the edits the map view allows, for the tests that check that
 // whatever a person lays, drags, sizes, toggles and deletes, in whatever order, the
-// network stays sound and every chain stays joined end to end. The network's checker
-// runs after every step; a sequence is seeded, so a failing one is named and its steps
-// can be replayed. How often each edit is drawn is the caller's choice: an even mix, or
-// one leaning on parallel tracks, switches at chain ends, Toggle and the masters' moves
-// and deletes.
+// network stays sound, every chain stays joined end to end, and each edit moves only
+// what it touches. The network's checker runs after every step; a sequence is seeded,
+// so a failing one is named and its steps can be replayed. How often each edit is drawn is the
+// caller's choice: an even mix, or one leaning on parallel tracks, switches at chain ends, Toggle
+// and the masters' moves and deletes.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,11 +49,13 @@ enum class RandomEdit {
     TypeAngle,
     TypeToolBarSize,
     // Clicks that pick what the mixes lean on: a member of a group of parallel tracks
-    // (master or parallel), the last piece of a chain (where a switch is laid), and the
-    // first piece of a chain (which the drags move and aim).
+    // (master or parallel), the last piece of a chain (where a switch is laid), the
+    // first piece of a chain (which the drags move and aim), and a curve that is no
+    // parallel track (which the bending drag bends).
     SelectGroupMember,
     SelectChainEnd,
     SelectChainStart,
+    SelectCurve,
     Count
 };
 
@@ -63,7 +66,8 @@ inline const char* RandomEditName(RandomEdit e) {
         "toggle",        "reproject",         "add control point",  "move control point",
         "move piece",    "aim piece",         "bend curve",         "drag previous end",
         "slide shape",   "type length",       "type radius",        "type angle",
-        "tool bar size", "select in a group", "select a chain end", "select a chain start"};
+        "tool bar size", "select in a group", "select a chain end", "select a chain start",
+        "select a curve"};
     return names[int(RandomEdit::Count) > int(e) ? int(e) : 0];
 }
 
@@ -76,6 +80,7 @@ inline RandomEditWeights EvenEditMix() {
     w[std::size_t(RandomEdit::SelectGroupMember)] = 0;
     w[std::size_t(RandomEdit::SelectChainEnd)] = 0;
     w[std::size_t(RandomEdit::SelectChainStart)] = 0;
+    w[std::size_t(RandomEdit::SelectCurve)] = 0;
     return w;
 }
 
@@ -99,6 +104,24 @@ inline RandomEditWeights ParallelEditMix() {
     return w;
 }
 
+// Leaning on curves with parallel tracks, deletes of masters and of parallels, and the
+// two edits that must not move what they do not touch: Reproject of any member of a
+// group, and the bend of a curve (a freed parallel among them); the other edits stay in
+// the mix.
+inline RandomEditWeights ReprojectAndBendMix() {
+    RandomEditWeights w = EvenEditMix();
+    auto set = [&](RandomEdit e, double v) { w[std::size_t(e)] = v; };
+    set(RandomEdit::PlaceCurve, 6);
+    set(RandomEdit::PlaceParallel, 5);
+    set(RandomEdit::Delete, 4);
+    set(RandomEdit::Reproject, 0.5);
+    set(RandomEdit::BendCurve, 6);
+    set(RandomEdit::SelectGroupMember, 3);
+    set(RandomEdit::SelectChainEnd, 2);
+    set(RandomEdit::SelectCurve, 4);
+    return w;
+}
+
 class RandomEditSequence : public NetworkFixture {
 public:
     // Beyond this many pieces a sequence only edits, deletes and drags.
@@ -110,9 +133,18 @@ public:
     // Runs the steps; the steps done and the first fault found, in words, or empty.
     std::string Run(int steps) {
         for (int step = 0; step < steps; ++step) {
+            touched_.clear();
+            reachBefore_.clear();
+            reach_ = Reach::GroupAndTrackAfter;
+            const PiecePlaces before = RecordPlaces(net.chains);
             const std::string done = Step();
             log_ << "  " << step << ": " << done << "\n";
-            const std::vector<std::string> faults = TrackNetworkFaults(net.chains, net.nodes);
+            std::vector<std::string> faults = TrackNetworkFaults(net.chains, net.nodes);
+            if (faults.empty()) {
+                std::set<const tilvane::CTrackPiece*> reached = Reached(net, touched_, reach_);
+                reached.insert(reachBefore_.begin(), reachBefore_.end());
+                faults = MovedUnreached(before, net.chains, reached);
+            }
             if (!faults.empty()) {
                 std::ostringstream s;
                 s << log_.str() << "  -> " << faults.front();
@@ -135,6 +167,19 @@ private:
     RandomEditWeights weights_;
     tilvane::CTrackPiece* selected_ = nullptr;
     std::ostringstream log_;
+    // What the step's edit touches, and how far that reaches (before the edit, and
+    // again after it).
+    std::vector<tilvane::CTrackPiece*> touched_;
+    Reach reach_ = Reach::GroupAndTrackAfter;
+    std::set<const tilvane::CTrackPiece*> reachBefore_;
+
+    // Names what the edit about to be made touches.
+    void Touch(std::vector<tilvane::CTrackPiece*> pieces, Reach reach = Reach::GroupAndTrackAfter) {
+        pieces.erase(std::remove(pieces.begin(), pieces.end(), nullptr), pieces.end());
+        touched_ = std::move(pieces);
+        reach_ = reach;
+        reachBefore_ = Reached(net, touched_, reach_);
+    }
 
     static bool Is(const tilvane::CTrackPiece* p, int bit) {
         return p != nullptr && (p->GetKind() & bit) != 0;
@@ -192,6 +237,7 @@ private:
         case RandomEdit::SelectGroupMember:
         case RandomEdit::SelectChainEnd:
         case RandomEdit::SelectChainStart:
+        case RandomEdit::SelectCurve:
             return true;
         case RandomEdit::PlaceTangent:
             return s == nullptr || (FreeEnd() && !tangent);
@@ -317,18 +363,29 @@ private:
                     among.push_back(c->firstPiece);
             return SelectAmong(pieces, among, "select a chain start");
         }
+        case RandomEdit::SelectCurve: {
+            std::vector<CTrackPiece*> among;
+            for (CTrackPiece* p : pieces)
+                if (Is(p, kKindBitCurve) && p->GetMaster() == nullptr) among.push_back(p);
+            return SelectAmong(pieces, among, "select a curve");
+        }
         case RandomEdit::PlaceTangent:
+            Touch({s});
             return Placed(net.PlaceTangent(s, Click()), "place tangent");
         case RandomEdit::PlaceCurve:
+            Touch({s});
             return Placed(net.PlaceCurve(s, Click()), "place curve");
         case RandomEdit::PlaceSpline:
+            Touch({s});
             return Placed(net.PlaceSpline(s, Click()), "place spline");
         case RandomEdit::PlaceShape: {
+            Touch({s});
             const int k = kLayableShapes[Below(4)];
             what << " " << k;
             return Placed(net.PlaceShape(s, Click(), k), what.str());
         }
         case RandomEdit::PlaceAutoslide: {
+            Touch({s});
             const int k = kAutoslideShapes[Below(2)];
             const Vec3 at = CTrackPiece::PlaceLocal(
                 s->start, s->orientation, {0, 0, Uniform(0, std::min(s->GetLength(), 300.0))});
@@ -336,26 +393,52 @@ private:
             return Placed(net.PlaceAutoslide(s, {at.x, 0, at.z}, k), what.str());
         }
         case RandomEdit::PlaceParallel: {
+            // The new tracks join the free ends of the track before the piece.
+            Touch({s, net.PreviousPieceThrough(s)});
             ParallelTrackParams request{1 + Below(3), Below(2), 4.985, 1 + Below(2)};
             what << " count " << request.count << " side " << request.side << " scope "
                  << request.scope;
             net.PlaceParallelTracks(s, request);
             return what.str();
         }
-        case RandomEdit::Delete:
+        case RandomEdit::Delete: {
+            // The tangents on both sides of a straight switch merge: the one before it
+            // grows. A switch's other path deletes the whole switch.
+            std::vector<CTrackPiece*> touched;
+            if (Is(s, kKindBitMstsShape)) {
+                for (CTrackPiece* m : GroupMembers(*s))
+                    touched.push_back(net.PreviousPieceThrough(m));
+            } else {
+                touched.push_back(net.PreviousPieceThrough(s));
+            }
+            Touch(touched);
             Select(nullptr);
             net.DeletePiece(s);
             return what.str();
-        case RandomEdit::Toggle:
+        }
+        case RandomEdit::Toggle: {
+            // A switch turns about the member it hangs by, and is laid on from the
+            // track before it.
+            std::vector<CTrackPiece*> touched;
+            for (CTrackPiece* m : GroupMembers(*s)) {
+                touched.push_back(m);
+                touched.push_back(net.PreviousPieceThrough(m));
+            }
+            Touch(touched);
             net.Toggle(s);
             return what.str();
+        }
         case RandomEdit::Reproject:
+            // Its end goes 100 km away: nothing may be joined after any member.
+            Touch({s}, Reach::GroupOnly);
             net.Reproject(s);
             return what.str();
         case RandomEdit::AddControlPoint:
+            Touch({s});
             net.AddControlPoints(s);
             return what.str();
         case RandomEdit::MoveControlPoint: {
+            Touch({s});
             const int count = static_cast<CSplinePiece*>(s)->ControlPointCount();
             const int index = 1 + Below(count);
             what << " " << index;
@@ -364,19 +447,26 @@ private:
             return what.str();
         }
         case RandomEdit::MovePiece:
+            Touch({s});
             for (int i = 0, n = 1 + Below(4); i < n; ++i)
                 net.MovePiece(s, {Uniform(-20, 20), 0, Uniform(-20, 20)});
             return what.str();
         case RandomEdit::AimPiece:
+            Touch({s});
             for (int i = 0, n = 1 + Below(4); i < n; ++i)
                 net.AimPiece(s, s->start.x + Uniform(-100, 100), s->start.z + Uniform(-100, 100));
             return what.str();
         case RandomEdit::BendCurve:
+            Touch({s});
             for (int i = 0, n = 1 + Below(4); i < n; ++i)
                 net.AdjustCurve(s, Chance(0.5) ? Uniform(-20, 20) : 0,
                                 Chance(0.5) ? Uniform(-0.1, 0.1) : 0);
             return what.str();
         case RandomEdit::DragPreviousEnd: {
+            // The piece before it, and the tangents before its group's other members.
+            std::vector<CTrackPiece*> touched;
+            for (CTrackPiece* m : GroupMembers(*s)) touched.push_back(m->previous);
+            Touch(touched);
             const unsigned flags = Chance(0.5) ? kDragNoSnap : 0;
             for (int i = 0, n = 1 + Below(4); i < n; ++i)
                 net.DragPreviousEnd(
@@ -384,6 +474,9 @@ private:
             return what.str();
         }
         case RandomEdit::SlideShape: {
+            CTrackPiece* route = s->GetPathPiece();
+            Touch({s, route != nullptr ? net.PreviousPieceThrough(route) : nullptr,
+                   route != nullptr ? net.NextPieceThrough(route) : nullptr});
             const unsigned flags = Chance(0.5) ? kDragNoSnap : 0;
             for (int i = 0, n = 1 + Below(4); i < n; ++i)
                 net.SlideShape(s, {s->start.x + Uniform(-30, 30), s->start.z + Uniform(-30, 30)},
@@ -391,24 +484,28 @@ private:
             return what.str();
         }
         case RandomEdit::TypeLength: {
+            Touch({s});
             const double v = Uniform(5, 300);
             what << " " << v;
             net.SetPieceLength(s, v);
             return what.str();
         }
         case RandomEdit::TypeRadius: {
+            Touch({s});
             const double v = Uniform(50, 1000);
             what << " " << v;
             net.SetCurveRadius(s, v);
             return what.str();
         }
         case RandomEdit::TypeAngle: {
+            Touch({s});
             const double v = Uniform(0.05, 1.5);
             what << " " << v;
             net.SetCurveAngle(s, v);
             return what.str();
         }
         case RandomEdit::TypeToolBarSize: {
+            Touch({s});
             TrackSectionInfo size;
             size.length = Uniform(5, 300);
             size.radius = Uniform(50, 1000);
@@ -428,6 +525,7 @@ private:
 // and fault of the first of them.
 struct RandomEditRun {
     std::vector<std::uint32_t> failed;
+    std::vector<std::string> failedEdits;  // the edit each failed sequence failed at
     std::string first;
 };
 inline RandomEditRun RunRandomEdits(std::uint32_t firstSeed, int sequences, int steps,
@@ -439,6 +537,11 @@ inline RandomEditRun RunRandomEdits(std::uint32_t firstSeed, int sequences, int 
         const std::string fault = sequence.Run(steps);
         if (fault.empty()) continue;
         run.failed.push_back(seed);
+        // The step logged last, before the fault, is the edit that failed.
+        const std::size_t arrow = fault.rfind("\n  -> ");
+        const std::size_t line = arrow == std::string::npos ? arrow : fault.rfind(": ", arrow);
+        run.failedEdits.push_back(
+            line == std::string::npos ? std::string() : fault.substr(line + 2, arrow - line - 2));
         if (run.first.empty()) run.first = "seed " + std::to_string(seed) + ":\n" + fault;
     }
     return run;

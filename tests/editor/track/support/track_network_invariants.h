@@ -19,18 +19,40 @@
 //   end of every chain it links with direction 0, within 1 mm (again but for chains
 //   read from a track database, whose nodes lie where the file puts them);
 // - every group ring closes: a master's slaves name it as their master, each slave is
-//   listed once, and walking NextInGroup from any member comes back to it.
+//   listed once, and walking NextInGroup from any member comes back to it;
+// - a parallel track lies beside its master: a tangent or curve slave of a tangent or
+//   curve starts and ends at its offset from where its master starts and ends, heading
+//   as its master does there (a slave moves only with its master).
+//
+// And what one edit may do: it moves only what it touches. Record where every piece
+// lies before the edit (RecordPlaces), then ask which pieces moved that the edit did
+// not reach (MovedUnreached):
+//
+//   const auto before = test_support::RecordPlaces(net.chains);
+//   const auto reach = test_support::Reached(net, {piece}, test_support::Reach::...);
+//   ... the edit ...
+//   EXPECT_TRUE(test_support::MovesOnlyWhatItTouches(before, net, {piece}, ...));
+//
+// An edit reaches the pieces it edits and their groups, and track joined after them:
+// the pieces after them in their chains, the chains that start at the nodes those
+// reach, the pieces a moved group member pulls along before it, and their groups in
+// turn. Reproject reaches the piece's group alone, since it is made only where nothing
+// is joined after any member.
 #pragma once
 
 #include <cmath>
+#include <deque>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "editor/track/chains/track_chain.h"
+#include "editor/track/chains/track_node.h"
+#include "editor/track/network/track_network.h"
 
 namespace test_support {
 
@@ -129,6 +151,52 @@ inline void CheckRing(tilvane::CTrackPiece& piece, std::vector<std::string>& fau
     if (p != &piece) faults.push_back("a group ring does not come back to its start");
 }
 
+// Headings compared on the circle.
+inline double TurnBetween(double a, double b) {
+    constexpr double kTurn = 6.283185307179586;
+    double d = std::fmod(a - b, kTurn);
+    if (d > kTurn / 2) d -= kTurn;
+    if (d < -kTurn / 2) d += kTurn;
+    return std::fabs(d);
+}
+
+// How far a heading may differ and still count as the same.
+inline constexpr double kHeadingSlack = 1e-6;
+
+inline bool IsTangentOrCurve(const tilvane::CTrackPiece& p) {
+    return (p.GetKind() & (tilvane::kKindBitTangent | tilvane::kKindBitCurve)) != 0;
+}
+
+// A tangent or curve slave of a tangent or curve lies at its offset from its master at
+// both ends: at the start in the master's start frame, at the end in its end frame.
+inline void CheckBesideMaster(const tilvane::CTrackPiece& p, std::vector<std::string>& faults) {
+    const tilvane::CTrackPiece* m = p.GetMaster();
+    if (m == nullptr || !IsTangentOrCurve(p) || !IsTangentOrCurve(*m)) return;
+    tilvane::Vec3 relative = p.GetOffset();
+    const tilvane::Vec3 masterOffset = m->GetOffset();
+    relative = {relative.x - masterOffset.x, relative.y - masterOffset.y,
+                relative.z - masterOffset.z};
+    const double turn = p.GetHeadingOffset() - m->GetHeadingOffset();
+    auto check = [&](const char* where, const tilvane::Vec3& masterAt,
+                     const tilvane::Vec3& masterOrientation, const tilvane::Vec3& at,
+                     const tilvane::Vec3& orientation) {
+        const tilvane::Vec3 wanted =
+            tilvane::CTrackPiece::PlaceLocal(masterAt, masterOrientation, relative);
+        const double off = Apart(wanted, at);
+        const double heading = TurnBetween(orientation.y, masterOrientation.y + turn);
+        if (off <= kJoinSlack && heading <= kHeadingSlack) return;
+        std::ostringstream s;
+        s << "a parallel track's " << where << " lies at " << Where(at) << ", " << off
+          << " m from its offset " << relative.x << " beside its master " << Where(wanted)
+          << ", heading " << heading << " rad off";
+        faults.push_back(s.str());
+    };
+    check("start", m->start, m->orientation, p.start, p.orientation);
+    tilvane::Vec3 masterEnd, masterEndOrientation, end, endOrientation;
+    if (m->GetEnd(masterEnd, masterEndOrientation) && p.GetEnd(end, endOrientation))
+        check("end", masterEnd, masterEndOrientation, end, endOrientation);
+}
+
 }  // namespace network_invariants_detail
 
 // Whether the faults looked for include where track meets: pieces end to end within a
@@ -202,6 +270,8 @@ inline std::vector<std::string> TrackNetworkFaults(const tilvane::CTrackChain* c
     }
     for (const tilvane::CTrackPiece* p : pieces)
         CheckRing(const_cast<tilvane::CTrackPiece&>(*p), faults);
+    if (joins == Joins::Checked)
+        for (const tilvane::CTrackPiece* p : pieces) CheckBesideMaster(*p, faults);
     return faults;
 }
 
@@ -209,6 +279,125 @@ inline ::testing::AssertionResult TrackNetworkIsSound(const tilvane::CTrackChain
                                                       const tilvane::CTrackNode* nodes,
                                                       Joins joins = Joins::Checked) {
     const std::vector<std::string> faults = TrackNetworkFaults(chains, nodes, joins);
+    if (faults.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    for (const std::string& f : faults) result << "\n  " << f;
+    return result;
+}
+
+// Where a piece lies: its start, its heading there, and its end when it has one.
+struct PiecePlace {
+    tilvane::Vec3 start, orientation, end;
+    bool hasEnd = false;
+    double length = 0;
+};
+using PiecePlaces = std::unordered_map<const tilvane::CTrackPiece*, PiecePlace>;
+
+// Where every piece of the chains lies (the chains' own pieces; a compound piece's
+// children go where it goes).
+inline PiecePlaces RecordPlaces(const tilvane::CTrackChain* chains) {
+    PiecePlaces places;
+    for (const tilvane::CTrackChain* c = chains; c != nullptr; c = c->next)
+        for (const tilvane::CTrackPiece* p = c->firstPiece; p != nullptr; p = p->next) {
+            PiecePlace place{p->start, p->orientation, {}, false, p->GetLength()};
+            tilvane::Vec3 o;
+            place.hasEnd = p->GetEnd(place.end, o);
+            if (!places.emplace(p, place).second) break;  // a cycle: the checker says so
+        }
+    return places;
+}
+
+// How far an edit reaches: the pieces it edits with their groups alone, or with the
+// track joined after them too.
+enum class Reach { GroupOnly, GroupAndTrackAfter };
+
+// The pieces an edit of `edited` reaches, on the network as it is now.
+inline std::set<const tilvane::CTrackPiece*> Reached(
+    const tilvane::CTrackNetwork& net, const std::vector<tilvane::CTrackPiece*>& edited,
+    Reach reach) {
+    using namespace tilvane;
+    std::set<const CTrackPiece*> reached;
+    std::deque<CTrackPiece*> waiting(edited.begin(), edited.end());
+    // Only pieces the network holds are followed: an edited piece may have gone.
+    std::set<const CTrackPiece*> held;
+    for (const CTrackChain* c = net.chains; c != nullptr; c = c->next)
+        for (const CTrackPiece* p = c->firstPiece; p != nullptr; p = p->next)
+            if (!held.insert(p).second) break;
+    auto startsAt = [&](const CTrackNode* node, const CTrackChain* besides) {
+        if (node == nullptr) return;
+        for (const auto* pins : {&node->outPins, &node->inPins})
+            for (const TrackLink& link : *pins)
+                if (link.chain != nullptr && link.chain != besides && link.direction != 0 &&
+                    link.chain->firstPiece != nullptr)
+                    waiting.push_back(link.chain->firstPiece);
+    };
+    while (!waiting.empty()) {
+        CTrackPiece* p = waiting.front();
+        waiting.pop_front();
+        if (p == nullptr || !held.count(p) || !reached.insert(p).second) continue;
+        for (CTrackPiece* m : GroupMembers(*p)) {
+            if (m == p || reached.count(m)) continue;
+            waiting.push_back(m);
+            if (reach == Reach::GroupOnly) continue;
+            // A member placed from the piece pulls the pieces before it in its chain
+            // along, where nothing else holds them.
+            for (CTrackPiece* b = m->previous; b != nullptr && b != m; b = b->previous)
+                waiting.push_back(b);
+        }
+        if (reach == Reach::GroupOnly) continue;
+        const CTrackChain* chain = net.FindChainOfPiece(p);
+        if (p->next != nullptr) waiting.push_back(p->next);
+        if (chain == nullptr) continue;
+        if (p->next == nullptr) startsAt(chain->endNode, chain);
+        // A chain moved from its head takes its start node along, and what starts there.
+        if (chain->firstPiece == p) startsAt(chain->startNode, chain);
+    }
+    return reached;
+}
+
+// The pieces that lie elsewhere now than before the edit though it did not reach them:
+// moved, turned or resized by more than the join slack. Pieces laid or deleted by the
+// edit are not compared.
+inline std::vector<std::string> MovedUnreached(
+    const PiecePlaces& before, const tilvane::CTrackChain* chains,
+    const std::set<const tilvane::CTrackPiece*>& reached) {
+    using namespace network_invariants_detail;
+    std::vector<std::string> faults;
+    for (const auto& [piece, now] : RecordPlaces(chains)) {
+        const auto was = before.find(piece);
+        if (was == before.end() || reached.count(piece)) continue;
+        const double moved = Apart(was->second.start, now.start);
+        const double turned = TurnBetween(was->second.orientation.y, now.orientation.y);
+        const double endMoved =
+            was->second.hasEnd && now.hasEnd ? Apart(was->second.end, now.end) : 0.0;
+        if (moved <= kJoinSlack && turned <= kHeadingSlack && endMoved <= kJoinSlack) continue;
+        const int kind = piece->GetKind();
+        const char* what = (kind & tilvane::kKindBitTangent) != 0     ? "tangent"
+                           : (kind & tilvane::kKindBitCurve) != 0     ? "curve"
+                           : (kind & tilvane::kKindBitSpline) != 0    ? "spline"
+                           : (kind & tilvane::kKindBitMstsShape) != 0 ? "switch path"
+                                                                      : "piece";
+        std::ostringstream s;
+        s << "a " << what << " the edit did not reach moved"
+          << (piece->GetMaster() != nullptr ? " (a parallel track or switch path)" : "")
+          << ": its start " << moved << " m from " << Where(was->second.start) << " to "
+          << Where(now.start) << ", its end " << endMoved << " m, its heading " << turned
+          << " rad, its length " << was->second.length << " m to " << now.length << " m";
+        faults.push_back(s.str());
+    }
+    return faults;
+}
+
+// Whether an edit of `edited` (reaching as `reach` says) moved only what it touches;
+// `reachBefore` is what it reached on the network before the edit, which the edit may
+// have changed (a piece split off, a switch inserted).
+inline ::testing::AssertionResult MovesOnlyWhatItTouches(
+    const PiecePlaces& before, const std::set<const tilvane::CTrackPiece*>& reachBefore,
+    const tilvane::CTrackNetwork& net, const std::vector<tilvane::CTrackPiece*>& edited,
+    Reach reach) {
+    std::set<const tilvane::CTrackPiece*> reached = Reached(net, edited, reach);
+    reached.insert(reachBefore.begin(), reachBefore.end());
+    const std::vector<std::string> faults = MovedUnreached(before, net.chains, reached);
     if (faults.empty()) return ::testing::AssertionSuccess();
     ::testing::AssertionResult result = ::testing::AssertionFailure();
     for (const std::string& f : faults) result << "\n  " << f;

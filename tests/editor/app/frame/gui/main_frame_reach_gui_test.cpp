@@ -44,6 +44,7 @@
 #include "editor/property_tree/wx/unit_value_combo.h"
 #include "editor/track/chains/track_piece.h"
 #include "editor/track/chains/track_property_sink.h"
+#include "editor/track/network/track_network.h"
 #include "platform/prompts.h"
 #include "platform/wx/wx_command_ids.h"
 #include "platform/wx/wx_prompter.h"
@@ -709,7 +710,7 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
         frame.profileView()->Update();
         guitest::YieldFor(200);
         EXPECT_EQ(frame.profileView()->TrackProfile().Piece(), nullptr);
-        // The field the last piece shown left enabled (a new route empties it).
+        // Delete and a new route both leave the field empty and closed.
         CTilvaneeditcontrol* length = trackBar->LengthField();
         EXPECT_EQ(length->IsEnabled(), lengthLeftEnabled);
         ClickAt(length->GetScreenPosition() + wxPoint(20, length->GetSize().y / 2));
@@ -727,7 +728,7 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
     ASSERT_TRUE(guitest::YieldUntil([&] { return tree->Tree().FindItem(kTrackRowLength); }));
     PickTrackMenuItem(p, at, ids::kDeletePiece);
     EXPECT_EQ(doc.routeData.selectedPiece, nullptr) << "Delete left the piece selected";
-    useTheGonePiece("after Delete", true);
+    useTheGonePiece("after Delete", false);
 
     // The same after New Edit Session replaced the route under a selected piece.
     piece = lay();
@@ -766,6 +767,103 @@ TEST(SelectedPieceGui, APieceDeletedOrReplacedIsNeverReadAgainAndTheObjectPageEd
     p.FrameShot("tilvane_object_page_after_new_session.png");
     useTheGonePiece("after New Edit Session", false);
     p.FrameShot("tilvane_track_after_new_session.png");
+}
+
+// A master curve with two parallel tracks is shown on the Object page and in the track
+// fields; Delete from the map's menu leaves both showing nothing, with no click on a tab:
+// no row of the piece, the fields empty and closed, and a Delta typed into the field
+// changes no track (under the sanitizers nothing reads the freed piece).
+TEST(SelectedPieceGui, DeleteLeavesTheObjectPageAndTheTrackFieldsEmpty) {
+    Program p;
+    std::string error;
+    ASSERT_TRUE(p.Open(error)) << error;
+    CMainFrame& frame = *p.frame;
+    CTilvaneDoc& doc = p.Doc();
+    CPropertyBar* bar = frame.propertyBar();
+    PropertyTreeWindow* tree = bar->Tree();
+    CTrackToolBar* trackBar = frame.trackToolBar();
+    ASSERT_TRUE(p.ClickTool(ids::kWayforgeEditor));
+    ASSERT_TRUE(guitest::YieldUntil([] { return TheApp().editorMode == kEditorModeTrack; }));
+    const std::optional<wxPoint> objectTab = TabPoint(bar->Tabs(), kObjectTab);
+    ASSERT_TRUE(objectTab);
+    ClickAt(*objectTab);
+    ASSERT_TRUE(guitest::YieldUntil([&] { return bar->SelectedTab() == kObjectTab; }));
+
+    // Place Curve where the user right-clicks; a 30-degree curve of 300 m with two
+    // parallel tracks to its right, at a metre a pixel so that a click picks the master
+    // and not a parallel 5 m beside it.
+    p.View().controller().metresPerPixel = 1;
+    p.View().controller().SetupTransform();
+    p.View().Refresh(false);
+    const wxPoint at = p.ViewCentre() - wxPoint(150, 100);
+    PickTrackMenuItem(p, at, ids::kPlaceCurve);
+    CTrackPiece* curve = doc.routeData.selectedPiece;
+    ASSERT_NE(curve, nullptr) << "Place Curve laid nothing";
+    CTrackNetwork& tracks = doc.routeData.tracks;
+    // Laid open-ended; fixed as laying the next piece would fix it.
+    curve->MakeFinite();
+    tracks.SetCurveRadius(curve, 300);
+    tracks.SetCurveAngle(curve, 30 * 3.14159265358979323846 / 180);
+    ParallelTrackParams two{2, 0, 4.985, 1};
+    tracks.PlaceParallelTracks(curve, two);
+    ASSERT_EQ(curve->GetSlaves().size(), 2u);
+    std::vector<CTrackPiece*> parallels(curve->GetSlaves().begin(), curve->GetSlaves().end());
+
+    // A click on the curve half-way along shows it.
+    p.View().controller().SetupTransform();
+    Vec3 middle, orientation;
+    {
+        const double angle = curve->GetAngle();
+        curve->SetAngle(angle / 2);
+        curve->GetEnd(middle, orientation);
+        curve->SetAngle(angle);
+        curve->Recompute();
+    }
+    const plat::Point onCurve = p.View().controller().WorldToScreen(middle.x, middle.z);
+    const wxPoint onCurveScreen = p.ViewPoint(onCurve.x, onCurve.y);
+    doc.routeData.selectedPiece = nullptr;
+    curve->SetSelectionState(kSelectionNone);
+    p.View().Refresh(false);
+    ClickAt(onCurveScreen);
+    ASSERT_EQ(doc.routeData.selectedPiece, curve) << "the click did not select the curve";
+    ASSERT_TRUE(guitest::YieldUntil([&] {
+        CPropertyItem* siblings = tree->Tree().FindItem(kTrackRowSiblings);
+        return siblings && siblings->GetValueText() == "2";
+    })) << "the Object page does not show the curve's two parallels";
+    ASSERT_TRUE(tree->Tree().FindItem(kTrackRowDelta));
+    EXPECT_EQ(tree->Tree().FindItem(kTrackRowDelta)->GetValueText(), "30.000 deg");
+    EXPECT_EQ(tree->Tree().FindItem(kTrackRowType)->GetValueText(), "Curve");
+    EXPECT_EQ(tree->Tree().FindItem(kTrackRowMaster)->GetValueText(), "True");
+    EXPECT_TRUE(trackBar->DeltaField()->IsEnabled());
+    p.FrameShot("tilvane_curve_before_delete.png");
+
+    // Delete from the map's menu: the page and the fields follow at once.
+    PickTrackMenuItem(p, onCurveScreen, ids::kDeletePiece);
+    ASSERT_EQ(doc.routeData.selectedPiece, nullptr) << "Delete left the piece selected";
+    EXPECT_TRUE(guitest::YieldUntil([&] { return !tree->Tree().FindItem(kTrackRowDelta); }))
+        << "the Object page still shows the deleted curve";
+    EXPECT_EQ(tree->Tree().FindItem(kTrackRowSiblings), nullptr);
+    EXPECT_EQ(tree->Tree().FindItem(kTrackRowType), nullptr);
+    EXPECT_EQ(bar->SelectedTab(), kObjectTab);
+    EXPECT_FALSE(trackBar->DeltaField()->IsEnabled());
+    EXPECT_EQ(trackBar->DeltaField()->GetValue(), "");
+    EXPECT_FALSE(trackBar->RadiusField()->IsEnabled());
+    EXPECT_EQ(trackBar->RadiusField()->GetValue(), "");
+    EXPECT_FALSE(trackBar->LengthField()->IsEnabled());
+    EXPECT_EQ(trackBar->LengthField()->GetValue(), "");
+    p.FrameShot("tilvane_curve_deleted_page_empty.png");
+
+    // No Delta can be typed for it: a click into the field does not open it, and the
+    // parallels left behind keep their angles.
+    std::vector<double> angles;
+    for (CTrackPiece* s : parallels) angles.push_back(s->GetAngle());
+    CTilvaneeditcontrol* delta = trackBar->DeltaField();
+    ClickAt(delta->GetScreenPosition() + wxPoint(20, delta->GetSize().y / 2));
+    EXPECT_NE(wxWindow::FindFocus(), delta);
+    for (std::size_t i = 0; i < parallels.size(); ++i)
+        EXPECT_DOUBLE_EQ(parallels[i]->GetAngle(), angles[i]);
+    EXPECT_EQ(doc.routeData.selectedPiece, nullptr);
+    EXPECT_EQ(tree->Tree().FindItem(kTrackRowDelta), nullptr);
 }
 
 // ---- the editor on a desktop --------------------------------------------------------
