@@ -4,7 +4,6 @@
 // or a command says, where a scripted prompter would only record the text.
 #pragma once
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <optional>
@@ -25,46 +24,9 @@
 #include "platform/wx/wx_prompter.h"
 
 #include "support/wx_gui_test.h"
+#include "support/x11_windows.h"
 
 namespace guitest {
-
-// The screen rectangle of the message box GTK shows at the moment, if one is up.
-inline std::optional<wxRect> ShownGtkMessageBox() {
-    struct List {
-        void* data;
-        List* next;
-        List* prev;
-    };
-    struct Rectangle {
-        int x, y, width, height;
-    };
-    static const auto toplevels =
-        reinterpret_cast<List* (*)()>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-    static const auto listFree =
-        reinterpret_cast<void (*)(List*)>(::dlsym(RTLD_DEFAULT, "g_list_free"));
-    static const auto dialogType =
-        reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_message_dialog_get_type"));
-    static const auto isA = reinterpret_cast<int (*)(void*, unsigned long)>(
-        ::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-    static const auto mapped =
-        reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
-    static const auto widgetWindow =
-        reinterpret_cast<void* (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto extents = reinterpret_cast<void (*)(void*, Rectangle*)>(
-        ::dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
-    if (!toplevels || !listFree || !dialogType || !isA || !mapped || !widgetWindow || !extents)
-        return std::nullopt;
-    std::optional<wxRect> shown;
-    List* all = toplevels();
-    for (List* l = all; l; l = l->next)
-        if (isA(l->data, dialogType()) && mapped(l->data) && widgetWindow(l->data)) {
-            Rectangle r{};
-            extents(widgetWindow(l->data), &r);
-            if (r.width > 1) shown = wxRect(r.x, r.y, r.width, r.height);
-        }
-    listFree(all);
-    return shown;
-}
 
 // Shows every message in a real message box and closes it with Return; the texts and
 // the pictures of the boxes are kept, the pictures also saved as "<shotName>-<n>.png".
@@ -81,7 +43,7 @@ public:
         wxTimer timer;
         bool done = false;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            const std::optional<wxRect> box = ShownGtkMessageBox();
+            const std::optional<wxRect> box = x11::ShownMessageBox();
             if (done || !box) return;
             done = true;
             // GTK draws a box some time after it is mapped, and until then the screen

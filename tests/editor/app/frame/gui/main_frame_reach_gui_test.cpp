@@ -56,6 +56,7 @@
 #include "support/temp_folder.h"
 #include "support/write_step_kill.h"
 #include "support/wx_gui_test.h"
+#include "support/x11_windows.h"
 
 namespace {
 
@@ -868,43 +869,7 @@ TEST(SelectedPieceGui, DeleteLeavesTheObjectPageAndTheTrackFieldsEmpty) {
 
 // ---- the editor on a desktop --------------------------------------------------------
 
-// The screen rectangle of the message box GTK shows at the moment, if one is up.
-std::optional<wxRect> ShownMessageBox() {
-    struct List {
-        void* data;
-        List* next;
-        List* prev;
-    };
-    struct Rectangle {
-        int x, y, width, height;
-    };
-    static const auto toplevels =
-        reinterpret_cast<List* (*)()>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-    static const auto listFree =
-        reinterpret_cast<void (*)(List*)>(::dlsym(RTLD_DEFAULT, "g_list_free"));
-    static const auto dialogType =
-        reinterpret_cast<unsigned long (*)()>(::dlsym(RTLD_DEFAULT, "gtk_message_dialog_get_type"));
-    static const auto isA = reinterpret_cast<int (*)(void*, unsigned long)>(
-        ::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-    static const auto mapped =
-        reinterpret_cast<int (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
-    static const auto widgetWindow =
-        reinterpret_cast<void* (*)(void*)>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto extents = reinterpret_cast<void (*)(void*, Rectangle*)>(
-        ::dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
-    if (!toplevels || !listFree || !dialogType || !isA || !mapped || !widgetWindow || !extents)
-        return std::nullopt;
-    std::optional<wxRect> shown;
-    List* all = toplevels();
-    for (List* l = all; l; l = l->next)
-        if (isA(l->data, dialogType()) && mapped(l->data) && widgetWindow(l->data)) {
-            Rectangle r{};
-            extents(widgetWindow(l->data), &r);
-            if (r.width > 1) shown = wxRect(r.x, r.y, r.width, r.height);
-        }
-    listFree(all);
-    return shown;
-}
+using guitest::x11::ShownMessageBox;
 
 // Messages in the program's own message boxes, each photographed once it is on the
 // screen and then closed with Return as a person would; the files chosen come from
