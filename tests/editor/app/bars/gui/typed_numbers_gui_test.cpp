@@ -14,6 +14,7 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
+#include "editor/app/support/fresh_editor_start.h"
 #include "editor/property_tree/property_items.h"
 #include "editor/property_tree/wx/property_tree_window.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
@@ -31,34 +32,14 @@ using tilvane::CTilvaneeditcontrol;
 
 constexpr double kDeg = M_PI / 180;
 
-CMainFrame* StartProgram() {
-    tilvane::CTilvaneApp& app = tilvane::TheApp();
-    app.editorMode = tilvane::kEditorModeTexture;
-    app.trackShapeChoice = -1;
-    app.settings = tilvane::CTilvaneAppSettings();
-    tilvane::TilvaneWxApp* wxApp = tilvane::GetTilvaneWxApp();
-    if (!wxApp || !wxApp->OnInit()) return nullptr;
-    CMainFrame* frame = wxApp->mainFrame();
-    if (!frame) return nullptr;
-    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-    frame->Raise();
-    guitest::WaitForFocus(frame);
-    return frame;
-}
-
-void ClickAt(wxUIActionSimulator& sim, wxPoint screen) {
-    sim.MouseMove(screen);
-    guitest::YieldUntil([&] { return wxGetMousePosition() == screen; }, 500);
-    sim.MouseClick();
-}
-
 wxPoint Centre(wxWindow& w) {
     return w.GetScreenPosition() + wxPoint(w.GetSize().x / 2, w.GetSize().y / 2);
 }
 
 // Clicks into the field's text, gives it the keyboard, and types `text` over its own.
 void TypeIntoField(wxUIActionSimulator& sim, CTilvaneeditcontrol& field, const char* text) {
-    ClickAt(sim, field.GetScreenPosition() + wxPoint(20, field.GetSize().y / 2));
+    guitest::ClickAtScreenPoint(sim,
+                                field.GetScreenPosition() + wxPoint(20, field.GetSize().y / 2));
     ASSERT_TRUE(guitest::GiveKeyboardTo(field)) << "the field has no keyboard";
     // The whole text selected, as Ctrl+A does, once the click's own caret has settled.
     ASSERT_TRUE(guitest::YieldUntil(
@@ -82,7 +63,7 @@ void TypeIntoField(wxUIActionSimulator& sim, CTilvaneeditcontrol& field, const c
 TEST(TypedNumbers, GermanDecimalCommaInThePositionBarAndOnTheSettingsPage) {
     test_support::UserLocale german("de_DE.UTF-8");
     if (!german.installed()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    wxWeakRef<CMainFrame> frame(StartProgram());
+    wxWeakRef<CMainFrame> frame(guitest::StartFreshEditor());
     ASSERT_TRUE(frame);
     plat::ScriptedPrompter prompter([](const std::string& m) { ADD_FAILURE() << m; });
     frame->UsePrompter(&prompter);
@@ -101,7 +82,7 @@ TEST(TypedNumbers, GermanDecimalCommaInThePositionBarAndOnTheSettingsPage) {
 
     // Latitude 46,62 and Jump: the view goes to 46.62 degrees, the field shows it.
     TypeIntoField(sim, latitude, "46,62");
-    ClickAt(sim, Centre(*jump));
+    guitest::ClickAtScreenPoint(sim, Centre(*jump));
     ASSERT_TRUE(guitest::YieldUntil([&] { return !hints.empty(); }, 3000)) << "Jump did nothing";
     EXPECT_EQ(hints.back().first, 16);
     const auto* point = std::get_if<plat::HintPoint>(&hints.back().second);
@@ -117,7 +98,7 @@ TEST(TypedNumbers, GermanDecimalCommaInThePositionBarAndOnTheSettingsPage) {
     hints.clear();
     prompter.ExpectMessage(plat::Answer::Ok);
     TypeIntoField(sim, latitude, "46;62");
-    ClickAt(sim, Centre(*jump));
+    guitest::ClickAtScreenPoint(sim, Centre(*jump));
     ASSERT_TRUE(guitest::YieldUntil([&] { return prompter.MessageTexts().size() == 1; }, 3000))
         << "no message for text that is no number";
     EXPECT_EQ(prompter.MessageTexts()[0], "\"46;62\" is not a number.");
@@ -142,7 +123,7 @@ TEST(TypedNumbers, GermanDecimalCommaInThePositionBarAndOnTheSettingsPage) {
         wxWindow* editor = nullptr;
         ASSERT_TRUE(guitest::YieldUntil(
             [&] {
-                ClickAt(sim, valuePoint(item));
+                guitest::ClickAtScreenPoint(sim, valuePoint(item));
                 editor = tree->GetListWindow()->FindWindow(item->GetID());
                 return editor && guitest::WaitForFocus(editor, 700);
             },

@@ -10,6 +10,7 @@
 #include "editor/app/start/wx/tilvane_wx_app.h"
 #include "editor/app/state/command_ids.h"
 #include "editor/app/state/tilvane_app.h"
+#include "editor/app/support/fresh_editor_start.h"
 #include "editor/property_tree/wx/unit_value_combo.h"
 
 #include "support/real_input.h"
@@ -20,27 +21,6 @@ namespace {
 using tilvane::CMainFrame;
 using tilvane::CTilvaneeditcontrol;
 
-CMainFrame* StartProgram() {
-    tilvane::CTilvaneApp& app = tilvane::TheApp();
-    app.editorMode = tilvane::kEditorModeTexture;
-    app.trackShapeChoice = -1;
-    app.settings = tilvane::CTilvaneAppSettings();
-    tilvane::TilvaneWxApp* wxApp = tilvane::GetTilvaneWxApp();
-    if (!wxApp || !wxApp->OnInit()) return nullptr;
-    CMainFrame* frame = wxApp->mainFrame();
-    if (!frame) return nullptr;
-    guitest::YieldUntil([&] { return frame->IsShownOnScreen(); });
-    frame->Raise();
-    guitest::WaitForFocus(frame);
-    return frame;
-}
-
-void ClickAt(wxUIActionSimulator& sim, wxPoint screen) {
-    sim.MouseMove(screen);
-    guitest::YieldUntil([&] { return wxGetMousePosition() == screen; }, 500);
-    sim.MouseClick();
-}
-
 // The point on the field's drop-down button.
 wxPoint ArrowOf(wxWindow& combo) {
     return combo.GetScreenPosition() + wxPoint(combo.GetSize().x - 10, combo.GetSize().y / 2);
@@ -50,7 +30,7 @@ wxPoint ArrowOf(wxWindow& combo) {
 // is closed again with Escape.
 bool OpensOnFirstClick(wxUIActionSimulator& sim, CTilvaneeditcontrol& combo, CMainFrame& frame,
                        const std::string& screenshot) {
-    ClickAt(sim, ArrowOf(combo));
+    guitest::ClickAtScreenPoint(sim, ArrowOf(combo));
     const bool opened = guitest::YieldUntil([&] { return combo.IsListOpen(); }, 2000);
     if (opened) {
         guitest::YieldFor(150);  // the list drawn, for the picture
@@ -68,7 +48,7 @@ std::vector<std::string> Entries(const CTilvaneeditcontrol& combo) {
 }
 
 TEST(UnitValueCombos, OpenOnTheirFirstClickWithTheirEntries) {
-    wxWeakRef<CMainFrame> frame(StartProgram());
+    wxWeakRef<CMainFrame> frame(guitest::StartFreshEditor());
     ASSERT_TRUE(frame);
     wxUIActionSimulator sim;
     tilvane::CPositionToolBar* position = frame->positionToolBar();
